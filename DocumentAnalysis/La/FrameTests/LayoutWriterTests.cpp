@@ -62,19 +62,41 @@ void ProposeCutPhotograph(const CModelSearchContext&, CDocumentAnalysisResult& r
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(20, 20, 300, 380)), 0, false, false));
 }
 
+// A white grey page 720 pixels wide being drawn, pixel by pixel.
+class CGreyDrawing {
+public:
+    explicit CGreyDrawing(int height) : height(height), pixels(static_cast<size_t>(width) * height * 4, 255) {}
+    void Set(int x, int y, int value) {
+        pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+    }
+    // Strokes of 3 pixels, 3 apart, of grey 30 over [380, 600) x [top, bottom): a caption.
+    void Caption(int top, int bottom) {
+        for (int y = top; y < bottom; y++) {
+            for (int x = 380; x < 600; x++) {
+                if (x % 6 < 3) {
+                    Set(x, y, 30);
+                }
+            }
+        }
+    }
+    CPtr<IAnalysisPage> Page() { return GrayPageFromRgb32(pixels.data(), width * 4, width, height); }
+
+private:
+    const int width = 720;
+    const int height;
+    std::vector<unsigned char> pixels;
+};
+
 // A white 300 dpi grey page with the photograph at (360, 200, 700, 380): grey
 // 80 above y 300, grey 215 below it, and a pale grain of its own.
 CPtr<IAnalysisPage> PhotographPage() {
-    const int width = 720;
-    const int height = 400;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    CGreyDrawing page(400);
     for (int y = 200; y < 380; y++) {
         for (int x = 360; x < 700; x++) {
-            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] =
-                    static_cast<unsigned char>((y < 300 ? 80 : 215) + (x * 7 + y * 3) % 11);
+            page.Set(x, y, (y < 300 ? 80 : 215) + (x * 7 + y * 3) % 11);
         }
     }
-    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+    return page.Page();
 }
 
 // A picture over the dark upper part of a halftone whose lower part (a light
@@ -98,29 +120,43 @@ void ProposeHalftoneOverItsCaption(const CModelSearchContext&, CDocumentAnalysis
 // above y 300, below it dots of 2 x 2 pixels of grey 120 every 5 pixels, the
 // last at 378; its caption from y 389: strokes of 3 pixels, 3 apart.
 CPtr<IAnalysisPage> HalftonePage() {
-    const int width = 720;
-    const int height = 420;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
-    const auto set = [&](int x, int y, int value) {
-        pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
-    };
+    CGreyDrawing page(420);
     for (int y = 200; y < 380; y++) {
         for (int x = 360; x < 700; x++) {
             if (y < 300) {
-                set(x, y, 80);
+                page.Set(x, y, 80);
             } else if ((y - 300) % 5 >= 3 && (x - 360) % 5 >= 3) {
-                set(x, y, 120);
+                page.Set(x, y, 120);
             }
         }
     }
-    for (int y = 389; y < 405; y++) {
-        for (int x = 380; x < 600; x++) {
-            if (x % 6 < 3) {
-                set(x, y, 30);
+    page.Caption(389, 405);
+    return page.Page();
+}
+
+// A white 300 dpi grey page with a photograph at (360, 200, 700, 300), grey
+// 80, whose lower edge fades into the paper over five rows (light grey over
+// 5/6, 4/6 ... 1/6 of each row), and its caption from y 312.
+CPtr<IAnalysisPage> FadingPhotographPage() {
+    CGreyDrawing page(360);
+    const int fadeRows = 5;
+    for (int y = 200; y < 300 + fadeRows; y++) {
+        for (int x = 360; x < 700; x++) {
+            if (y < 300) {
+                page.Set(x, y, 80);
+            } else if ((x - 360) % 6 < fadeRows - (y - 300)) {
+                page.Set(x, y, 210);
             }
         }
     }
-    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+    page.Caption(312, 328);
+    return page.Page();
+}
+
+// The picture found short of its photograph's fading edge, and the caption.
+void ProposeFadingPhotograph(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(362, 202, 698, 298))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(370, 310, 620, 330)), 0, false, false));
 }
 
 CPtr<IAnalysisPage> DrawnPage() {
@@ -235,27 +271,33 @@ TEST_F(LayoutWriterTest, APictureGrowsOverThePalePartOfItsPhotograph) {
 // The picture takes back the light tone of its halftone, dots on white, down
 // to its last dots and no farther: the text block over the dots goes, the
 // caption close under it stays as it was. What the growth leaves of a text
-// block beside the picture, a strip too narrow for a word, goes with it.
-TEST_F(LayoutWriterTest, APictureGrowsOverTheDotsOfItsHalftoneUpToItsCaption) {
+// block beside the picture, a strip too narrow for a word, goes with it. A
+// photograph's edge that fades into the paper is picture down to the paper.
+TEST_F(LayoutWriterTest, APictureGrowsOverItsLightEdgesUpToItsCaption) {
     struct Case {
         const char* name;
         void (*proposal)(const CModelSearchContext&, CDocumentAnalysisResult&);
+        CPtr<IAnalysisPage> (*page)();
+        CRect picture;
         CRect caption;
         int area;
     };
     const Case cases[] = {
-            {"the caption a block of its own", ProposeCutHalftone, CRect(370, 386, 620, 410), 250 * 24},
+            {"the caption a block of its own", ProposeCutHalftone, HalftonePage, CRect(360, 200, 700, 380),
+             CRect(370, 386, 620, 410), 250 * 24},
             {"one block over the dots and the caption, a little wider than the picture", ProposeHalftoneOverItsCaption,
-             CRect(360, 380, 712, 410), 352 * 30},
+             HalftonePage, CRect(360, 200, 700, 380), CRect(360, 380, 712, 410), 352 * 30},
+            {"a photograph fading into the paper", ProposeFadingPhotograph, FadingPhotographPage,
+             CRect(360, 200, 700, 305), CRect(370, 310, 620, 330), 250 * 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CAnalysisStagesScope scope(ProposingStages(c.proposal));
-        CPtr<IAnalysisPage> page = HalftonePage();
+        CPtr<IAnalysisPage> page = c.page();
         ILABlockList* blocks = AnalyzedBlocks(page.Get());
         ASSERT_EQ(blocks->GetCount(), 2);
         ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
-        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), c.picture);
         ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
         EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), c.caption);
         EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), c.area);

@@ -155,6 +155,15 @@ TEST(TextLikeness, LineQualities) {
     tall.Add(words.Letter(CRectangularArea(0, 0, 60 * H, 50 * H)));
     EXPECT_EQ(static_cast<int>(LineTextQuality(*words.Line(tall), H)), 0);
     EXPECT_NE(InternalErrorSourceOf([&] { LineTextQuality(*text, -1); }), "");
+    // A line's fit counts only where two letters share it: a line of one
+    // middling letter (class 512) twice as wide as high (shape 2/3) is rated
+    // by its shape and class alone; a full line is rated alike either way.
+    OxObj::CArray<CImageObject*> lone;
+    lone.Add(words.Letter(CRectangularArea(0, 0, 2 * H, H), ClassBit9));
+    const CLineImageObject* blob = words.Line(lone);
+    EXPECT_NEAR(static_cast<int>(LineTextQuality(*blob, H, LoneLetterFit::Ignored)), 512 * 2 / 3, 1);
+    EXPECT_NEAR(static_cast<int>(LineTextQuality(*blob, H, LoneLetterFit::Counts)), 768 * 2 / 3, 1);
+    EXPECT_EQ(LineTextQuality(*text, H, LoneLetterFit::Ignored), LineTextQuality(*text, H));
 }
 
 TEST(TextLikeness, TextInsidePictures) {

@@ -23,6 +23,10 @@ const int inkLightness = 192;
 // lines an inch and finer), not the white of 3/100 inch (2 points) that
 // parts a close caption from its picture.
 const int dotReachHundredths = 1;
+// How far, in 1/100 inch, a picture's edge may fade into the paper (the
+// blur of a scan, a halftone's last ragged dot rows): farther than a scan
+// blurs, nearer than the white that parts a caption from its picture.
+const int fadeHundredths = 2;
 // A strip the picture took beyond its outermost ink, where fewer than this
 // share (in 1/100) of the pixels are darker than paper (a scanned paper's
 // grain), goes back.
@@ -77,6 +81,7 @@ CPictureEdges::CPictureEdges(Image::IImageDocument* document) {
     resolution = colour->GetInfo()->GetHorizontalResolution();
     reach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * reachInches);
     dotReach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * dotReachHundredths / 100);
+    fadeReach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * fadeHundredths / 100);
 }
 
 CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect) const {
@@ -152,6 +157,24 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
             moved = true;
         }
     }
+    // Where a side fades into the paper, each strip lighter than the one
+    // inside it and not yet paper, the fade is picture too: left out, its ink
+    // would be read as a line of junk beside the picture.
+    const auto overFade = [&](bool row, int outside, int step, int stop, int from, int to) {
+        int previous = Share(band, band.dark, row, outside - step, from, to);
+        for (int taken = 0; taken < fadeReach && outside != stop; taken++, outside += step) {
+            const int share = Share(band, band.dark, row, outside, from, to);
+            if (share < inkShare || share > previous) {
+                break;
+            }
+            previous = share;
+        }
+        return outside;
+    };
+    grown.top = overFade(true, grown.top - 1, -1, limit.top - 1, grown.left, grown.right) + 1;
+    grown.bottom = overFade(true, grown.bottom, 1, limit.bottom, grown.left, grown.right);
+    grown.left = overFade(false, grown.left - 1, -1, limit.left - 1, grown.top, grown.bottom) + 1;
+    grown.right = overFade(false, grown.right, 1, limit.right, grown.top, grown.bottom);
     // The white taken beyond the outermost ink goes back, never past the picture found.
     const auto isPaper = [&band](bool row, int at, int from, int to) {
         return Share(band, band.dark, row, at, from, to) < inkShare;

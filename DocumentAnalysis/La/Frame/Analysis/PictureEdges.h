@@ -49,4 +49,6 @@ private:
     int reach = 0;
     // How near a dot of ink a pixel counts as picture, in pixels.
     int dotReach = 0;
+    // How many strips a side may take where it fades into the paper.
+    int fadeReach = 0;
 };

@@ -69,6 +69,10 @@ CQuality WordIsolationQuality(const CImageObject& word, const OxObj::CArray<CIma
 }
 
 CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight) {
+    return LineTextQuality(line, typicalHeight, LoneLetterFit::Counts);
+}
+
+CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight, LoneLetterFit loneLetterFit) {
     const OxObj::CArray<CImageObject*>& words = line.Words;
     OxObj::CArray<CWeightedQuality> classes;
     OxObj::CArray<CWeightedQuality> fits;
@@ -88,6 +92,12 @@ CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight) {
     const int H = typicalHeight;
     CQuality shape = CQuality::Product(Falling(h, 2 * H, 48 * H), Rising(h, -(3 * H / 4), 3 * H / 4));
     shape = CQuality::Product(shape, Rising(w, -2 * h, 4 * h));
+    // A line's band is drawn around its letters, so a lone good letter always
+    // sits well in it and is free of rivals: its fit says nothing, and the
+    // line is as much text as its letters' classes say.
+    if (loneLetterFit == LoneLetterFit::Ignored && fits.Size() < 2) {
+        return CQuality::Product(shape, MeanOrZero(classes));
+    }
     return CQuality::Product(shape, CQuality::Combine(MeanOrZero(classes), 1, MeanOrZero(fits), 1));
 }
 

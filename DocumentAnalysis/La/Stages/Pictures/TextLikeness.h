@@ -26,6 +26,12 @@ CQuality WordIsolationQuality(const CImageObject& word, const OxObj::CArray<CIma
 // The quality that a text line image object is text, for a typical text height H.
 // Internal error ("Quality") for a negative H.
 CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight);
+// Whether the fit of a line's only good letter to the line's band counts as text
+// evidence (it always fits the band drawn around it).
+enum class LoneLetterFit { Counts, Ignored };
+// The same, where a line of one good letter is rated by its shape and letter class
+// alone when loneLetterFit is Ignored.
+CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight, LoneLetterFit loneLetterFit);
 // The quality that a finished document-model line is text.
 CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line);
 // The area-weighted mean of its lines' text qualities; 0 without lines.

@@ -43,7 +43,10 @@ const int tableTextQuality = 384;
 
 // How much the contents of the structure's cells are text: 1024 when their
 // lines are text (or the cells hold no lines, an empty form), falling to 0
-// as the text gives way to pieces of a drawing.
+// as the text gives way to pieces of a drawing. A photograph whose tones the
+// texture search has partly erased leaves a lattice of blobs, one to a cell;
+// the fit of a lone blob to its own line proves nothing, so such a line
+// counts only by its shape and its letter class.
 CQuality CellTextQuality(const CTableStructure& structure) {
     const int height = std::max(0, structure.GetTextHeight());
     OxObj::CArray<CWeightedQuality> lines;
@@ -52,7 +55,8 @@ CQuality CellTextQuality(const CTableStructure& structure) {
         for (const CImageObject* object : cell->Objects) {
             const auto* line = dynamic_cast<const CLineImageObject*>(object);
             if (line != nullptr && object->Width() > 0 && object->Height() > 0) {
-                AddWeightedQuality(lines, LineTextQuality(*line, height), object->Width() * object->Height());
+                AddWeightedQuality(lines, LineTextQuality(*line, height, LoneLetterFit::Ignored),
+                                   object->Width() * object->Height());
             }
         }
     }

@@ -153,12 +153,32 @@ TEST(TableObjectExtractor, AHypothesisWithoutAStructureIsSkipped) {
     EXPECT_TRUE(tables.IsEmpty());
 }
 
+// What the cells of a grid hold.
+enum class CellContents {
+    // two lines of three words
+    Words,
+    // one figure, a whole word of good letters
+    Figures,
+    // pieces of a drawing: blobs that the letter classifier may take for
+    // letters, but crowded over each other, no wider than high
+    DrawingPieces,
+    // what is left of a photograph's tones after the texture search: lone
+    // solid blobs of varied size that the classifier rates as middling letters
+    PhotographBlobs,
+};
+
+// A text object of middling letter class, as the classifier rates a
+// photograph's blobs.
+CImageObject* MiddlingLetter(CDrawnTablePage& page, const CRectangularArea& rect) {
+    CImageObject* blob = page.Word(rect);
+    static_cast<CSimpleImageObject*>(blob)->ClassBitsForUpdate() = CImageObjectClassBits(ClassBit9 | ClassBit15);
+    return blob;
+}
+
 // A frame of rules cut into a grid of two columns and three rows, as a
-// drawing of fine lines (an engraving's frame and its hatching) makes one;
-// each cell holds two lines of words, or pieces of the drawing in their
-// place: blobs that the letter classifier may take for letters, but
-// crowded over each other, no wider than high.
-void GridWithContents(CDrawnTablePage& page, bool text) {
+// drawing of fine lines (an engraving's frame and its hatching) or the
+// remains of a photograph make one, each cell holding the contents.
+void GridWithContents(CDrawnTablePage& page, CellContents contents) {
     const int left = 300, top = 400, right = 1500, bottom = 1300;
     Box(page, left, top, right, bottom);
     page.VertRule((left + right) / 2, top, bottom);
@@ -169,31 +189,52 @@ void GridWithContents(CDrawnTablePage& page, bool text) {
             const int x = left + column * 600 + 60;
             for (int line = 0; line < 2; line++) {
                 const int y = top + row * 300 + 70 + line * 90;
-                if (text) {
+                switch (contents) {
+                case CellContents::Words:
                     page.Line({page.Word(CRectangularArea(x, y, x + 120, y + 40)),
                                page.Word(CRectangularArea(x + 160, y, x + 280, y + 40)),
                                page.Word(CRectangularArea(x + 320, y, x + 440, y + 40))});
-                } else {
+                    break;
+                case CellContents::Figures:
+                    page.Line({page.Word(CRectangularArea(x, y, x + 30 + 20 * row, y + 40))});
+                    break;
+                case CellContents::DrawingPieces:
                     page.Line({page.Word(CRectangularArea(x, y, x + 40, y + 40)),
                                page.Word(CRectangularArea(x + 10, y + 5, x + 50, y + 45)),
                                page.Word(CRectangularArea(x + 20, y, x + 60, y + 40))});
+                    break;
+                case CellContents::PhotographBlobs:
+                    page.Line({MiddlingLetter(page, CRectangularArea(x + 20 * line, y, x + 40 + 6 * row + 20 * line,
+                                                                     y + 26 + 4 * column))});
+                    break;
                 }
             }
         }
     }
 }
 
-// The table finder takes the grid for a table when its cells hold text, and
-// not when they hold pieces of a drawing.
+// The table finder takes the grid for a table when its cells hold text, a
+// figure to a line included, and not when they hold pieces of a drawing or
+// the blobs left of a photograph.
 TEST(TableObjectExtractor, AGridIsATableOnlyWhenItsCellsHoldText) {
-    for (const bool text : {true, false}) {
-        SCOPED_TRACE(text ? "words" : "pieces of a drawing");
+    const struct {
+        const char* name;
+        CellContents contents;
+        bool table;
+    } cases[] = {
+            {"words", CellContents::Words, true},
+            {"one figure a line", CellContents::Figures, true},
+            {"pieces of a drawing", CellContents::DrawingPieces, false},
+            {"blobs of a photograph", CellContents::PhotographBlobs, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         CDrawnTablePage page;
-        GridWithContents(page, text);
+        GridWithContents(page, c.contents);
         CExtractorOnPage on(page);
         CTableObjectArray tables;
         on.extractor.Extract(tables);
-        EXPECT_EQ(tables.IsEmpty(), !text);
+        EXPECT_EQ(tables.IsEmpty(), !c.table);
     }
 }
 
