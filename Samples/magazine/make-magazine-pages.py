@@ -352,15 +352,34 @@ def three_columns_worn():
     return p
 
 
+def two_columns_worn():
+    """A worn two-column scan: a title and byline over both columns, a photo across the top of the
+    columns with its caption, the columns under it; grey paper darker at the foot, a skew the other
+    way, blur and compression."""
+    p = Page("two-columns-worn", 8.5, 11.0, 6)
+    p.running_titles("VALLEY FARMING NEWS", "Valley Farming News", 9)
+    xs, w = grid(0.9, 7.6, 2, 0.4)
+    p.text_box(0.9, 0.85, "Orchards Recover After the Storm", font(SERIF_BOLD, 22))
+    p.text_box(0.9, 1.4, "By Sam Wright", font(SANS_BOLD, 9), kind="byline")
+    p.photo(0.9, 1.8, 6.7, 2.6)
+    p.text_box(0.9, 4.5, "Young trees planted along the north field in March.", font(SANS, 8), ordered=False,
+               kind="caption")
+    p.column(xs[0], 4.9, w, 10.2, 1, drop_cap=True)
+    p.column(xs[1], 4.9, w, 10.2, 2)
+    p.footer("Valley Farming News", 9)
+    return p
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     pages = [four_columns_landscape(), two_columns_photo(), five_columns_news(), three_columns_photo(),
-             three_columns_worn()]
+             three_columns_worn(), two_columns_worn()]
     scans = [dict(skew_degrees=0.4), dict(skew_degrees=-0.3), dict(skew_degrees=0.25), dict(skew_degrees=-0.5),
-             dict(skew_degrees=1.1, blur=0.9, specks=200, jpeg=55, paper=40)]
+             dict(skew_degrees=1.1, blur=0.9, specks=200, jpeg=55, paper=40),
+             dict(skew_degrees=-0.8, blur=0.8, specks=150, jpeg=60, paper=35)]
     with open(os.path.join(out, "truth.tsv"), "w") as truth:
         for page, scan in zip(pages, scans):
             page.scanned(**scan)
