@@ -130,6 +130,15 @@ void ProposePartOfAPhotograph(const CModelSearchContext&, CDocumentAnalysisResul
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 40, 600, 1100)), 0, false, false));
 }
 
+// The same, the picture enhanced for the export (its raster picture over
+// the part found), as the analysis of a conversion hands it over.
+void ProposePartOfAnEnhancedPhotograph(const CModelSearchContext& context, CDocumentAnalysisResult& result) {
+    ProposePartOfAPhotograph(context, result);
+    CPtr<ILARasterPicture> raster = OxObj::CreateObject<ILARasterPicture>(u"LARasterPicture");
+    raster->GetRectObject()->SetRect(CRect(700, 300, 1000, 600));
+    static_cast<CFoundPictureBlock*>(result.GetBlock(0))->SetRasterPicture(raster.Get());
+}
+
 // A 300 dpi grey page of 1800 x 1200 with a photograph of grey 120 to 180 at
 // (700, 300, 1700, 900) on paper of the given lightness at the left edge and
 // at the right edge, changing evenly between them, with a grain of 9 levels.
@@ -312,6 +321,23 @@ TEST_F(LayoutWriterTest, APictureGrowsOverAllOfItsPhotographAndNotOverGreyPaper)
         EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 900));
         EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
     }
+}
+
+// A picture the analysis enhanced for the export (as a conversion asks) holds
+// its raster picture; it grows over its photograph all the same, its picture
+// with it.
+TEST_F(LayoutWriterTest, AnEnhancedPictureGrowsOverItsPhotograph) {
+    CAnalysisStagesScope scope(ProposingStages(ProposePartOfAnEnhancedPhotograph));
+    CPtr<IAnalysisPage> page = PhotographOnPaper(236, 206);
+    ILABlockList* blocks = AnalyzedBlocks(page.Get());
+    ASSERT_EQ(blocks->GetCount(), 2);
+    auto* picture = dynamic_cast<ILAPictureBlock*>(blocks->GetItem(0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(blocks->GetItem(0)->GetStatus(), 2);
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 900));
+    ASSERT_NE(picture->GetPicture(), nullptr);
+    EXPECT_EQ(picture->GetPicture()->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 900));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {
