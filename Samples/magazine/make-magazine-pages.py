@@ -244,6 +244,31 @@ class Page:
         self.img = Image.open(io.BytesIO(buffer.getvalue())).convert("RGB")
 
 
+def write_jpeg_pdf(path, jpeg, size):
+    """A one-page PDF showing the JPEG (its bytes as they are) over the whole page at DPI."""
+    width, height = size
+    points = (width * 72 / DPI, height * 72 / DPI)
+    content = b"q %.2f 0 0 %.2f 0 0 cm /Page Do Q" % points
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.2f %.2f] /Resources << /XObject << /Page 4 0 R >> >> "
+               b"/Contents 5 0 R >>" % points,
+               b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+               b"/Filter /DCTDecode /Length %d >>\nstream\n" % (width, height, len(jpeg)) + jpeg + b"\nendstream",
+               b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as file:
+        file.write(out)
+
+
 def grid(left, right, count, gutter):
     """The left edges and the width of count columns between left and right (inches)."""
     width = (right - left - gutter * (count - 1)) / count
@@ -383,8 +408,12 @@ def main():
     with open(os.path.join(out, "truth.tsv"), "w") as truth:
         for page, scan in zip(pages, scans):
             page.scanned(**scan)
-            page.img.save(os.path.join(out, page.name + ".png"), dpi=(DPI, DPI))
-            page.img.save(os.path.join(out, page.name + ".pdf"), "PDF", resolution=DPI, quality=85)
+            # The PDF holds the page as a JPEG, which a conversion reads as it is; the PNG is that JPEG
+            # decoded, so that la-host analyses the very pixels of a conversion.
+            buffer = io.BytesIO()
+            page.img.save(buffer, "JPEG", quality=85)
+            write_jpeg_pdf(os.path.join(out, page.name + ".pdf"), buffer.getvalue(), page.img.size)
+            Image.open(buffer).convert("RGB").save(os.path.join(out, page.name + ".png"), dpi=(DPI, DPI))
             for zone in page.numbered():
                 truth.write("\t".join([page.name, str(DPI)] + [str(v) for v in zone]) + "\n")
 
