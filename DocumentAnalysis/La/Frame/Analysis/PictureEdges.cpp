@@ -71,24 +71,19 @@ void SetNear(std::vector<unsigned char>& mask, const std::vector<unsigned char>&
 }
 
 // The lightest of the cell values of a columns x rows grid within distance
-// cells (each way) of each cell.
-std::vector<unsigned char> LightestNear(const std::vector<unsigned char>& cells, int columns, int rows, int distance) {
-    std::vector<unsigned char> across(cells.size(), 0);
-    for (int y = 0; y < rows; y++) {
-        for (int x = 0; x < columns; x++) {
-            unsigned char lightest = 0;
-            for (int near = std::max(0, x - distance); near <= std::min(columns - 1, x + distance); near++) {
-                lightest = std::max(lightest, cells[static_cast<size_t>(y) * columns + near]);
-            }
-            across[static_cast<size_t>(y) * columns + x] = lightest;
-        }
-    }
+// cells of each cell along its row (across) or along its column.
+std::vector<unsigned char> LightestAlong(const std::vector<unsigned char>& cells, int columns, int rows, int distance,
+                                         bool across) {
+    const int length = across ? columns : rows;
+    const size_t step = across ? 1 : static_cast<size_t>(columns);
     std::vector<unsigned char> lightestNear(cells.size(), 0);
     for (int y = 0; y < rows; y++) {
         for (int x = 0; x < columns; x++) {
+            const int at = across ? x : y;
+            const size_t start = static_cast<size_t>(y) * columns + x - static_cast<size_t>(at) * step;
             unsigned char lightest = 0;
-            for (int near = std::max(0, y - distance); near <= std::min(rows - 1, y + distance); near++) {
-                lightest = std::max(lightest, across[static_cast<size_t>(near) * columns + x]);
+            for (int near = std::max(0, at - distance); near <= std::min(length - 1, at + distance); near++) {
+                lightest = std::max(lightest, cells[start + static_cast<size_t>(near) * step]);
             }
             lightestNear[static_cast<size_t>(y) * columns + x] = lightest;
         }
@@ -171,7 +166,9 @@ std::vector<unsigned char> CPictureEdges::PaperLimits(const std::vector<unsigned
             medians[static_cast<size_t>(cellY) * cellColumns + cellX] = static_cast<unsigned char>(value);
         }
     }
-    const std::vector<unsigned char> paper = LightestNear(medians, cellColumns, cellRows, reach / paperCell);
+    const int distance = reach / paperCell;
+    const std::vector<unsigned char> paper = LightestAlong(
+            LightestAlong(medians, cellColumns, cellRows, distance, true), cellColumns, cellRows, distance, false);
     std::vector<unsigned char> limits(lightness.size());
     for (int y = 0; y < rows; y++) {
         for (int x = 0; x < columns; x++) {
