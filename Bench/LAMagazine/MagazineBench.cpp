@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The page flags of a conversion beyond la-host's own: the orientation check (0x1) and textured zones on
-// the image and its negative (0x300000).
-const char* const conversionPageFlags = "0x300001";
+// The page flags of a conversion beyond la-host's own: the orientation check (0x1), the enhancement of the
+// pictures found (0x2000) and textured zones on the image and its negative (0x300000).
+const char* const conversionPageFlags = "0x302001";
 
 struct CTruthPage {
     std::string name;

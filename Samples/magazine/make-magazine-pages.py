@@ -244,6 +244,31 @@ class Page:
         self.img = Image.open(io.BytesIO(buffer.getvalue())).convert("RGB")
 
 
+def write_jpeg_pdf(path, jpeg, size):
+    """A one-page PDF showing the JPEG (its bytes as they are) over the whole page at DPI."""
+    width, height = size
+    points = (width * 72 / DPI, height * 72 / DPI)
+    content = b"q %.2f 0 0 %.2f 0 0 cm /Page Do Q" % points
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.2f %.2f] /Resources << /XObject << /Page 4 0 R >> >> "
+               b"/Contents 5 0 R >>" % points,
+               b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+               b"/Filter /DCTDecode /Length %d >>\nstream\n" % (width, height, len(jpeg)) + jpeg + b"\nendstream",
+               b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as file:
+        file.write(out)
+
+
 def grid(left, right, count, gutter):
     """The left edges and the width of count columns between left and right (inches)."""
     width = (right - left - gutter * (count - 1)) / count
@@ -352,20 +377,43 @@ def three_columns_worn():
     return p
 
 
+def two_columns_worn():
+    """A worn two-column scan: a title and byline over both columns, a photo across the top of the
+    columns with its caption, the columns under it; grey paper darker at the foot, a skew the other
+    way, blur and compression."""
+    p = Page("two-columns-worn", 8.5, 11.0, 6)
+    p.running_titles("VALLEY FARMING NEWS", "Valley Farming News", 9)
+    xs, w = grid(0.9, 7.6, 2, 0.4)
+    p.text_box(0.9, 0.85, "Orchards Recover After the Storm", font(SERIF_BOLD, 22))
+    p.text_box(0.9, 1.4, "By Sam Wright", font(SANS_BOLD, 9), kind="byline")
+    p.photo(0.9, 1.8, 6.7, 2.6)
+    p.text_box(0.9, 4.5, "Young trees planted along the north field in March.", font(SANS, 8), ordered=False,
+               kind="caption")
+    p.column(xs[0], 4.9, w, 10.2, 1, drop_cap=True)
+    p.column(xs[1], 4.9, w, 10.2, 2)
+    p.footer("Valley Farming News", 9)
+    return p
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     pages = [four_columns_landscape(), two_columns_photo(), five_columns_news(), three_columns_photo(),
-             three_columns_worn()]
+             three_columns_worn(), two_columns_worn()]
     scans = [dict(skew_degrees=0.4), dict(skew_degrees=-0.3), dict(skew_degrees=0.25), dict(skew_degrees=-0.5),
-             dict(skew_degrees=1.1, blur=0.9, specks=200, jpeg=55, paper=40)]
+             dict(skew_degrees=1.1, blur=0.9, specks=200, jpeg=55, paper=40),
+             dict(skew_degrees=-0.8, blur=0.8, specks=150, jpeg=60, paper=35)]
     with open(os.path.join(out, "truth.tsv"), "w") as truth:
         for page, scan in zip(pages, scans):
             page.scanned(**scan)
-            page.img.save(os.path.join(out, page.name + ".png"), dpi=(DPI, DPI))
-            page.img.save(os.path.join(out, page.name + ".pdf"), "PDF", resolution=DPI, quality=85)
+            # The PDF holds the page as a JPEG, which a conversion reads as it is; the PNG is that JPEG
+            # decoded, so that la-host analyses the very pixels of a conversion.
+            buffer = io.BytesIO()
+            page.img.save(buffer, "JPEG", quality=85)
+            write_jpeg_pdf(os.path.join(out, page.name + ".pdf"), buffer.getvalue(), page.img.size)
+            Image.open(buffer).convert("RGB").save(os.path.join(out, page.name + ".png"), dpi=(DPI, DPI))
             for zone in page.numbered():
                 truth.write("\t".join([page.name, str(DPI)] + [str(v) for v in zone]) + "\n")
 

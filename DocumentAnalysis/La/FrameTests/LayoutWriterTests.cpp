@@ -159,6 +159,40 @@ void ProposeFadingPhotograph(const CModelSearchContext&, CDocumentAnalysisResult
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(370, 310, 620, 330)), 0, false, false));
 }
 
+// A picture found over a part of a photograph, and a text block of the page's
+// body to its left.
+void ProposePartOfAPhotograph(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(700, 300, 1000, 600))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 40, 600, 1100)), 0, false, false));
+}
+
+// The same, the picture enhanced for the export (its raster picture over
+// the part found), as the analysis of a conversion hands it over.
+void ProposePartOfAnEnhancedPhotograph(const CModelSearchContext& context, CDocumentAnalysisResult& result) {
+    ProposePartOfAPhotograph(context, result);
+    CPtr<ILARasterPicture> raster = OxObj::CreateObject<ILARasterPicture>(u"LARasterPicture");
+    raster->GetRectObject()->SetRect(CRect(700, 300, 1000, 600));
+    static_cast<CFoundPictureBlock*>(result.GetBlock(0))->SetRasterPicture(raster.Get());
+}
+
+// A 300 dpi grey page of 1800 x 1200 with a photograph of grey 120 to 180 at
+// (700, 300, 1700, 900) on paper of the given lightness at the left edge and
+// at the right edge, changing evenly between them, with a grain of 9 levels.
+CPtr<IAnalysisPage> PhotographOnPaper(int leftPaper, int rightPaper) {
+    const int width = 1800;
+    const int height = 1200;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const bool photograph = x >= 700 && x < 1700 && y >= 300 && y < 900;
+            const int paper = leftPaper + (rightPaper - leftPaper) * x / width;
+            const int value = photograph ? 120 + (x + 2 * y) % 61 : paper - (x * 7 + y * 13) % 9;
+            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
 CPtr<IAnalysisPage> DrawnPage() {
     EngineHost::Testing::CTextDrawing text;
     text.Lines = {"Found blocks become", "layout blocks"};
@@ -302,6 +336,50 @@ TEST_F(LayoutWriterTest, APictureGrowsOverItsLightEdgesUpToItsCaption) {
         EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), c.caption);
         EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), c.area);
     }
+}
+
+// A picture found over a part of its photograph grows over all of it, more
+// than an inch a side, and no farther: the paper around it is white, or grey
+// and uneven as thin newsprint scans (darker than white paper's grain at the
+// right, lighter at the left), and in no case picture.
+TEST_F(LayoutWriterTest, APictureGrowsOverAllOfItsPhotographAndNotOverGreyPaper) {
+    struct Case {
+        const char* name;
+        int leftPaper;
+        int rightPaper;
+    };
+    const Case cases[] = {
+            {"white paper", 250, 250},
+            {"grey paper, lighter at the left", 236, 206},
+            {"grey paper, darker at the left", 206, 236},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages(ProposePartOfAPhotograph));
+        CPtr<IAnalysisPage> page = PhotographOnPaper(c.leftPaper, c.rightPaper);
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 900));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
+    }
+}
+
+// A picture the analysis enhanced for the export (as a conversion asks) holds
+// its raster picture; it grows over its photograph all the same, its picture
+// with it.
+TEST_F(LayoutWriterTest, AnEnhancedPictureGrowsOverItsPhotograph) {
+    CAnalysisStagesScope scope(ProposingStages(ProposePartOfAnEnhancedPhotograph));
+    CPtr<IAnalysisPage> page = PhotographOnPaper(236, 206);
+    ILABlockList* blocks = AnalyzedBlocks(page.Get());
+    ASSERT_EQ(blocks->GetCount(), 2);
+    auto* picture = dynamic_cast<ILAPictureBlock*>(blocks->GetItem(0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(blocks->GetItem(0)->GetStatus(), 2);
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 900));
+    ASSERT_NE(picture->GetPicture(), nullptr);
+    EXPECT_EQ(picture->GetPicture()->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 900));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {

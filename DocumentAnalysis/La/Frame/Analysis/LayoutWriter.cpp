@@ -58,10 +58,9 @@ std::int64_t RectArea(const OxObj::CRect& rect) {
     return rect.IsEmpty() ? 0 : static_cast<std::int64_t>(rect.Width()) * rect.Height();
 }
 
-// A picture the analysis found on the image; one the page supplied keeps its own pixels' place.
-bool IsFoundPicture(ILABlock* block) {
-    return dynamic_cast<ILAPictureBlock*>(block) != nullptr && block->GetStatus() != 2;
-}
+// A picture the analysis found on the image, enhanced (holding its raster picture) or not: both
+// stand where the page image shows them and settle alike.
+bool IsFoundPicture(ILABlock* block) { return dynamic_cast<ILAPictureBlock*>(block) != nullptr; }
 
 bool ArePartsOfOnePicture(ILABlock* a, ILABlock* b) {
     const OxObj::CRect first = a->GetRegion()->GetBoundingRect();

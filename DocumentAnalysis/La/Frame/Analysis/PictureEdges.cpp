@@ -12,8 +12,10 @@ const int paperLightness = 232;
 // A strip is picture when this share (in 1/100) of its pixels is darker than
 // paper; a text line inks a fifth of its strip at most.
 const int pictureShare = 90;
-// How far a side may grow, in inches: the light part of a photograph the
-// black-and-white image lost, not a neighbour beyond a gap.
+// How far a side grows on one reading of the page image, in inches; only a
+// side that took all of it reads on. The light part of a photograph the
+// black-and-white image lost is picture all along, a neighbour beyond a gap
+// of paper is not reached.
 const int reachInches = 1;
 // Darker than this is ink, a halftone's dot: the grain of a scanned paper
 // stays far above it.
@@ -31,6 +33,14 @@ const int fadeHundredths = 2;
 // share (in 1/100) of the pixels are darker than paper (a scanned paper's
 // grain), goes back.
 const int inkShare = 10;
+// Paper is judged against the paper around it: thin or aged paper scans
+// grey, and unevenly so, and its grey is no picture. The paper's lightness is
+// the median of cells of this side (in 1/100 inch), text lines inking far
+// less than half a cell; a pixel's paper is the lightest cell within reach.
+const int paperCellHundredths = 17;
+// Darker than the paper around it by this much is no longer paper: more than
+// a grey paper's grain and its slow change over the reach.
+const int paperGrain = 20;
 
 // Sets each entry of the rows x columns mask that lies within distance
 // (each way) of a set entry of near.
@@ -64,6 +74,27 @@ void SetNear(std::vector<unsigned char>& mask, const std::vector<unsigned char>&
     }
 }
 
+// The lightest of the cell values of a columns x rows grid within distance
+// cells of each cell along its row (across) or along its column.
+std::vector<unsigned char> LightestAlong(const std::vector<unsigned char>& cells, int columns, int rows, int distance,
+                                         bool across) {
+    const int length = across ? columns : rows;
+    const size_t step = across ? 1 : static_cast<size_t>(columns);
+    std::vector<unsigned char> lightestNear(cells.size(), 0);
+    for (int y = 0; y < rows; y++) {
+        for (int x = 0; x < columns; x++) {
+            const int at = across ? x : y;
+            const size_t start = static_cast<size_t>(y) * columns + x - static_cast<size_t>(at) * step;
+            unsigned char lightest = 0;
+            for (int near = std::max(0, at - distance); near <= std::min(length - 1, at + distance); near++) {
+                lightest = std::max(lightest, cells[start + static_cast<size_t>(near) * step]);
+            }
+            lightestNear[static_cast<size_t>(y) * columns + x] = lightest;
+        }
+    }
+    return lightestNear;
+}
+
 unsigned char Lightness(const Image::CRGBColor& pixel) {
     return static_cast<unsigned char>((pixel.Red * 30 + pixel.Green * 59 + pixel.Blue * 11) / 100);
 }
@@ -80,6 +111,7 @@ CPictureEdges::CPictureEdges(Image::IImageDocument* document) {
     height = colour->GetInfo()->GetHeight();
     resolution = colour->GetInfo()->GetHorizontalResolution();
     reach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * reachInches);
+    paperCell = std::max(1, colour->GetInfo()->GetHorizontalResolution() * paperCellHundredths / 100);
     dotReach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * dotReachHundredths / 100);
     fadeReach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * fadeHundredths / 100);
 }
@@ -106,15 +138,51 @@ CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect) const {
         }
         reader->ReleaseRow(y);
     }
+    const std::vector<unsigned char> darkerThan = PaperLimits(lightness, rect.Width(), rect.Height());
     band.dark.resize(lightness.size());
     std::vector<unsigned char> ink(lightness.size());
     for (size_t i = 0; i < lightness.size(); i++) {
-        band.dark[i] = lightness[i] < paperLightness ? 1 : 0;
+        band.dark[i] = lightness[i] < darkerThan[i] ? 1 : 0;
         ink[i] = lightness[i] < inkLightness ? 1 : 0;
     }
     band.picture = band.dark;
     SetNear(band.picture, ink, rect.Width(), rect.Height(), dotReach);
     return band;
+}
+
+std::vector<unsigned char> CPictureEdges::PaperLimits(const std::vector<unsigned char>& lightness, int columns,
+                                                      int rows) const {
+    const int cellColumns = (columns + paperCell - 1) / paperCell;
+    const int cellRows = (rows + paperCell - 1) / paperCell;
+    std::vector<unsigned char> medians(static_cast<size_t>(cellColumns) * cellRows, 255);
+    for (int cellY = 0; cellY < cellRows; cellY++) {
+        for (int cellX = 0; cellX < cellColumns; cellX++) {
+            int histogram[256] = {};
+            int count = 0;
+            for (int y = cellY * paperCell; y < std::min(rows, (cellY + 1) * paperCell); y++) {
+                for (int x = cellX * paperCell; x < std::min(columns, (cellX + 1) * paperCell); x++) {
+                    histogram[lightness[static_cast<size_t>(y) * columns + x]]++;
+                    count++;
+                }
+            }
+            int value = 0;
+            for (int seen = histogram[0]; seen * 2 < count; seen += histogram[++value]) {
+            }
+            medians[static_cast<size_t>(cellY) * cellColumns + cellX] = static_cast<unsigned char>(value);
+        }
+    }
+    const int distance = reach / paperCell;
+    const std::vector<unsigned char> paper = LightestAlong(
+            LightestAlong(medians, cellColumns, cellRows, distance, true), cellColumns, cellRows, distance, false);
+    std::vector<unsigned char> limits(lightness.size());
+    for (int y = 0; y < rows; y++) {
+        for (int x = 0; x < columns; x++) {
+            const int around = paper[static_cast<size_t>(y / paperCell) * cellColumns + x / paperCell];
+            limits[static_cast<size_t>(y) * columns + x] =
+                    static_cast<unsigned char>(std::max(0, std::min(paperLightness, around - paperGrain)));
+        }
+    }
+    return limits;
 }
 
 int CPictureEdges::Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from,
@@ -132,30 +200,39 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
     if (!CanRead() || grown.IsEmpty()) {
         return rect;
     }
-    const OxObj::CRect limit(std::max(0, grown.left - reach), std::max(0, grown.top - reach),
+    // A side that grew by the whole reach reads on: a photograph the black-and-white image kept
+    // only a part of grows strip by strip over all of it.
+    CBand band;
+    OxObj::CRect limit;
+    for (bool atLimit = true; atLimit;) {
+        limit = OxObj::CRect(std::max(0, grown.left - reach), std::max(0, grown.top - reach),
                              std::min(width, grown.right + reach), std::min(height, grown.bottom + reach));
-    const CBand band = Read(limit);
-    const auto isPicture = [&band](bool row, int at, int from, int to) {
-        return Share(band, band.picture, row, at, from, to) >= pictureShare;
-    };
-    for (bool moved = true; moved;) {
-        moved = false;
-        if (grown.top > limit.top && isPicture(true, grown.top - 1, grown.left, grown.right)) {
-            grown.top--;
-            moved = true;
+        band = Read(limit);
+        const auto isPicture = [&band](bool row, int at, int from, int to) {
+            return Share(band, band.picture, row, at, from, to) >= pictureShare;
+        };
+        for (bool moved = true; moved;) {
+            moved = false;
+            if (grown.top > limit.top && isPicture(true, grown.top - 1, grown.left, grown.right)) {
+                grown.top--;
+                moved = true;
+            }
+            if (grown.bottom < limit.bottom && isPicture(true, grown.bottom, grown.left, grown.right)) {
+                grown.bottom++;
+                moved = true;
+            }
+            if (grown.left > limit.left && isPicture(false, grown.left - 1, grown.top, grown.bottom)) {
+                grown.left--;
+                moved = true;
+            }
+            if (grown.right < limit.right && isPicture(false, grown.right, grown.top, grown.bottom)) {
+                grown.right++;
+                moved = true;
+            }
         }
-        if (grown.bottom < limit.bottom && isPicture(true, grown.bottom, grown.left, grown.right)) {
-            grown.bottom++;
-            moved = true;
-        }
-        if (grown.left > limit.left && isPicture(false, grown.left - 1, grown.top, grown.bottom)) {
-            grown.left--;
-            moved = true;
-        }
-        if (grown.right < limit.right && isPicture(false, grown.right, grown.top, grown.bottom)) {
-            grown.right++;
-            moved = true;
-        }
+        atLimit = (grown.top == limit.top && limit.top > 0) || (grown.left == limit.left && limit.left > 0) ||
+                  (grown.bottom == limit.bottom && limit.bottom < height) ||
+                  (grown.right == limit.right && limit.right < width);
     }
     // Where a side fades into the paper, each strip lighter than the one
     // inside it and not yet paper, the fade is picture too: left out, its ink

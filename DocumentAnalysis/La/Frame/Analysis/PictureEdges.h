@@ -6,7 +6,8 @@
 // paper almost everywhere, which text lines never are. A halftone's light
 // tones are small dots on white paper: a pixel near the ink of a dot counts
 // as picture too, nearer than the white between a picture and its caption;
-// the white the picture so takes beyond its outermost ink goes back.
+// the white the picture so takes beyond its outermost ink goes back. Paper is
+// judged against the paper around it, as grey or uneven paper is no picture.
 #pragma once
 
 #include <vector>
@@ -24,7 +25,7 @@ public:
     // The image's resolution across, in pixels an inch.
     int Resolution() const { return resolution; }
     // rect (page pixels) grown over each strip next to it that is picture,
-    // by at most an inch a side, within the page.
+    // within the page.
     OxObj::CRect Grown(const OxObj::CRect& rect) const;
 
 private:
@@ -38,6 +39,10 @@ private:
     };
 
     CBand Read(const OxObj::CRect& band) const;
+    // For each pixel of a columns x rows lightness image, the lightness below
+    // which it is darker than paper: below the paper around it, never above
+    // the lightness of a white paper's grain.
+    std::vector<unsigned char> PaperLimits(const std::vector<unsigned char>& lightness, int columns, int rows) const;
     // The share (in 1/100) of the pixels of the band's row at (or its column
     // at, unless row) from `from` to `to` that are set in the mask.
     static int Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from, int to);
@@ -51,4 +56,6 @@ private:
     int dotReach = 0;
     // How many strips a side may take where it fades into the paper.
     int fadeReach = 0;
+    // The side of the cells the paper's lightness is measured in, in pixels.
+    int paperCell = 0;
 };
