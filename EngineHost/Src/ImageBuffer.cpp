@@ -177,6 +177,17 @@ constexpr int lightestInkCut = 200;
 // scan), a shaded field taken for ink grows far more.
 constexpr uint64_t inkGrowthLimit = 2;
 
+// Paper whose mean grey is at least this is white: on it (a clean scan, a
+// page drawn from its PDF) the middle grey parts ink from paper, the soft
+// edges of the letters are no lost strokes, and a lighter cut only thickens
+// the letters ("Finland" read "Finiand").
+constexpr double whitePaper = 248;
+// The cut lies this many shares of cutShares of the way from the middle grey
+// to Otsu's level: close enough to keep a blurred comma's tail, short of the
+// level itself, where thickened letters start to run together.
+constexpr int otsuShare = 3;
+constexpr int cutShares = 4;
+
 // Otsu's level of a histogram: the level that parts it into two classes of
 // the most different means (the first level of the upper class).
 int OtsuLevel(const std::vector<uint64_t>& histogram) {
@@ -212,10 +223,10 @@ int OtsuLevel(const std::vector<uint64_t>& histogram) {
 // A blurred or worn scan draws the thin parts of its letters (the tail of a
 // comma, a hairline serif) in greys lighter than the middle grey: cut there,
 // they fall away and a comma reads as a full stop. The cut follows the
-// image's own levels instead: Otsu's level between its ink and its paper,
-// when that lies lighter than the middle grey, below the greys of shading,
-// and does not turn much more of the image into ink. Any other image is cut
-// at the middle grey.
+// image's own levels instead, on grey paper: most of the way to Otsu's level
+// between its ink and its paper, when that lies lighter than the middle grey
+// and below the greys of shading, and the cut does not turn much more of the
+// image into ink. Any other image is cut at the middle grey.
 int CImageBuffer::InkThreshold(const std::vector<OxObj::CRect>& rects) const {
     if (colorKind == Image::CK_BlackWhite) {
         return middleGrey;
@@ -233,10 +244,20 @@ int CImageBuffer::InkThreshold(const std::vector<OxObj::CRect>& rects) const {
             }
         }
     }
-    const int level = OtsuLevel(histogram);
-    if (level <= middleGrey || level > lightestInkCut) {
+    const int otsu = OtsuLevel(histogram);
+    if (otsu <= middleGrey || otsu > lightestInkCut) {
         return middleGrey;
     }
+    double paperCount = 0;
+    double paperSum = 0;
+    for (int value = otsu; value < 256; value++) {
+        paperCount += static_cast<double>(histogram[static_cast<size_t>(value)]);
+        paperSum += static_cast<double>(value) * static_cast<double>(histogram[static_cast<size_t>(value)]);
+    }
+    if (paperCount == 0 || paperSum / paperCount >= whitePaper) {
+        return middleGrey;
+    }
+    const int level = (otsuShare * otsu + (cutShares - otsuShare) * middleGrey) / cutShares;
     uint64_t inkAtMiddle = 0;
     uint64_t inkAtLevel = 0;
     for (int value = 0; value < level; value++) {

@@ -196,8 +196,8 @@ CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::
     CImageBuffer buffer = original.Cropped(kept);
     // A black-and-white copy is cut at the grey levels of the region itself,
     // read before the fill paints around it.
-    const bool blackWhite =
-            (creation->GetAttributes() & Image::CDM_KeepImageModeMask) == 0 && buffer.ColorKind() != Image::CK_BlackWhite;
+    const bool blackWhite = (creation->GetAttributes() & Image::CDM_KeepImageModeMask) == 0 &&
+                            buffer.ColorKind() != Image::CK_BlackWhite;
     int inkThreshold = 128;
     if (blackWhite) {
         std::vector<CRect> inside;

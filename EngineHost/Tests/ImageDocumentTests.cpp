@@ -202,7 +202,8 @@ CPtr<Image::IImageDocument> BlurredLetters(int ink, Paper paper, int blur = 2) {
 // A block's black-and-white copy is cut where its own grey levels part ink
 // from paper: on a worn grey scan the blurred tail of a comma stays ink (cut
 // at the middle grey it fell away and the comma read as a full stop); on a
-// clean page the cut stays at the middle grey; a shaded field stays paper.
+// sharp page or white paper the cut stays at the middle grey; a shaded field
+// stays paper.
 TEST(ImageDocument, BlackAndWhiteCopyOfABlockIsCutAtItsOwnLevels) {
     const CRect block(0, 0, 240, 60);
     const auto blackWhiteOf = [&](Image::IImageDocument* grey) {
@@ -228,11 +229,20 @@ TEST(ImageDocument, BlackAndWhiteCopyOfABlockIsCutAtItsOwnLevels) {
 
     // A sharp grey page of black ink on white paper with one grey pixel a
     // little lighter than the middle grey: the pixel is paper.
-    CPtr<Image::IImageDocument> sharp = BlurredLetters(0, [](int x, int y) { return x == 100 && y == 55 ? 150 : 255; }, 0);
+    CPtr<Image::IImageDocument> sharp = BlurredLetters(
+            0, [](int x, int y) { return x == 100 && y == 55 ? 150 : 255; }, 0);
     const TPicture sharpCut = blackWhiteOf(sharp.Get());
     EXPECT_EQ(sharpCut[55][100], '.');
     EXPECT_EQ(sharpCut[48][12], '#');
     EXPECT_EQ(sharpCut[30][20], '.');
+
+    // The same blurred letters on white paper (a page drawn from its PDF):
+    // their soft edges are no lost strokes, the cut stays at the middle grey.
+    CPtr<Image::IImageDocument> white = BlurredLetters(0, [](int, int) { return 255; });
+    ASSERT_GT(greyAt(white.Get(), 12, 48), 128);
+    const TPicture whiteCut = blackWhiteOf(white.Get());
+    EXPECT_EQ(whiteCut[48][12], '.');
+    EXPECT_EQ(whiteCut[30][12], '#');
 
     // Letters on a field shaded at 180 beside white paper: the field is paper.
     CPtr<Image::IImageDocument> shaded = BlurredLetters(25, [](int x, int) { return x < 110 ? 180 : 235; });

@@ -47,8 +47,8 @@ void EvenMeasuredCellSizes(CDocTable& table, const std::vector<bool>& measured) 
         }
         CDocCell& cell = table.Cells[i];
         const auto column = columns.find(cell.Column);
-        const bool ownColumn = cell.ColumnSpan == 1 && column != columns.end() &&
-                               column->second.size() >= columnSizeParagraphs;
+        const bool ownColumn =
+                cell.ColumnSpan == 1 && column != columns.end() && column->second.size() >= columnSizeParagraphs;
         const double size = ownColumn ? MedianPoints(column->second) : tableSize;
         for (CDocParagraph& paragraph : cell.Paragraphs) {
             paragraph.FontSize = size;
