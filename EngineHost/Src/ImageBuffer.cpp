@@ -164,6 +164,109 @@ CImageBuffer CImageBuffer::Binarized(int threshold) const {
     return result;
 }
 
+namespace {
+
+// The middle grey: ink below it on a black-and-white form, unless the image's
+// own levels say otherwise.
+constexpr int middleGrey = 128;
+// A cut lighter than this is not taken: above it lie the greys of paper
+// shading and of pale colour fields, not the edges of letters.
+constexpr int lightestInkCut = 200;
+// A lighter cut may add ink up to this many times the ink at the middle grey:
+// blurred letters grow by their soft edges (about 1.5 times on a worn 200 dpi
+// scan), a shaded field taken for ink grows far more.
+constexpr uint64_t inkGrowthLimit = 2;
+
+// Paper whose mean grey is at least this is white: on it (a clean scan, a
+// page drawn from its PDF) the middle grey parts ink from paper, the soft
+// edges of the letters are no lost strokes, and a lighter cut only thickens
+// the letters ("Finland" read "Finiand").
+constexpr double whitePaper = 248;
+// The cut lies this many shares of cutShares of the way from the middle grey
+// to Otsu's level: close enough to keep a blurred comma's tail, short of the
+// level itself, where thickened letters start to run together.
+constexpr int otsuShare = 3;
+constexpr int cutShares = 4;
+
+// Otsu's level of a histogram: the level that parts it into two classes of
+// the most different means (the first level of the upper class).
+int OtsuLevel(const std::vector<uint64_t>& histogram) {
+    double count = 0;
+    double sum = 0;
+    for (size_t level = 0; level < histogram.size(); level++) {
+        count += static_cast<double>(histogram[level]);
+        sum += static_cast<double>(level) * static_cast<double>(histogram[level]);
+    }
+    double lowCount = 0;
+    double lowSum = 0;
+    double best = -1;
+    int bestLevel = middleGrey;
+    for (size_t level = 0; level + 1 < histogram.size(); level++) {
+        lowCount += static_cast<double>(histogram[level]);
+        lowSum += static_cast<double>(level) * static_cast<double>(histogram[level]);
+        const double highCount = count - lowCount;
+        if (lowCount == 0 || highCount == 0) {
+            continue;
+        }
+        const double difference = lowSum / lowCount - (sum - lowSum) / highCount;
+        const double between = lowCount * highCount * difference * difference;
+        if (between > best) {
+            best = between;
+            bestLevel = static_cast<int>(level) + 1;
+        }
+    }
+    return bestLevel;
+}
+
+} // namespace
+
+// A blurred or worn scan draws the thin parts of its letters (the tail of a
+// comma, a hairline serif) in greys lighter than the middle grey: cut there,
+// they fall away and a comma reads as a full stop. The cut follows the
+// image's own levels instead, on grey paper: most of the way to Otsu's level
+// between its ink and its paper, when that lies lighter than the middle grey
+// and below the greys of shading, and the cut does not turn much more of the
+// image into ink. Any other image is cut at the middle grey.
+int CImageBuffer::InkThreshold(const std::vector<OxObj::CRect>& rects) const {
+    if (colorKind == Image::CK_BlackWhite) {
+        return middleGrey;
+    }
+    std::vector<uint64_t> histogram(256, 0);
+    const OxObj::CRect whole(0, 0, width, height);
+    for (const OxObj::CRect& rect : rects) {
+        OxObj::CRect part;
+        if (!part.Intersect(rect, whole)) {
+            continue;
+        }
+        for (int y = part.top; y < part.bottom; y++) {
+            for (int x = part.left; x < part.right; x++) {
+                histogram[static_cast<size_t>(Luma(x, y))]++;
+            }
+        }
+    }
+    const int otsu = OtsuLevel(histogram);
+    if (otsu <= middleGrey || otsu > lightestInkCut) {
+        return middleGrey;
+    }
+    double paperCount = 0;
+    double paperSum = 0;
+    for (int value = otsu; value < 256; value++) {
+        paperCount += static_cast<double>(histogram[static_cast<size_t>(value)]);
+        paperSum += static_cast<double>(value) * static_cast<double>(histogram[static_cast<size_t>(value)]);
+    }
+    if (paperCount == 0 || paperSum / paperCount >= whitePaper) {
+        return middleGrey;
+    }
+    const int level = (otsuShare * otsu + (cutShares - otsuShare) * middleGrey) / cutShares;
+    uint64_t inkAtMiddle = 0;
+    uint64_t inkAtLevel = 0;
+    for (int value = 0; value < level; value++) {
+        (value < middleGrey ? inkAtMiddle : inkAtLevel) += histogram[static_cast<size_t>(value)];
+    }
+    inkAtLevel += inkAtMiddle;
+    return inkAtMiddle > 0 && inkAtLevel <= inkGrowthLimit * inkAtMiddle ? level : middleGrey;
+}
+
 CImageBuffer CImageBuffer::Inverted() const {
     CImageBuffer result(*this);
     for (BYTE& value : result.pixels) {

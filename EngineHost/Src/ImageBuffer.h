@@ -82,6 +82,9 @@ public:
     // Paints every pixel inside rect (clipped to the image) as Paint does.
     void Fill(const OxObj::CRect& rect, const Image::CColorValue& color);
     CImageBuffer Binarized(int threshold) const;
+    // The grey level below which the pixels inside rects are ink on a
+    // black-and-white form of this grey or colour image (see the source).
+    int InkThreshold(const std::vector<OxObj::CRect>& rects) const;
     CImageBuffer Inverted() const;
     // Turned by quarter turns (Image::TRotationCode).
     CImageBuffer Rotated(int rotationCode) const;

@@ -194,6 +194,23 @@ CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::
         kept.Intersect(region->GetBoundingRect(), page);
     }
     CImageBuffer buffer = original.Cropped(kept);
+    // A black-and-white copy is cut at the grey levels of the region itself,
+    // read before the fill paints around it.
+    const bool blackWhite = (creation->GetAttributes() & Image::CDM_KeepImageModeMask) == 0 &&
+                            buffer.ColorKind() != Image::CK_BlackWhite;
+    int inkThreshold = 128;
+    if (blackWhite) {
+        std::vector<CRect> inside;
+        if ((flags & Image::MDF_Crop) != 0 && region != nullptr) {
+            for (const CRect& rect : CHostRegion::RectsOf(region)) {
+                inside.push_back(CRect(rect.left - kept.left, rect.top - kept.top, rect.right - kept.left,
+                                       rect.bottom - kept.top));
+            }
+        } else {
+            inside.push_back(CRect(0, 0, buffer.Width(), buffer.Height()));
+        }
+        inkThreshold = buffer.InkThreshold(inside);
+    }
     if (kept != page) {
         steps.push_back({Image::TK_Crop, kept, {}, 0, 0});
     }
@@ -213,8 +230,8 @@ CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::
         steps.push_back({Image::TK_Repaint, {}, {}, 0, 0});
     }
     // Without any keep-mode bit the new document is black-and-white.
-    if ((creation->GetAttributes() & Image::CDM_KeepImageModeMask) == 0 && buffer.ColorKind() != Image::CK_BlackWhite) {
-        buffer = buffer.ConvertedTo(Image::CK_BlackWhite);
+    if (blackWhite) {
+        buffer = inkThreshold == 128 ? buffer.ConvertedTo(Image::CK_BlackWhite) : buffer.Binarized(inkThreshold);
         steps.push_back({Image::TK_ColorChange, {}, {}, 0, Image::CK_BlackWhite});
     }
     const bool invert = (creation->GetAttributes() & Image::CDM_Inverted) != 0;

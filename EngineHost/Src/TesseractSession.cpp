@@ -305,22 +305,45 @@ void ReadBullets(IRecognizerText* text) {
 const int gridLineKind = 0;
 const int solidRuleKind = 1;
 
-void ClearRules(IArray<ISeparatorDescription>* separators, CGrayPixels& pixels) {
+// Pixels beyond a rule's box, on either side along its run, whose ink still
+// counts as the rule's (the box of a slightly skewed rule follows its run
+// only roughly): a hundredth of an inch, at least two pixels.
+const int ruleMarginPerInch = 100;
+const int leastRuleMargin = 2;
+// A band wider across its rule than this fraction of an inch (the box of a
+// rule skewed across a wide page) could hold small type whole: it is left.
+const int widestRuleBandPerInch = 20;
+
+void ClearRules(IArray<ISeparatorDescription>* separators, CGrayPixels& pixels, int margin, int widestBand) {
     if (separators == nullptr) {
         return;
     }
     for (int i = 0; i < separators->GetCount(); i++) {
         ISeparatorDescription* separator = separators->GetItem(i);
         Image::IRegion* region = separator == nullptr ? nullptr : separator->GetRegion();
-        if (region != nullptr && (separator->GetKind() == gridLineKind || separator->GetKind() == solidRuleKind)) {
-            pixels.ClearRegion(*region);
+        if (region == nullptr || (separator->GetKind() != gridLineKind && separator->GetKind() != solidRuleKind)) {
+            continue;
+        }
+        pixels.ClearRegion(*region);
+        // A worn or skewed rule leaves pieces along its run that its region
+        // missed (short dashes between a table's rows), which read as signs
+        // beside the cells' text ("1717 7", "7170 _", "Mill |"). What lies
+        // wholly within the band of the rule's box is the rule's; a letter
+        // beside it reaches out of it.
+        if (margin > 0 && !region->IsEmpty()) {
+            const CRect box = region->GetBoundingRect();
+            const CRect band(box.left - margin, box.top - margin, box.right + margin, box.bottom + margin);
+            if (std::min(band.Width(), band.Height()) <= widestBand) {
+                pixels.EraseSpecks(band, band.Width() * band.Height(), std::max(band.Width(), band.Height()));
+            }
         }
     }
 }
 
-void ClearBlockRules(IRecognizerBlock* block, CGrayPixels& pixels) {
-    ClearRules(block->GetHorizontalSeparators(), pixels);
-    ClearRules(block->GetVerticalSeparators(), pixels);
+void ClearBlockRules(IRecognizerBlock* block, CGrayPixels& pixels, int resolution) {
+    const int margin = std::max(leastRuleMargin, resolution / ruleMarginPerInch);
+    ClearRules(block->GetHorizontalSeparators(), pixels, margin, resolution / widestRuleBandPerInch);
+    ClearRules(block->GetVerticalSeparators(), pixels, margin, resolution / widestRuleBandPerInch);
 }
 
 const int dottedKind = 2;
@@ -591,7 +614,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     // the dark ground and stay.
     std::vector<CRect> leaders;
     if ((image->GetAttributes() & 0x4) == 0) {
-        ClearBlockRules(block, pixels);
+        ClearBlockRules(block, pixels, image->GetResolution());
         EraseBlockTextures(block, pixels);
         leaders = ClearLeaders(block, pixels);
         pixels.EraseNoise(image->GetResolution());

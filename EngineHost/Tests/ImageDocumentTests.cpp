@@ -155,6 +155,104 @@ TEST(ImageDocument, ModeWithoutKeepBitsMakesBlackAndWhite) {
     EXPECT_EQ(steps[0].Kind, Image::TK_ColorChange);
 }
 
+// A grey block as a worn scan draws it: eight letter stems with a bar each,
+// and under the first a comma's tail two pixels wide, in ink of level ink on
+// paper of paper(x, y), blurred by a box of 2 x blur + 1 pixels as a
+// scanner's optics blur. Blurred by 2, the tail's middle at (12, 48) comes
+// out lighter than the middle grey.
+template <typename Paper>
+CPtr<Image::IImageDocument> BlurredLetters(int ink, Paper paper, int blur = 2) {
+    const int width = 240;
+    const int height = 60;
+    std::vector<int> sharp(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const bool stem = y >= 10 && y < 45 && (x - 10) % 28 < 5 && x >= 10 && x < 10 + 8 * 28;
+            const bool bar = y >= 10 && y < 15 && (x - 10) % 28 < 16 && x >= 10 && x < 10 + 8 * 28;
+            const bool tail = y >= 45 && y < 53 && x >= 12 && x < 14;
+            sharp[static_cast<size_t>(y * width + x)] = stem || bar || tail ? ink : paper(x, y);
+        }
+    }
+    CPtr<Image::IImageServices> services = Create<Image::IImageServices>(u"Image.ImageServices");
+    CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, width, height, 300);
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        Image::CGrayColor* row = rows->GetRow(y);
+        for (int x = 0; x < width; x++) {
+            int sum = 0;
+            int count = 0;
+            for (int dy = -blur; dy <= blur; dy++) {
+                for (int dx = -blur; dx <= blur; dx++) {
+                    if (y + dy >= 0 && y + dy < height && x + dx >= 0 && x + dx < width) {
+                        sum += sharp[static_cast<size_t>((y + dy) * width + x + dx)];
+                        count++;
+                    }
+                }
+            }
+            row[x].Value = static_cast<BYTE>(sum / count);
+        }
+        rows->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    return document;
+}
+
+// A block's black-and-white copy is cut where its own grey levels part ink
+// from paper: on a worn grey scan the blurred tail of a comma stays ink (cut
+// at the middle grey it fell away and the comma read as a full stop); on a
+// sharp page or white paper the cut stays at the middle grey; a shaded field
+// stays paper.
+TEST(ImageDocument, BlackAndWhiteCopyOfABlockIsCutAtItsOwnLevels) {
+    const CRect block(0, 0, 240, 60);
+    const auto blackWhiteOf = [&](Image::IImageDocument* grey) {
+        CPtr<Image::IImageDocument> copy =
+                grey->CreateModifiedDocument(RegionOf({block}).Get(), Mode(0, 0).Get(), Image::MDF_Crop, u"");
+        EXPECT_EQ(copy->GetColorKind(), Image::CK_BlackWhite);
+        return PictureOf(copy.Get());
+    };
+    const auto greyAt = [](Image::IImageDocument* grey, int x, int y) {
+        CPtr<Image::IImageReader> reader = grey->GetColorImage()->GetReader();
+        const int value = dynamic_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y)[x].Value;
+        reader->ReleaseRow(y);
+        return value;
+    };
+
+    CPtr<Image::IImageDocument> worn = BlurredLetters(25, [](int x, int y) { return 218 + (x * 7 + y * 3) % 15; });
+    ASSERT_GT(greyAt(worn.Get(), 12, 48), 128); // the tail is lighter than the middle grey
+    const TPicture wornCut = blackWhiteOf(worn.Get());
+    EXPECT_EQ(wornCut[48][12], '#');
+    EXPECT_EQ(wornCut[30][12], '#'); // a stem
+    EXPECT_EQ(wornCut[30][20], '.'); // the paper beside it
+    EXPECT_EQ(wornCut[55][100], '.');
+
+    // A sharp grey page of black ink on white paper with one grey pixel a
+    // little lighter than the middle grey: the pixel is paper.
+    CPtr<Image::IImageDocument> sharp = BlurredLetters(
+            0, [](int x, int y) { return x == 100 && y == 55 ? 150 : 255; }, 0);
+    const TPicture sharpCut = blackWhiteOf(sharp.Get());
+    EXPECT_EQ(sharpCut[55][100], '.');
+    EXPECT_EQ(sharpCut[48][12], '#');
+    EXPECT_EQ(sharpCut[30][20], '.');
+
+    // The same blurred letters on white paper (a page drawn from its PDF):
+    // their soft edges are no lost strokes, the cut stays at the middle grey.
+    CPtr<Image::IImageDocument> white = BlurredLetters(0, [](int, int) { return 255; });
+    ASSERT_GT(greyAt(white.Get(), 12, 48), 128);
+    const TPicture whiteCut = blackWhiteOf(white.Get());
+    EXPECT_EQ(whiteCut[48][12], '.');
+    EXPECT_EQ(whiteCut[30][12], '#');
+
+    // Letters on a field shaded at 180 beside white paper: the field is paper.
+    CPtr<Image::IImageDocument> shaded = BlurredLetters(25, [](int x, int) { return x < 110 ? 180 : 235; });
+    const TPicture shadedCut = blackWhiteOf(shaded.Get());
+    EXPECT_EQ(shadedCut[55][50], '.');
+    EXPECT_EQ(shadedCut[30][20], '.');
+    EXPECT_EQ(shadedCut[30][12], '#');
+    EXPECT_EQ(shadedCut[30][180], '#');
+}
+
 // The page used by the mapping tests and a modified document cut to
 // (2, 1, 7, 5) and turned a quarter turn clockwise.
 struct MappingFixture : ::testing::Test {

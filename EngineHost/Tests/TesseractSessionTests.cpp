@@ -187,6 +187,39 @@ TEST_F(TesseractSessionTest, TheWordsOfRuledCellsAreReadPastTheBlocksRules) {
     }
 }
 
+// A worn table's rules come out of the layout a little narrower than their
+// ink: short pieces of each rule lie just beside the separator's box, under
+// the cells' words. They are the rule's, and read as no signs after the
+// words ("North _", "South 7").
+TEST_F(TesseractSessionTest, PiecesOfARuleBesideItsSeparatorAreNoSigns) {
+    const int width = 560;
+    const std::vector<int> ys = {2, 112, 222, 332};
+    std::vector<CRect> boxes;
+    std::vector<CRect> separators;
+    for (const int y : ys) {
+        separators.emplace_back(0, y - 2, width, y + 2);
+        boxes.push_back(separators.back());
+        // Dashes of the worn rule's edge, just below and above its box.
+        for (const int x : {250, 300, 420}) {
+            boxes.emplace_back(x, y + 2, x + 16, y + 5);
+            boxes.emplace_back(x + 24, y - 5, x + 34, y - 2);
+        }
+    }
+    const std::vector<std::string> words = {"Region", "North", "South"};
+    std::vector<CTextDrawing> drawings;
+    for (size_t i = 0; i < words.size(); i++) {
+        drawings.push_back(CTextDrawing{{words[i]}, 40, ys[i] + 8, 46});
+    }
+    CPtr<Image::IImageDocument> page = DrawTextPage(width, ys.back() + 6, drawings, boxes);
+    CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english));
+    for (const CRect& rule : separators) {
+        block->horizontalSeparators->Add(rule, 0);
+    }
+    IRecognizerBlock* blocks[] = {block.Get()};
+    ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(TextOf(block->text.Get()), Expected(words));
+}
+
 // A contents page: titles, leaders of dots and page numbers. The leaders the
 // layout found (dotted separators) are no letters: each comes back as one
 // word of dots between its title and its number, which reads as digits.

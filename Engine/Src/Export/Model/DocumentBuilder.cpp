@@ -10,6 +10,7 @@
 #include "OxObj/Exception.h"
 #include "Host/Layout.h"
 #include "Host/MarkedAreas.h"
+#include "CellSizes.h"
 #include "FontFamily.h"
 #include "FontSizeMeter.h"
 #include "FontStyle.h"
@@ -613,7 +614,13 @@ private:
         return paragraphs;
     }
 
-    std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect) {
+    // The paragraphs of the block's text; `measured` tells whether their
+    // sizes were measured on the image (recognised text) rather than given by
+    // the page's own words.
+    std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect, bool* measured = nullptr) {
+        if (measured != nullptr) {
+            *measured = false;
+        }
         if (ownText) {
             std::vector<COwnWord*> inside = WordsInside(ownWords, rect);
             // A block without words of the page's own (a scan placed on the
@@ -629,6 +636,9 @@ private:
             }
         }
         std::vector<CDocParagraph> paragraphs = ParagraphsOfHostText(text, rect, resolution);
+        if (measured != nullptr) {
+            *measured = true;
+        }
         if (findFaces) {
             for (CDocParagraph& paragraph : paragraphs) {
                 const CFontFamilyFinder::CFace face =
@@ -1133,6 +1143,7 @@ private:
         table.Rows = std::max(0, static_cast<int>(table.RowEdges.size()) - 1);
         table.Rect = block->GetRegion()->GetBoundingRect();
         ITableCellList* cells = block->GetCells();
+        std::vector<bool> measured;
         for (int i = 0; i < cells->GetCount(); i++) {
             ITableCell* hostCell = cells->GetItem(i);
             const OxObj::CRect grid = hostCell->GetGridRect();
@@ -1146,10 +1157,13 @@ private:
             cell.ColumnSpan = grid.Width();
             cell.Rect = OxObj::CRect(table.ColumnEdges[grid.left], table.RowEdges[grid.top],
                                      table.ColumnEdges[grid.right], table.RowEdges[grid.bottom]);
-            cell.Paragraphs = TextOf(hostCell->GetText(), cell.Rect);
+            bool sizeMeasured = false;
+            cell.Paragraphs = TextOf(hostCell->GetText(), cell.Rect, &sizeMeasured);
             cell.Fill = FillOf(cell.Rect);
+            measured.push_back(sizeMeasured);
             table.Cells.push_back(std::move(cell));
         }
+        EvenMeasuredCellSizes(table, measured);
         std::sort(table.Cells.begin(), table.Cells.end(), [](const CDocCell& a, const CDocCell& b) {
             return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
         });
