@@ -160,6 +160,10 @@ FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBat
 	  ImageFile PageBarcodes PageEnhancement NewsStore PrinterImages PdfToolkit PdfStamps
 # Options of every run: the memory a single input may ask for, and the time.
 FUZZ_OPTIONS   ?= -malloc_limit_mb=2048 -rss_limit_mb=4096 -timeout=60
+# Options of the timed runs: no names of newly reached functions in the log
+# (each is looked up by a symbolizer that reads the debug information of the
+# libraries: up to a third of a minute's run on the larger harnesses).
+FUZZ_RUN_OPTIONS ?= -print_funcs=0
 # Sanitizer options per harness: every module of the engine exports its own
 # base-library marker, which the address sanitizer reports as one global
 # defined twice when a program links or loads two such modules. The freed
@@ -198,7 +202,7 @@ fuzz: fuzz-build
 	  $(FUZZ_ENV) $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) $$saved > $(FUZZ_DIR)/replay-$$h.log 2>&1 \
 	    || { grep -E "ERROR|fault:|SUMMARY" $(FUZZ_DIR)/replay-$$h.log; failed="$$failed $$h"; continue; }; \
 	  echo "== $$h ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_DIR)/corpus/$$h; \
-	  $(FUZZ_ENV) $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
+	  $(FUZZ_ENV) $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) $(FUZZ_RUN_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
 	    $$( case " $(FUZZ_PLAIN_SCHEDULE) " in *" $$h "*) echo "-entropic=0";; esac ) \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/faults/$$h- \
 	    $(FUZZ_DIR)/corpus/$$h Fuzz/$$h/corpus 2>&1 | grep -E "stat::number_of_executed_units|ERROR|fault:|SUMMARY|Test unit written"; \

@@ -120,6 +120,9 @@ public:
     CSourceImage GetUnchangedSourceImage() const;
     // The source file of the page.
     const std::string& GetFilePath() const;
+    // The open source file the page was added from (null for none): its
+    // pages render through it without opening the file again.
+    const std::shared_ptr<CPdfFile>& GetFile() const { return file; }
 
 private:
     // Whether the held page's image is the file's page image with no more

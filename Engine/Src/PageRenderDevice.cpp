@@ -74,8 +74,15 @@ struct CBounds {
         bottom = std::max(bottom, y);
     }
     OxObj::CRect Rect(double margin = 0) const {
-        return OxObj::CRect(static_cast<int>(std::floor(left - margin)), static_cast<int>(std::floor(top - margin)),
-                            static_cast<int>(std::ceil(right + margin)), static_cast<int>(std::ceil(bottom + margin)));
+        return OxObj::CRect(Pixel(std::floor(left - margin)), Pixel(std::floor(top - margin)),
+                            Pixel(std::ceil(right + margin)), Pixel(std::ceil(bottom + margin)));
+    }
+    // A whole device coordinate as an integer: one far beyond the page (a
+    // damaged file's matrix or numbers) stops at a bound that keeps the
+    // rectangle's width and height integers too; none at all is 0.
+    static int Pixel(double value) {
+        constexpr double bound = 1e9;
+        return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -bound, bound));
     }
 };
 

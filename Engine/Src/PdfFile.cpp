@@ -186,10 +186,12 @@ std::shared_ptr<CPdfFile> CPdfFile::Open(const std::string& path, TPasswordQuest
 OxObj::CSize CPdfFile::GetPixelSize(int index, int resolution) const {
     PDFDoc& document = *state->document;
     const double scale = resolution / 72.0;
-    const double width = std::lround(document.getPageCropWidth(index + 1) * scale);
-    const double height = std::lround(document.getPageCropHeight(index + 1) * scale);
-    // Sizes beyond the integers are clamped: they are refused by the size limit.
-    const auto clamp = [](double value) { return static_cast<int>(std::min(std::max(value, 0.0), 2e9)); };
+    const double width = document.getPageCropWidth(index + 1) * scale;
+    const double height = document.getPageCropHeight(index + 1) * scale;
+    // Sizes beyond the integers are clamped before they are rounded (a
+    // rounding past the integers gives any number, a page of no size among
+    // them): they are refused by the size limit.
+    const auto clamp = [](double value) { return value > 0 ? static_cast<int>(std::lround(std::min(value, 2e9))) : 0; };
     const int rotation = document.getPageRotate(index + 1);
     if (rotation == 90 || rotation == 270) {
         return OxObj::CSize(clamp(height), clamp(width));

@@ -209,6 +209,33 @@ TEST(AddImages, OwnWordsSpellLigaturesAsTheirLetters) {
     EXPECT_NE(std::find(words.begin(), words.end(), "Coffee"), words.end());
 }
 
+// A drawing at coordinates beyond the integers (a damaged or hostile file)
+// keeps a rectangle that holds what it covers of the page, with a width and
+// height that are integers too.
+TEST(AddImages, ADrawingFarBeyondThePageKeepsARectangleOverThePage) {
+    CScratchFolder folder;
+    const std::string path = folder.File("far.pdf");
+    CTestPage page{144, 72, "", false};
+    const std::string far = "55555555555555555555555555555555555555555555555";
+    page.content = "1 0 0 rg -" + far + " -" + far + " " + far + "0 " + far + "0 re f\n";
+    WritePdf(path, {page});
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    ASSERT_EQ(AddFiles(batch.Get(), {path}, callback.Get()), 0u);
+    IPageObjectSource* objects = batch->GetPages()->GetAt(0)->GetOwnObjects();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_EQ(objects->GetDrawings()->GetCount(), 1);
+    auto* drawing = dynamic_cast<IPageDrawing*>(objects->GetDrawings()->GetItem(0));
+    ASSERT_NE(drawing, nullptr);
+    const OxObj::CRect rect = drawing->GetRect();
+    EXPECT_LE(rect.left, 0);
+    EXPECT_LE(rect.top, 0);
+    EXPECT_GE(rect.right, 600);
+    EXPECT_GE(rect.bottom, 300);
+    EXPECT_GT(rect.Width(), 600);
+    EXPECT_GT(rect.Height(), 300);
+}
+
 // A born-digital page keeps what it paints besides its words, in the pixels
 // of its 300 dpi image (a point is 300/72 pixels, y runs down the page).
 TEST(AddImages, PagesKeepTheirImagesShadingsAndDrawings) {

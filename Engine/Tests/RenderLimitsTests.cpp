@@ -154,6 +154,7 @@ TEST(RenderLimits, OverLargePagesAreReducedOrLeftOutAlone) {
             // 20000 x 20000 pixels at 300 dpi: 40 million pixels allow 94 dpi.
             {"a page of 20000 x 20000 pixels", "[0 0 4800 4800]", 0, 6, 94},
             {"a page of a kilometre", "[0 0 2834645 2834645]", BR_Incomplete, 5, 0},
+            {"a page wider than the integers", "[0 0 7222222222222222222222222222222 72]", BR_Incomplete, 5, 0},
     };
     CScratchFolder folder;
     for (const Case& test : cases) {

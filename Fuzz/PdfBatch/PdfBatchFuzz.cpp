@@ -8,6 +8,7 @@
 // reported error, not a failure).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "FuzzFolder.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
+#include "BatchPage.h"
 #include "PdfFile.h"
 
 namespace {
@@ -30,6 +32,11 @@ namespace {
 const int pagesAdded = 2;
 // The resolution of the harness's renders.
 const int fuzzResolution = 36;
+// The largest bitmap of a page the harness renders: a page larger at the
+// harness's resolution is rendered at a lower one. Mutants claim pages of
+// several metres, whose bitmap at 36 dpi takes more time to clear and look
+// at than their content takes to draw.
+const double maxRenderedPixels = 1 << 20;
 // The limits of a page's passes (render and words): a page that ends at a
 // limit costs up to the limit at every mutant of it, and the checks of each
 // limit are the same at any size. A page of the seeds takes a millisecond or
@@ -59,9 +66,6 @@ public:
     }
 };
 
-// poppler's messages about a damaged file: the engine's own reading drops them too.
-void DropPopplerMessage(ErrorCategory, Goffset, const char*) {}
-
 // The file every input is written to, in the private folder of the run.
 const std::string& InputPath() {
     static const std::string path = [] {
@@ -70,24 +74,38 @@ const std::string& InputPath() {
         // poppler's process-wide settings (its font and encoding tables) are
         // made when the first open file needs them and freed with the last
         // one: held here, they are made once a run, as in a program that
-        // keeps a file open, and not again for every input.
-        static GlobalParamsIniter popplerSettings{&DropPopplerMessage};
+        // keeps a file open, and not again for every input. poppler's
+        // messages about a damaged file are dropped, as the engine drops
+        // them; kept quiet without a callback, they are not even formatted
+        // (a damaged file makes many).
+        static GlobalParamsIniter popplerSettings{nullptr};
+        globalParams->setErrQuiet(true);
         Engine::SetUserFolderRoot(FuzzFolder() + "/engine");
         return FuzzFolder() + "/input.pdf";
     }();
     return path;
 }
 
-// Renders every added page of the file at the harness's resolution; a page
-// that ends with its named error is a result like any other.
+// The resolution a page of the file is rendered at by the harness (0: the
+// page is too large for any, see CPdfFile::ResolutionWithinLimit).
+int FuzzResolutionOf(const Engine::CPdfFile& file, int index) {
+    const int resolution = file.ResolutionWithinLimit(index, fuzzResolution);
+    if (resolution == 0) {
+        return 0;
+    }
+    const OxObj::CSize size = file.GetPixelSize(index, resolution);
+    const double pixels = static_cast<double>(size.cx) * size.cy;
+    if (pixels <= maxRenderedPixels) {
+        return resolution;
+    }
+    return std::max(1, static_cast<int>(resolution * std::sqrt(maxRenderedPixels / pixels)));
+}
+
+// Renders every added page of the file at the harness's resolution, through
+// the file as the batch opened it (a parse of the file is the larger part of
+// an input's time); a page that ends with its named error is a result like
+// any other.
 void RenderAdded(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
-    if (added.IsEmpty()) {
-        return;
-    }
-    std::shared_ptr<Engine::CPdfFile> file = Engine::CPdfFile::Open(InputPath(), nullptr, nullptr);
-    if (!file) {
-        return;
-    }
     // A page ends at its limits well before the fuzzer's own time-out, and
     // a page that paints without end ends soon: the limits' checks are the
     // same at any size, and the fuzzer tries more inputs in the time.
@@ -97,8 +115,11 @@ void RenderAdded(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
     limits.collectedBytesPerPage = std::min(limits.collectedBytesPerPage, renderCollectedBytes);
     limits.imagePixelsPerPage = std::min(limits.imagePixelsPerPage, renderImagePixels);
     for (const OxObj::CPtr<IBatchPage>& page : added) {
+        auto* batchPage = dynamic_cast<Engine::CBatchPage*>(page.Get());
+        FUZZ_CHECK(batchPage != nullptr && batchPage->GetFile() != nullptr, "an added page has no file");
+        Engine::CPdfFile* file = batchPage->GetFile().get();
         const int index = page->GetSource()->GetIndex();
-        const int resolution = file->ResolutionWithinLimit(index, fuzzResolution);
+        const int resolution = FuzzResolutionOf(*file, index);
         if (resolution == 0) {
             continue;
         }
@@ -110,21 +131,34 @@ void RenderAdded(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
     }
 }
 
+// The batch every input is added to, made at the first (a new batch loads
+// the engine's language database, a tenth of an input's time) and never
+// freed. Each input's pages leave it when the input is done, as a user's
+// closed files leave the program's batch.
+IBatch& FuzzBatch() {
+    static OxObj::CPtr<IBatch>* batch = new OxObj::CPtr<IBatch>(OxObj::CreateObject<IBatch>(Engine::BatchName));
+    return **batch;
+}
+
+// Closes the batch at the end of an input, however the input ends.
+struct CBatchCloser {
+    ~CBatchCloser() { FuzzBatch().Close(); }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::ofstream(InputPath(), std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     try {
-        auto batch = OxObj::CreateObject<IBatch>(Engine::BatchName);
+        IBatch& batch = FuzzBatch();
+        const CBatchCloser closer;
         OxObj::CPtr<CFuzzCallback> callback(new CFuzzCallback);
         OxObj::CArray<OxObj::CUnicodeString> paths;
         paths.Add(OxObj::CUnicodeString::FromUtf8(InputPath()));
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-        batch->AddImages(paths, added, callback.Get());
+        batch.AddImages(paths, added, callback.Get());
         RenderAdded(added);
-        added.Empty();
-        batch->Close();
     } catch (OxObj::CInternalError* error) {
         error->Delete();
         FUZZ_CHECK(false, "a PDF file raised an internal error");

@@ -1,5 +1,6 @@
 // The toolkit's documents on qpdf.
 #include "PdfToolkit/PdfToolkit.h"
+#include "PdfToolkit/QpdfFile.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -229,7 +230,7 @@ PXCPResult PXCp_ReadDocumentW(PXCPDocument handle, const char16_t* path, std::in
         const std::string file = SystemPath(path);
         auto pdf = NewPdf();
         try {
-            pdf->processFile(file.c_str(), "");
+            PdfToolkit::ProcessPdfFile(*pdf, file, "");
         } catch (const QPDFExc& error) {
             if (error.getErrorCode() != qpdf_e_password) {
                 throw;
@@ -259,7 +260,7 @@ PXCPResult PXCp_CheckPassword(PXCPDocument handle, const char* password, std::in
     }
     return Guarded([&]() -> PXCPResult {
         auto pdf = NewPdf();
-        pdf->processFile(document->pendingPath.c_str(), text.c_str());
+        PdfToolkit::ProcessPdfFile(*pdf, document->pendingPath, text.c_str());
         pdf->pushInheritedAttributesToPage();
         document->pdf = pdf;
         document->passwordPending = false;

@@ -86,6 +86,32 @@ TEST_F(PdfToolkit, InsertedPagesFollowTheTargetsAndTheWriteChecksClean) {
     EXPECT_LT(text.find("Beta"), text.find("Gamma"));
 }
 
+// A file is read whole: its pages copied into another document keep their
+// data even when the file is rewritten in place (same file, other content)
+// before that document is written.
+TEST_F(PdfToolkit, CopiedPagesKeepTheirDataWhenTheirFileIsRewrittenInPlace) {
+    WritePdfWithPicture(folder / "pictured.pdf", "Gamma page", 400, 300, 4.0);
+    CDoc target;
+    ASSERT_EQ(Read(target, folder / "two.pdf"), 0);
+    CDoc source;
+    ASSERT_EQ(Read(source, folder / "pictured.pdf"), 0);
+    const PXCPPageRange range{0, 0, -1, 0};
+    ASSERT_EQ(PXCp_InsertPagesTo(source.handle, target.handle, &range, 1, 0), 0);
+    WritePdfWithPicture(folder / "other.pdf", "Delta page with a longer text than the first had", 300, 500, 3.0);
+    {
+        std::ifstream other(folder / "other.pdf", std::ios::binary);
+        std::ofstream(folder / "pictured.pdf", std::ios::binary | std::ios::trunc) << other.rdbuf();
+    }
+    ASSERT_EQ(Write(target, folder / "joined.pdf"), 0);
+    EXPECT_TRUE(PassesCheck(folder / "joined.pdf"));
+    const std::string text = TextOf(folder / "joined.pdf");
+    EXPECT_NE(text.find("Gamma"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Delta"), std::string::npos) << text;
+    const std::vector<CListedPicture> pictures = Pictures(folder / "joined.pdf");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].Width, 400);
+}
+
 TEST_F(PdfToolkit, AnEmptyDocumentTakesTheSourcesPages) {
     CDoc target;
     EXPECT_EQ(Pages(target), 0);

@@ -19,6 +19,7 @@
 #include <set>
 #include <vector>
 
+#include "PdfToolkit/QpdfFile.h"
 #include "Win/ReplacementFile.h"
 
 namespace Printer::Detail {
@@ -488,7 +489,7 @@ bool ApplyImageSettings(const std::string& source, const std::string& target, co
     QPDF pdf;
     try {
         pdf.setSuppressWarnings(true);
-        pdf.processFile(source.c_str());
+        PdfToolkit::ProcessPdfFile(pdf, source);
     } catch (const std::exception&) {
         error = "The printed pages cannot be read back (a protected PDF file cannot be printed).";
         return false;

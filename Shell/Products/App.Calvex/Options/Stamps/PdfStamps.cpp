@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PdfToolkit/QpdfFile.h"
 #include "Win/ReplacementFile.h"
 
 using OxObj::CUnicodeString;
@@ -161,7 +162,7 @@ public:
             QPDF pdf;
             // A damaged file's repairs are the reader's business, not lines on the standard error.
             pdf.setSuppressWarnings(true);
-            pdf.processFile(path.ToUtf8().c_str());
+            PdfToolkit::ProcessPdfFile(pdf, path.ToUtf8());
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
                 CStampRect size;
                 ShownSize(page, size.Right, size.Bottom);
@@ -182,7 +183,7 @@ public:
         try {
             QPDF pdf;
             pdf.setSuppressWarnings(true);
-            pdf.processFile(name.c_str());
+            PdfToolkit::ProcessPdfFile(pdf, name);
             std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
             std::vector<std::string> contents(pages.size());
             std::vector<std::string> fonts(pages.size());
