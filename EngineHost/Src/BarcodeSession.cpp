@@ -34,7 +34,10 @@ const CSymbology symbologies[] = {
         {0x400, ZXing::BarcodeFormat::DataBar},
         {0x800, ZXing::BarcodeFormat::DataBarExpanded},
         {0x20, ZXing::BarcodeFormat::PDF417},
-        {0x8000, ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::MicroQRCode},
+        // Micro QR is not asked for: the library's Micro QR sampler ends the
+        // process on an assertion for some damaged square codes, and one scanned
+        // page must not stop a run.
+        {0x8000, ZXing::BarcodeFormat::QRCode},
         {0x10000, ZXing::BarcodeFormat::DataMatrix},
         {0x20000, ZXing::BarcodeFormat::Aztec},
 };

@@ -8,7 +8,7 @@
 //   0x1 Code 39      0x2 Code 93       0x4 Code 128   0x8 Codabar
 //   0x10 EAN-13      0x40 EAN-8        0x80 UPC-A     0x100 UPC-E
 //   0x200 ITF        0x400 DataBar     0x800 DataBar Expanded
-//   0x20 PDF417      0x8000 QR Code and Micro QR Code
+//   0x20 PDF417      0x8000 QR Code
 //   0x10000 Data Matrix (square and elongated)      0x20000 Aztec
 // Postal bar codes (0x1000) and patch codes (0x4000) are not read by this
 // recogniser: a mask asking only for them reads nothing.
