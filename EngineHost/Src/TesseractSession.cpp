@@ -485,6 +485,55 @@ void EraseBlockTextures(IRecognizerBlock* block, CGrayPixels& pixels) {
     }
 }
 
+// How many of the layout's lines of a block have a recognised line (rect in
+// block-image pixels) across at least half their height. The layout's lines
+// are those of the block's ink; a line that none covers was lost by the
+// recogniser.
+int CoveredLayoutLines(IArray<ITextLineDescription>* lines, const std::vector<CRect>& read) {
+    int covered = 0;
+    for (int i = 0; lines != nullptr && i < lines->GetCount(); i++) {
+        ITextLineDescription* line = lines->GetItem(i);
+        const int height = line->GetBottom() - line->GetTop();
+        if (height <= 0) {
+            continue;
+        }
+        for (const CRect& rect : read) {
+            const int overlap = std::min(rect.bottom, line->GetBottom()) - std::max(rect.top, line->GetTop());
+            if (2 * overlap >= height) {
+                covered++;
+                break;
+            }
+        }
+    }
+    return covered;
+}
+
+// The rectangles of the recognised lines that hold words.
+std::vector<CRect> RecognizedLineRects(IRecognizerText* text) {
+    std::vector<CRect> rects;
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        if (text->GetLine(l)->GetWordCount() > 0) {
+            rects.push_back(text->GetLine(l)->GetRect());
+        }
+    }
+    return rects;
+}
+
+// The rectangles of the lines with words in Tesseract's last reading.
+std::vector<CRect> EngineLineRects(tesseract::TessBaseAPI& engine, int border) {
+    std::vector<CRect> rects;
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    if (iterator == nullptr || iterator->Empty(tesseract::RIL_SYMBOL)) {
+        return rects;
+    }
+    do {
+        if (!iterator->Empty(tesseract::RIL_WORD)) {
+            rects.push_back(BoxOf(*iterator, tesseract::RIL_TEXTLINE, border));
+        }
+    } while (iterator->Next(tesseract::RIL_TEXTLINE));
+    return rects;
+}
+
 } // namespace
 
 WORD LanguageIdOfRecognitionData(const std::string& name) { return LanguageIdOf(name.c_str(), 0); }
@@ -645,6 +694,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     }
     FillText(blockSettings, leaders, border, text);
     engine.Clear();
+    ReadLostLines(block, blockSettings, framed, image->GetResolution(), leaders, border, text);
     SoftenLineEndHyphens(engine, text);
     ReadBullets(text);
     if (!leaders.empty()) {
@@ -655,6 +705,38 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         ReadCellFigures(blockSettings, pixels, image->GetResolution(), text);
     }
     return true;
+}
+
+void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed,
+                                      int resolution, const std::vector<CRect>& leaders, int border,
+                                      IRecognizerText* text) {
+    IArray<ITextLineDescription>* lines = block->GetTextLines();
+    if (lines == nullptr) {
+        return;
+    }
+    const int covered = CoveredLayoutLines(lines, RecognizedLineRects(text));
+    int described = 0;
+    for (int i = 0; i < lines->GetCount(); i++) {
+        described += lines->GetItem(i)->GetBottom() > lines->GetItem(i)->GetTop() ? 1 : 0;
+    }
+    if (covered >= described) {
+        return;
+    }
+    // Read as one uniform block, Tesseract takes the block's lines for one
+    // size of type and drops a line much smaller or larger than the rest (a
+    // byline under a headline). Read as a column, each line keeps its own
+    // size; that reading is kept where it finds more of the layout's lines.
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
+    engine.SetImage(framed.Data(), framed.Width(), framed.Height(), 1, framed.Width());
+    engine.SetSourceResolution(std::max(70, resolution));
+    if (engine.Recognize(nullptr) == 0 && CoveredLayoutLines(lines, EngineLineRects(engine, border)) > covered) {
+        while (text->GetLineCount() > 0) {
+            text->RemoveLine(text->GetLineCount() - 1);
+        }
+        FillText(settings, leaders, border, text);
+    }
+    engine.Clear();
 }
 
 void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders, int border,

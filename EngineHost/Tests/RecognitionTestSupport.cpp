@@ -163,7 +163,27 @@ private:
     int kind;
 };
 
+class CTextLine : public CBinaryAttributesImpl<ITextLineDescription> {
+public:
+    CTextLine(int top, int bottom) : top(top), bottom(bottom) {}
+    int GetBottom() const override { return bottom; }
+    int GetTop() const override { return top; }
+    int GetOuterTop() const override { return top; }
+    int GetOuterBottom() const override { return bottom; }
+    int GetLeftLimit() const override { return 0; }
+    int GetRightLimit() const override { return 32767; }
+    int GetReserved() const override { return 0; }
+    int GetHeight() const override { return bottom - top; }
+    IArray<IVerticalSeparatorZone>* GetEmptyZones() override { return nullptr; }
+
+private:
+    int top;
+    int bottom;
+};
+
 } // namespace
+
+void CTextLineList::Add(int top, int bottom) { items.emplace_back(new CTextLine(top, bottom)); }
 
 void CSeparatorList::Add(const CRect& rect, int kind) { items.emplace_back(new CSeparator(rect, kind)); }
 

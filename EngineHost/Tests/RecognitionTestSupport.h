@@ -43,6 +43,18 @@ private:
     std::vector<OxObj::CPtr<ISeparatorDescription>> items;
 };
 
+// The text lines a recognition block hands the recogniser, as the layout
+// library found them: each a band of rows of the block image, across it.
+class CTextLineList : public IArray<ITextLineDescription> {
+public:
+    void Add(int top, int bottom);
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    ITextLineDescription* GetItem(int index) override { return items[index].Get(); }
+
+private:
+    std::vector<OxObj::CPtr<ITextLineDescription>> items;
+};
+
 // A recognition block over a document (usually a part the host cut and
 // turned from the page): its image streams the document's grey rows, its
 // region is the whole document, and the handle is the session's for params.
@@ -53,7 +65,7 @@ public:
     Image::IRegion* GetRegion() override { return region.Get(); }
     int GetPreprocessingValue() const override { return 0; }
     DWORD GetSessionParamsHandle() const override { return handle; }
-    IArray<ITextLineDescription>* GetTextLines() override { return nullptr; }
+    IArray<ITextLineDescription>* GetTextLines() override { return textLines.Get(); }
     IArray<IDropCapDescription>* GetDropCaps() override { return nullptr; }
     IArray<ISeparatorDescription>* GetHorizontalSeparators() override { return horizontalSeparators.Get(); }
     IArray<ISeparatorDescription>* GetVerticalSeparators() override { return verticalSeparators.Get(); }
@@ -73,6 +85,7 @@ public:
     OxObj::CPtr<IRecognizerText> text;
     OxObj::CPtr<CSeparatorList> horizontalSeparators{new CSeparatorList};
     OxObj::CPtr<CSeparatorList> verticalSeparators{new CSeparatorList};
+    OxObj::CPtr<CTextLineList> textLines{new CTextLineList};
     DWORD handle;
 };
 

@@ -276,6 +276,37 @@ TEST_F(TesseractSessionTest, LeadersOfAContentsPageAreDotsAndTheirNumbersDigits)
     }
 }
 
+// A block the layout made of a big title and a small line of its own size
+// (a newspaper's header over the headline, a byline under a title): read
+// as one uniform block, Tesseract dropped the small line. Every line the
+// layout found comes back with its words.
+TEST_F(TesseractSessionTest, ASmallLineBesideABigTitleIsRead) {
+    const std::string title = "Council Approves the River Bridge";
+    struct Case {
+        const char* name;
+        std::vector<CTextDrawing> drawings; // in reading order
+    } cases[] = {
+            {"byline under the title", {{{title}, 40, 20, 130}, {{"By our town reporter"}, 40, 250, 38}}},
+            {"header over the title", {{{"THE DAILY COURIER | TUESDAY"}, 40, 20, 36}, {{title}, 40, 150, 130}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<Image::IImageDocument> page = DrawTextPage(2500, 380, c.drawings);
+        CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english));
+        std::vector<std::string> lines;
+        for (const CTextDrawing& drawing : c.drawings) {
+            // The band from the capitals' tops to the descenders' feet.
+            block->textLines->Add(drawing.Top + drawing.Size * 27 / 100, drawing.Top + drawing.Size * 124 / 100);
+            lines.push_back(drawing.Lines[0]);
+        }
+        IRecognizerBlock* blocks[] = {block.Get()};
+        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        const std::u16string read = TextOf(block->text.Get());
+        EXPECT_LT(CharacterErrorRate(Expected(lines), read), 0.05) << OxObj::CUnicodeString(read.c_str()).ToUtf8();
+        EXPECT_EQ(block->text->GetLineCount(), 2);
+    }
+}
+
 TEST_F(TesseractSessionTest, EmptyBlockHasNothingToRead) {
     CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {});
     CPtr<CDocumentBlock> block = Recognize(page.Get(), english);

@@ -18,6 +18,9 @@ const char* const sourceName = "DocumentAnalysisResultCreator";
 // Text regions grow by 3/2 points around their objects.
 const int textMarginNumerator = 3;
 const int textMarginDenominator = 2;
+// Paragraphs whose type heights differ by this factor or more and that a
+// gap of the smaller type's height parts are blocks of their own.
+const int apartHeightFactor = 2;
 
 int UpperMedianOf(OxObj::CArray<int>& values) {
     OxObj::QuickSort(values.Ptr(), values.Size());
@@ -121,6 +124,19 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
     // Light-on-dark and dark-on-light text never share a block.
     for (int i = 1; i < count; i++) {
         if (paragraphs[i]->IsLightOnDark() != paragraphs[i - 1]->IsLightOnDark()) {
+            cuts.Add(i);
+        }
+    }
+    // A line in much smaller type across a gap from a headline (a byline
+    // under it, a running header over it) is a block of its own: read with
+    // the headline, it takes the headline's place in the text and in the
+    // document, and the recogniser may lose it.
+    for (int i = 1; i < count; i++) {
+        const int above = paragraphs[i - 1]->TextHeight();
+        const int below = paragraphs[i]->TextHeight();
+        const int smaller = std::min(above, below);
+        if (smaller > 0 && std::max(above, below) >= apartHeightFactor * smaller &&
+            paragraphs[i]->top - paragraphs[i - 1]->bottom >= smaller) {
             cuts.Add(i);
         }
     }

@@ -64,9 +64,15 @@ protected:
 
     // A finished body paragraph of lines 30 high and 10 apart, starting at top.
     CParagraphDocumentModelObject* Body(int top, int lineCount, int left = 100, int right = 1000) {
+        return Paragraph(top, lineCount, 30, left, right);
+    }
+
+    // A finished paragraph of lines height high, a third of that apart.
+    CParagraphDocumentModelObject* Paragraph(int top, int lineCount, int height, int left = 100, int right = 1000) {
         CParagraphDocumentModelObject* paragraph = models.Keep(CParagraphDocumentModelObject::Create(1, 0));
+        const int pitch = height + height / 3;
         for (int i = 0; i < lineCount; i++) {
-            paragraph->AddLine(models.Line(words, top + 40 * i, top + 40 * i + 30, {left, right}));
+            paragraph->AddLine(models.Line(words, top + pitch * i, top + pitch * i + height, {left, right}));
         }
         paragraph->Finish(false);
         return paragraph;
@@ -139,6 +145,46 @@ TEST_F(ResultCreator, ParagraphsApartBecomeSeparateBodyBlocksWithMargins) {
     EXPECT_GE(rect.Bottom, 210);
     EXPECT_LE(rect.Bottom, 216);
     EXPECT_GE(result->GetBlock(1)->GetRect().Top, 614);
+}
+
+// A line in much smaller type than the headline next to it (a byline under
+// it, a running header over it) is a block of its own where white parts
+// them; a subhead over its text, or small type touching big, stays joined.
+TEST_F(ResultCreator, SmallTypeApartFromAHeadlineIsABlockOfItsOwn) {
+    struct Case {
+        const char* name;
+        int firstHeight;
+        int firstLines;
+        int gap; // white between the two paragraphs
+        int secondHeight;
+        int secondLines;
+        bool cut;
+    } cases[] = {
+            {"byline under a headline", 100, 1, 60, 30, 1, true},
+            {"header over a headline", 30, 1, 90, 100, 2, true},
+            {"headline over body text", 90, 1, 45, 30, 4, true},
+            {"subhead over its text", 45, 1, 30, 30, 4, false},
+            {"small type close under a headline", 100, 1, 20, 30, 1, false},
+            {"body paragraphs", 30, 3, 40, 30, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Paragraph(100, c.firstLines, c.firstHeight));
+        group.Add(Paragraph(group[0]->bottom + c.gap, c.secondLines, c.secondHeight));
+        const CGroupMeasures measures = MeasureParagraphs(group);
+        OxObj::CArray<int> cuts;
+        SplitParagraphsIntoRuns(group, measures, objects, cuts);
+        EXPECT_EQ(cuts.Size(), c.cut ? 3 : 2);
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, measures, 0, page, objects, result);
+        ASSERT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+        if (c.cut) {
+            // Each block holds its own paragraph and keeps off the other.
+            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
+            EXPECT_GT(result.GetBlock(1)->GetRect().Top, group[0]->bottom);
+        }
+    }
 }
 
 TEST_F(ResultCreator, InvertedParagraphsAreCutFromTheirNeighbours) {
