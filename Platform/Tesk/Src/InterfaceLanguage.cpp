@@ -1,6 +1,6 @@
 #include "InterfaceLanguage.h"
 
-#include "TemplateSets.h"
+#include "Controls/TemplateSets.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

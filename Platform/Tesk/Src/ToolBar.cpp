@@ -2,7 +2,7 @@
 
 #include "Tesk/App.h"
 
-#include "CommandQtIcons.h"
+#include "Drawing/CommandQtIcons.h"
 #include "WindowRegistry.h"
 
 #include "Win/Errors.h"

@@ -3,7 +3,7 @@
 #include "Tesk/App.h"
 #include "Tesk/Menu.h"
 
-#include "OwnerDrawWidgets.h"
+#include "Drawing/OwnerDrawWidgets.h"
 #include "WindowRegistry.h"
 #include "WindowWidget.h"
 

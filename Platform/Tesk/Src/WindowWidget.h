@@ -4,7 +4,7 @@
 
 #include "Tesk/WinUser.h"
 
-#include "DialogUnits.h"
+#include "Controls/DialogUnits.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "OwnerDrawWidgets.h"
+#include "Drawing/OwnerDrawWidgets.h"
 
-#include "CommandQtIcons.h"
+#include "Drawing/CommandQtIcons.h"
 
 #include "Tesk/App.h"
 #include "Tesk/Controls.h"

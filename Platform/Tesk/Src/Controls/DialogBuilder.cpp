@@ -1,13 +1,13 @@
-#include "DialogBuilder.h"
+#include "Controls/DialogBuilder.h"
 
 #include "Tesk/App.h"
 
-#include "GroupBoxStyle.h"
+#include "Controls/GroupBoxStyle.h"
 #include "InterfaceLanguage.h"
-#include "ItemToolTips.h"
-#include "OwnerDrawWidgets.h"
-#include "TreeColumnWidth.h"
-#include "UpDownWidget.h"
+#include "Controls/ItemToolTips.h"
+#include "Drawing/OwnerDrawWidgets.h"
+#include "Controls/TreeColumnWidth.h"
+#include "Controls/UpDownWidget.h"
 #include "WindowRegistry.h"
 #include "WindowWidget.h"
 

@@ -5,7 +5,7 @@
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/Window.h"
 
-#include "DialogUnits.h"
+#include "Controls/DialogUnits.h"
 
 #include <QFont>
 

@@ -2,7 +2,7 @@
 
 #include "Tesk/ModalState.h"
 
-#include "DialogBuilder.h"
+#include "Controls/DialogBuilder.h"
 #include "WindowRegistry.h"
 #include "WindowWidget.h"
 

@@ -1,7 +1,7 @@
 #include "Tesk/Bitmap.h"
 #include "Tesk/OwnerDraw.h"
 
-#include "BitmapObjects.h"
+#include "Drawing/BitmapObjects.h"
 #include "Tesk/Paint.h"
 
 #include <QGuiApplication>

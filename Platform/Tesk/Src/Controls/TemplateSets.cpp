@@ -1,6 +1,6 @@
 #include "Tesk/DialogTemplate.h"
 
-#include "TemplateSets.h"
+#include "Controls/TemplateSets.h"
 
 #include "Win/Version.h"
 

@@ -1,4 +1,4 @@
-#include "TreeColumnWidth.h"
+#include "Controls/TreeColumnWidth.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>

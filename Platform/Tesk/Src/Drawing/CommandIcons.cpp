@@ -1,7 +1,7 @@
 // Command icons: the theme's icon first, the bundled SVG drawing second.
 #include "Tesk/CommandIcons.h"
 
-#include "CommandQtIcons.h"
+#include "Drawing/CommandQtIcons.h"
 
 #include <QApplication>
 #include <QFile>

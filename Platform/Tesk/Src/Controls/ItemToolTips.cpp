@@ -1,4 +1,4 @@
-#include "ItemToolTips.h"
+#include "Controls/ItemToolTips.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

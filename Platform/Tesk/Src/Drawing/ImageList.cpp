@@ -1,6 +1,6 @@
 #include "Tesk/ImageList.h"
 
-#include "BitmapObjects.h"
+#include "Drawing/BitmapObjects.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "GroupBoxStyle.h"
+#include "Controls/GroupBoxStyle.h"
 
 #include <QApplication>
 #include <QGroupBox>

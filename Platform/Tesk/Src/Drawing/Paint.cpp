@@ -2,7 +2,7 @@
 
 #include "Tesk/App.h"
 #include "Tesk/OwnerDraw.h"
-#include "BitmapObjects.h"
+#include "Drawing/BitmapObjects.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "Tesk/Controls.h"
 
-#include "OwnerDrawWidgets.h"
+#include "Drawing/OwnerDrawWidgets.h"
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/OwnerDraw.h"
 
-#include "UpDownWidget.h"
+#include "Controls/UpDownWidget.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractButton>
