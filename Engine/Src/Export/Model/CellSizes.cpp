@@ -1,8 +1,10 @@
 #include "CellSizes.h"
 
-#include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
+
+#include "FontSizeMeter.h"
 
 namespace Engine::Export {
 
@@ -13,10 +15,7 @@ constexpr size_t columnSizeParagraphs = 3;
 
 int HalfPoints(double points) { return static_cast<int>(std::lround(points * 2)); }
 
-double MedianPoints(std::vector<int> halfPoints) {
-    std::nth_element(halfPoints.begin(), halfPoints.begin() + halfPoints.size() / 2, halfPoints.end());
-    return halfPoints[halfPoints.size() / 2] / 2.0;
-}
+double MedianPoints(std::vector<int> halfPoints) { return Median(std::move(halfPoints)) / 2.0; }
 
 } // namespace
 

@@ -23,7 +23,8 @@ namespace Engine::Export {
 
 // The middle of measured values (the upper middle one of an even count);
 // values must not be empty.
-inline double Median(std::vector<double> values) {
+template <typename TValue>
+TValue Median(std::vector<TValue> values) {
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
 }
