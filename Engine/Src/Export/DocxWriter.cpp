@@ -54,13 +54,16 @@ const char* FaceOf(TDocFontFamily family) { return family == TDocFontFamily::Ser
 // The frame of a paragraph out of the text flow: at its place on the page,
 // as wide as it stands there (with a little room for a face that sets
 // wider), at least as high, the text flowing around it.
-// A frame that keeps its lines has no width: it takes that of its longest
-// line.
+// It is at least as wide as the page's placing made it (FrameWidth), which
+// holds its lines in the document's face. A frame that keeps its lines and
+// was given no width takes that of its longest line.
 std::string FrameProperties(const CDocParagraph& paragraph, int resolution) {
     const OxObj::CRect& frame = paragraph.Frame;
     const bool keepsLines = paragraph.InFrameOfItsLines();
     const int room = keepsLines ? 0 : frame.Width() / 40;
-    const std::string width = keepsLines ? "" : "w:w=\"" + Twips(frame.Width() + 2 * room, resolution) + "\" ";
+    const int written = std::max(frame.Width() + 2 * room, paragraph.FrameWidth);
+    const std::string width =
+            keepsLines && paragraph.FrameWidth <= 0 ? "" : "w:w=\"" + Twips(written, resolution) + "\" ";
     const char* wrap = paragraph.TextBeside ? "around" : "notBeside";
     return "<w:framePr " + width + "w:h=\"" + Twips(frame.Height(), resolution) + "\" w:hRule=\"atLeast\" w:wrap=\"" +
            wrap + "\" w:hAnchor=\"page\" " + "w:vAnchor=\"page\" w:x=\"" +

@@ -210,17 +210,18 @@ private:
     }
 
     // A frame at its place on the page, as wide as it stands there (with a
-    // little room for a face that sets wider); a picture's frame is as high
+    // little room for a face that sets wider) and at least the width the page's
+    // placing gave it (writtenWidth, 0 for none); a picture's frame is as high
     // as the picture, a text frame as high as its text. The text flows
     // around it. Paragraphs of the same frame words share one frame.
-    // A text frame that keeps its lines has no width: it takes that of its
-    // longest line.
-    std::string Frame(const OxObj::CRect& frame, bool picture, bool keepsLines = false) const {
+    // A text frame that keeps its lines and was given no width takes that of
+    // its longest line.
+    std::string Frame(const OxObj::CRect& frame, bool picture, bool keepsLines = false, int writtenWidth = 0) const {
         const int room = picture || keepsLines ? 0 : frame.Width() / 40;
         std::string words = "\\phpg\\pvpg\\posx" + Number(Twips(std::max(0, frame.left - room), resolution)) +
                             "\\posy" + Number(Twips(frame.top, resolution));
-        if (!keepsLines) {
-            words += "\\absw" + Number(Twips(frame.Width() + 2 * room, resolution));
+        if (!keepsLines || writtenWidth > 0) {
+            words += "\\absw" + Number(Twips(std::max(frame.Width() + 2 * room, writtenWidth), resolution));
         }
         if (picture) {
             words += "\\absh-" + Number(Twips(frame.Height(), resolution)); // exactly
@@ -263,7 +264,7 @@ private:
     void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {
         out += inTable ? "\\pard\\intbl\\plain" : "{\\pard\\plain";
         if (!inTable && !paragraph.Frame.IsEmpty()) {
-            out += Frame(paragraph.Frame, false, paragraph.InFrameOfItsLines()) +
+            out += Frame(paragraph.Frame, false, paragraph.InFrameOfItsLines(), paragraph.FrameWidth) +
                    (paragraph.TextBeside ? "" : "\\nowrap");
         }
         if (paragraph.Border) {

@@ -690,14 +690,18 @@ TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
         const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
         ASSERT_EQ(result.Error, "");
         double figure = -1;
+        double figureTop = -1;
         double right = -1;
         for (const CPdfWord& word : PdfWords(result.Pdf)) {
+            figureTop = word.Text == "Figure" && figure < 0 ? word.Top : figureTop;
             figure = word.Text == "Figure" && figure < 0 ? word.Bottom : figure;
             right = word.Text == "Right" && right < 0 ? word.Top : right;
         }
         ASSERT_GE(figure, 0);
         ASSERT_GE(right, 0);
-        EXPECT_GE(right, figure - 1) << "the column's first line stands beside the caption";
+        // Below the caption's line, whose word box reaches a little below the box the reader
+        // starts the next line at: a line beside it would start level with its top.
+        EXPECT_GE(right, figure - (figure - figureTop) / 4) << "the column's first line stands beside the caption";
         // and no lower than on the page: its white counts from the caption's foot.
         EXPECT_NEAR(right, 1140 * 72.0 / 300, 0.3 * 72) << "points from the top";
     }

@@ -70,6 +70,13 @@ struct CDocParagraph {
     // sets wider than the page's widens the frame instead of wrapping a line
     // (a caption run onto a second line, pushing what is below it down).
     bool KeepsLines = false;
+    // With a frame: the width the document gives it, in pixels; at least the
+    // frame's own width and the widest line of the paragraphs that share the
+    // frame as the document's face sets it at their sizes, so that the
+    // document breaks no line that the page does not. 0 until the page is
+    // placed, and for a frame that keeps its lines within its column's width
+    // (the writers then take the frame's width, or the lines' own).
+    int FrameWidth = 0;
     // Whether the text of its column passes beside such a frame; where the
     // column leaves too little room there, the text goes on below it.
     bool TextBeside = true;

@@ -4,6 +4,7 @@
 
 #include "ParagraphFinder.h"
 #include "PictureWrap.h"
+#include "TextWidthMeter.h"
 
 namespace Engine::Export {
 
@@ -91,6 +92,47 @@ void SetFrames(CDocSection& section, const OxObj::CRect& body) {
     }
 }
 
+// The slack a measured line's width gets, as a share of it: a reader's layout
+// rounds each letter's advance to its own units.
+constexpr int measuredWidthSlackParts = 40;
+
+// Each run of consecutive paragraphs of one frame gets the frame's width in the
+// document: the frame's own, widened to the widest of their lines set in the
+// document's face, but not past the page's right edge. A frame that keeps its
+// lines takes a width only where that is wider than its column: a reader
+// gives a frame without a width its lines' width but no more than the column
+// it is anchored in, so a title over two columns would wrap onto a second
+// line there and push what is below it down.
+void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
+    for (size_t first = 0; first < column.Items.size();) {
+        const auto* head = std::get_if<CDocParagraph>(&column.Items[first]);
+        if (head == nullptr || head->Frame.IsEmpty()) {
+            first++;
+            continue;
+        }
+        const OxObj::CRect frame = head->Frame;
+        const bool keepsLines = head->InFrameOfItsLines();
+        size_t end = first;
+        int width = frame.Width();
+        for (; end < column.Items.size(); end++) {
+            const auto* paragraph = std::get_if<CDocParagraph>(&column.Items[end]);
+            if (paragraph == nullptr || !(paragraph->Frame == frame)) {
+                break;
+            }
+            const int set = CTextWidthMeter::WidestLine(*paragraph, resolution);
+            width = std::max(width, set + set / measuredWidthSlackParts);
+        }
+        width = std::max(frame.Width(), std::min(width, pageWidth - frame.left));
+        if (keepsLines && width <= column.Rect.Width()) {
+            width = 0;
+        }
+        for (size_t i = first; i < end; i++) {
+            std::get<CDocParagraph>(column.Items[i]).FrameWidth = width;
+        }
+        first = end;
+    }
+}
+
 void PlaceCells(CDocTable& table, int resolution) {
     for (CDocCell& cell : table.Cells) {
         for (CDocParagraph& paragraph : cell.Paragraphs) {
@@ -109,8 +151,24 @@ void PlaceCells(CDocTable& table, int resolution) {
 // few points lower than on the page.
 constexpr int clearFrameParts = 8;
 
+// Where an item of a column stands out of the flow that the text of other columns has to pass: an
+// anchored picture, and a frame that keeps its lines with no text beside it (a pull quote across
+// two columns), as wide as the document gives the frame; empty for other items.
+OxObj::CRect AcrossColumnsRect(const CDocItem& item) {
+    if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
+        return picture->Rect;
+    }
+    const auto* paragraph = std::get_if<CDocParagraph>(&item);
+    if (paragraph == nullptr || !paragraph->InFrameOfItsLines() || paragraph->TextBeside) {
+        return {};
+    }
+    OxObj::CRect frame = paragraph->Frame;
+    frame.right = std::max<int>(frame.right, frame.left + paragraph->FrameWidth);
+    return frame;
+}
+
 // A picture anchored in another column of the section that reaches across this column (a photograph
-// across the columns, read with the first of them) pushes this column's text below it too: a paragraph
+// across the columns, read with the first of them), or such a frame (a pull quote), pushes this column's text below it too: a paragraph
 // below it goes on below it, with the white from the picture's foot. So does one that reaches into the
 // section from above (a photograph beside the title over the other columns) for the column's first
 // paragraph, and so does one anchored in a section above this one that reaches down into it (a
@@ -121,13 +179,18 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
     bool fromEarlierSection = false;
     auto pass = [&](const CDocColumn& other, bool fromAbove) {
         for (const CDocItem& item : other.Items) {
-            const auto* picture = std::get_if<CDocPicture>(&item);
-            if (picture != nullptr && picture->Anchored && !LeavesRoomBeside(picture->Rect, column.Rect) &&
-                std::min(picture->Rect.right, column.Rect.right) > std::max(picture->Rect.left, column.Rect.left) &&
-                ((!fromAbove && picture->Rect.top >= above) || (above == sectionTop && picture->Rect.bottom > above)) &&
-                picture->Rect.bottom <= top) {
-                below = std::max(below, picture->Rect.bottom);
-                belowInk = std::max(belowInk, picture->Rect.bottom);
+            const OxObj::CRect across = AcrossColumnsRect(item);
+            // A frame with no text beside it keeps every column's text off its band, however little of
+            // the column it covers, and so does it for text that the document's face sets lower than
+            // the page did (a line above the frame's top on the page goes under its foot).
+            const bool frame = std::holds_alternative<CDocParagraph>(item);
+            if (!across.IsEmpty() && (frame || !LeavesRoomBeside(across, column.Rect)) &&
+                std::min(across.right, column.Rect.right) > std::max(across.left, column.Rect.left) &&
+                ((!fromAbove && (across.top >= above || (frame && across.bottom > above))) ||
+                 (above == sectionTop && across.bottom > above)) &&
+                across.bottom <= top) {
+                below = std::max(below, across.bottom);
+                belowInk = std::max(belowInk, across.bottom);
                 fromEarlierSection = fromEarlierSection || fromAbove;
             }
         }
@@ -164,6 +227,7 @@ void CPageLayout::Place(CDocPage& page) {
         SetFrames(section, page.Body);
         int sectionBottom = sectionTop;
         for (CDocColumn& column : section.Columns) {
+            SizeFrames(column, page.Width, page.Resolution);
             int above = sectionTop;
             // The foot of the pictures and frames out of the flow that the
             // column's text goes on below, and where their ink ends.

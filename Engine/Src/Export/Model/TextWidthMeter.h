@@ -1,0 +1,26 @@
+// The width a document sets text in: the face a writer names for a paragraph's
+// family (Times New Roman, Arial, Courier New, as the system's fonts stand in
+// for them with faces of the same widths), its weight, slant and point size.
+// A page's own face often sets wider or narrower than the document's, so a
+// frame as wide as the text on the page can be too narrow for the same text in
+// the document.
+#pragma once
+
+#include <string>
+
+#include "DocumentModel.h"
+
+namespace Engine::Export {
+
+class CTextWidthMeter {
+public:
+    // The advance width in points of the text set on one line in the face of
+    // the family at the size (points); 0 for empty text or a size of 0 or less.
+    static double Points(const std::u16string& text, TDocFontFamily family, bool bold, bool italic, double size);
+
+    // The width in pixels at the resolution that the paragraph's widest line
+    // takes in the document's face at the paragraph's size and style.
+    static int WidestLine(const CDocParagraph& paragraph, int resolution);
+};
+
+} // namespace Engine::Export

@@ -1,0 +1,194 @@
+// Frames out of the text flow hold their lines in the document's face: a
+// title whose face sets wider than the page's keeps its one line (LibreOffice
+// gives a frame without a width no more than its column), a frame is never
+// wider than the page leaves it, and a frame across columns keeps the next
+// column's text below its foot.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Export/Model/PageLayout.h"
+#include "Export/Model/TextWidthMeter.h"
+#include "ExportFixture.h"
+#include "ResultRenderer.h"
+
+namespace EngineTesting {
+
+using namespace Engine::Export;
+
+namespace {
+
+constexpr int dpi = 300;
+constexpr int pageWidth = 2550;
+constexpr int pageHeight = 3300;
+const char* const title = "Orchards Recover After the Storm";
+
+CDocParagraph Paragraph(const OxObj::CRect& rect, const std::string& text, double size) {
+    CDocParagraph paragraph;
+    CDocLine line;
+    line.Rect = rect;
+    line.FontSize = size;
+    CDocWord word;
+    word.Text = std::u16string(text.begin(), text.end());
+    word.Rect = rect;
+    line.Words.push_back(word);
+    paragraph.Lines.push_back(line);
+    paragraph.Rect = rect;
+    paragraph.FontSize = size;
+    return paragraph;
+}
+
+// A framed paragraph of one line that keeps its line, at the frame's place.
+CDocParagraph Framed(const OxObj::CRect& frame, const std::string& text, double size, bool bold) {
+    CDocParagraph paragraph = Paragraph(frame, text, size);
+    paragraph.Frame = frame;
+    paragraph.KeepsLines = true;
+    paragraph.Bold = bold;
+    return paragraph;
+}
+
+CDocPage OneSectionPage(std::vector<CDocColumn> columns) {
+    CDocPage page;
+    page.Width = pageWidth;
+    page.Height = pageHeight;
+    page.Resolution = dpi;
+    CDocSection section;
+    for (const CDocColumn& column : columns) {
+        section.Rect.Union(section.Rect, column.Rect);
+    }
+    section.Columns = std::move(columns);
+    page.Sections.push_back(std::move(section));
+    return page;
+}
+
+} // namespace
+
+// The frame's width in the document: the widest of its lines in the
+// document's face (with a little slack), never less than the frame on the
+// page and never past the page's right edge; a frame that keeps its lines
+// within its column's width is left to the reader (0).
+TEST(FrameWidth, AFrameHoldsItsLinesInTheDocumentFace) {
+    struct Case {
+        const char* name;
+        OxObj::CRect frame;
+        const char* text;
+        int expected; // -1: at least the line as the document's face sets it; -2: to the page's edge
+    };
+    const std::vector<Case> cases = {
+            {"title wider in its face than its frame and its column", {270, 255, 1170, 345}, title, -1},
+            {"short line in a frame wider than its column", {270, 255, 1800, 345}, "Storm", 1530},
+            {"short line within its column", {270, 255, 800, 345}, "Storm", 0},
+            {"title at the right margin, wider than its column", {1700, 255, 2300, 345}, title, -2},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        // The frame's column: the page's one, or the narrow right one of two beside a column of text.
+        const bool right = each.expected == -2;
+        CDocColumn text;
+        text.Rect = OxObj::CRect(250, 250, 1250, 3000);
+        text.Items.emplace_back(Paragraph({250, 500, 1250, 540}, "the column's text under the title", 10));
+        CDocColumn framing;
+        framing.Rect = right ? OxObj::CRect(1700, 250, 2300, 3000) : text.Rect;
+        framing.Items.emplace_back(Framed(each.frame, each.text, 23, true));
+        framing.Items.emplace_back(Paragraph({framing.Rect.left, 500, framing.Rect.right, 540}, "more text", 10));
+        CDocPage page = right ? OneSectionPage({text, framing}) : OneSectionPage({framing});
+        CPageLayout::Place(page);
+        const auto& placed = std::get<CDocParagraph>(page.Sections[0].Columns[right ? 1 : 0].Items[0]);
+        if (each.expected >= 0) {
+            EXPECT_EQ(placed.FrameWidth, each.expected);
+            continue;
+        }
+        if (each.expected == -2) {
+            EXPECT_EQ(placed.FrameWidth, pageWidth - each.frame.left);
+            continue;
+        }
+        const int set = CTextWidthMeter::WidestLine(placed, dpi);
+        EXPECT_GT(set, each.frame.Width());
+        EXPECT_GE(placed.FrameWidth, set);
+    }
+}
+
+// A pull quote framed in the left column reaches across most of the right
+// one: the right column's paragraph below it goes on below its foot, as
+// every reader places it, instead of adding the page's white above it on
+// top of the frame's height.
+TEST(FrameWidth, AFrameAcrossColumnsKeepsTheNextColumnBelowItsFoot) {
+    CDocColumn left;
+    left.Rect = OxObj::CRect(250, 300, 1250, 3000);
+    left.Items.emplace_back(Paragraph({250, 300, 1250, 340}, "left column above the quote", 10));
+    CDocParagraph quote = Framed({260, 1000, 2000, 1200}, "We have waited three hundred years", 15, false);
+    left.Items.emplace_back(quote);
+    left.Items.emplace_back(Paragraph({250, 1300, 1250, 1340}, "left column below the quote", 10));
+    CDocColumn right;
+    right.Rect = OxObj::CRect(1350, 300, 2300, 3000);
+    right.Items.emplace_back(Paragraph({1350, 300, 2300, 340}, "right column above the quote", 10));
+    right.Items.emplace_back(Paragraph({1350, 1300, 2300, 1340}, "right column below the quote", 10));
+    CDocPage page = OneSectionPage({left, right});
+    CPageLayout::Place(page);
+    const auto& placedQuote = std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[1]);
+    EXPECT_FALSE(placedQuote.TextBeside);
+    const auto& under = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[1]);
+    EXPECT_GE(under.SpaceBelowObjects, 0);
+    EXPECT_LT(under.SpaceBelowObjects, under.SpaceBefore);
+    const auto& over = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[0]);
+    EXPECT_EQ(over.SpaceBelowObjects, -1);
+}
+
+// The title of a page over the columns, set in its frame: in LibreOffice its
+// words stay on one line, as on the page, though the document's face at the
+// title's size is wider than the title's box on the page.
+TEST(FrameWidth, ATitleOverTheColumnsStaysOnOneLineInLibreOffice) {
+    static constexpr int thirds[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
+    auto third = [](int column, int top, int count, const std::string& first) {
+        std::vector<CFixtureLine> result;
+        for (int i = 0; i < count; i++) {
+            const int y = top + i * 60;
+            const std::string text = i == 0 ? first : "words on line " + std::to_string(i + 1);
+            result.push_back({{thirds[column][0], y, thirds[column][1], y + 30}, text});
+        }
+        return result;
+    };
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, third(0, 300, 40, "Left column begins"));
+    // Five words in a box much narrower than the document's bold face sets them at the box's size.
+    fixture.AddTextBlock(0, {{{thirds[1][0], 300, 1900, 380}, title}});
+    fixture.AddTextBlock(0, third(1, 480, 36, "Middle column begins"));
+    fixture.AddTextBlock(0, third(2, 480, 36, "Right column begins"));
+    const std::string docx = fixture.File("title.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    const size_t at = document.find("Orchards");
+    ASSERT_NE(at, std::string::npos);
+    const size_t start = document.rfind("<w:p>", at);
+    ASSERT_NE(document.substr(start, at - start).find("<w:framePr w:w="), std::string::npos)
+            << "the title stands in a frame of a width";
+    const std::string rtf = fixture.File("title.rtf");
+    ASSERT_EQ(fixture.Export(0, rtf), 0u);
+    const std::string rtfText = ReadFile(rtf);
+    const size_t rtfAt = rtfText.find("Orchards");
+    ASSERT_NE(rtfAt, std::string::npos);
+    EXPECT_NE(rtfText.substr(rtfText.rfind("\\pard", rtfAt), rtfAt - rtfText.rfind("\\pard", rtfAt)).find("\\absw"),
+              std::string::npos)
+            << "the RTF frame has its width too";
+    if (!CResultRenderer::CanRender(docx) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
+    ASSERT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
+    double first = -1;
+    double last = -1;
+    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        if (word.Text == "Orchards") {
+            first = word.Top;
+        } else if (word.Text == "Storm") {
+            last = word.Top;
+        }
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_GE(last, 0);
+    EXPECT_NEAR(last, first, 3) << "the title's first and last words on one line (points)";
+}
+
+} // namespace EngineTesting
