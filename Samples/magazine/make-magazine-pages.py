@@ -395,16 +395,85 @@ def two_columns_worn():
     return p
 
 
+def newspaper_front():
+    """A newspaper front page of six columns: the masthead, a headline over the first three columns
+    with a byline, a second story's title over the last three, a pull quote in the fifth column and a
+    boxed side note at the foot of the sixth."""
+    p = Page("six-columns-front", 11.0, 17.0, 7)
+    p.running_titles("THE VALLEY HERALD  |  SATURDAY EDITION", "The Valley Herald", 1)
+    xs, w = grid(0.6, 10.4, 6, 0.18)
+    p.text_box(xs[0], 0.85, "Bridge Opens to Traffic", font(SERIF_BOLD, 22))
+    p.text_box(xs[0], 1.4, "By Clara Hughes", font(SANS_BOLD, 9), kind="byline")
+    p.text_box(xs[3], 0.85, "Market Square Reopens", font(SERIF_BOLD, 20))
+    for i in range(3):
+        p.column(xs[i], 1.85, w, 16.1, i + 1, drop_cap=i == 0)
+    p.column(xs[3], 1.45, w, 16.1, 4)
+    quote = (6.0, 7.3)
+    after = p.column(xs[4], 1.45, w, 16.1, 5, skip=[quote], breaks=(0,))
+    box = p.pull_quote(xs[4], quote[0] + 0.05, w, ["\u201cA good", "day for", "the town.\u201d"])
+    p.zones.insert(after[0], ["pullquote", 0, True] + box)
+    note = (12.9, 16.1)
+    p.column(xs[5], 1.45, w, note[0] - 0.2, 6)
+    # The side note: a ruled box at the foot of the last column, its title and lines inside.
+    rule = max(2, DPI // 100)
+    p.draw.rectangle([px(xs[5]), px(note[0]), px(xs[5] + w), px(note[1])], outline="black", width=rule)
+    p.text_box(xs[5] + 0.08, note[0] + 0.1, "In brief", font(SANS_BOLD, 10), kind="title")
+    p.column(xs[5] + 0.08, note[0] + 0.45, w - 0.16, note[1] - 0.1, 7)
+    p.footer("The Valley Herald", 1)
+    return p
+
+
+def header_page_number():
+    """Two columns under a running header that carries the page number at its right end, a title
+    over both columns; no footer."""
+    p = Page("header-page-number", 8.5, 11.0, 8)
+    w_page, _ = p.img.size
+    face = font(SANS, 8)
+    p.text_box(0.8, 0.4, "COUNTRY LIFE  |  AUTUMN", face, kind="header")
+    number_width = p.draw.textlength("23", font=face) / DPI
+    p.text_box(w_page / DPI - 0.8 - number_width, 0.4, "23", face, kind="pagenumber")
+    p.draw.line([px(0.8), px(0.62), w_page - px(0.8), px(0.62)], fill="black", width=2)
+    xs, w = grid(0.8, 7.7, 2, 0.35)
+    p.text_box(0.8, 0.9, "Walls of the Old Valley", font(SERIF_BOLD, 24))
+    p.column(xs[0], 1.6, w, 10.3, 1, drop_cap=True)
+    p.column(xs[1], 1.6, w, 10.3, 2)
+    # The page number was drawn before the columns; in the reading order it comes with the header.
+    p.zones.insert(1, p.zones.pop(next(i for i, z in enumerate(p.zones) if z[0] == "pagenumber")))
+    return p
+
+
+def short_column_over_photo():
+    """Three columns whose last one ends short of the others, over a photograph across the whole
+    width at the foot of the page with its caption under it."""
+    p = Page("short-column-photo", 8.5, 11.0, 9)
+    p.running_titles("HOME AND GARDEN", "Home and Garden", 64)
+    xs, w = grid(0.7, 7.8, 3, 0.3)
+    p.text_box(0.7, 0.85, "Stone Walls Through the Seasons", font(SERIF_BOLD, 22))
+    p.text_box(0.7, 1.4, "By Ruth Bell", font(SANS_BOLD, 9), kind="byline")
+    photo_top = 6.9
+    p.column(xs[0], 1.85, w, photo_top - 0.15, 1, drop_cap=True)
+    p.column(xs[1], 1.85, w, photo_top - 0.15, 2)
+    p.column(xs[2], 1.85, w, 4.6, 3)
+    p.photo(0.7, photo_top, 7.1, 2.8)
+    p.text_box(0.7, photo_top + 2.9, "The east wall after the first frost.", font(SANS, 8), ordered=False,
+               kind="caption")
+    p.footer("Home and Garden", 64)
+    return p
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     pages = [four_columns_landscape(), two_columns_photo(), five_columns_news(), three_columns_photo(),
-             three_columns_worn(), two_columns_worn()]
+             three_columns_worn(), two_columns_worn(), newspaper_front(), header_page_number(),
+             short_column_over_photo()]
     scans = [dict(skew_degrees=0.4), dict(skew_degrees=-0.3), dict(skew_degrees=0.25), dict(skew_degrees=-0.5),
              dict(skew_degrees=1.1, blur=0.9, specks=200, jpeg=55, paper=40),
-             dict(skew_degrees=-0.8, blur=0.8, specks=150, jpeg=60, paper=35)]
+             dict(skew_degrees=-0.8, blur=0.8, specks=150, jpeg=60, paper=35),
+             dict(skew_degrees=0.3, blur=0.7, specks=120, jpeg=70, paper=20), dict(skew_degrees=-0.2),
+             dict(skew_degrees=0.6)]
     with open(os.path.join(out, "truth.tsv"), "w") as truth:
         for page, scan in zip(pages, scans):
             page.scanned(**scan)
