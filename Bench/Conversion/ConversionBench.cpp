@@ -18,7 +18,8 @@
 //   tesseract              `tesseract <page image> <out> pdf` for each page
 //                          (the scan's own picture, taken out beforehand),
 //                          N at once, each on one thread.
-// Each side runs on the same N cores (N = 1, 2, 4; 1 and 4 with --quick):
+// Each side runs on the same N cores (N = 1, 2, 4 and all the cores the
+// benchmark may use; 1, 4 and all with --quick):
 // the benchmark pins itself to them before it starts a side, and the side and
 // everything it starts inherit them; Calvex works on N pages at once (its
 // "RecognitionWorkers" setting). The sides take turns, A B C D E A B C D E,
@@ -389,6 +390,10 @@ int main(int argc, char** argv) {
         if (n <= CPU_COUNT(&all)) {
             counts.push_back(n);
         }
+    }
+    // And every core the benchmark may use, when that is more.
+    if (counts.empty() || counts.back() < CPU_COUNT(&all)) {
+        counts.push_back(CPU_COUNT(&all));
     }
     std::printf("ConversionBench: %d pages of prose a set (300 dpi, English: clean black-and-white scans, worn grey "
                 "JPEG scans), %d round%s; load average before: %s; %d cores here\n",

@@ -35,26 +35,38 @@ inline std::string DocxBody(const std::filesystem::path& docx, const std::filesy
     return ReadWhole(xml.string());
 }
 
-// The text of a DOCX's body: the runs' texts, a paragraph end a line end, the
-// few entities its writer uses as their characters ("&amp;" last, so that
+// The text of a DOCX's body: the runs' texts (the w:t elements alone, so that
+// the numbers of a drawing's anchor, its offsets and sizes, never join the
+// text), a paragraph end a line end, a tab or a break a space, the few
+// entities its writer uses as their characters ("&amp;" last, so that
 // "&amp;lt;" stays "&lt;").
 inline std::string DocxText(const std::filesystem::path& docx, const std::filesystem::path& folder) {
     const std::string body = DocxBody(docx, folder);
     std::string text;
-    bool inTag = false;
+    bool inRunText = false;
     for (size_t i = 0; i < body.size(); i++) {
-        if (body[i] == '<') {
-            inTag = true;
-            if (body.compare(i, 6, "</w:p>") == 0) {
-                text += '\n';
-            } else if (body.compare(i, 6, "<w:tab") == 0 || body.compare(i, 5, "<w:br") == 0) {
-                text += ' ';
+        if (body[i] != '<') {
+            if (inRunText) {
+                text += body[i];
             }
-        } else if (body[i] == '>') {
-            inTag = false;
-        } else if (!inTag) {
-            text += body[i];
+            continue;
         }
+        const size_t end = body.find('>', i);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::string tag = body.substr(i, end + 1 - i);
+        if (tag == "</w:p>") {
+            text += '\n';
+        } else if (tag.rfind("<w:tab", 0) == 0 || tag.rfind("<w:br", 0) == 0) {
+            text += ' ';
+        }
+        if (tag == "</w:t>") {
+            inRunText = false;
+        } else if ((tag == "<w:t>" || tag.rfind("<w:t ", 0) == 0) && tag.back() == '>' && tag[tag.size() - 2] != '/') {
+            inRunText = true;
+        }
+        i = end;
     }
     for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&lt;", "<"},
                                             {"&gt;", ">"},

@@ -237,11 +237,19 @@ int CGrayPixels::EraseNoise(int resolution) {
     // whose number on a noisy scan would drag the middle down to them.
     const int leastLetterHeight = std::max(2, resolution / letterFloorPerInch);
     std::vector<int> heights;
+    // The image is followed through once: each component's bounds and size
+    // are kept, and only the small ones are followed again to be erased.
+    struct CFound {
+        OxObj::CRect bounds;
+        int area = 0;
+    };
+    std::vector<CFound> found;
     const OxObj::CRect whole(0, 0, width, height);
     ForEachComponent(whole, [&](const CComponent& component) {
         if (component.bounds.Height() >= leastLetterHeight) {
             heights.push_back(component.bounds.Height());
         }
+        found.push_back({component.bounds, static_cast<int>(component.pixels.size())});
     });
     if (heights.empty()) {
         return 0;
@@ -254,7 +262,17 @@ int CGrayPixels::EraseNoise(int resolution) {
     if (maxExtent <= 0) {
         return 0;
     }
-    return EraseSmall(whole, maxExtent * maxExtent, maxExtent);
+    const int maxArea = maxExtent * maxExtent;
+    int count = 0;
+    for (const CFound& component : found) {
+        // Within a small component's bounds lie only it and components
+        // smaller still, which are noise as well.
+        if (component.area <= maxArea && component.bounds.Width() <= maxExtent &&
+            component.bounds.Height() <= maxExtent) {
+            count += EraseSmall(component.bounds, maxArea, maxExtent);
+        }
+    }
+    return count;
 }
 
 } // namespace EngineHost

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -102,6 +103,11 @@ const DWORD doubtfulFlag = 0x100000;
 const DWORD variantHasChars = 0x40;
 const DWORD variantHasRects = 0x80;
 const DWORD variantDictionary = 0x10;
+// The image attribute of a block image read in grey (or colour); without it
+// the block is black and white.
+const DWORD greyImageAttribute = 0x1;
+// A pixel darker than this is ink in a black-and-white image.
+const int inkBelow = 128;
 
 // The first UTF-16 code of a UTF-8 symbol; U+FFFD outside the BMP or when malformed.
 WORD FirstCodeOf(const char* utf8) {
@@ -194,6 +200,34 @@ void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD f
     variant->SetScore(0, charScore);
     variant->SetScore(1, (wordConfidence - 100) / 5);
     variant->SetScore(2, (wordConfidence - sureConfidence) / 5);
+}
+
+// Hands an image to Tesseract. A black-and-white one (every pixel 0 or 255)
+// goes as one bit a pixel: as grey, Tesseract would search the threshold of
+// an image of two levels and copy it at a byte a pixel twice over to find
+// what the one-bit image already is (its recogniser reads the same two
+// levels back from it).
+void SetEngineImage(tesseract::TessBaseAPI& engine, const CGrayPixels& pixels, bool blackWhite) {
+    const int width = pixels.Width(), height = pixels.Height();
+    PIX* bits = blackWhite ? pixCreate(width, height, 1) : nullptr;
+    if (bits == nullptr) {
+        engine.SetImage(pixels.Data(), width, height, 1, width);
+        return;
+    }
+    l_uint32* data = pixGetData(bits);
+    const int wordsPerRow = pixGetWpl(bits);
+    for (int y = 0; y < height; y++) {
+        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * width;
+        l_uint32* row = data + static_cast<size_t>(y) * wordsPerRow;
+        for (int x = 0; x < width; x++) {
+            if (source[x] < inkBelow) {
+                SET_DATA_BIT(row, x);
+            }
+        }
+    }
+    // Tesseract keeps a copy of its own.
+    engine.SetImage(bits);
+    pixDestroy(&bits);
 }
 
 // The hyphen a word broken at a line's end carries there, and the soft
@@ -685,8 +719,9 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     // as "17 /"): the block is read inside a white border.
     const int border = std::max(minBlockBorder, image->GetResolution() / blockBorderPerInch);
     const CGrayPixels framed = pixels.WithBorder(border);
+    const bool blackWhite = (image->GetAttributes() & greyImageAttribute) == 0;
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    engine.SetImage(framed.Data(), framed.Width(), framed.Height(), 1, framed.Width());
+    SetEngineImage(engine, framed, blackWhite);
     engine.SetSourceResolution(std::max(70, image->GetResolution()));
     if (engine.Recognize(nullptr) != 0) {
         engine.Clear();
@@ -694,7 +729,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     }
     FillText(blockSettings, leaders, border, text);
     engine.Clear();
-    ReadLostLines(block, blockSettings, framed, image->GetResolution(), leaders, border, text);
+    ReadLostLines(block, blockSettings, framed, blackWhite, image->GetResolution(), leaders, border, text);
     SoftenLineEndHyphens(engine, text);
     ReadBullets(text);
     if (!leaders.empty()) {
@@ -708,7 +743,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
 }
 
 void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed,
-                                      int resolution, const std::vector<CRect>& leaders, int border,
+                                      bool blackWhite, int resolution, const std::vector<CRect>& leaders, int border,
                                       IRecognizerText* text) {
     IArray<ITextLineDescription>* lines = block->GetTextLines();
     if (lines == nullptr) {
@@ -728,7 +763,7 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
     // size; that reading is kept where it finds more of the layout's lines.
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
-    engine.SetImage(framed.Data(), framed.Width(), framed.Height(), 1, framed.Width());
+    SetEngineImage(engine, framed, blackWhite);
     engine.SetSourceResolution(std::max(70, resolution));
     if (engine.Recognize(nullptr) == 0 && CoveredLayoutLines(lines, EngineLineRects(engine, border)) > covered) {
         while (text->GetLineCount() > 0) {
@@ -834,14 +869,14 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
         const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * pixels.Width();
         uint8_t* target = word.Row(y - top + border) + border;
         for (int x = left; x < right; x++) {
-            target[x - left] = source[x] < 128 ? 0 : 255;
+            target[x - left] = source[x] < inkBelow ? 0 : 255;
         }
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     const std::string allowed = std::string("0123456789") + signs;
     engine.SetVariable("tessedit_char_whitelist", allowed.c_str());
-    engine.SetImage(word.Data(), word.Width(), word.Height(), 1, word.Width());
+    SetEngineImage(engine, word, true);
     engine.SetSourceResolution(std::max(70, resolution));
     bool read = false;
     if (engine.Recognize(nullptr) == 0) {

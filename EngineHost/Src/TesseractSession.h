@@ -100,10 +100,11 @@ private:
                   IRecognizerText* text);
     // Where the layout's lines of the block (a big title over a small line)
     // are not all in the text read, the block (framed: its pixels inside a
-    // white border of border pixels) is read again as a column of lines of
-    // their own sizes, and that reading fills the text when it finds more.
-    void ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed, int resolution,
-                       const std::vector<OxObj::CRect>& leaders, int border, IRecognizerText* text);
+    // white border of border pixels; blackWhite when it holds only black and
+    // white) is read again as a column of lines of their own sizes, and that
+    // reading fills the text when it finds more.
+    void ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed, bool blackWhite,
+                       int resolution, const std::vector<OxObj::CRect>& leaders, int border, IRecognizerText* text);
     // A line's last word right after a leader is a page number: when it
     // reads as letters that look like digits, it is read again alone, as
     // digits, and takes that reading when the recogniser is not unsure of it.

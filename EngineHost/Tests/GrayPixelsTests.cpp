@@ -113,6 +113,17 @@ TEST(GrayPixels, EraseNoiseClearsWhatIsFarSmallerThanTheLetters) {
                 << each.Name;
     }
     EXPECT_TRUE(IsWhite(pixels, 120, 0, 160, 60));
+    // A speck in the hole of a letter (an o drawn as a ring 26 pixels high
+    // beside two bars of its height) goes; the ring around it stays.
+    CGrayPixels ring(80, 60);
+    Fill(ring, 10, 20, 30, 46, 0);
+    Fill(ring, 14, 24, 26, 42, 255);
+    Fill(ring, 40, 20, 44, 46, 0);
+    Fill(ring, 50, 20, 54, 46, 0);
+    ring.Row(33)[20] = 0;
+    EXPECT_EQ(ring.EraseNoise(300), 1);
+    EXPECT_TRUE(IsWhite(ring, 14, 24, 26, 42));
+    EXPECT_FALSE(IsWhite(ring, 10, 20, 14, 46));
     // Only specks (no component as high as a letter): nothing is known to
     // be noise, nothing changes.
     CGrayPixels specks(20, 20);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <vector>
 
 #include "HostTestSupport.h"
 #include "Lingotab/LanguageIds.h"
@@ -14,10 +15,13 @@ using OxObj::CRect;
 
 namespace {
 
-// Streams the grey rows of a document as a block image.
+// Streams the grey rows of a document as a block image, or (blackWhite) its
+// black-and-white rows: runs of the pixels darker than the middle grey.
 class CDocumentImage : public CBinaryAttributesImpl<IRecognizerImage> {
 public:
-    explicit CDocumentImage(Image::IImageDocument* document) : document(document) { attributes = 0x1; }
+    CDocumentImage(Image::IImageDocument* document, bool blackWhite) : document(document), blackWhite(blackWhite) {
+        attributes = blackWhite ? 0 : 0x1;
+    }
     int GetWidth() const override { return document->GetWidth(); }
     int GetHeight() const override { return document->GetHeight(); }
     int GetResolution() const override { return document->GetImage()->GetInfo()->GetHorizontalResolution(); }
@@ -28,19 +32,35 @@ public:
     void ReadImage(int, IImageRowReceiver* receiver, int format, int, DWORD) override {
         Image::IImage* gray = document->GetColorImage();
         ASSERT_NE(gray, nullptr);
-        ASSERT_EQ(format, RIF_FormatGray);
+        ASSERT_EQ(format, blackWhite ? RIF_FormatBlackWhite : RIF_FormatGray);
         CPtr<Image::IImageReader> reader = gray->GetReader();
         auto* rows = dynamic_cast<Image::IGrayImageReader*>(reader.Get());
         ASSERT_NE(rows, nullptr);
         receiver->Begin(GetWidth(), GetHeight(), format);
+        std::vector<Image::CRLEPair> runs;
         for (int y = 0; y < GetHeight(); y++) {
-            receiver->ReceiveRow(rows->GetRow(y), GetWidth());
+            const auto* row = reinterpret_cast<const uint8_t*>(rows->GetRow(y));
+            if (!blackWhite) {
+                receiver->ReceiveRow(row, GetWidth());
+            } else {
+                runs.clear();
+                for (int x = 0; x < GetWidth(); x++) {
+                    if (row[x] < 128 && (x == 0 || row[x - 1] >= 128)) {
+                        runs.push_back({static_cast<int16_t>(x), static_cast<int16_t>(x + 1)});
+                    } else if (row[x] < 128) {
+                        runs.back().End = static_cast<int16_t>(x + 1);
+                    }
+                }
+                runs.push_back(Image::RLETerminator);
+                receiver->ReceiveRow(runs.data(), static_cast<int>(runs.size() * sizeof(Image::CRLEPair)));
+            }
             rows->ReleaseRow(y);
         }
     }
 
 private:
     CPtr<Image::IImageDocument> document;
+    bool blackWhite;
 };
 
 // A fixed pseudo-random sequence (the same grain on every run).
@@ -187,8 +207,8 @@ void CTextLineList::Add(int top, int bottom) { items.emplace_back(new CTextLine(
 
 void CSeparatorList::Add(const CRect& rect, int kind) { items.emplace_back(new CSeparator(rect, kind)); }
 
-CDocumentBlock::CDocumentBlock(Image::IImageDocument* document, DWORD handle)
-    : document(document), image(new CDocumentImage(document)),
+CDocumentBlock::CDocumentBlock(Image::IImageDocument* document, DWORD handle, bool blackWhite)
+    : document(document), image(new CDocumentImage(document, blackWhite)),
       region(RegionOf({CRect(0, 0, document->GetWidth(), document->GetHeight())})),
       text(Create<IRecognizerText>(u"RecognizerText")), handle(handle) {}
 

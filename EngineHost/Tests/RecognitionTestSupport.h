@@ -56,11 +56,12 @@ private:
 };
 
 // A recognition block over a document (usually a part the host cut and
-// turned from the page): its image streams the document's grey rows, its
+// turned from the page): its image streams the document's grey rows (or,
+// blackWhite, the runs of its pixels darker than the middle grey), its
 // region is the whole document, and the handle is the session's for params.
 class CDocumentBlock : public CBinaryAttributesImpl<IRecognizerBlock> {
 public:
-    CDocumentBlock(Image::IImageDocument* document, DWORD handle);
+    CDocumentBlock(Image::IImageDocument* document, DWORD handle, bool blackWhite = false);
     IRecognizerImage* GetImage() override { return image.Get(); }
     Image::IRegion* GetRegion() override { return region.Get(); }
     int GetPreprocessingValue() const override { return 0; }

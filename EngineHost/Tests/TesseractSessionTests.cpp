@@ -98,6 +98,39 @@ TEST_F(TesseractSessionTest, ResultsFillTheFieldsOfTheMapping) {
     EXPECT_NEAR(paid->GetBaseLine(), 20 + 42, 3);
 }
 
+// A black-and-white block image (the runs of a page's ink) reads as its
+// grey original: the same words in the same places, on a clean page and on
+// one with grain and blur (whose ink edges the runs cut at the middle grey).
+TEST_F(TesseractSessionTest, ABlackAndWhiteBlockReadsAsItsGreyOriginal) {
+    for (const int noise : {0, 40}) {
+        SCOPED_TRACE(noise);
+        CTextDrawing drawing{sampleLines};
+        drawing.Noise = noise;
+        drawing.Blur = noise > 0 ? 1 : 0;
+        CPtr<Image::IImageDocument> page = DrawTextPage(1200, 240, {drawing});
+        CPtr<CDocumentBlock> grey = Recognize(page.Get(), english);
+        CPtr<CDocumentBlock> blackWhite(new CDocumentBlock(page.Get(), english, true));
+        IRecognizerBlock* blocks[] = {blackWhite.Get()};
+        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        const std::u16string read = TextOf(blackWhite->text.Get());
+        EXPECT_LT(CharacterErrorRate(Expected(sampleLines), read), 0.02)
+                << OxObj::CUnicodeString(read.c_str()).ToUtf8();
+        ASSERT_EQ(blackWhite->text->GetLineCount(), grey->text->GetLineCount());
+        for (int l = 0; l < grey->text->GetLineCount(); l++) {
+            IRecognizedLine* greyLine = grey->text->GetLine(l);
+            IRecognizedLine* line = blackWhite->text->GetLine(l);
+            ASSERT_EQ(line->GetWordCount(), greyLine->GetWordCount()) << "line " << l;
+            for (int w = 0; w < line->GetWordCount(); w++) {
+                const CRect rect = line->GetWord(w)->GetRect(), greyRect = greyLine->GetWord(w)->GetRect();
+                EXPECT_NEAR(rect.left, greyRect.left, 2) << "line " << l << " word " << w;
+                EXPECT_NEAR(rect.top, greyRect.top, 2) << "line " << l << " word " << w;
+                EXPECT_NEAR(rect.right, greyRect.right, 2) << "line " << l << " word " << w;
+                EXPECT_NEAR(rect.bottom, greyRect.bottom, 2) << "line " << l << " word " << w;
+            }
+        }
+    }
+}
+
 // A page number as the layout library asks for it when it checks a short line:
 // the block cut out one pixel around the number's ink. The ink touching the
 // block image's edges once made Tesseract read "127" as "17 /".
