@@ -1,6 +1,8 @@
 #include "DocxWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cwctype>
 
 #include "Model/PictureWrap.h"
 #include "TextEncoding.h"
@@ -51,20 +53,72 @@ const char* AlignmentValue(TDocAlignment alignment) {
 // The face of each family; Times New Roman is the document's default.
 const char* FaceOf(TDocFontFamily family) { return family == TDocFontFamily::Serif ? nullptr : FaceName(family); }
 
+// The widths of letters in the document's proportional faces (Times New
+// Roman, Arial, in regular and bold), in ems, a little above the widest of
+// them for each kind: a line measured with them is not shorter than its
+// face sets it. A fixed-pitch face sets every character one width.
+constexpr double capitalEms = 0.68;
+constexpr double smallLetterEms = 0.5;
+constexpr double spaceEms = 0.25;
+constexpr double signEms = 0.34;
+constexpr double fixedPitchEms = 0.6;
+constexpr double twipsPerPoint = 20;
+
+// About how wide the document's face sets the line, in twips.
+double SetWidthTwips(const std::u16string& line, double points, TDocFontFamily family) {
+    double ems = 0;
+    for (const char16_t c : line) {
+        if (family == TDocFontFamily::Mono) {
+            ems += fixedPitchEms;
+        } else if (c == u' ') {
+            ems += spaceEms;
+        } else if ((c >= u'A' && c <= u'Z') || c == u'm' || c == u'w') {
+            ems += capitalEms;
+        } else if (std::iswalnum(static_cast<wint_t>(c)) != 0) {
+            ems += smallLetterEms;
+        } else {
+            ems += signEms;
+        }
+    }
+    return ems * points * twipsPerPoint;
+}
+
+// The width of a frame that keeps its lines when it must have one: as wide
+// as the page shows them or as the document's face sets the longest of them,
+// whichever is wider, with the room of any frame.
+std::string OwnFrameWidth(const CDocParagraph& paragraph, int resolution, int room) {
+    double longest = 0;
+    for (const std::u16string& line : paragraph.LineTexts()) {
+        longest = std::max(longest, SetWidthTwips(line, paragraph.FontSize, paragraph.Family));
+    }
+    const int64_t roomTwips = Scaled(2 * room, resolution, twipsPerInch);
+    const int64_t width = std::max(Scaled(paragraph.Frame.Width(), resolution, twipsPerInch),
+                                   static_cast<int64_t>(std::ceil(longest)));
+    return std::to_string(width + roomTwips);
+}
+
 // The frame of a paragraph out of the text flow: at its place on the page,
 // as wide as it stands there (with a little room for a face that sets
 // wider), at least as high, the text flowing around it.
 // A frame that keeps its lines has no width: it takes that of its longest
-// line.
-std::string FrameProperties(const CDocParagraph& paragraph, int resolution) {
+// line; with ownWidths it has one that its longest line fits in (a reader
+// of a document converted from this one may keep a frame sized to its text
+// at exactly that width and wrap the line, hiding all but its first part).
+std::string FrameProperties(const CDocParagraph& paragraph, int resolution, bool ownWidths) {
     const OxObj::CRect& frame = paragraph.Frame;
     const bool keepsLines = paragraph.InFrameOfItsLines();
-    const int room = keepsLines ? 0 : frame.Width() / 40;
-    const std::string width = keepsLines ? "" : "w:w=\"" + Twips(frame.Width() + 2 * room, resolution) + "\" ";
+    const int room = frame.Width() / 40;
+    std::string width;
+    if (!keepsLines) {
+        width = "w:w=\"" + Twips(frame.Width() + 2 * room, resolution) + "\" ";
+    } else if (ownWidths) {
+        width = "w:w=\"" + OwnFrameWidth(paragraph, resolution, room) + "\" ";
+    }
     const char* wrap = paragraph.TextBeside ? "around" : "notBeside";
     return "<w:framePr " + width + "w:h=\"" + Twips(frame.Height(), resolution) + "\" w:hRule=\"atLeast\" w:wrap=\"" +
            wrap + "\" w:hAnchor=\"page\" " + "w:vAnchor=\"page\" w:x=\"" +
-           Twips(std::max(0, frame.left - room), resolution) + "\" w:y=\"" + Twips(frame.top, resolution) + "\"/>";
+           Twips(std::max(0, frame.left - (keepsLines ? 0 : room)), resolution) + "\" w:y=\"" +
+           Twips(frame.top, resolution) + "\"/>";
 }
 
 // The spacing of a paragraph a single point high.
@@ -86,10 +140,10 @@ constexpr const char* bulletListId = "1";
 
 // The paragraph's properties; a list item's indents are the page's, as for
 // any paragraph, and its mark the list's.
-std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) {
+std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, bool ownFrameWidths) {
     std::string properties = "<w:pPr>";
     if (!paragraph.Frame.IsEmpty()) {
-        properties += FrameProperties(paragraph, resolution);
+        properties += FrameProperties(paragraph, resolution, ownFrameWidths);
     }
     if (paragraph.Border) {
         std::string sides;
@@ -248,7 +302,7 @@ private:
     void WriteItems(const CDocColumn& column) {
         for (const CDocItem& item : column.Items) {
             if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                body += Paragraph(*paragraph, resolution);
+                body += Paragraph(*paragraph);
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
@@ -284,8 +338,8 @@ private:
         return properties + "</w:rPr>";
     }
 
-    static std::string Paragraph(const CDocParagraph& paragraph, int resolution) {
-        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution) + "<w:r>" +
+    std::string Paragraph(const CDocParagraph& paragraph) const {
+        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution, options.FramesOfOwnWidth) + "<w:r>" +
                           RunProperties(paragraph, paragraph.Bold, paragraph.Italic);
         if (paragraph.LeaderTab > 0) {
             // The entry's title, the tab whose leader draws the dots, its number.
@@ -306,7 +360,7 @@ private:
         if (spans.empty()) {
             return run + "<w:t xml:space=\"preserve\"></w:t></w:r></w:p>";
         }
-        run = "<w:p>" + ParagraphProperties(paragraph, resolution);
+        run = "<w:p>" + ParagraphProperties(paragraph, resolution, options.FramesOfOwnWidth);
         for (const CDocParagraph::CSpan& span : spans) {
             run += "<w:r>" + RunProperties(paragraph, span.Bold, span.Italic) + "<w:t xml:space=\"preserve\">" +
                    CTextEncoding::Xml(span.Text) + "</w:t></w:r>";
@@ -366,7 +420,7 @@ private:
                 body += "</w:tcPr>";
                 if (cell && cell->Row == row && !cell->Paragraphs.empty()) {
                     for (const CDocParagraph& paragraph : cell->Paragraphs) {
-                        body += Paragraph(paragraph, resolution);
+                        body += Paragraph(paragraph);
                     }
                 } else {
                     body += "<w:p/>"; // a cell ends with a paragraph
