@@ -3,8 +3,10 @@
 // hatching and charts on scanned-looking pages with text columns, captions
 // and tables, and pages without pictures. The page set is drawn by
 // Samples/pictures/make-picture-pages.py into a temporary folder (or read
-// from the folder given as the argument), with its truth of picture boxes and
-// the words each page shows outside its pictures.
+// from the folder given as the argument, such as the second set that
+// Samples/pictures/make-picture-pages-2.py draws from packaged photographs),
+// with its truth of picture boxes and the words each page shows outside its
+// pictures.
 //
 // Three roads, each beside Tesseract's automatic page segmentation (--psm 1,
 // its image blocks as its pictures and its own words) on the same image:
