@@ -36,8 +36,9 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             cups cups-client cups-filters
 # What make bench needs beyond them: the peer tool of the conversion benchmark,
 # the reader of the DOCX files the benchmarks compare, and the Python imaging
-# modules that draw the picture benchmark's page set, the table benchmark's peer.
-BENCH_PACKAGES := ocrmypdf unzip python3-pil python3-numpy python3-rows
+# modules that draw the picture benchmark's page sets (the second one from the
+# sample photographs of python3-skimage), the table benchmark's peer.
+BENCH_PACKAGES := ocrmypdf unzip python3-pil python3-numpy python3-rows python3-skimage
 # What make fuzz needs beyond them: clang with libFuzzer and the sanitizer
 # runtimes (clang 16: clang 14 cannot compile qpdf's headers as C++20).
 FUZZ_PACKAGES := clang-16 libclang-rt-16-dev

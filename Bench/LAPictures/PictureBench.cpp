@@ -3,8 +3,10 @@
 // hatching and charts on scanned-looking pages with text columns, captions
 // and tables, and pages without pictures. The page set is drawn by
 // Samples/pictures/make-picture-pages.py into a temporary folder (or read
-// from the folder given as the argument), with its truth of picture boxes and
-// the words each page shows outside its pictures.
+// from the folder given as the argument, such as the second set that
+// Samples/pictures/make-picture-pages-2.py draws from packaged photographs),
+// with its truth of picture boxes and the words each page shows outside its
+// pictures.
 //
 // Three roads, each beside Tesseract's automatic page segmentation (--psm 1,
 // its image blocks as its pictures and its own words) on the same image:
@@ -42,6 +44,7 @@
 #include "EngineHost/EngineHost.h"
 #include "Host/Blocks.h"
 #include "Host/DocumentAnalyzer.h"
+#include "Host/ImageTypes.h"
 #include "Host/Params.h"
 #include "Lingotab/LanguageIds.h"
 #include "OxObj/Exception.h"
@@ -87,6 +90,8 @@ struct CTruthPage {
 // What one side found on a page.
 struct CFinding {
     std::vector<CBox> pictures;
+    // Of a document: the size of its first page as drawn, in pixels (0 when unknown).
+    int pageWidth = 0, pageHeight = 0;
     int words = 0;
     int wordsInPictures = 0;
     int junk = 0;
@@ -221,7 +226,47 @@ void CountWords(tesseract::TessBaseAPI& tesseract, const CTruthPage& truth, CFin
     } while (words->Next(tesseract::RIL_WORD));
 }
 
+// The box in a frame of width by height after the page turned by the
+// rotation code (a quarter turn either way or a half turn), as the module
+// turns a page it finds lying on its side.
+CBox Turned(const CBox& box, int width, int height, int rotationCode) {
+    switch (rotationCode) {
+    case Image::RC_Turn90:
+        return {height - box.bottom, box.left, height - box.top, box.right};
+    case Image::RC_TurnMinus90:
+        return {box.top, width - box.right, box.bottom, width - box.left};
+    case Image::RC_Turn180:
+        return {width - box.right, height - box.bottom, width - box.left, height - box.top};
+    default:
+        return box;
+    }
+}
+
+int InverseTurn(int rotationCode) {
+    if (rotationCode == Image::RC_Turn90) {
+        return Image::RC_TurnMinus90;
+    }
+    return rotationCode == Image::RC_TurnMinus90 ? Image::RC_Turn90 : rotationCode;
+}
+
+// Leptonica's clockwise quarter turns of a rotation code.
+int QuartersOf(int rotationCode) {
+    switch (rotationCode) {
+    case Image::RC_Turn90:
+        return 1;
+    case Image::RC_Turn180:
+        return 2;
+    case Image::RC_TurnMinus90:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 // The module's blocks of the page: its pictures, and its text blocks read one by one.
+// A page the module turned upright has its blocks on the turned page: the
+// text is read there, against the truth turned alike, and the pictures are
+// turned back onto the page image.
 bool RunCalvex(const std::string& path, const CTruthPage& truth, CFinding& finding) {
     try {
         OxObj::LoadModule(LayoutLibraryPath());
@@ -240,17 +285,35 @@ bool RunCalvex(const std::string& path, const CTruthPage& truth, CFinding& findi
             pixDestroy(&pix);
             return false;
         }
+        const int width = static_cast<int>(pixGetWidth(pix));
+        const int height = static_cast<int>(pixGetHeight(pix));
+        const int turn = page->GetRotationCode();
+        CTruthPage turnedTruth = truth;
+        if (QuartersOf(turn) != 0) {
+            PIX* turned = pixRotateOrth(pix, QuartersOf(turn));
+            pixDestroy(&pix);
+            pix = turned;
+            for (CBox& box : turnedTruth.pictures) {
+                box = Turned(box, width, height, turn);
+            }
+        }
+        const int turnedWidth = static_cast<int>(pixGetWidth(pix));
+        const int turnedHeight = static_cast<int>(pixGetHeight(pix));
         tesseract.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         tesseract.SetImage(pix);
         for (int i = 0; i < blocks->GetCount(); i++) {
             ILABlock* block = blocks->GetItem(i);
-            const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
+            OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
             if (dynamic_cast<ILAPictureBlock*>(block) != nullptr) {
-                finding.pictures.push_back({rect.left, rect.top, rect.right, rect.bottom});
-            } else if (dynamic_cast<ILATextBlock*>(block) != nullptr && rect.right > rect.left &&
-                       rect.bottom > rect.top) {
+                finding.pictures.push_back(Turned({rect.left, rect.top, rect.right, rect.bottom}, turnedWidth,
+                                                  turnedHeight, InverseTurn(turn)));
+                continue;
+            }
+            // Tesseract reads only within its image.
+            rect.Intersect(rect, OxObj::CRect(0, 0, turnedWidth, turnedHeight));
+            if (dynamic_cast<ILATextBlock*>(block) != nullptr && rect.right > rect.left && rect.bottom > rect.top) {
                 tesseract.SetRectangle(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-                CountWords(tesseract, truth, finding);
+                CountWords(tesseract, turnedTruth, finding);
             }
         }
         pixDestroy(&pix);
@@ -319,12 +382,14 @@ bool DrawPages(const fs::path& pages, const std::vector<CTruthPage>& truth, cons
 }
 
 // Adds what both sides found on the page to their tallies; their matches.
+// The peer's truth is the page image's; ours may be the page turned upright.
 std::pair<int, int> Tally(const CTruthPage& truth, const CFinding& ours, const CFinding& theirs, CTally& calvex,
-                          CTally& peer) {
+                          CTally& peer, const CTruthPage* peerTruth = nullptr) {
+    const CTruthPage& theirTruth = peerTruth != nullptr ? *peerTruth : truth;
     const int ourMatches = Matches(truth.pictures, ours.pictures);
-    const int theirMatches = Matches(truth.pictures, theirs.pictures);
+    const int theirMatches = Matches(theirTruth.pictures, theirs.pictures);
     calvex.Add(ours, truth.pictures, ourMatches);
-    peer.Add(theirs, truth.pictures, theirMatches);
+    peer.Add(theirs, theirTruth.pictures, theirMatches);
     return {ourMatches, theirMatches};
 }
 
@@ -356,7 +421,7 @@ bool RunImageRoad(const char* road, const fs::path& folder, const std::vector<CT
 // PDF (in the folder, beside it), the pictures' places on its first page read
 // by pdftohtml, in pixels at the resolution. A picture anchored on the page
 // and one standing in the text flow are both where a reader sees them.
-std::vector<CBox> RenderedPictures(const fs::path& docx, const fs::path& folder, int dpi) {
+std::vector<CBox> RenderedPictures(const fs::path& docx, const fs::path& folder, int dpi, CFinding& finding) {
     std::vector<CBox> pictures;
     const fs::path pdf = folder / (docx.stem().string() + ".pdf");
     const fs::path xml = folder / (docx.stem().string() + "-images");
@@ -370,6 +435,11 @@ std::vector<CBox> RenderedPictures(const fs::path& docx, const fs::path& folder,
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::regex image("<image top=\"([0-9.-]+)\" left=\"([0-9.-]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
     const double pixels = dpi / 72.0;
+    std::smatch size;
+    if (std::regex_search(text, size, std::regex("<page number=\"1\"[^>]* height=\"([0-9.]+)\" width=\"([0-9.]+)\""))) {
+        finding.pageHeight = static_cast<int>(std::stod(size[1].str()) * pixels);
+        finding.pageWidth = static_cast<int>(std::stod(size[2].str()) * pixels);
+    }
     for (std::sregex_iterator match(text.begin(), text.end(), image), end; match != end; ++match) {
         const double top = std::stod((*match)[1].str());
         const double left = std::stod((*match)[2].str());
@@ -385,7 +455,7 @@ std::vector<CBox> RenderedPictures(const fs::path& docx, const fs::path& folder,
 // (in pixels at the resolution) and the words of its text.
 CFinding ReadDocx(const fs::path& docx, const fs::path& folder, const CTruthPage& truth) {
     CFinding finding;
-    finding.pictures = RenderedPictures(docx, folder, truth.dpi);
+    finding.pictures = RenderedPictures(docx, folder, truth.dpi, finding);
     const std::string body = BenchProcess::DocxBody(docx, folder);
     const std::regex run("<w:t(?: [^>]*)?>([^<]*)</w:t>");
     for (std::sregex_iterator match(body.begin(), body.end(), run), end; match != end; ++match) {
@@ -395,6 +465,33 @@ CFinding ReadDocx(const fs::path& docx, const fs::path& folder, const CTruthPage
         }
     }
     return finding;
+}
+
+// The truth of a page that the conversion turned upright (its document's
+// page lies the other way than the page image): the document does not say
+// which way it was turned, so of the two quarter turns the truth takes the
+// one under which more of its pictures match the document's.
+CTruthPage UprightTruth(const CTruthPage& truth, const std::string& image, const CFinding& document) {
+    l_int32 format = 0, width = 0, height = 0, bits = 0, samples = 0, colormap = 0;
+    if (document.pageWidth <= 0 ||
+        pixReadHeader(image.c_str(), &format, &width, &height, &bits, &samples, &colormap) != 0 ||
+        (width > height) == (document.pageWidth > document.pageHeight)) {
+        return truth;
+    }
+    CTruthPage best = truth;
+    int bestMatches = -1;
+    for (const int turn : {Image::RC_Turn90, Image::RC_TurnMinus90}) {
+        CTruthPage turned = truth;
+        for (CBox& box : turned.pictures) {
+            box = Turned(box, width, height, turn);
+        }
+        const int matches = Matches(turned.pictures, document.pictures);
+        if (matches > bestMatches) {
+            best = turned;
+            bestMatches = matches;
+        }
+    }
+    return best;
 }
 
 // The silent run on the PDF files into DOCX beside Tesseract on the pages
@@ -419,13 +516,15 @@ bool RunSilentRoad(const fs::path& pages, const fs::path& drawn, const std::vect
     std::printf("the silent run into DOCX beside Tesseract on the pages at %d dpi, IoU >= %.1f:\n", conversionDpi,
                 matchingOverlap);
     for (const CTruthPage& page : truths) {
-        const CTruthPage truth = Scaled(page, conversionDpi);
-        const CFinding ours = ReadDocx(folder / (page.name + ".docx"), folder, truth);
+        const CTruthPage imageTruth = Scaled(page, conversionDpi);
+        const CFinding ours = ReadDocx(folder / (page.name + ".docx"), folder, imageTruth);
+        const std::string drawnPage = (drawn / (page.name + ".png")).string();
+        const CTruthPage truth = UprightTruth(imageTruth, drawnPage, ours);
         CFinding theirs;
-        if (!RunTesseract((drawn / (page.name + ".png")).string(), truth, theirs)) {
+        if (!RunTesseract(drawnPage, imageTruth, theirs)) {
             return false;
         }
-        const auto [ourMatches, theirMatches] = Tally(truth, ours, theirs, calvex, peer);
+        const auto [ourMatches, theirMatches] = Tally(truth, ours, theirs, calvex, peer, &imageTruth);
         std::printf("  %-16s true %zu | DOCX pictures %zu, matched %d, junk words %d of %d | Tesseract found %zu, "
                     "matched %d, junk words %d of %d\n",
                     page.name.c_str(), truth.pictures.size(), ours.pictures.size(), ourMatches, ours.junk, ours.words,

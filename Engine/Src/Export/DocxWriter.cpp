@@ -1,8 +1,10 @@
 #include "DocxWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Model/PictureWrap.h"
+#include "Model/TextWidthMeter.h"
 #include "TextEncoding.h"
 
 namespace Engine::Export {
@@ -51,23 +53,38 @@ const char* AlignmentValue(TDocAlignment alignment) {
 // The face of each family; Times New Roman is the document's default.
 const char* FaceOf(TDocFontFamily family) { return family == TDocFontFamily::Serif ? nullptr : FaceName(family); }
 
+// The width of a frame that keeps its lines when it must have one: as wide
+// as the page shows them or as the document's face sets the longest of them,
+// whichever is wider, with the slack of a measured line.
+int OwnFrameWidth(const CDocParagraph& paragraph, int resolution) {
+    const int set = CTextWidthMeter::WidestLine(paragraph, resolution);
+    return std::max(paragraph.Frame.Width(), set + set / CTextWidthMeter::slackParts);
+}
+
 // The frame of a paragraph out of the text flow: at its place on the page,
 // as wide as it stands there (with a little room for a face that sets
 // wider), at least as high, the text flowing around it.
 // It is at least as wide as the page's placing made it (FrameWidth), which
 // holds its lines in the document's face. A frame that keeps its lines and
-// was given no width takes that of its longest line.
-std::string FrameProperties(const CDocParagraph& paragraph, int resolution) {
+// was given no width takes that of its longest line; with ownWidths it has
+// one that its longest line fits in (a reader of a document converted from
+// this one may keep a frame sized to its text at exactly that width and wrap
+// the line, hiding all but its first part).
+std::string FrameProperties(const CDocParagraph& paragraph, int resolution, bool ownWidths) {
     const OxObj::CRect& frame = paragraph.Frame;
     const bool keepsLines = paragraph.InFrameOfItsLines();
     const int room = keepsLines ? 0 : frame.Width() / 40;
-    const int written = std::max(frame.Width() + 2 * room, paragraph.FrameWidth);
-    const std::string width =
-            keepsLines && paragraph.FrameWidth <= 0 ? "" : "w:w=\"" + Twips(written, resolution) + "\" ";
+    std::string width;
+    if (!keepsLines || paragraph.FrameWidth > 0) {
+        width = "w:w=\"" + Twips(std::max(frame.Width() + 2 * room, paragraph.FrameWidth), resolution) + "\" ";
+    } else if (ownWidths) {
+        width = "w:w=\"" + Twips(OwnFrameWidth(paragraph, resolution), resolution) + "\" ";
+    }
     const char* wrap = paragraph.TextBeside ? "around" : "notBeside";
     return "<w:framePr " + width + "w:h=\"" + Twips(frame.Height(), resolution) + "\" w:hRule=\"atLeast\" w:wrap=\"" +
            wrap + "\" w:hAnchor=\"page\" " + "w:vAnchor=\"page\" w:x=\"" +
-           Twips(std::max(0, frame.left - room), resolution) + "\" w:y=\"" + Twips(frame.top, resolution) + "\"/>";
+           Twips(std::max(0, frame.left - (keepsLines ? 0 : room)), resolution) + "\" w:y=\"" +
+           Twips(frame.top, resolution) + "\"/>";
 }
 
 // The spacing of a paragraph a single point high.
@@ -89,10 +106,10 @@ constexpr const char* bulletListId = "1";
 
 // The paragraph's properties; a list item's indents are the page's, as for
 // any paragraph, and its mark the list's.
-std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) {
+std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, bool ownFrameWidths) {
     std::string properties = "<w:pPr>";
     if (!paragraph.Frame.IsEmpty()) {
-        properties += FrameProperties(paragraph, resolution);
+        properties += FrameProperties(paragraph, resolution, ownFrameWidths);
     }
     if (paragraph.Border) {
         std::string sides;
@@ -251,7 +268,7 @@ private:
     void WriteItems(const CDocColumn& column) {
         for (const CDocItem& item : column.Items) {
             if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                body += Paragraph(*paragraph, resolution);
+                body += Paragraph(*paragraph);
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
@@ -287,8 +304,8 @@ private:
         return properties + "</w:rPr>";
     }
 
-    static std::string Paragraph(const CDocParagraph& paragraph, int resolution) {
-        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution) + "<w:r>" +
+    std::string Paragraph(const CDocParagraph& paragraph) const {
+        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution, options.FramesOfOwnWidth) + "<w:r>" +
                           RunProperties(paragraph, paragraph.Bold, paragraph.Italic);
         if (paragraph.LeaderTab > 0) {
             // The entry's title, the tab whose leader draws the dots, its number.
@@ -309,7 +326,7 @@ private:
         if (spans.empty()) {
             return run + "<w:t xml:space=\"preserve\"></w:t></w:r></w:p>";
         }
-        run = "<w:p>" + ParagraphProperties(paragraph, resolution);
+        run = "<w:p>" + ParagraphProperties(paragraph, resolution, options.FramesOfOwnWidth);
         for (const CDocParagraph::CSpan& span : spans) {
             run += "<w:r>" + RunProperties(paragraph, span.Bold, span.Italic) + "<w:t xml:space=\"preserve\">" +
                    CTextEncoding::Xml(span.Text) + "</w:t></w:r>";
@@ -369,7 +386,7 @@ private:
                 body += "</w:tcPr>";
                 if (cell && cell->Row == row && !cell->Paragraphs.empty()) {
                     for (const CDocParagraph& paragraph : cell->Paragraphs) {
-                        body += Paragraph(paragraph, resolution);
+                        body += Paragraph(paragraph);
                     }
                 } else {
                     body += "<w:p/>"; // a cell ends with a paragraph

@@ -60,6 +60,11 @@ struct CExportOptions {
     int PdfResolution = 300; // 0: the page image's own
     std::string PdfSourceFile;
     std::string PdfPassword;
+    // Word processing: a frame that keeps its lines gets a width its longest
+    // line fits in, not one taken from its text by the reader. The converter
+    // into DOC writes a frame of the latter kind at exactly its text's width,
+    // which its reader then wraps: a caption showed its first words only.
+    bool FramesOfOwnWidth = false;
 
     // The options of the format's group.
     static CExportOptions For(int format, IExportParams* params);

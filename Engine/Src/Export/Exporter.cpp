@@ -212,7 +212,8 @@ bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage
     const std::string sourcePath = work.Path() + "/source" + target.SourceExtension;
     {
         CAtomicFile source(sourcePath);
-        const CExportOptions options = CExportOptions::For(target.SourceFormat, params);
+        CExportOptions options = CExportOptions::For(target.SourceFormat, params);
+        options.FramesOfOwnWidth = target.Format == F_Doc;
         if (!WriteFormat(target.SourceFormat, pages, options, source.TemporaryPath(), resultPath, progress, source)) {
             return false;
         }

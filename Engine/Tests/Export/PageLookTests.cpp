@@ -707,6 +707,43 @@ TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
     }
 }
 
+// A caption of one line and one of two lines under pictures show whole in
+// LibreOffice, in DOC as in DOCX: each line as the page breaks it, none cut
+// off in the caption's frame (the DOC converter keeps a frame that sizes
+// itself to its text at exactly its text's width, which its reader then
+// wraps, the wrapped words hidden).
+TEST(PageLookCaption, ACaptionShowsWholeOnItsLinesInDocAndDocx) {
+    for (const char* name : {"captions.doc", "captions.docx"}) {
+        SCOPED_TRACE(name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 450, 14, "Left column begins"));
+        fixture.AddPicture(0, pictureRect);
+        fixture.AddTextBlock(0, {{{rightColumn, 1065, 1990, 1100}, "Figure 3. Stalls by the church."}}, 2);
+        fixture.AddPicture(0, OxObj::CRect(rightColumn, 1300, rightColumnRight, 1800));
+        fixture.AddTextBlock(0,
+                             {{{rightColumn, 1815, 2200, 1850}, "Figure 4. Sales by year,"},
+                              {{rightColumn, 1865, 1900, 1900}, "counted at the gate."}},
+                             2);
+        const std::string path = fixture.File(name);
+        ASSERT_EQ(fixture.Export(std::string(name).ends_with(".doc") ? 1 : 3, path), 0u);
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        std::map<std::string, double> tops;
+        for (const CPdfWord& word : PdfWords(result.Pdf)) {
+            tops.emplace(word.Text, word.Top);
+        }
+        for (const char* word : {"Figure", "church.", "4.", "year,", "counted", "gate."}) {
+            EXPECT_EQ(tops.count(word), 1u) << word << " is not shown";
+        }
+        EXPECT_NEAR(tops["church."], tops["Figure"], 2) << "the first caption's line is broken";
+        EXPECT_NEAR(tops["year,"], tops["4."], 2) << "the second caption's first line is broken";
+        EXPECT_GT(tops["gate."], tops["year,"] + 5) << "the second caption's lines are joined";
+    }
+}
+
 // A scanned letter page of ragged lines between margins of its own (1.25 in
 // on the left, the longest line ending about 1 in from the right edge) keeps
 // them in DOCX and RTF: each margin within 0.2 in of where the page's ink

@@ -92,9 +92,6 @@ void SetFrames(CDocSection& section, const OxObj::CRect& body) {
     }
 }
 
-// The slack a measured line's width gets, as a share of it: a reader's layout
-// rounds each letter's advance to its own units.
-constexpr int measuredWidthSlackParts = 40;
 
 // Each run of consecutive paragraphs of one frame gets the frame's width in the
 // document: the frame's own, widened to the widest of their lines set in the
@@ -120,7 +117,7 @@ void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
                 break;
             }
             const int set = CTextWidthMeter::WidestLine(*paragraph, resolution);
-            width = std::max(width, set + set / measuredWidthSlackParts);
+            width = std::max(width, set + set / CTextWidthMeter::slackParts);
         }
         width = std::max(frame.Width(), std::min(width, pageWidth - frame.left));
         if (keepsLines && width <= column.Rect.Width()) {

@@ -14,6 +14,10 @@ namespace Engine::Export {
 
 class CTextWidthMeter {
 public:
+    // The slack a measured line's width gets, as a share of it (1/slackParts):
+    // a reader's layout rounds each letter's advance to its own units.
+    static constexpr int slackParts = 40;
+
     // The advance width in points of the text set on one line in the face of
     // the family at the size (points); 0 for empty text or a size of 0 or less.
     static double Points(const std::u16string& text, TDocFontFamily family, bool bold, bool italic, double size);
