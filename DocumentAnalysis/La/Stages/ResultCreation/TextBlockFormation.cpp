@@ -22,6 +22,17 @@ const int textMarginDenominator = 2;
 // gap of the smaller type's height parts are blocks of their own.
 const int apartHeightFactor = 2;
 
+// A caption or a byline is set at least a tenth smaller than the text it
+// stands apart from (8 points under 9.5), at this share (in 1/10) of its
+// type height or below.
+const int apartTypeTenths = 9;
+// It holds a few lines; a longer paragraph in smaller type is text of its own.
+const int apartMostLines = 3;
+// The white that parts it from the text is wider than that text's own line
+// white by half again (in halves): paragraphs of a column follow each other
+// at their line white.
+const int apartWhiteHalves = 3;
+
 int UpperMedianOf(OxObj::CArray<int>& values) {
     OxObj::QuickSort(values.Ptr(), values.Size());
     return values[values.Size() / 2];
@@ -115,6 +126,17 @@ CGroupMeasures MeasureParagraphs(const CParagraphArray& paragraphs) {
     return measures;
 }
 
+bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagraphDocumentModelObject& text,
+                      int white) {
+    const int own = small.TextHeight();
+    const int other = text.TextHeight();
+    if (own <= 0 || other <= 0 || small.Lines().Size() > apartMostLines || own * 10 > other * apartTypeTenths) {
+        return false;
+    }
+    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    return white >= own && 2 * white >= apartWhiteHalves * lineWhite;
+}
+
 void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeasures& measures,
                              CExtractedImageObjects& objects, OxObj::CArray<int>& cuts) {
     const int count = paragraphs.Size();
@@ -137,6 +159,16 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         const int smaller = std::min(above, below);
         if (smaller > 0 && std::max(above, below) >= apartHeightFactor * smaller &&
             paragraphs[i]->top - paragraphs[i - 1]->bottom >= smaller) {
+            cuts.Add(i);
+        }
+    }
+    // A caption under (or over) a picture, or a byline over the text, stands apart
+    // from the column's text in smaller type: read with it, the caption is the first
+    // line of the text under the picture.
+    for (int i = 1; i < count; i++) {
+        const int white = paragraphs[i]->top - paragraphs[i - 1]->bottom;
+        if (IsSmallTypeApart(*paragraphs[i - 1], *paragraphs[i], white) ||
+            IsSmallTypeApart(*paragraphs[i], *paragraphs[i - 1], white)) {
             cuts.Add(i);
         }
     }
