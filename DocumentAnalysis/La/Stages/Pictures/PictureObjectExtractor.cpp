@@ -25,22 +25,27 @@ constexpr int keptPictureQuality = 256;
 // Lines below this text quality make the picture's core.
 constexpr int pictureLikeLine = 512;
 constexpr int textLikeLine = 819;
-// A drop capital is set over at most this many lines of its paragraph; a
-// picture at a column's edge that the line building took for one is taller.
-constexpr int dropCapMostLines = 5;
+// A drop capital is set over at most this many lines of its paragraph (most
+// over two or three); a picture at a column's edge that the line building took
+// for one is taller.
+constexpr int dropCapMostLines = 4;
+// A drop capital is one letter: at most this many objects (a letter with its
+// accent, or broken once); a picture's pieces are more.
+constexpr int dropCapMostObjects = 3;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
 constexpr int bigObjectPoints = 12;
 
 
-// Whether the drop capital is no taller than the lines of its paragraph a drop
-// capital spans.
+// Whether the drop capital is a letter: few objects, no taller than the lines of
+// its paragraph a drop capital spans.
 bool IsLetterSized(const CDropCapDocumentModelObject& dropCap, const CParagraphDocumentModelObject& paragraph) {
     if (!paragraph.IsFinished() || paragraph.Lines().IsEmpty()) {
         return false;
     }
-    return dropCap.Height() <= dropCapMostLines * paragraph.LineStep();
+    return dropCap.Letters().Size() <= dropCapMostObjects &&
+           dropCap.Height() <= dropCapMostLines * paragraph.LineStep();
 }
 
 bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) {

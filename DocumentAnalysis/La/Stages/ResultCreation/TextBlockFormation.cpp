@@ -211,6 +211,14 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         }
     }
     OxObj::QuickSort(cuts.Ptr(), cuts.Size());
+    // Each cut once, where more than one reason cuts at a paragraph.
+    int kept = 0;
+    for (int i = 0; i < cuts.Size(); i++) {
+        if (kept == 0 || cuts[i] != cuts[kept - 1]) {
+            cuts[kept++] = cuts[i];
+        }
+    }
+    cuts.SetSize(kept);
 }
 
 Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CDocumentModelObject*>& modelObjects,
