@@ -199,8 +199,8 @@ CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams&
     // A paragraph's drop capital lies under none of its lines, and the line building
     // takes for one whatever letter-like object stands left of a paragraph's first lines,
     // a picture at the column's edge too: its objects may be a picture's as well as the
-    // noise is. A drop capital no taller than a drop capital is set is the paragraph's
-    // first letter, and stays its text.
+    // noise is. A drop capital of one letter over a few lines is the paragraph's first
+    // letter, and stays its text.
     for (const CParagraphDocumentModelObject* paragraph : params.paragraphs) {
         if (const CDropCapDocumentModelObject* dropCap = paragraph->DropCap();
             dropCap != nullptr && !IsLetterSized(*dropCap, *paragraph)) {

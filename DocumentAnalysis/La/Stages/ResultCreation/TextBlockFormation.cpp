@@ -32,6 +32,13 @@ const int apartMostLines = 3;
 // white by half again (in halves): paragraphs of a column follow each other
 // at their line white.
 const int apartWhiteHalves = 3;
+// A byline in about the text's own type is one line over the text, at most
+// this share (in 1/2) of the text's width, across white of at least this many
+// of the text's line whites (a paragraph's last line follows at one). Its type
+// is at most this share (in 1/10) of the text's: a bold face measures taller.
+const int bylineWidthHalves = 1;
+const int bylineWhiteFactor = 3;
+const int bylineMostTypeTenths = 11;
 
 int UpperMedianOf(OxObj::CArray<int>& values) {
     OxObj::QuickSort(values.Ptr(), values.Size());
@@ -126,6 +133,21 @@ CGroupMeasures MeasureParagraphs(const CParagraphArray& paragraphs) {
     return measures;
 }
 
+namespace {
+
+bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphDocumentModelObject& text, int white) {
+    const int own = byline.TextHeight();
+    const int other = text.TextHeight();
+    if (own <= 0 || other <= 0 || byline.Lines().Size() != 1 || own * 10 > other * bylineMostTypeTenths ||
+        2 * byline.Width() > bylineWidthHalves * text.Width()) {
+        return false;
+    }
+    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    return white >= own && white >= bylineWhiteFactor * lineWhite;
+}
+
+} // namespace
+
 bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagraphDocumentModelObject& text,
                       int white) {
     const int own = small.TextHeight();
@@ -168,7 +190,8 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
     for (int i = 1; i < count; i++) {
         const int white = paragraphs[i]->top - paragraphs[i - 1]->bottom;
         if (IsSmallTypeApart(*paragraphs[i - 1], *paragraphs[i], white) ||
-            IsSmallTypeApart(*paragraphs[i], *paragraphs[i - 1], white)) {
+            IsSmallTypeApart(*paragraphs[i], *paragraphs[i - 1], white) ||
+            IsBylineOver(*paragraphs[i - 1], *paragraphs[i], white)) {
             cuts.Add(i);
         }
     }

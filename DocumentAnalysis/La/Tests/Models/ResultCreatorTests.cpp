@@ -224,6 +224,36 @@ TEST_F(ResultCreator, ACaptionInSmallerTypeApartFromTheColumnTextIsABlockOfItsOw
     }
 }
 
+// A byline in about the text's type over a column's text is a block of its own where
+// it is one short line apart from the text; a heading across the column, a short line
+// close over the text, or two short lines stay with the text.
+TEST_F(ResultCreator, AShortLineApartOverTheColumnTextIsABlockOfItsOwn) {
+    struct Case {
+        const char* name;
+        int height;
+        int lines;
+        int right; // the text runs from 100 to 1000
+        int white;
+        bool cut;
+    } cases[] = {
+            {"byline over the text", 30, 1, 400, 40, true},
+            {"byline in a bolder face", 32, 1, 400, 40, true},
+            {"heading across the column", 30, 1, 1000, 40, false},
+            {"short line close over the text", 30, 1, 400, 20, false},
+            {"two short lines", 30, 2, 400, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Paragraph(100, c.lines, c.height, 100, c.right));
+        group.Add(Body(group[0]->bottom + c.white, 4));
+        const CGroupMeasures measures = MeasureParagraphs(group);
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, measures, 0, page, objects, result);
+        EXPECT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+    }
+}
+
 TEST_F(ResultCreator, InvertedParagraphsAreCutFromTheirNeighbours) {
     CParagraphArray group;
     group.Add(Body(100, 2));
