@@ -190,10 +190,14 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
     for (int i = 1; i < count; i++) {
         const int white = paragraphs[i]->top - paragraphs[i - 1]->bottom;
         if (IsSmallTypeApart(*paragraphs[i - 1], *paragraphs[i], white) ||
-            IsSmallTypeApart(*paragraphs[i], *paragraphs[i - 1], white) ||
-            IsBylineOver(*paragraphs[i - 1], *paragraphs[i], white)) {
+            IsSmallTypeApart(*paragraphs[i], *paragraphs[i - 1], white)) {
             cuts.Add(i);
         }
+    }
+    // A byline in about the text's type heads the column's text: only the first
+    // paragraph is one (further down, a short line is a paragraph's end).
+    if (count > 1 && IsBylineOver(*paragraphs[0], *paragraphs[1], paragraphs[1]->top - paragraphs[0]->bottom)) {
+        cuts.Add(1);
     }
     const int h = measures.textHeight;
     const int g = measures.spacing;
