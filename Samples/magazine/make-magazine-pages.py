@@ -99,6 +99,16 @@ class Page:
         self.draw.text((x, y), text, font=face, fill="black")
         self.zone(kind, column, self.draw.textbbox((x, y), text, font=face), ordered)
 
+    def text_lines(self, left, top, lines, face, pitch, kind, ordered=True, column=0):
+        """Lines of text from (left, top), pitch apart (inches); their zone is the ink of all."""
+        box = None
+        for i, line in enumerate(lines):
+            x, y = px(left), px(top + i * pitch)
+            self.draw.text((x, y), line, font=face, fill="black")
+            ink = self.draw.textbbox((x, y), line, font=face)
+            box = list(ink) if box is None else [min(box[0], ink[0]), box[1], max(box[2], ink[2]), ink[3]]
+        self.zone(kind, column, box, ordered)
+
     def next_words(self, count):
         out = [WORDS[(self.words + i) % len(WORDS)] for i in range(count)]
         self.words += count + self.rng.randrange(0, 7)
@@ -461,6 +471,57 @@ def short_column_over_photo():
     return p
 
 
+def side_caption():
+    """Three columns under a headline and byline: a photo across the right two columns at the
+    top with its caption beside it, left of it at the head of the first column."""
+    p = Page("side-caption", 8.5, 11.0, 7)
+    p.running_titles("THE HILL TIMES  |  AUTUMN", "The Hill Times", 23)
+    xs, w = grid(0.7, 7.8, 3, 0.3)
+    p.text_box(0.7, 0.85, "New Paths Over the Hills", font(SERIF_BOLD, 24))
+    p.text_box(0.7, 1.4, "By Ruth Hill", font(SANS_BOLD, 9), kind="byline")
+    p.photo(xs[1], 1.85, 2 * w + 0.3, 2.6)
+    p.text_lines(xs[0], 3.6, ["Walkers on the old", "path above the farm,", "seen from the ridge."],
+                 font(SANS, 8), 10.5 / 72, "caption", ordered=False)
+    p.column(xs[0], 4.25, w, 10.2, 1)
+    p.column(xs[1], 4.75, w, 10.2, 2, drop_cap=True)
+    p.column(xs[2], 4.75, w, 10.2, 3)
+    p.footer("The Hill Times", 23)
+    return p
+
+
+def caption_over_photo():
+    """Two columns with a drop cap, broken by a photo across both with its caption over it."""
+    p = Page("caption-over-photo", 8.5, 11.0, 8)
+    p.running_titles("RIVER AND FIELD", "River and Field  \u00b7  Number 4", 15)
+    xs, w = grid(0.8, 7.7, 2, 0.35)
+    p.text_box(0.8, 0.9, "Boats Return to the Mill Pond", font(SERIF_BOLD, 24))
+    p.text_box(0.8, 1.45, "By Alan Reed", font(SANS_BOLD, 9), kind="byline")
+    band = (5.0, 8.0)
+    p.text_box(0.8, band[0] + 0.05, "The mill pond on the first warm morning of the year.", font(SANS, 8),
+               ordered=False, kind="caption")
+    p.photo(0.8, band[0] + 0.3, 6.9, 2.6)
+    p.column(xs[0], 1.85, w, 10.2, 1, skip=[band], drop_cap=True)
+    p.column(xs[1], 1.85, w, 10.2, 2, skip=[band])
+    p.footer("River and Field", 15)
+    return p
+
+
+def byline_beside_photo():
+    """A worn two-column scan: a headline and byline over the first column beside a photo at the
+    top of the second, its caption under it; drop caps in both columns; grey paper."""
+    p = Page("byline-beside-photo", 8.5, 11.0, 9)
+    p.running_titles("THE MARKET POST", "The Market Post", 31)
+    xs, w = grid(0.8, 7.7, 2, 0.35)
+    p.text_lines(xs[0], 0.85, ["Bread and Cheese", "Fill the Square"], font(SERIF_BOLD, 22), 0.42, "title")
+    p.text_box(xs[0], 1.8, "By Nora Bell", font(SANS_BOLD, 9), kind="byline")
+    p.photo(xs[1], 0.85, w, 2.4)
+    p.text_box(xs[1], 3.35, "Stalls at first light.", font(SANS, 8), ordered=False, kind="caption")
+    p.column(xs[0], 2.25, w, 10.2, 1, drop_cap=True)
+    p.column(xs[1], 3.75, w, 10.2, 2, drop_cap=True)
+    p.footer("The Market Post", 31)
+    return p
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -468,12 +529,13 @@ def main():
     os.makedirs(out, exist_ok=True)
     pages = [four_columns_landscape(), two_columns_photo(), five_columns_news(), three_columns_photo(),
              three_columns_worn(), two_columns_worn(), newspaper_front(), header_page_number(),
-             short_column_over_photo()]
+             short_column_over_photo(), side_caption(), caption_over_photo(), byline_beside_photo()]
     scans = [dict(skew_degrees=0.4), dict(skew_degrees=-0.3), dict(skew_degrees=0.25), dict(skew_degrees=-0.5),
              dict(skew_degrees=1.1, blur=0.9, specks=200, jpeg=55, paper=40),
              dict(skew_degrees=-0.8, blur=0.8, specks=150, jpeg=60, paper=35),
              dict(skew_degrees=0.3, blur=0.7, specks=120, jpeg=70, paper=20), dict(skew_degrees=-0.2),
-             dict(skew_degrees=0.6)]
+             dict(skew_degrees=0.6), dict(skew_degrees=0.3),
+             dict(skew_degrees=-0.4), dict(skew_degrees=0.7, blur=0.8, specks=150, jpeg=60, paper=35)]
     with open(os.path.join(out, "truth.tsv"), "w") as truth:
         for page, scan in zip(pages, scans):
             page.scanned(**scan)

@@ -267,6 +267,40 @@ TEST(PictureObjectExtractor, TheWholeRegionAsOnePicture) {
     EXPECT_GE(static_cast<int>(picture->Quality()), 512);
 }
 
+// Read as one picture, a region that holds a photograph with a byline over it and its
+// caption under it would keep their lines only in the picture's image: the extractor
+// tells so, and the one picture of the photograph alone leaves nothing apart.
+TEST(PictureObjectExtractor, TheWholeRegionAsOnePictureTellsTextApartFromThePhotograph) {
+    const CRectangularArea photo(200, 250, 1400, 1050);
+    struct Case {
+        const char* name;
+        bool byline;
+        bool caption;
+    };
+    for (const Case c : {Case{"byline over it and caption under it", true, true}, Case{"caption under it", false, true},
+                         Case{"the photograph alone", false, false}}) {
+        SCOPED_TRACE(c.name);
+        PicturePage page(1600, 1300);
+        page.GreyPicture(photo);
+        if (c.byline) {
+            page.page.Text(200, 200, QStringLiteral("By our town reporter"), 9);
+        }
+        if (c.caption) {
+            page.page.Text(200, 1110, QStringLiteral("The river at the place of the new bridge"), 8);
+        }
+        page.Prepare(CRectangularArea());
+        const Rgn::CRegion region = page.PageRegion();
+        CPictureObjectExtractor extractor({region, page.objects, page.paragraphs, page.imageObjects});
+        CLineArray lines;
+        COwnedParagraphArray paragraphs;
+        CImageObjectList noise;
+        std::unique_ptr<CPictureDocumentModelObject> picture(extractor.Extract(lines, paragraphs, noise));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_GE(CoveredPercent(*picture, photo), 95);
+        EXPECT_EQ(extractor.LeavesTextApart(), c.byline || c.caption);
+    }
+}
+
 TEST(PictureObjectExtractor, NothingToExtract) {
     PicturePage page(800, 600);
     page.page.Box(100, 100, 110, 110);

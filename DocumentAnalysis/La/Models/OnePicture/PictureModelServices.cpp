@@ -41,8 +41,10 @@ CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context
     // the accepted picture quality: too small, or its lines read as text), and would still
     // win with the floor of the one-picture reading over a text reading rated low, as a page
     // of good text lines filling less than a quarter of it does.
-    if (picture != nullptr &&
-        (picture->Quality() <= CQuality::Minimum || IsMostlyText(extractor.TextLineCover(regionRect), regionRect))) {
+    // Nor is the region one picture where text lines stand apart above or below its
+    // photograph (a byline, a caption): they would be only in the picture's image.
+    if (picture != nullptr && (picture->Quality() <= CQuality::Minimum || extractor.LeavesTextApart() ||
+                               IsMostlyText(extractor.TextLineCover(regionRect), regionRect))) {
         delete picture;
         return nullptr;
     }

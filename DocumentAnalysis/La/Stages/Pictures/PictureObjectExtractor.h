@@ -87,6 +87,10 @@ struct CPictureHypothesis {
     OxObj::CArray<CLineDocumentModelObject*> innerLines;
     // The separators of a box that frames the picture exactly.
     OxObj::CArray<const CImageObject*> frameSeparators;
+    // Whether text lines stand apart above or below the picture's core, across it
+    // (a byline over a photograph, its caption under it): text of the page, not of
+    // the picture.
+    bool textApart = false;
 };
 
 class CPictureObjectExtractor {
@@ -113,6 +117,10 @@ public:
     void ExtractInColumn(CPictureArray& pictures, CLineArray& lines, COwnedParagraphArray& paragraphs,
                          CImageObjectList& noise);
 
+    // Whether the picture of the last Extract leaves text lines apart from its core
+    // (see CPictureHypothesis::textApart): read as one picture, they would be lost in
+    // its image.
+    bool LeavesTextApart() const { return hypotheses.Size() == 1 && hypotheses[0]->textApart; }
     int TypicalTextHeight() const { return typicalHeight; }
     const OxObj::CPointerArray<CRatedParagraph>& RatedParagraphs() const { return ratedParagraphs; }
 

@@ -110,6 +110,15 @@ int CColumnFlowOrder::FindContinuation(const CItems& items, int upper) {
     return best >= 0 && InterruptionLetsColumnGoOn(items, upper, best) ? best : -1;
 }
 
+bool CColumnFlowOrder::HeadsThroughByline(const CItems& items, int title, int byline) {
+    const OxObj::CRect& t = items[title].Rect;
+    if (items[byline].Rect.Height() > t.Height()) {
+        return false;
+    }
+    const int headed = FindHeadedBlock(items, byline);
+    return headed >= 0 && items[headed].Rect.Height() >= t.Height() * headedHeightFactor;
+}
+
 int CColumnFlowOrder::FindHeadedBlock(const CItems& items, int title) {
     if (!items[title].Text) {
         return -1;
@@ -121,9 +130,11 @@ int CColumnFlowOrder::FindHeadedBlock(const CItems& items, int title) {
     };
     for (int i = 0; i < count; i++) {
         const OxObj::CRect& r = items[i].Rect;
-        // A title is much shorter than the text it heads, which starts at its left edge.
-        if (i == title || !items[i].Text || !below(r) || r.Height() < t.Height() * headedHeightFactor ||
-            std::abs(r.left - t.left) > r.Width() * edgeTolerancePercent / 100) {
+        // A title is much shorter than the text it heads, which starts at its left edge;
+        // or it heads a smaller byline under it that heads such text in its turn.
+        if (i == title || !items[i].Text || !below(r) ||
+            std::abs(r.left - t.left) > r.Width() * edgeTolerancePercent / 100 ||
+            (r.Height() < t.Height() * headedHeightFactor && !HeadsThroughByline(items, title, i))) {
             continue;
         }
         OxObj::CRect gap(std::max(r.left, t.left), t.bottom, std::min(r.right, t.right), r.top);

@@ -40,6 +40,9 @@ private:
     static std::vector<int> InterruptionOf(const std::vector<CItem>& items, int upper, int lower);
     // The text block right below the text block `title` whose left edge is the title's, or -1.
     static int FindHeadedBlock(const std::vector<CItem>& items, int title);
+    // Whether the title heads the byline under it, no taller than the title, that
+    // heads a block at least as much taller than the title as a title's text is.
+    static bool HeadsThroughByline(const std::vector<CItem>& items, int title, int byline);
     // The items of a band above (top) or below all the others, in their order.
     static std::vector<int> OuterBand(const std::vector<CItem>& items, bool top);
 };

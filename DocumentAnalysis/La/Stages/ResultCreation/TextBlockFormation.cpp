@@ -22,6 +22,24 @@ const int textMarginDenominator = 2;
 // gap of the smaller type's height parts are blocks of their own.
 const int apartHeightFactor = 2;
 
+// A caption or a byline is set at least a tenth smaller than the text it
+// stands apart from (8 points under 9.5), at this share (in 1/10) of its
+// type height or below.
+const int apartTypeTenths = 9;
+// It holds a few lines; a longer paragraph in smaller type is text of its own.
+const int apartMostLines = 3;
+// The white that parts it from the text is wider than that text's own line
+// white by half again (in halves): paragraphs of a column follow each other
+// at their line white.
+const int apartWhiteHalves = 3;
+// A byline in about the text's own type is one line over the text, at most
+// this share (in 1/2) of the text's width, across white of at least this many
+// of the text's line whites (a paragraph's last line follows at one). Its type
+// is at most this share (in 1/10) of the text's: a bold face measures taller.
+const int bylineWidthHalves = 1;
+const int bylineWhiteFactor = 3;
+const int bylineMostTypeTenths = 11;
+
 int UpperMedianOf(OxObj::CArray<int>& values) {
     OxObj::QuickSort(values.Ptr(), values.Size());
     return values[values.Size() / 2];
@@ -115,6 +133,32 @@ CGroupMeasures MeasureParagraphs(const CParagraphArray& paragraphs) {
     return measures;
 }
 
+namespace {
+
+bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphDocumentModelObject& text, int white) {
+    const int own = byline.TextHeight();
+    const int other = text.TextHeight();
+    if (own <= 0 || other <= 0 || byline.Lines().Size() != 1 || own * 10 > other * bylineMostTypeTenths ||
+        2 * byline.Width() > bylineWidthHalves * text.Width()) {
+        return false;
+    }
+    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    return white >= own && white >= bylineWhiteFactor * lineWhite;
+}
+
+} // namespace
+
+bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagraphDocumentModelObject& text,
+                      int white) {
+    const int own = small.TextHeight();
+    const int other = text.TextHeight();
+    if (own <= 0 || other <= 0 || small.Lines().Size() > apartMostLines || own * 10 > other * apartTypeTenths) {
+        return false;
+    }
+    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    return white >= own && 2 * white >= apartWhiteHalves * lineWhite;
+}
+
 void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeasures& measures,
                              CExtractedImageObjects& objects, OxObj::CArray<int>& cuts) {
     const int count = paragraphs.Size();
@@ -139,6 +183,21 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
             paragraphs[i]->top - paragraphs[i - 1]->bottom >= smaller) {
             cuts.Add(i);
         }
+    }
+    // A caption under (or over) a picture, or a byline over the text, stands apart
+    // from the column's text in smaller type: read with it, the caption is the first
+    // line of the text under the picture.
+    for (int i = 1; i < count; i++) {
+        const int white = paragraphs[i]->top - paragraphs[i - 1]->bottom;
+        if (IsSmallTypeApart(*paragraphs[i - 1], *paragraphs[i], white) ||
+            IsSmallTypeApart(*paragraphs[i], *paragraphs[i - 1], white)) {
+            cuts.Add(i);
+        }
+    }
+    // A byline in about the text's type heads the column's text: only the first
+    // paragraph is one (further down, a short line is a paragraph's end).
+    if (count > 1 && IsBylineOver(*paragraphs[0], *paragraphs[1], paragraphs[1]->top - paragraphs[0]->bottom)) {
+        cuts.Add(1);
     }
     const int h = measures.textHeight;
     const int g = measures.spacing;
@@ -179,6 +238,14 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         }
     }
     OxObj::QuickSort(cuts.Ptr(), cuts.Size());
+    // Each cut once, where more than one reason cuts at a paragraph.
+    int kept = 0;
+    for (int i = 0; i < cuts.Size(); i++) {
+        if (kept == 0 || cuts[i] != cuts[kept - 1]) {
+            cuts[kept++] = cuts[i];
+        }
+    }
+    cuts.SetSize(kept);
 }
 
 Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CDocumentModelObject*>& modelObjects,

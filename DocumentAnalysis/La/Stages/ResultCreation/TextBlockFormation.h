@@ -40,6 +40,11 @@ CGroupMeasures MeasureLines(const OxObj::CArray<CLineDocumentModelObject*>& line
 // have. Internal error 450 for an empty group.
 CGroupMeasures MeasureParagraphs(const CParagraphArray& paragraphs);
 
+// Whether the paragraph `small` stands apart from the paragraph `text` as a
+// caption or a byline does: a few lines in type at least a tenth smaller, across
+// white (between the two) wider than the text's own line white and than its type.
+bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagraphDocumentModelObject& text, int white);
+
 // The ascending cut indices of a paragraph group, from 0 to the number of paragraphs:
 // where the inverted bit changes and where white space (or a stray rule) separates.
 void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeasures& measures,

@@ -64,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                           {pageNumber, Text(1300, 500, 2300, 600), footer, Text(200, 500, 1200, 3000),
                            Text(1300, 700, 1750, 3000), Text(1850, 700, 2300, 3000), header},
                           {6, 3, 1, 4, 5, 2, 0}},
+                // A byline under the title over the last two columns: the title, then its byline, come
+                // right before the column they head.
+                CFlowCase{"TitleAndBylineOverPartOfTheColumns",
+                          {Text(1300, 400, 2300, 520), Text(1300, 560, 1600, 610), Text(200, 400, 1200, 3000),
+                           Text(1300, 700, 1750, 3000), Text(1850, 700, 2300, 3000)},
+                          {2, 0, 1, 3, 4}},
                 // Columns the model already reads down, and no band apart: nothing moves.
                 CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
         [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });

@@ -187,6 +187,73 @@ TEST_F(ResultCreator, SmallTypeApartFromAHeadlineIsABlockOfItsOwn) {
     }
 }
 
+// A caption under a picture, a byline over the text, a footnote under it: a few lines
+// in type a tenth smaller than the column's text, apart from it by more white than its
+// lines keep, are a block of their own. Close to the text, in the text's own type, or
+// a long paragraph, small type stays with it.
+TEST_F(ResultCreator, ACaptionInSmallerTypeApartFromTheColumnTextIsABlockOfItsOwn) {
+    struct Case {
+        const char* name;
+        int firstHeight;
+        int firstLines;
+        int white; // between the two paragraphs; body lines keep a third of their height
+        int secondHeight;
+        int secondLines;
+        bool cut;
+    } cases[] = {
+            {"caption over the text under a picture", 25, 1, 30, 30, 4, true},
+            {"two-line caption", 25, 2, 40, 30, 4, true},
+            {"footnote under the text", 30, 4, 30, 24, 2, true},
+            {"small type close over the text", 25, 1, 15, 30, 4, false},
+            {"one line in the text's type", 29, 1, 30, 30, 4, false},
+            {"a long paragraph in small type", 25, 5, 30, 30, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Paragraph(100, c.firstLines, c.firstHeight));
+        group.Add(Paragraph(group[0]->bottom + c.white, c.secondLines, c.secondHeight));
+        const CGroupMeasures measures = MeasureParagraphs(group);
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, measures, 0, page, objects, result);
+        ASSERT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+        if (c.cut) {
+            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
+            EXPECT_GT(result.GetBlock(1)->GetRect().Top, group[0]->bottom);
+        }
+    }
+}
+
+// A byline in about the text's type over a column's text is a block of its own where
+// it is one short line apart from the text; a heading across the column, a short line
+// close over the text, or two short lines stay with the text.
+TEST_F(ResultCreator, AShortLineApartOverTheColumnTextIsABlockOfItsOwn) {
+    struct Case {
+        const char* name;
+        int height;
+        int lines;
+        int right; // the text runs from 100 to 1000
+        int white;
+        bool cut;
+    } cases[] = {
+            {"byline over the text", 30, 1, 400, 40, true},
+            {"byline in a bolder face", 32, 1, 400, 40, true},
+            {"heading across the column", 30, 1, 1000, 40, false},
+            {"short line close over the text", 30, 1, 400, 20, false},
+            {"two short lines", 30, 2, 400, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Paragraph(100, c.lines, c.height, 100, c.right));
+        group.Add(Body(group[0]->bottom + c.white, 4));
+        const CGroupMeasures measures = MeasureParagraphs(group);
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, measures, 0, page, objects, result);
+        EXPECT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+    }
+}
+
 TEST_F(ResultCreator, InvertedParagraphsAreCutFromTheirNeighbours) {
     CParagraphArray group;
     group.Add(Body(100, 2));
