@@ -177,19 +177,27 @@ def text_blocks(pdf):
     return blocks
 
 
+def runs(mask_counts, least):
+    """The runs of indices whose count reaches least, as (first, last + 1)."""
+    where = np.flatnonzero(mask_counts >= least)
+    if len(where) == 0:
+        return []
+    return [(int(run[0]), int(run[-1]) + 1) for run in np.split(where, np.flatnonzero(np.diff(where) > 1) + 1)]
+
+
 def photo_boxes(image):
-    """The boxes of the black photographs of the second typesetting."""
+    """The boxes of the black photographs of the second typesetting: split into bands across,
+    each band into its photographs down, each photograph's sides tightened."""
     dark = np.asarray(image.convert("L")) < 40
-    rows = np.flatnonzero(dark.sum(axis=1) > DPI // 2)
+    least = DPI // 2
     boxes = []
-    for run in np.split(rows, np.flatnonzero(np.diff(rows) > 1) + 1):
-        if len(run) < DPI // 2:
-            continue
-        band = dark[run[0]:run[-1] + 1]
-        columns = np.flatnonzero(band.sum(axis=0) > len(run) // 2)
-        for part in np.split(columns, np.flatnonzero(np.diff(columns) > 1) + 1):
-            if len(part) >= DPI // 2:
-                boxes.append([int(part[0]), int(run[0]), int(part[-1]) + 1, int(run[-1]) + 1])
+    for left, right in runs(dark.sum(axis=0), least):
+        for top, bottom in runs(dark[:, left:right].sum(axis=1), (right - left) // 2):
+            if bottom - top < least:
+                continue
+            for inner_left, inner_right in runs(dark[top:bottom, left:right].sum(axis=0), (bottom - top) // 2):
+                if inner_right - inner_left >= least:
+                    boxes.append([left + inner_left, top, left + inner_right, bottom])
     return boxes
 
 
@@ -315,6 +323,19 @@ def pages():
     p.photo(2, "astronaut.png", 2.2, "The engineer who will open the bridge in spring, with the plans for "
             "its last span.")
     out.append((p, -0.8))
+    p = Page("typeset-light-middle", 15, "Bridge plans divide the valley", "The River Gazette \u00b7 December 2026 "
+             "\u00b7 Page ", header=False)
+    p.head(0, "Council hears the case")
+    p.body(0, 3)
+    p.photo(0, "coffee.png", 2.2, "A cup at the cafe by the old crossing, where the meeting ended late.")
+    p.body(0, 2)
+    p.body(1, 4)
+    p.head(1, "Farmers welcome news")
+    p.body(1, 2)
+    p.body(2, 2)
+    p.photo(2, "astronaut.png", 2.2, "The engineer who drew the first plans for the bridge.")
+    p.body(2, 4)
+    out.append((p, 0.7))
     return out
 
 
