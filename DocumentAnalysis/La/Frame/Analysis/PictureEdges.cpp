@@ -15,9 +15,9 @@ const int paperLightness = 232;
 const int pictureShare = 90;
 // A strip is picture too when this share (in 1/100) of its own pixels is
 // darker than paper, near ink or not: the light parts of a photograph (a
-// white garment, a pale sky, a lit object against a grey backdrop) leave a
-// strip across it a quarter lighter than paper, while a strip through a
-// column of body text beside a picture darkens under half of its pixels.
+// white garment, a pale sky, a lit object against a grey backdrop) leave up
+// to a quarter of a strip across it as light as paper, while a strip through
+// a column of body text beside a picture darkens under half of its pixels.
 const int darkPictureShare = 70;
 // How far a side grows on one reading of the page image, in inches; only a
 // side that took all of it reads on. The light part of a photograph the
