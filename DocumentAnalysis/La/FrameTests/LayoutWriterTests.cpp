@@ -178,13 +178,16 @@ void ProposePartOfAnEnhancedPhotograph(const CModelSearchContext& context, CDocu
 // A 300 dpi grey page of 1800 x 1200 with a photograph of grey 120 to 180 at
 // (700, 300, 1700, 900) on paper of the given lightness at the left edge and
 // at the right edge, changing evenly between them, with a grain of 9 levels.
-CPtr<IAnalysisPage> PhotographOnPaper(int leftPaper, int rightPaper) {
+// In the photograph's right half its top lightRows rows are as light as the
+// paper (a white object in it, such as a lit garment or a pale sky).
+CPtr<IAnalysisPage> PhotographOnPaper(int leftPaper, int rightPaper, int lightRows = 0) {
     const int width = 1800;
     const int height = 1200;
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            const bool photograph = x >= 700 && x < 1700 && y >= 300 && y < 900;
+            const bool light = x >= 1200 && y < 300 + lightRows;
+            const bool photograph = x >= 700 && x < 1700 && y >= 300 && y < 900 && !light;
             const int paper = leftPaper + (rightPaper - leftPaper) * x / width;
             const int value = photograph ? 120 + (x + 2 * y) % 61 : paper - (x * 7 + y * 13) % 9;
             pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
@@ -341,22 +344,26 @@ TEST_F(LayoutWriterTest, APictureGrowsOverItsLightEdgesUpToItsCaption) {
 // A picture found over a part of its photograph grows over all of it, more
 // than an inch a side, and no farther: the paper around it is white, or grey
 // and uneven as thin newsprint scans (darker than white paper's grain at the
-// right, lighter at the left), and in no case picture.
+// right, lighter at the left), and in no case picture. A white object filling
+// a quarter of the photograph's right half does not stop it.
 TEST_F(LayoutWriterTest, APictureGrowsOverAllOfItsPhotographAndNotOverGreyPaper) {
     struct Case {
         const char* name;
         int leftPaper;
         int rightPaper;
+        int lightRows;
     };
     const Case cases[] = {
-            {"white paper", 250, 250},
-            {"grey paper, lighter at the left", 236, 206},
-            {"grey paper, darker at the left", 206, 236},
+            {"white paper", 250, 250, 0},
+            {"grey paper, lighter at the left", 236, 206, 0},
+            {"grey paper, darker at the left", 206, 236, 0},
+            {"white paper, a white object in the photograph", 250, 250, 150},
+            {"grey paper, a paper-light object in the photograph", 206, 236, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CAnalysisStagesScope scope(ProposingStages(ProposePartOfAPhotograph));
-        CPtr<IAnalysisPage> page = PhotographOnPaper(c.leftPaper, c.rightPaper);
+        CPtr<IAnalysisPage> page = PhotographOnPaper(c.leftPaper, c.rightPaper, c.lightRows);
         ILABlockList* blocks = AnalyzedBlocks(page.Get());
         ASSERT_EQ(blocks->GetCount(), 2);
         ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));

@@ -9,9 +9,16 @@ namespace {
 // Lighter than this is paper: a white page scanned, blurred and stored as
 // JPEG stays above it, the light tones of a photograph fall below it.
 const int paperLightness = 232;
-// A strip is picture when this share (in 1/100) of its pixels is darker than
-// paper; a text line inks a fifth of its strip at most.
+// A strip is picture when this share (in 1/100) of its pixels is picture
+// (darker than paper or near a dot of ink); a text line inks a fifth of its
+// strip at most.
 const int pictureShare = 90;
+// A strip is picture too when this share (in 1/100) of its own pixels is
+// darker than paper, near ink or not: the light parts of a photograph (a
+// white garment, a pale sky, a lit object against a grey backdrop) leave up
+// to a quarter of a strip across it as light as paper, while a strip through
+// a column of body text beside a picture darkens under half of its pixels.
+const int darkPictureShare = 70;
 // How far a side grows on one reading of the page image, in inches; only a
 // side that took all of it reads on. The light part of a photograph the
 // black-and-white image lost is picture all along, a neighbour beyond a gap
@@ -209,7 +216,8 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
                              std::min(width, grown.right + reach), std::min(height, grown.bottom + reach));
         band = Read(limit);
         const auto isPicture = [&band](bool row, int at, int from, int to) {
-            return Share(band, band.picture, row, at, from, to) >= pictureShare;
+            return Share(band, band.picture, row, at, from, to) >= pictureShare ||
+                   Share(band, band.dark, row, at, from, to) >= darkPictureShare;
         };
         for (bool moved = true; moved;) {
             moved = false;
