@@ -33,12 +33,12 @@ const int joinQuality = 512;
 const int punctuationQuality = 68;
 
 CQuality TextQualityOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
 }
 
 CQuality MarkQualityOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     return word != nullptr ? word->GetBit15Quality() : CQuality(CQuality::Minimum);
 }
 
@@ -246,7 +246,7 @@ bool CLineBuilder::TryMerge(CImageObject*& current, CImageObject* other) {
 
 bool CLineBuilder::CanJoin(const CLineImageObject* line, const CLineImageObject* other) const {
     if (other->Words.Size() == 1) {
-        const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(other->Words[0]);
+        const CWordImageObject* word = AsWordObject(other->Words[0]);
         return word != nullptr && WordMayJoin(line, word) && !AnchorSeparates(line, other);
     }
     if (mode == Mode_Diacritics && diacriticVariant && !noDiacritics) {
@@ -409,7 +409,7 @@ bool CLineBuilder::IsLineDiacritic(const CLineImageObject* line, const CImageObj
         return false;
     }
     for (const CImageObject* object : line->Words) {
-        const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+        const CWordImageObject* word = AsWordObject(object);
         if (word != nullptr && IsRepresentativeWord(lineRect, word) && IsDiacriticOf(InLineTerms(*word), markRect)) {
             return true;
         }
