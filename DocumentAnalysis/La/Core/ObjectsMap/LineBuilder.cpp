@@ -302,6 +302,13 @@ CQuality CLineBuilder::SameLineQuality(const CRectangularArea& a, const CRectang
     const int height = std::max(a.Height(), b.Height());
     const int width = std::max(a.Width(), b.Width());
     const int gap = std::max(a.left, b.left) - std::min(a.right, b.right);
+    // Past the allowed gap (a ratio above 1) the first factor below is 0. Most pairs a
+    // seed meets along its band end here, before any fraction is built.
+    const std::int64_t allowed = static_cast<std::int64_t>(height) * gapFactor.numerator;
+    if (gap > 0 &&
+        (allowed == 0 || (allowed > 0 && static_cast<std::int64_t>(gap) * gapFactor.denominator > allowed))) {
+        return CQuality::Minimum;
+    }
     // The gap in units of the allowed gap: full quality up to half of it, half at the
     // whole of it; an overlap of more than a quarter lowers the quality.
     const rational w = RatioOver(gap, height, gapFactor);
