@@ -1,4 +1,7 @@
 // Gradient separators on grey and colour pages of the real host's image documents.
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "Export/RoundingDivisions.h"
@@ -125,6 +128,64 @@ TEST(GradientImage, HorizontalRowFilter) {
         std::vector<int> row = c.row;
         CGradientImage::FilterHorizontalRow(row, n, low, high);
         EXPECT_EQ(row, c.expected);
+    }
+}
+
+// Grainy rows (values of both signs around both limits, runs of one sign among them)
+// against the window counted afresh at every position: the ends keep strong values
+// only; inside, faint values go, strong ones stay, and a weak one stays when the
+// positive or the negative clipped values of its window number at least (10n + 5) / 6
+// and sum to at least (2n + 1) x 3/5 of the high limit.
+TEST(GradientImage, HorizontalRowFilterOnGrainyRows) {
+    const int low = 6, high = 20, lowLimit = 15 * low, highLimit = 15 * high;
+    const auto reference = [&](const std::vector<int>& row, int n) {
+        const int width = static_cast<int>(row.size());
+        std::vector<int> out(row.size(), 0);
+        const auto clip = [&](int v) { return std::abs(v) < lowLimit ? 0 : std::clamp(v, -highLimit, highLimit); };
+        for (int x = 0; x < width; x++) {
+            const int v = row[x], magnitude = std::abs(v);
+            if (2 * n + 1 >= width || x < n || x >= width - n) {
+                out[x] = magnitude < highLimit ? 0 : v;
+                continue;
+            }
+            if (magnitude < lowLimit || magnitude > highLimit) {
+                out[x] = magnitude < lowLimit ? 0 : v;
+                continue;
+            }
+            int positives = 0, negatives = 0;
+            long long positiveSum = 0, negativeSum = 0;
+            for (int k = x - n; k <= x + n; k++) {
+                const int c = clip(row[k]);
+                positives += c > 0;
+                negatives += c < 0;
+                positiveSum += c > 0 ? c : 0;
+                negativeSum += c < 0 ? -c : 0;
+            }
+            const int count = (10 * n + 5) / 6;
+            const long long sum = (2LL * n + 1) * (3 * highLimit / 5);
+            out[x] = (positives >= count && positiveSum >= sum) || (negatives >= count && negativeSum >= sum) ? v : 0;
+        }
+        return out;
+    };
+    std::mt19937 random(94);
+    for (const int n : {0, 1, 3, 8}) {
+        for (const int width : {2 * n + 1, 2 * n + 2, 40, 301}) {
+            for (int round = 0; round < 20; round++) {
+                std::vector<int> row(width);
+                // Runs of one sign, so that windows where the step runs on occur.
+                int sign = 1;
+                for (int& v : row) {
+                    if (random() % 6 == 0) {
+                        sign = -sign;
+                    }
+                    v = sign * static_cast<int>(random() % (highLimit + 40));
+                }
+                SCOPED_TRACE(testing::Message() << "n " << n << " width " << width << " round " << round);
+                std::vector<int> filtered = row;
+                CGradientImage::FilterHorizontalRow(filtered, n, low, high);
+                ASSERT_EQ(filtered, reference(row, n));
+            }
+        }
     }
 }
 

@@ -67,7 +67,7 @@ int CLineImageObject::ComputeWordReference(bool lowest, bool& fromSuppliedText) 
     int best = -1;
     fromSuppliedText = false;
     for (int i = 0; i < Words.Size(); i++) {
-        const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(Words[i]);
+        const CWordImageObject* word = AsWordObject(Words[i]);
         if (word == nullptr) {
             continue;
         }

@@ -5,6 +5,7 @@
 // the two qualities read from it.
 
 #include <cstddef>
+#include <typeinfo>
 
 #include "Core/Objects/ConnectedComponent.h"
 #include "Core/Objects/ImageObject.h"
@@ -89,3 +90,21 @@ public:
     // As a simple object, and the region takes in the other's shape.
     void AbsorbAndDelete(CImageObject* other) override;
 };
+
+// The object as a word-like object, or null: what a dynamic_cast answers. The simple
+// objects of kinds 2 and 3 (nearly every object a line or table stage looks at) are
+// recognised by their exact type first; the cast itself compares class names across
+// the modules, which took a tenth of the layout of a dense page.
+inline const CWordImageObject* AsWordObject(const CImageObject* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(CSimpleImageObject)) {
+        return static_cast<const CSimpleImageObject*>(object);
+    }
+    if (type == typeid(CNonRectangularSimpleImageObject)) {
+        return static_cast<const CNonRectangularSimpleImageObject*>(object);
+    }
+    return dynamic_cast<const CWordImageObject*>(object);
+}

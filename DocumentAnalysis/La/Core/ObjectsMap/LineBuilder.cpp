@@ -33,12 +33,12 @@ const int joinQuality = 512;
 const int punctuationQuality = 68;
 
 CQuality TextQualityOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
 }
 
 CQuality MarkQualityOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     return word != nullptr ? word->GetBit15Quality() : CQuality(CQuality::Minimum);
 }
 
@@ -246,7 +246,7 @@ bool CLineBuilder::TryMerge(CImageObject*& current, CImageObject* other) {
 
 bool CLineBuilder::CanJoin(const CLineImageObject* line, const CLineImageObject* other) const {
     if (other->Words.Size() == 1) {
-        const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(other->Words[0]);
+        const CWordImageObject* word = AsWordObject(other->Words[0]);
         return word != nullptr && WordMayJoin(line, word) && !AnchorSeparates(line, other);
     }
     if (mode == Mode_Diacritics && diacriticVariant && !noDiacritics) {
@@ -302,6 +302,13 @@ CQuality CLineBuilder::SameLineQuality(const CRectangularArea& a, const CRectang
     const int height = std::max(a.Height(), b.Height());
     const int width = std::max(a.Width(), b.Width());
     const int gap = std::max(a.left, b.left) - std::min(a.right, b.right);
+    // Past the allowed gap (a ratio above 1) the first factor below is 0. Most pairs a
+    // seed meets along its band end here, before any fraction is built.
+    const std::int64_t allowed = static_cast<std::int64_t>(height) * gapFactor.numerator;
+    if (gap > 0 &&
+        (allowed == 0 || (allowed > 0 && static_cast<std::int64_t>(gap) * gapFactor.denominator > allowed))) {
+        return CQuality::Minimum;
+    }
     // The gap in units of the allowed gap: full quality up to half of it, half at the
     // whole of it; an overlap of more than a quarter lowers the quality.
     const rational w = RatioOver(gap, height, gapFactor);
@@ -409,7 +416,7 @@ bool CLineBuilder::IsLineDiacritic(const CLineImageObject* line, const CImageObj
         return false;
     }
     for (const CImageObject* object : line->Words) {
-        const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+        const CWordImageObject* word = AsWordObject(object);
         if (word != nullptr && IsRepresentativeWord(lineRect, word) && IsDiacriticOf(InLineTerms(*word), markRect)) {
             return true;
         }

@@ -103,7 +103,7 @@ bool OverlapsAny(const CRectangularArea& rect, const CRects& others) {
 
 // The text quality of a word-like object; 0 for other kinds.
 CQuality TextQuality(const CImageObject& object) {
-    if (const auto* word = dynamic_cast<const CWordImageObject*>(&object)) {
+    if (const auto* word = AsWordObject(&object)) {
         return word->GetLetterQuality();
     }
     return CQuality::Minimum;

@@ -35,7 +35,7 @@ const int weightScale = 128;
 const long long weightDivisor = 16384;
 
 CQuality TextQualityOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
 }
 

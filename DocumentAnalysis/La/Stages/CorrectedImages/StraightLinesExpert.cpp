@@ -161,7 +161,7 @@ std::vector<CRectangularArea> CStraightLinesExpert::SelectWords(const CDocumentA
     std::vector<CRectangularArea> words;
     for (CImageObject* object = list.First(); object != nullptr;) {
         CImageObject* next = CImageObjectList::Next(object);
-        const auto* word = dynamic_cast<const CWordImageObject*>(object);
+        const auto* word = AsWordObject(object);
         if (word == nullptr) {
             OX_INTERNAL_ERROR_AT("StraightLinesExpert", 157);
             return words;

@@ -50,24 +50,24 @@ void SpanBetween(int aStart, int aEnd, int bStart, int bEnd, std::int16_t& start
 }
 
 CQuality FirstQualityOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
 }
 
 CQuality SecondQualityOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     return word != nullptr ? word->GetBit15Quality() : CQuality(CQuality::Minimum);
 }
 
 // The word's upper reference line, its top when it has none (or is vertical).
 int UpperReferenceOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     const int reference = word != nullptr && !object->IsVertical() ? word->GetTopBound() : -1;
     return reference == -1 ? object->top : reference;
 }
 
 int LowerReferenceOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     const int reference = word != nullptr && !object->IsVertical() ? word->GetBottomBound() : -1;
     return reference == -1 ? object->bottom : reference;
 }
@@ -402,7 +402,7 @@ bool CLineExtractor::IsNothingBetween(const CImageObject* object, const CLineDoc
 }
 
 bool CLineExtractor::PassesPunctuationTest(const CImageObject* object, const CLineDocumentModelObject* line) const {
-    const CWordImageObject* mark = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* mark = AsWordObject(object);
     if (mark == nullptr || line->IsEmpty()) {
         return false;
     }

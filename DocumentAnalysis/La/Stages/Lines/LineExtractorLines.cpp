@@ -46,7 +46,7 @@ const std::uint32_t dotClassWord = ClassBit10;
 
 
 CQuality FirstQualityOf(const CImageObject* object) {
-    const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+    const CWordImageObject* word = AsWordObject(object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
 }
 

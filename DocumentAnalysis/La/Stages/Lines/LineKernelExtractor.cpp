@@ -454,7 +454,7 @@ void CLineKernelExtractor::RemoveLinesWithoutWords(CLinesDetectionHypothesis& hy
             const int overlap = std::min(objectBottom, bottom) - std::max(objectTop, top);
             if (3 * overlap > 2 * (objectBottom - objectTop)) {
                 inside++;
-                const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
+                const CWordImageObject* word = AsWordObject(object);
                 const int mark = word != nullptr ? static_cast<int>(word->GetBit15Quality()) : 0;
                 if (2 * overlap < height && mark < markQuality) {
                     weak++;

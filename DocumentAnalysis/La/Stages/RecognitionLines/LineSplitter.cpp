@@ -5,6 +5,7 @@
 
 #include "Stages/RecognitionLines/RecLineObjects.h"
 #include "OxObj/Exception.h"
+#include "Core/Objects/SimpleImageObject.h"
 #include "Core/Session/LASession.h"
 
 namespace {
@@ -222,7 +223,7 @@ void CLineSplitter::ClassifyLineObjects() {
             const std::uint32_t bits = RecLines::ClassBitsOf(*object);
             const bool letterKind = RecLines::IsSuppliedWord(*object) ||
                                     ((bits & RecLines::letterClasses) != 0 && (bits & RecLines::noiseClass) == 0);
-            const auto* word = dynamic_cast<const CWordImageObject*>(object);
+            const auto* word = AsWordObject(object);
             const bool goodQuality = word != nullptr && word->GetLetterQuality() >= CQuality::Maximum / 2;
             const bool letter = letterKind && goodQuality && 8LL * (line.bottom - object->top) > 3LL * h &&
                                 8LL * (object->bottom - line.bottom) > -3LL * h && 8LL * object->Height() > 3LL * h &&

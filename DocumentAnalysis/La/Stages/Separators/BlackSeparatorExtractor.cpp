@@ -251,10 +251,24 @@ void CBlackSeparatorExtractor::Extract(const OxObj::CPtr<CRLEImageBody>& image, 
     if (image.IsNull() || image->Width() <= 0 || image->Height() <= 0) {
         return;
     }
-    CContext context;
-    context.horizontal = horizontal;
     OxObj::CPtr<CRLEImageBody> transposed = image;
     TransposeBody(transposed);
+    Extract(image, transposed, region, horizontal, output);
+}
+
+void CBlackSeparatorExtractor::Extract(const OxObj::CPtr<CRLEImageBody>& image,
+                                       const OxObj::CPtr<CRLEImageBody>& transposed, const Rgn::CRegion& region,
+                                       bool horizontal, CImageObjectList& output) const {
+    output.DeleteAll();
+    if (image.IsNull() || image->Width() <= 0 || image->Height() <= 0) {
+        return;
+    }
+    if (transposed.IsNull() || transposed->Width() != image->Height() || transposed->Height() != image->Width()) {
+        OX_INTERNAL_ERROR_AT("BlackSeparatorExtractor", 0);
+        return;
+    }
+    CContext context;
+    context.horizontal = horizontal;
     context.a = horizontal ? image : transposed;
     context.b = horizontal ? transposed : image;
     context.region = region;

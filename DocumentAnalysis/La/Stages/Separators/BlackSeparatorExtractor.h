@@ -28,6 +28,10 @@ public:
     // image is not changed.
     void Extract(const OxObj::CPtr<CRLEImageBody>& image, const Rgn::CRegion& region, bool horizontal,
                  CImageObjectList& output) const;
+    // The same with the image's transpose (TransposeBody) given, for a caller that
+    // extracts both directions from one image and transposes it once.
+    void Extract(const OxObj::CPtr<CRLEImageBody>& image, const OxObj::CPtr<CRLEImageBody>& transposed,
+                 const Rgn::CRegion& region, bool horizontal, CImageObjectList& output) const;
 
 private:
     // In points.

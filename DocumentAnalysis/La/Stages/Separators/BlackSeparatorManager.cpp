@@ -167,8 +167,11 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
     const CBlackSeparatorExtractor extractor(resolution, false);
     CImageObjectList horizontal;
     CImageObjectList vertical;
-    extractor.Extract(image, black, true, horizontal);
-    extractor.Extract(image, black, false, vertical);
+    // Both directions read the image and its transpose: it is transposed once.
+    OxObj::CPtr<CRLEImageBody> transposed = image;
+    TransposeBody(transposed);
+    extractor.Extract(image, transposed, black, true, horizontal);
+    extractor.Extract(image, transposed, black, false, vertical);
 
     CImageObjectList horizontalWords;
     CImageObjectList verticalWords;

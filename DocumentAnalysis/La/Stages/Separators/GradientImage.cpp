@@ -1,5 +1,6 @@
 #include "Stages/Separators/GradientImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -109,6 +110,13 @@ std::vector<CValuedRun> RunsOf(const int* row, int width) {
     std::vector<CValuedRun> runs;
     int x = 0;
     while (x < width) {
+        // Most of an edge row is 0: skip it four values at a time.
+        while (x + 4 <= width && (row[x] | row[x + 1] | row[x + 2] | row[x + 3]) == 0) {
+            x += 4;
+        }
+        if (x == width) {
+            break;
+        }
         if (row[x] == 0) {
             x++;
             continue;
@@ -130,11 +138,11 @@ CGradientImage::CGradientImage(Image::IImage* image, int resolution, int low, in
     : image(image), resolution(resolution), low(low), high(high) {}
 
 void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, int high) {
-    std::vector<int> clipped;
-    FilterHorizontalRow(row.data(), static_cast<int>(row.size()), n, low, high, clipped);
+    std::vector<int> sums;
+    FilterHorizontalRow(row.data(), static_cast<int>(row.size()), n, low, high, sums);
 }
 
-void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& clipped) {
+void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& sums) {
     const int lowLimit = kernelWeight * low, highLimit = kernelWeight * high;
     if (2 * n + 1 >= width) {
         for (int x = 0; x < width; x++) {
@@ -142,46 +150,46 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
         }
         return;
     }
-    clipped.resize(width);
+    // Running counts and sums of the positive and of the negative clipped values, so
+    // that each window's statistics are two differences. The sums stay far inside an
+    // int: at most width x high limit.
+    sums.resize(4 * (std::size_t(width) + 1));
+    int* const positiveCounts = sums.data();
+    int* const positiveSums = positiveCounts + width + 1;
+    int* const negativeCounts = positiveSums + width + 1;
+    int* const negativeSums = negativeCounts + width + 1;
+    positiveCounts[0] = positiveSums[0] = negativeCounts[0] = negativeSums[0] = 0;
     for (int x = 0; x < width; x++) {
         const int v = row[x];
-        clipped[x] = std::abs(v) < lowLimit ? 0 : (std::abs(v) > highLimit ? (v < 0 ? -highLimit : highLimit) : v);
+        const int c = std::abs(v) < lowLimit ? 0 : std::clamp(v, -highLimit, highLimit);
+        positiveCounts[x + 1] = positiveCounts[x] + int(c > 0);
+        positiveSums[x + 1] = positiveSums[x] + std::max(c, 0);
+        negativeCounts[x + 1] = negativeCounts[x] + int(c < 0);
+        negativeSums[x + 1] = negativeSums[x] - std::min(c, 0);
     }
     const int minimumCount = (10 * n + 5) / 6;
-    const std::int64_t minimumSum = std::int64_t(2 * n + 1) * (3 * highLimit / 5);
-    // Sliding window statistics over [x - n, x + n] of the clipped row.
-    int positiveCount = 0, negativeCount = 0;
-    std::int64_t positiveSum = 0, negativeSum = 0;
-    const auto add = [&](int v, int sign) {
-        if (v > 0) {
-            positiveCount += sign;
-            positiveSum += sign * v;
-        } else if (v < 0) {
-            negativeCount += sign;
-            negativeSum += sign * v;
-        }
-    };
-    for (int x = 0; x < 2 * n + 1; x++) {
-        add(clipped[x], 1);
+    const int minimumSum = (2 * n + 1) * (3 * highLimit / 5);
+    // Where the window does not fit, only strong values stay.
+    for (int x = 0; x < n; x++) {
+        row[x] = std::abs(row[x]) < highLimit ? 0 : row[x];
     }
-    // Each value is decided from the clipped copy, so the row is changed in place.
-    for (int x = 0; x < width; x++) {
+    for (int x = width - n; x < width; x++) {
+        row[x] = std::abs(row[x]) < highLimit ? 0 : row[x];
+    }
+    // Inside, over the window [x - n, x + n]: faint values go, strong ones stay, weak
+    // ones stay where the step runs on. The row is changed in place; the windows
+    // read only the running sums.
+    for (int x = n; x < width - n; x++) {
+        const int first = x - n, end = x + n + 1;
         const int v = row[x];
-        if (x < n || x >= width - n) {
-            row[x] = std::abs(v) < highLimit ? 0 : v;
-            continue;
-        }
-        if (x > n) {
-            add(clipped[x - n - 1], -1);
-            add(clipped[x + n], 1);
-        }
-        if (std::abs(v) < lowLimit) {
-            row[x] = 0;
-        } else if (std::abs(v) <= highLimit) {
-            const bool positivesPass = positiveCount >= minimumCount && positiveSum >= minimumSum;
-            const bool negativesPass = negativeCount >= minimumCount && -negativeSum >= minimumSum;
-            row[x] = positivesPass || negativesPass ? v : 0;
-        }
+        const int magnitude = std::abs(v);
+        // Bitwise, not short-circuit, so the loop has no branch and is vectorized.
+        const bool positivesPass = (positiveCounts[end] - positiveCounts[first] >= minimumCount) &
+                                   (positiveSums[end] - positiveSums[first] >= minimumSum);
+        const bool negativesPass = (negativeCounts[end] - negativeCounts[first] >= minimumCount) &
+                                   (negativeSums[end] - negativeSums[first] >= minimumSum);
+        const bool keep = (magnitude >= lowLimit) & ((magnitude > highLimit) | positivesPass | negativesPass);
+        row[x] = keep ? v : 0;
     }
 }
 
@@ -205,7 +213,7 @@ void CGradientImage::Compute() {
     // Each line is read once; only the profiles of the last six lines are kept.
     CLineProfileRing ring(width, channelCount);
     std::vector<int> values(std::size_t(channelCount) * width);
-    std::vector<int> gy(width, 0), gx(width, 0), clipped;
+    std::vector<int> gy(width, 0), gx(width, 0), sums;
     for (int line = 0; line < height; line++) {
         if (channelCount == 1) {
             const Image::CGrayColor* row = grayReader->GetRow(line);
@@ -230,7 +238,7 @@ void CGradientImage::Compute() {
             continue;
         }
         GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
-        FilterHorizontalRow(gy.data(), width, n, low, high, clipped);
+        FilterHorizontalRow(gy.data(), width, n, low, high, sums);
         for (int& v : gx) {
             v = std::abs(v) < 10 * high ? 0 : v;
         }

@@ -46,8 +46,8 @@ public:
     static void FilterHorizontalRow(std::vector<int>& row, int n, int low, int high);
 
 private:
-    // The same over width values in place; clipped is scratch kept between rows.
-    static void FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& clipped);
+    // The same over width values in place; sums is scratch kept between rows.
+    static void FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& sums);
 
     Image::IImage* image;
     int resolution;

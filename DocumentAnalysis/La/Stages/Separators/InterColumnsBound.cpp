@@ -43,7 +43,7 @@ CQuality CInterColumnsBound::SeparatorQuality(const CImageObject& separator) {
 }
 
 CQuality CInterColumnsBound::LineQuality(const CImageObject& line) {
-    if (const auto* word = dynamic_cast<const CWordImageObject*>(&line)) {
+    if (const auto* word = AsWordObject(&line)) {
         return word->GetLetterQuality();
     }
     if (const auto* qualified = dynamic_cast<const CQualifiedImageObject*>(&line)) {

@@ -73,7 +73,7 @@ struct CClassQualities {
 
 CClassQualities QualitiesOf(const CImageObject& object) {
     CClassQualities q;
-    if (const auto* word = dynamic_cast<const CWordImageObject*>(&object)) {
+    if (const auto* word = AsWordObject(&object)) {
         q.text = word->GetLetterQuality();
         q.marked = word->GetBit15Quality();
     }

@@ -100,6 +100,11 @@ CQuality CWordBuilder::RatePair(const CRectangularArea& a, const CComponentStati
     CQuality q = CQuality::Minimum;
     if (secondFactor.numerator == 0) {
         q = gap <= 0 ? CQuality::Maximum : CQuality::Minimum;
+    } else if (static_cast<std::int64_t>(gap) * secondFactor.denominator >
+               static_cast<std::int64_t>(h) * secondFactor.numerator) {
+        // x > 1: the cut gives 0. Most pairs a seed meets along its line end here,
+        // before any fraction is built.
+        return CQuality::Minimum;
     } else {
         const OxObj::rational x(static_cast<std::int64_t>(gap) * secondFactor.denominator,
                                 static_cast<std::int64_t>(h) * secondFactor.numerator);
@@ -226,20 +231,35 @@ bool CWordBuilder::TryMerge(CImageObject*& seed, CImageObject* element) {
         absorbed = seed;
     }
     // The absorbing object takes the earlier list position of the two.
-    bool absorbedFirst = false;
-    for (CImageObject* o = CImageObjectList::Next(absorbed); o != nullptr; o = CImageObjectList::Next(o)) {
-        if (o == absorbing) {
-            absorbedFirst = true;
-            break;
-        }
-    }
-    if (absorbedFirst) {
+    if (Precedes(absorbed, absorbing)) {
         absorbing->Detach();
         List().InsertBefore(absorbed, absorbing);
     }
     absorbing->AbsorbAndDelete(absorbed);
     seed = absorbing;
     return true;
+}
+
+bool CWordBuilder::Precedes(const CImageObject* first, const CImageObject* second) {
+    // Both ways at once from the first, so the walk ends after the distance between
+    // the two (they are near each other in the list), not at an end of the page's list.
+    const CImageObject* forward = first;
+    const CImageObject* backward = first;
+    while (forward != nullptr || backward != nullptr) {
+        if (forward != nullptr) {
+            forward = CImageObjectList::Next(forward);
+            if (forward == second) {
+                return true;
+            }
+        }
+        if (backward != nullptr) {
+            backward = CImageObjectList::Prev(backward);
+            if (backward == second) {
+                return false;
+            }
+        }
+    }
+    return false;
 }
 
 bool CWordBuilder::IsInForwardRange(const CImageObject* seed, const CImageObject* element) const {

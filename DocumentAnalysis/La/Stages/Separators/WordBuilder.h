@@ -87,6 +87,8 @@ private:
     void RateLetter(CImageObject* object) const;
     bool IsLetterObject(const CImageObject* object) const;
     bool PairPasses(const CImageObject& a, const CImageObject& b) const;
+    // True when second comes after first in their list.
+    static bool Precedes(const CImageObject* first, const CImageObject* second);
     // Consumes the sorted objects from the head: each joins the last word when the
     // pair test passes, otherwise it opens the next word.
     void GroupInOrder(CImageObjectList& objects, CImageObjectList& words) const;

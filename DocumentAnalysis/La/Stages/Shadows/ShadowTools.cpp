@@ -7,17 +7,17 @@
 #include "Core/Regions/RegionN.h"
 
 CQuality ShadowClassQuality(const CImageObject& object) {
-    const auto* word = dynamic_cast<const CWordImageObject*>(&object);
+    const auto* word = AsWordObject(&object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
 }
 
 CQuality ShadowMaskQuality(const CImageObject& object) {
-    const auto* word = dynamic_cast<const CWordImageObject*>(&object);
+    const auto* word = AsWordObject(&object);
     return word != nullptr ? word->GetBit15Quality() : CQuality(CQuality::Minimum);
 }
 
 bool IsWordText(const CImageObject& object, int qualityThreshold, int minimumSize, int regionLevel) {
-    const auto* word = dynamic_cast<const CWordImageObject*>(&object);
+    const auto* word = AsWordObject(&object);
     if (word == nullptr) {
         return false;
     }
@@ -39,7 +39,7 @@ bool HasTwoSidesInsideAndAThird(const CRectangularArea& rect, const CImageObject
 } // namespace
 
 bool IsPictureInKernel(const CRectangularArea& rect, const CImageObject& object) {
-    return object.Kind() == IOK_NonRectangularSimple && dynamic_cast<const CWordImageObject*>(&object) != nullptr &&
+    return object.Kind() == IOK_NonRectangularSimple && AsWordObject(&object) != nullptr &&
            HasTwoSidesInsideAndAThird(rect, object);
 }
 

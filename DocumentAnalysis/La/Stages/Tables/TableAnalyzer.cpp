@@ -709,7 +709,7 @@ void CTableAnalyzer::AssignText(CTableStructure& structure) {
     for (const CImageObject* object : found) {
         const CRectangularArea& r = object->Rect();
         if (!r.Intersects(tableRect) || (r.Width() * 4 < textHeight && r.Height() * 3 < 2 * textHeight) ||
-            dynamic_cast<const CWordImageObject*>(object) == nullptr) {
+            AsWordObject(object) == nullptr) {
             continue;
         }
         const int row = FindLastLineAtOrBefore(structure.GetHorzSplitLines(), r.top);

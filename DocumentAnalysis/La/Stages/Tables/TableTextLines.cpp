@@ -17,13 +17,13 @@ int LineAcross(const CImageObject& line) { return line.IsVertical() ? line.Width
 
 
 CQuality GetClassQuality(const CImageObject& object) {
-    const auto* word = dynamic_cast<const CWordImageObject*>(&object);
+    const auto* word = AsWordObject(&object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
 }
 
 
 bool IsGoodWord(const CImageObject& word) {
-    const auto* w = dynamic_cast<const CWordImageObject*>(&word);
+    const auto* w = AsWordObject(&word);
     if (w == nullptr || w->GetLetterQuality() < 512) {
         return false;
     }
@@ -87,13 +87,13 @@ void CloneObjectsOffSplitLines(const CImageObjectList& list, const CRectangularA
 
 
 int GetUpperReference(const CImageObject& word) {
-    const auto* w = dynamic_cast<const CWordImageObject*>(&word);
+    const auto* w = AsWordObject(&word);
     return w != nullptr ? w->GetTopBound() : -1;
 }
 
 
 int GetLowerReference(const CImageObject& word) {
-    const auto* w = dynamic_cast<const CWordImageObject*>(&word);
+    const auto* w = AsWordObject(&word);
     return w != nullptr ? w->GetBottomBound() : -1;
 }
 

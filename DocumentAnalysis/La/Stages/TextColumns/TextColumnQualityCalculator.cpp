@@ -107,7 +107,7 @@ bool IsTextObject(const CDocumentModelObject& object) {
 
 // The text quality of a word object; other objects are not text.
 CQuality OwnQuality(const CImageObject& object) {
-    const auto* word = dynamic_cast<const CWordImageObject*>(&object);
+    const auto* word = AsWordObject(&object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
 }
 

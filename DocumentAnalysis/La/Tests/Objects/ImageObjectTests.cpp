@@ -4,6 +4,7 @@
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Core/Objects/QualifiedImageObject.h"
 #include "Core/Objects/SimpleImageObject.h"
+#include "Core/Objects/XTextImageObject.h"
 
 TEST(ImageObject, LetterQualityFromClassBits) {
     struct Case {
@@ -143,4 +144,33 @@ TEST(ImageObject, ParallelAndApart) {
     CAnchorImageObject vertical(CRectangularArea(0, 0, 2, 100));
     vertical.SetFlags(ImageObjectVerticalFlag);
     EXPECT_EQ(InternalErrorSourceOf([&] { CImageObject::AreParallelAndApart(a, vertical, 10); }), "ImageObject");
+}
+
+namespace {
+
+// A word-like class derived from the simple object, which only the cast recognises.
+class CDerivedSimpleObject : public CSimpleImageObject {
+public:
+    CDerivedSimpleObject() : CSimpleImageObject(IOK_Simple) {}
+};
+
+} // namespace
+
+// The word-like view of an object is the same pointer a dynamic_cast gives, for the
+// simple kinds, other word-like classes, a class derived from the simple object,
+// objects that are no words, and null.
+TEST(ImageObject, WordViewAnswersAsTheCast) {
+    CSimpleImageObject simple;
+    CNonRectangularSimpleImageObject nonRectangular;
+    CXTextImageObject text;
+    CDerivedSimpleObject derived;
+    CBlackSeparatorImageObject separator;
+    const CImageObject* const objects[] = {&simple, &nonRectangular, &text, &derived, &separator};
+    for (const CImageObject* object : objects) {
+        SCOPED_TRACE(object->Kind());
+        EXPECT_EQ(AsWordObject(object), dynamic_cast<const CWordImageObject*>(object));
+    }
+    EXPECT_NE(AsWordObject(&nonRectangular), nullptr);
+    EXPECT_EQ(AsWordObject(&separator), nullptr);
+    EXPECT_EQ(AsWordObject(nullptr), nullptr);
 }

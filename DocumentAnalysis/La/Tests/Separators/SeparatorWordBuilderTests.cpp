@@ -80,6 +80,38 @@ TEST(SeparatorWordBuilder, PairQualityOfTheGap) {
     EXPECT_EQ(builder.RatePair(a.Rect(), a.Statistics(), b.Rect(), b.Statistics()), 716);
 }
 
+// The gap cut at x = 1 (gap = height x factor) in either text direction and order:
+// at the limit the slope leaves exactly the accepted half, one pixel further nothing.
+TEST(SeparatorWordBuilder, PairQualityAtTheGapLimit) {
+    CComponentStatistics letter;
+    letter.blackPixels = 40;
+    letter.horizontalRuns = 8;
+    letter.verticalRuns = 4;
+    letter.maximum = 5;
+    const struct {
+        int height, gap, quality;
+    } cases[] = {{8, 2, 512}, {8, 3, 0}, {12, 3, 512}, {12, 4, 0}, {8, -1, 1024}};
+    CConnectedComponentList chain;
+    CImageObjectList list;
+    for (const bool horizontal : {true, false}) {
+        const CWordBuilder builder(dpi, list, chain, false, horizontal);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << horizontal << " height " << c.height << " gap " << c.gap);
+            // Two equal letters along the direction, 5 pixels long, the gap between them.
+            CRectangularArea a(10, 20, 15, 20 + c.height);
+            CRectangularArea b(15 + c.gap, 20, 20 + c.gap, 20 + c.height);
+            CComponentStatistics s = letter;
+            if (!horizontal) {
+                a = CRectangularArea(a.top, a.left, a.bottom, a.right);
+                b = CRectangularArea(b.top, b.left, b.bottom, b.right);
+                s = letter.Transposed();
+            }
+            EXPECT_EQ(builder.RatePair(a, s, b, s), c.quality);
+            EXPECT_EQ(builder.RatePair(b, s, a, s), c.quality);
+        }
+    }
+}
+
 // Words of a 300 dpi line: letter gaps join, word gaps separate; a larger gap factor
 // joins the words too.
 TEST(SeparatorWordBuilder, LettersGroupIntoWordsOfALine) {

@@ -16,7 +16,7 @@ namespace {
 
 const char* const sourceName = "TableQualityCalculator";
 
-const CWordImageObject* AsWord(const CImageObject* object) { return dynamic_cast<const CWordImageObject*>(object); }
+const CWordImageObject* AsWord(const CImageObject* object) { return AsWordObject(object); }
 
 CQuality ClassQualityOf(const CImageObject& object) {
     const CWordImageObject* word = AsWord(&object);

@@ -25,7 +25,7 @@ const CSimpleImageObject* AsSimple(const CImageObject& object) {
 }
 
 CQuality ClassMatchOf(const CImageObject& object) {
-    const auto* word = dynamic_cast<const CWordImageObject*>(&object);
+    const auto* word = AsWordObject(&object);
     return word != nullptr ? word->GetBit15Quality() : CQuality(CQuality::Minimum);
 }
 
