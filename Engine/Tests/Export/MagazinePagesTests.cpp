@@ -3,7 +3,7 @@
 // converted to DOCX: each fills one page in LibreOffice, its columns are one
 // section of as many columns as the page has, the page number under or beside
 // them stands in a frame out of the flow, and every paragraph is set in one
-// type size.
+// type size. Its RTF has the same columns and fills one page too.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -108,10 +108,23 @@ TEST(MagazinePages, EachPageIsOnePageOfItsColumnsWithItsPageNumberInAFrame) {
             EXPECT_EQ(paragraph.Sizes.size(), 1u) << paragraph.Text;
         }
 
-        if (CResultRenderer::CanRender(path)) {
-            const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
-            EXPECT_EQ(rendered.Error, "");
-            EXPECT_EQ(rendered.PageCount, 1);
+        // The RTF of the page sets its columns the same way, the last section's count last.
+        const std::string rtfPath = fixture.File(page.Name + ".rtf");
+        ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+        const std::string rtf = ReadFile(rtfPath);
+        static const std::regex rtfCols("\\\\cols(\\d+)");
+        int lastColumns = 0;
+        for (std::sregex_iterator it(rtf.begin(), rtf.end(), rtfCols), end; it != end; ++it) {
+            lastColumns = std::stoi((*it)[1].str());
+        }
+        EXPECT_EQ(lastColumns, page.Columns);
+
+        for (const std::string& written : {path, rtfPath}) {
+            if (CResultRenderer::CanRender(written)) {
+                const CRenderedResult rendered = CResultRenderer::Render(written, written + ".rendered");
+                EXPECT_EQ(rendered.Error, "") << written;
+                EXPECT_EQ(rendered.PageCount, 1) << written;
+            }
         }
     }
 }
