@@ -22,7 +22,12 @@ captions, whose place is not part of the column flow. right and bottom are
 exclusive. The page is turned by a slight skew after drawing; the zones are the
 bounding boxes of the turned zones.
 
-Usage: make-magazine-pages.py OUTPUT_FOLDER
+With --test-pages, the pages the export tests convert are written instead:
+a few pages of different column counts, each a one-page PDF of a grey JPEG
+at TEST_DPI (small enough to keep in the repository), and columns.tsv with
+each page's name, column count and page number.
+
+Usage: make-magazine-pages.py [--test-pages] OUTPUT_FOLDER
 """
 
 import io
@@ -254,17 +259,17 @@ class Page:
         self.img = Image.open(io.BytesIO(buffer.getvalue())).convert("RGB")
 
 
-def write_jpeg_pdf(path, jpeg, size):
-    """A one-page PDF showing the JPEG (its bytes as they are) over the whole page at DPI."""
+def write_jpeg_pdf(path, jpeg, size, dpi=DPI, colours=b"DeviceRGB"):
+    """A one-page PDF showing the JPEG (its bytes as they are, in the colour space) over the whole page at dpi."""
     width, height = size
-    points = (width * 72 / DPI, height * 72 / DPI)
+    points = (width * 72 / dpi, height * 72 / dpi)
     content = b"q %.2f 0 0 %.2f 0 0 cm /Page Do Q" % points
     objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
                b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.2f %.2f] /Resources << /XObject << /Page 4 0 R >> >> "
                b"/Contents 5 0 R >>" % points,
-               b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB /BitsPerComponent 8 "
-               b"/Filter /DCTDecode /Length %d >>\nstream\n" % (width, height, len(jpeg)) + jpeg + b"\nendstream",
+               b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /%s /BitsPerComponent 8 "
+               b"/Filter /DCTDecode /Length %d >>\nstream\n" % (width, height, colours, len(jpeg)) + jpeg + b"\nendstream",
                b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
     out = bytearray(b"%PDF-1.4\n")
     offsets = []
@@ -522,10 +527,41 @@ def byline_beside_photo():
     return p
 
 
+# The test pages' resolution and JPEG quality, in grey: the text still reads
+# well at them, and each page stays within a few hundred KB.
+TEST_DPI = 170
+TEST_JPEG_QUALITY = 35
+
+# The pages the export tests convert, with the number of text columns each
+# page's body has and the page number printed on it.
+TEST_PAGES = {"header-page-number": (2, 23), "short-column-photo": (3, 64), "four-columns": (4, 41),
+              "six-columns-front": (6, 1)}
+
+
+def write_test_pages(out, pages, scans):
+    """The test pages, scaled down to TEST_DPI, and columns.tsv."""
+    with open(os.path.join(out, "columns.tsv"), "w") as columns:
+        for page, scan in zip(pages, scans):
+            if page.name not in TEST_PAGES:
+                continue
+            page.scanned(**scan)
+            width, height = page.img.size
+            small = page.img.resize((width * TEST_DPI // DPI, height * TEST_DPI // DPI), Image.LANCZOS)
+            buffer = io.BytesIO()
+            small.convert("L").save(buffer, "JPEG", quality=TEST_JPEG_QUALITY)
+            write_jpeg_pdf(os.path.join(out, page.name + ".pdf"), buffer.getvalue(), small.size, TEST_DPI,
+                           b"DeviceGray")
+            columns.write("%s\t%d\t%d\n" % ((page.name,) + TEST_PAGES[page.name]))
+
+
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    test_pages = arguments[:1] == ["--test-pages"]
+    if test_pages:
+        arguments = arguments[1:]
+    if len(arguments) != 1:
         sys.exit(__doc__)
-    out = sys.argv[1]
+    out = arguments[0]
     os.makedirs(out, exist_ok=True)
     pages = [four_columns_landscape(), two_columns_photo(), five_columns_news(), three_columns_photo(),
              three_columns_worn(), two_columns_worn(), newspaper_front(), header_page_number(),
@@ -536,6 +572,9 @@ def main():
              dict(skew_degrees=0.3, blur=0.7, specks=120, jpeg=70, paper=20), dict(skew_degrees=-0.2),
              dict(skew_degrees=0.6), dict(skew_degrees=0.3),
              dict(skew_degrees=-0.4), dict(skew_degrees=0.7, blur=0.8, specks=150, jpeg=60, paper=35)]
+    if test_pages:
+        write_test_pages(out, pages, scans)
+        return
     with open(os.path.join(out, "truth.tsv"), "w") as truth:
         for page, scan in zip(pages, scans):
             page.scanned(**scan)

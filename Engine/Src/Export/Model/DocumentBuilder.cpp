@@ -1393,11 +1393,23 @@ private:
                 }
                 continue;
             }
-            if (Overlap(later, column) && later.top >= first.top - first.Height()) {
+            if (ReachesBeyond(later, first, slack, column) && later.top >= first.top - first.Height()) {
                 return true;
             }
         }
         return false;
+    }
+
+    // Whether the later item meets the column where the first item does not reach, beyond its edges
+    // and their slack: one that meets only the column's rim beside the first item (a page number
+    // under the right edge of the last column, which a paragraph a little narrower than its column
+    // leaves uncovered) stands beside no run of lines.
+    static bool ReachesBeyond(const OxObj::CRect& later, const OxObj::CRect& first, int slack,
+                              const OxObj::CRect& column) {
+        const OxObj::CRect leftOfFirst(column.left, column.top, first.left - slack, column.bottom);
+        const OxObj::CRect rightOfFirst(first.right + slack, column.top, column.right, column.bottom);
+        return (!leftOfFirst.IsEmpty() && Overlap(later, leftOfFirst)) ||
+               (!rightOfFirst.IsEmpty() && Overlap(later, rightOfFirst));
     }
 
     // A picture anchored at its place (with the layout kept) that reaches far beyond the right edge of

@@ -1,0 +1,132 @@
+// Scanned magazine and newspaper pages of two to six columns (drawn by
+// Samples/magazine/make-magazine-pages.py --test-pages), recognised and
+// converted to DOCX: each fills one page in LibreOffice, its columns are one
+// section of as many columns as the page has, the page number under or beside
+// them stands in a frame out of the flow, and every paragraph is set in one
+// type size. Its RTF has the same columns and fills one page too.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "ExportFixture.h"
+#include "ResultRenderer.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// The test pages' folder and its list: a page's name, its column count and its page number.
+const std::string pagesFolder = std::string(CALVEX_SAMPLES_DIR) + "/magazine/test-pages";
+
+struct CMagazinePage {
+    std::string Name;
+    int Columns = 0;
+    std::string Number;
+};
+
+std::vector<CMagazinePage> MagazinePages() {
+    std::vector<CMagazinePage> pages;
+    std::ifstream list(pagesFolder + "/columns.tsv");
+    CMagazinePage page;
+    while (list >> page.Name >> page.Columns >> page.Number) {
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// One paragraph of the document: its text, its type sizes and whether it stands in a frame.
+struct CWrittenParagraph {
+    std::string Text;
+    std::set<std::string> Sizes;
+    bool Framed = false;
+};
+
+std::vector<CWrittenParagraph> ParagraphsOf(const std::string& document) {
+    std::vector<CWrittenParagraph> paragraphs;
+    static const std::regex paragraphPattern("<w:p[ >][\\s\\S]*?</w:p>");
+    static const std::regex textPattern("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    static const std::regex sizePattern("<w:sz w:val=\"(\\d+)\"");
+    for (std::sregex_iterator it(document.begin(), document.end(), paragraphPattern), end; it != end; ++it) {
+        const std::string xml = it->str();
+        CWrittenParagraph paragraph;
+        for (std::sregex_iterator t(xml.begin(), xml.end(), textPattern); t != end; ++t) {
+            paragraph.Text += (*t)[1].str();
+        }
+        if (paragraph.Text.find_first_not_of(' ') == std::string::npos) {
+            continue; // a column break or a section's end carries no text of the page
+        }
+        for (std::sregex_iterator s(xml.begin(), xml.end(), sizePattern); s != end; ++s) {
+            paragraph.Sizes.insert((*s)[1].str());
+        }
+        paragraph.Framed = xml.find("<w:framePr") != std::string::npos;
+        paragraphs.push_back(paragraph);
+    }
+    return paragraphs;
+}
+
+// The column count of each section, in the document's order.
+std::vector<int> SectionColumns(const std::string& document) {
+    std::vector<int> columns;
+    static const std::regex colsPattern("<w:cols\\b[^>]*>");
+    static const std::regex numPattern("w:num=\"(\\d+)\"");
+    for (std::sregex_iterator it(document.begin(), document.end(), colsPattern), end; it != end; ++it) {
+        std::smatch num;
+        const std::string cols = it->str();
+        columns.push_back(std::regex_search(cols, num, numPattern) ? std::stoi(num[1].str()) : 1);
+    }
+    return columns;
+}
+
+} // namespace
+
+TEST(MagazinePages, EachPageIsOnePageOfItsColumnsWithItsPageNumberInAFrame) {
+    const std::vector<CMagazinePage> pages = MagazinePages();
+    ASSERT_FALSE(pages.empty()) << "no test pages in " << pagesFolder;
+    for (const CMagazinePage& page : pages) {
+        SCOPED_TRACE(page.Name);
+        CExportFixture fixture(pagesFolder + "/" + page.Name + ".pdf");
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        const std::string path = fixture.File(page.Name + ".docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+
+        // The columns are the document's last section: nothing under them (a running foot, a box
+        // in the last column) breaks into a section of its own.
+        const std::vector<int> sections = SectionColumns(document);
+        ASSERT_FALSE(sections.empty());
+        EXPECT_EQ(sections.back(), page.Columns);
+
+        const std::vector<CWrittenParagraph> paragraphs = ParagraphsOf(document);
+        const auto number = std::find_if(paragraphs.begin(), paragraphs.end(),
+                                         [&page](const CWrittenParagraph& p) { return p.Text == page.Number; });
+        ASSERT_NE(number, paragraphs.end()) << "the page number is a paragraph of its own";
+        EXPECT_TRUE(number->Framed) << "the page number stands out of the flow";
+        for (const CWrittenParagraph& paragraph : paragraphs) {
+            EXPECT_EQ(paragraph.Sizes.size(), 1u) << paragraph.Text;
+        }
+
+        // The RTF of the page sets its columns the same way, the last section's count last.
+        const std::string rtfPath = fixture.File(page.Name + ".rtf");
+        ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+        const std::string rtf = ReadFile(rtfPath);
+        static const std::regex rtfCols("\\\\cols(\\d+)");
+        int lastColumns = 0;
+        for (std::sregex_iterator it(rtf.begin(), rtf.end(), rtfCols), end; it != end; ++it) {
+            lastColumns = std::stoi((*it)[1].str());
+        }
+        EXPECT_EQ(lastColumns, page.Columns);
+
+        for (const std::string& written : {path, rtfPath}) {
+            if (CResultRenderer::CanRender(written)) {
+                const CRenderedResult rendered = CResultRenderer::Render(written, written + ".rendered");
+                EXPECT_EQ(rendered.Error, "") << written;
+                EXPECT_EQ(rendered.PageCount, 1) << written;
+            }
+        }
+    }
+}
+
+} // namespace EngineTesting
