@@ -176,6 +176,16 @@ FUZZ_RUN_OPTIONS ?= -print_funcs=0
 # report still names the calls that made the memory.
 FUZZ_ASAN      := detect_leaks=1:quarantine_size_mb=64:malloc_context_size=8
 FUZZ_TWO_MODULES := PdfBatch PageBarcodes PageEnhancement
+# The harnesses on qpdf make thousands of small allocations an
+# input, and the sanitizer's bookkeeping of them (each one's stack, the freed
+# memory kept back) is the larger part of their time: there every allocation
+# keeps 2 calls of its stack and 16 MB of freed memory are kept back, which
+# takes a sixth to a quarter off an input of the printer's image harness. A
+# fault's report still names the access and the calls that made and freed
+# the memory (the kept input, run again without these options, gives the
+# whole stacks).
+FUZZ_LEAN_ALLOCATION := PrinterImages PdfToolkit PdfStamps
+FUZZ_LEAN_ASAN := malloc_context_size=2:quarantine_size_mb=16
 # The harnesses over the layout library reach so many of its edges with every
 # input that the fuzzer's weighting of inputs by rare edges (its default
 # schedule) costs more than the input itself: they run with the plain one.
@@ -188,7 +198,8 @@ fuzz-build: fuzz-deps
 # The environment of a harness run: the leak checker's suppressions and the
 # sanitizer options of the harness.
 FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/Fuzz/LeakSuppressions.txt \
-	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( case " $(FUZZ_TWO_MODULES) " in *" $$h "*) echo ":detect_odr_violation=0";; esac )
+	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( case " $(FUZZ_TWO_MODULES) " in *" $$h "*) echo ":detect_odr_violation=0";; esac )$$( \
+	    case " $(FUZZ_LEAN_ALLOCATION) " in *" $$h "*) echo ":$(FUZZ_LEAN_ASAN)";; esac )
 
 # Harnesses run at once by make fuzz: each is one process pinned to a core of
 # its own (the cores FUZZ_CORES lists, by default 0 to FUZZ_JOBS-1), so that
