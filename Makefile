@@ -177,6 +177,16 @@ FUZZ_RUN_OPTIONS ?= -print_funcs=0
 # report still names the calls that made the memory.
 FUZZ_ASAN      := detect_leaks=1:quarantine_size_mb=64:malloc_context_size=8
 FUZZ_TWO_MODULES := PdfBatch PageBarcodes PageEnhancement
+# The harnesses on qpdf make thousands of small allocations an
+# input, and the sanitizer's bookkeeping of them (each one's stack, the freed
+# memory kept back) is the larger part of their time: there every allocation
+# keeps 2 calls of its stack and 16 MB of freed memory are kept back, which
+# takes a sixth to a quarter off an input of the printer's image harness. A
+# fault's report still names the access and the calls that made and freed
+# the memory (the kept input, run again without these options, gives the
+# whole stacks).
+FUZZ_LEAN_ALLOCATION := PrinterImages PdfToolkit PdfStamps
+FUZZ_LEAN_ASAN := malloc_context_size=2:quarantine_size_mb=16
 # The harnesses over the layout library reach so many of its edges with every
 # input that the fuzzer's weighting of inputs by rare edges (its default
 # schedule) costs more than the input itself: they run with the plain one.
@@ -189,26 +199,65 @@ fuzz-build: fuzz-deps
 # The environment of a harness run: the leak checker's suppressions and the
 # sanitizer options of the harness.
 FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/Fuzz/LeakSuppressions.txt \
-	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( case " $(FUZZ_TWO_MODULES) " in *" $$h "*) echo ":detect_odr_violation=0";; esac )
+	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( case " $(FUZZ_TWO_MODULES) " in *" $$h "*) echo ":detect_odr_violation=0";; esac )$$( \
+	    case " $(FUZZ_LEAN_ALLOCATION) " in *" $$h "*) echo ":$(FUZZ_LEAN_ASAN)";; esac )
 
-# Each harness first replays its seeds and saved faults once under the
-# sanitizers (a saved leak or undefined behaviour shows here), then runs
-# FUZZ_SECONDS on a working corpus that starts from its seeds; the inputs of
-# faults land in $(FUZZ_DIR)/faults (copy them to Fuzz/<Name>/faults).
+# Harnesses run at once by make fuzz: each is one process pinned to a core of
+# its own (the cores FUZZ_CORES lists, by default 0 to FUZZ_JOBS-1), so that
+# FUZZ_SECONDS is still the time of one core. With 1 the harnesses run one
+# after the other on any core.
+FUZZ_JOBS      ?= 1
+FUZZ_CORES     ?= $(shell seq -s ' ' 0 $$(( $(FUZZ_JOBS) - 1 )))
+
+# run_harness <Name> [core]: the harness, on the core when one is given. It
+# first replays its seeds and saved faults once under the sanitizers (a saved
+# leak or undefined behaviour shows here), then runs FUZZ_SECONDS on a working
+# corpus that starts from its seeds; the inputs of faults land in
+# $(FUZZ_DIR)/faults (copy them to Fuzz/<Name>/faults). What it reports goes
+# to its own file, $(FUZZ_DIR)/logs/<Name>.out (the fuzzer's whole log to
+# <Name>.log), and its result (0: clean) to <Name>.rc.
+define FUZZ_RUN_HARNESS
+run_harness() { \
+  h=$$1; pin=""; [ -z "$$2" ] || pin="taskset -c $$2"; out=$(FUZZ_DIR)/logs/$$h.out; \
+  { echo "== $$h: replay of the seeds and faults$${2:+ (core $$2)}"; \
+    saved=$$(find Fuzz/$$h/corpus Fuzz/$$h/faults -type f ! -name '.*' 2>/dev/null | sort); \
+    if ! $(FUZZ_ENV) $$pin $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) $$saved > $(FUZZ_DIR)/replay-$$h.log 2>&1; then \
+      grep -E "ERROR|fault:|SUMMARY" $(FUZZ_DIR)/replay-$$h.log; rc=1; \
+    else \
+      echo "== $$h ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_DIR)/corpus/$$h; \
+      $(FUZZ_ENV) $$pin $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) $(FUZZ_RUN_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
+        $$( case " $(FUZZ_PLAIN_SCHEDULE) " in *" $$h "*) echo "-entropic=0";; esac ) \
+        -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/faults/$$h- \
+        $(FUZZ_DIR)/corpus/$$h Fuzz/$$h/corpus > $(FUZZ_DIR)/logs/$$h.log 2>&1; rc=$$?; \
+      grep -E "stat::number_of_executed_units|ERROR|fault:|SUMMARY|Test unit written" $(FUZZ_DIR)/logs/$$h.log; \
+    fi; } > $$out 2>&1; \
+  echo $$rc > $(FUZZ_DIR)/logs/$$h.rc; \
+}
+endef
+
+# The harnesses are dealt to the cores in turn; each core's share runs one
+# after the other. The reports are printed in the harnesses' order, each as
+# soon as it and every one before it are done; the harnesses that found
+# faults are named at the end.
 fuzz: fuzz-build
-	@mkdir -p $(FUZZ_DIR)/faults; failed=""; \
-	for h in $(FUZZ_HARNESSES); do \
-	  echo "== $$h: replay of the seeds and faults"; \
-	  saved=$$(find Fuzz/$$h/corpus Fuzz/$$h/faults -type f ! -name '.*' 2>/dev/null | sort); \
-	  $(FUZZ_ENV) $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) $$saved > $(FUZZ_DIR)/replay-$$h.log 2>&1 \
-	    || { grep -E "ERROR|fault:|SUMMARY" $(FUZZ_DIR)/replay-$$h.log; failed="$$failed $$h"; continue; }; \
-	  echo "== $$h ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_DIR)/corpus/$$h; \
-	  $(FUZZ_ENV) $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) $(FUZZ_RUN_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
-	    $$( case " $(FUZZ_PLAIN_SCHEDULE) " in *" $$h "*) echo "-entropic=0";; esac ) \
-	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/faults/$$h- \
-	    $(FUZZ_DIR)/corpus/$$h Fuzz/$$h/corpus 2>&1 | grep -E "stat::number_of_executed_units|ERROR|fault:|SUMMARY|Test unit written"; \
-	  [ $${PIPESTATUS[0]} -eq 0 ] || failed="$$failed $$h"; \
+	@mkdir -p $(FUZZ_DIR)/faults; rm -rf $(FUZZ_DIR)/logs; mkdir -p $(FUZZ_DIR)/logs; \
+	$(FUZZ_RUN_HARNESS); \
+	harnesses=($(FUZZ_HARNESSES)); cores=($(FUZZ_CORES)); jobs=$(FUZZ_JOBS); \
+	[ "$$jobs" -ge 1 ] 2>/dev/null && [ $${#cores[@]} -ge "$$jobs" ] \
+	  || { echo "FUZZ_JOBS must be a number from 1 to the cores FUZZ_CORES lists ($${#cores[@]})"; exit 2; }; \
+	if [ "$$jobs" -gt 1 ]; then \
+	  for ((w = 0; w < jobs; w++)); do \
+	    ( for ((i = w; i < $${#harnesses[@]}; i += jobs)); do run_harness $${harnesses[i]} $${cores[w]}; done ) & \
+	  done; \
+	fi; \
+	failed=""; \
+	for h in $${harnesses[@]}; do \
+	  if [ "$$jobs" -eq 1 ]; then run_harness $$h ""; fi; \
+	  while [ ! -e $(FUZZ_DIR)/logs/$$h.rc ]; do sleep 1; done; \
+	  cat $(FUZZ_DIR)/logs/$$h.out; \
+	  [ "$$(cat $(FUZZ_DIR)/logs/$$h.rc)" = 0 ] || failed="$$failed $$h"; \
 	done; \
+	wait; \
 	[ -z "$$failed" ] || { echo "Harnesses that found faults:$$failed"; exit 1; }
 
 clean:

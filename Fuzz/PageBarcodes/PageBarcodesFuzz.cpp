@@ -32,16 +32,30 @@ DWORD TypeMaskOf(std::uint8_t parameter) {
     return mask;
 }
 
+// The analyzer and the barcode parameters of every input, made at the first
+// and never freed, as a program keeps them for all its pages: each input sets
+// the type mask it asks for.
+IDocumentAnalyzer& FuzzAnalyzer() {
+    static auto* analyzer =
+            new OxObj::CPtr<IDocumentAnalyzer>(OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer"));
+    return **analyzer;
+}
+
+IBarcodeParameters& FuzzParameters() {
+    static auto* params =
+            new OxObj::CPtr<IBarcodeParameters>(OxObj::CreateObject<IBarcodeParameters>(u"BarcodeParameters"));
+    return **params;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StartLayoutLibrary();
     RunOnPageOfInput(data, size, [&](IAnalysisPage* page) {
-        OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
-        OxObj::CPtr<IBarcodeParameters> params = OxObj::CreateObject<IBarcodeParameters>(u"BarcodeParameters");
-        params->SetTypeMask(TypeMaskOf(data[2]));
+        IBarcodeParameters& params = FuzzParameters();
+        params.SetTypeMask(TypeMaskOf(data[2]));
         int flags = 0;
-        analyzer->ExtractBarcodes(page, params.Get(), 0, &flags, nullptr);
+        FuzzAnalyzer().ExtractBarcodes(page, &params, 0, &flags, nullptr);
         Image::IImageDocument* image = page->GetImageDocument();
         const OxObj::CRect whole(0, 0, image->GetWidth(), image->GetHeight());
         ILABlockList* blocks = page->GetLayout()->GetBlocks();

@@ -3,6 +3,7 @@
 // file is read back by its own kind of reader.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -507,6 +508,71 @@ TEST(ExportSearchablePdf, AScanKeepsItsOwnImageDataUnlessTheFileAsksForAnotherIm
         }
         const std::vector<CPdfWord> words = PdfWords(path);
         EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const CPdfWord& w) { return w.Text == "Harbour"; }));
+    }
+}
+
+// Rewrites a file in place with another file's bytes at the export's first
+// report of its progress (the file is then read only for what it holds).
+class CRewritingRecorder : public CExportRecorder {
+public:
+    CRewritingRecorder(std::string target, std::string replacement)
+        : target(std::move(target)), replacement(std::move(replacement)) {}
+    void OnProgress(int percent) override {
+        CExportRecorder::OnProgress(percent);
+        if (!rewritten) {
+            std::ifstream bytes(replacement, std::ios::binary);
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes.rdbuf();
+            rewritten = true;
+        }
+    }
+    bool rewritten = false;
+
+private:
+    std::string target;
+    std::string replacement;
+};
+
+TEST(ExportPdfSources, ASourceRewrittenInPlaceDuringTheExportGivesItsPagesAsTheyWereOpened) {
+    if (!HasProgram("qpdf")) {
+        GTEST_SKIP() << "qpdf is not installed";
+    }
+    // The searchable PDF (format 6) keeps the scan's own image data and the
+    // PDF with text (21) the source's own page: both are copied out of the
+    // source when the file is written. Another program saving over the
+    // source in place while the pages are exported must not change them.
+    CScratchFolder folder;
+    WritePdf(folder.File("text.pdf"), {CTestPage{300, 200, "Harbour notes", false}});
+    WritePdf(folder.File("other-text.pdf"), {CTestPage{400, 300, "Another page with longer words", false}});
+    const CPix grey = RenderGreyPage(folder.File("text.pdf"), 300);
+    const CPix otherGrey = RenderGreyPage(folder.File("other-text.pdf"), 200);
+    ASSERT_TRUE(grey && otherGrey);
+    WriteGreyPicturePdf(folder.File("scan.pdf"), grey.get(), 300);
+    WriteGreyPicturePdf(folder.File("other-scan.pdf"), otherGrey.get(), 200);
+    // The raw data of the first page's one image.
+    const auto imageOf = [](const std::string& file) {
+        QPDF pdf;
+        pdf.processFile(file.c_str());
+        std::map<std::string, QPDFObjectHandle> images = QPDFPageDocumentHelper(pdf).getAllPages().front().getImages();
+        if (images.size() != 1) {
+            return "(" + std::to_string(images.size()) + " images)";
+        }
+        const std::shared_ptr<Buffer> data = images.begin()->second.getRawStreamData();
+        return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    };
+    const std::string source = imageOf(folder.File("scan.pdf"));
+    ASSERT_NE(source, imageOf(folder.File("other-scan.pdf")));
+    for (const int format : {6, 21}) {
+        SCOPED_TRACE(format);
+        CExportFixture fixture(folder.File("scan.pdf"));
+        fixture.AddTextBlock(0, {{{100, 60, 656, 120}, "Harbour notes"}});
+        OxObj::CPtr<CRewritingRecorder> recorder(
+                new CRewritingRecorder(fixture.SourcePdf(), folder.File("other-scan.pdf")));
+        const std::string path = fixture.File("exported.pdf");
+        ASSERT_EQ(fixture.Export(format, path, recorder.Get()), 0u);
+        ASSERT_TRUE(recorder->rewritten);
+        EXPECT_TRUE(QpdfCheckPasses(path));
+        const std::string written = imageOf(path);
+        EXPECT_TRUE(written == source) << written.size() << " bytes, the scan's " << source.size();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "OxObj/Exception.h"
 #include "PageTurn.h"
 #include "PdfTextLayer.h"
+#include "PdfToolkit/QpdfFile.h"
 #include "Redaction.h"
 #include "SearchablePdfWriter.h"
 
@@ -114,7 +115,9 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
                 CSource opened;
                 opened.Pdf = std::make_unique<QPDF>();
                 const std::string password = file == options.PdfSourceFile ? options.PdfPassword : std::string();
-                opened.Pdf->processFile(file.c_str(), password.c_str());
+                // Read whole where it is small enough: the pages are copied out
+                // of the source when the output is written, as they were opened.
+                PdfToolkit::ProcessPdfFile(*opened.Pdf, file, password.c_str());
                 opened.Pages = QPDFPageDocumentHelper(*opened.Pdf).getAllPages();
                 sources.emplace(file, std::move(opened));
             }

@@ -20,6 +20,7 @@
 #include "PageTurn.h"
 #include "PdfStreams.h"
 #include "PdfTextLayer.h"
+#include "PdfToolkit/QpdfFile.h"
 #include "Redaction.h"
 
 namespace Engine::Export {
@@ -64,7 +65,11 @@ QPDFObjectHandle PlainSourceImage(CSearchablePdfWriter::CSourceFiles& sources,
         std::unique_ptr<QPDF> opened = std::make_unique<QPDF>();
         try {
             opened->setSuppressWarnings(true);
-            opened->processFile(prepared.SourceFile.c_str(), prepared.SourcePassword.c_str());
+            // Read whole where it is small enough: the image data is copied
+            // out of the file only when the output is written, and another
+            // program saving over the source in place meanwhile must not
+            // change it.
+            PdfToolkit::ProcessPdfFile(*opened, prepared.SourceFile, prepared.SourcePassword.c_str());
         } catch (const std::exception&) {
             opened.reset();
         }
