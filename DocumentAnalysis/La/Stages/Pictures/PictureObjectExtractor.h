@@ -95,6 +95,9 @@ public:
     bool useSeparatorBoxes = true;
     // Whether the text lines inside each picture are looked for.
     bool findTextInPictures = true;
+    // Whether the region is a picture's tone that the texture search erased, so
+    // that its empty rows and columns are no sign against a picture.
+    bool toneErased = false;
 
     // Maps the caller's objects inside the region (or with more than half of their
     // rectangle inside it), rates the paragraphs and computes the typical text height
@@ -177,6 +180,9 @@ private:
     void LinesMeeting(const CRectangularArea& rect, OxObj::CArray<CImageObject*>& lines) const;
     long long GoodTextArea(const CRectangularArea& rect, const CRectangularArea& grown, int minimumQuality) const;
 
+    // The parts inside the region's rectangle of the picture tones the texture search
+    // erased (extraction coordinates).
+    OxObj::CArray<CRectangularArea> PictureTonesInRegion() const;
     void MakeRawHypotheses();
     void MergeCloseHypotheses();
     void RemoveSmallHypotheses();
