@@ -28,10 +28,6 @@ constexpr int textLikeLine = 819;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
-// A picture's tone (a photograph or a halftone the texture search erased) seeds a
-// candidate unless good text lines cover this share (1/n) of it: a tint laid behind
-// a paragraph is the paragraph's.
-constexpr int textCoveredToneShare = 8;
 constexpr int bigObjectPoints = 12;
 
 
@@ -587,17 +583,6 @@ void CPictureObjectExtractor::FindInnerLines(const CRectangularArea& rect, CLine
 
 void CPictureObjectExtractor::SortHypotheses() { SortByTop(hypotheses); }
 
-OxObj::CArray<CRectangularArea> CPictureObjectExtractor::PictureTonesInRegion() const {
-    OxObj::CArray<CRectangularArea> tones;
-    for (const CRectangularArea& zone : objects.PictureTextures()) {
-        const CRectangularArea inside = CRectangularArea::IntersectionOf(zone, regionRect);
-        if (!inside.IsEmpty() && region.Intersects(Rgn::CRegion(inside.ToRect()))) {
-            tones.Add(inside);
-        }
-    }
-    return tones;
-}
-
 void CPictureObjectExtractor::MakeRawHypotheses() {
     hypotheses.DeleteAll();
     // Objects under good text are the text's; the others seed hypotheses.
@@ -622,16 +607,6 @@ void CPictureObjectExtractor::MakeRawHypotheses() {
     for (const CRatedParagraph* rated : ratedParagraphs) {
         if (rated->quality < weakTextQuality) {
             hypotheses.Add(new CPictureHypothesis{rated->paragraph->Rect()});
-        }
-    }
-    // The texture search erased the specks of a picture's tone, so no object is left
-    // of a halftone's light dots or a photograph's mid tones: the tone's zone seeds a
-    // candidate of its own, rated as pictures are.
-    for (const CRectangularArea& tone : PictureTonesInRegion()) {
-        const long long goodText = GoodLineArea(ratedParagraphs, goodTextQuality,
-                                                [&](const CRectangularArea& line) { return line.Intersects(tone); });
-        if (textCoveredToneShare * goodText < tone.Area()) {
-            hypotheses.Add(new CPictureHypothesis{tone});
         }
     }
     SortHypotheses();

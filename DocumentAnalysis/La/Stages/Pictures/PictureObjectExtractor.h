@@ -180,9 +180,6 @@ private:
     void LinesMeeting(const CRectangularArea& rect, OxObj::CArray<CImageObject*>& lines) const;
     long long GoodTextArea(const CRectangularArea& rect, const CRectangularArea& grown, int minimumQuality) const;
 
-    // The parts inside the region's rectangle of the picture tones the texture search
-    // erased (extraction coordinates).
-    OxObj::CArray<CRectangularArea> PictureTonesInRegion() const;
     void MakeRawHypotheses();
     void MergeCloseHypotheses();
     void RemoveSmallHypotheses();
