@@ -207,7 +207,7 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
         written.Add(host);
         position++;
     }
-    WriteLostPictureTones(result, tree, position, written);
+    WriteLostPictureTones(result, tree, first, position, written);
     SettlePictures(written, first, tree, position);
 }
 
@@ -251,8 +251,8 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
     }
 }
 
-void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result, CTextTree* tree, int& position,
-                                          CLABlockArray& written) {
+void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result, CTextTree* tree, int first,
+                                          int& position, CLABlockArray& written) {
     if (store.ExtractedObjects.IsNull() || store.ExtractedObjects->PictureTextures().Size() == 0) {
         return;
     }
@@ -264,7 +264,19 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostPictures(blocks)) {
         OxObj::CPtr<ILABlock> host = WritePictureBlock(*picture);
         AttachToTextTree(tree, *picture, host.Get());
-        layout->GetBlocks()->InsertAt(position, host.Get());
+        // The picture is read before the first block that starts below its top in
+        // its columns (the text under it, its caption), as a page's reading found it.
+        const OxObj::CRect rect = host->GetRegion()->GetBoundingRect();
+        int at = position;
+        for (int i = first; i < written.Size(); i++) {
+            const OxObj::CRect block = written[i]->GetRegion()->GetBoundingRect();
+            const int index = layout->GetBlocks()->IndexOf(written[i].Get());
+            if (block.top >= rect.top && block.left < rect.right && rect.left < block.right && index != -1) {
+                at = index;
+                break;
+            }
+        }
+        layout->GetBlocks()->InsertAt(at, host.Get());
         written.Add(host);
         position++;
     }
