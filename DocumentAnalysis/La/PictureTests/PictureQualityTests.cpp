@@ -89,6 +89,43 @@ TEST(PictureQuality, LinesDecideBetweenPictureAndText) {
     EXPECT_EQ(calculator.LetterMeanHeight(blots), -1);
 }
 
+TEST(PictureQuality, AnErasedToneIsNoWhitePaperAndOnlyTextLinesMakeARunOfText) {
+    // A picture's tone that the texture search erased: its rows and columns without
+    // lines are the picture's light tones, and what is left of its dark tones is cut
+    // into lines of blots of one height. Good text lines over it are text all the same.
+    const CRectangularArea rect(0, 0, 400, 400);
+    CPictureQualityCalculator paper(ObjectsAt300(), 25, false);
+    CPictureQualityCalculator tone(ObjectsAt300(), 25, false);
+    tone.SetToneErased(true);
+    Words words;
+    OxObj::CArray<CImageObject*> blots;
+    OxObj::CArray<CImageObject*> text;
+    for (int y = 10; y + 25 < 400; y += 40) {
+        OxObj::CArray<CImageObject*> row;
+        for (int i = 0; i < 10; i++) {
+            row.Add(words.Letter(CRectangularArea(5 + i * 38, y, 5 + i * 38 + 25, y + 25), 0));
+        }
+        blots.Add(words.Line(row));
+        text.Add(words.TextLine(5, y, 25, 12));
+    }
+    const OxObj::CArray<CImageObject*> none;
+    struct Case {
+        const char* name;
+        const OxObj::CArray<CImageObject*>& lines;
+        int onPaper;
+        int erased;
+    } const cases[] = {
+            {"no line at all", none, 585 * 585 >> 10, 1024},
+            {"rows of blots", blots, 0, 1024},
+            {"text lines", text, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<int>(paper.Calculate(rect, c.lines)), c.onPaper);
+        EXPECT_EQ(static_cast<int>(tone.Calculate(rect, c.lines)), c.erased);
+    }
+}
+
 TEST(PictureQuality, WithoutATextHeightTheLinesAreRatedAtTheirOwnHeight) {
     // Rating lines at a height of -1 would be disordered bounds; their mean height stands in.
     const CPictureQualityCalculator calculator(ObjectsAt300(), -1, false);

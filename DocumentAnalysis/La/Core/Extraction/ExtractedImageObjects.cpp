@@ -112,6 +112,7 @@ void CExtractedImageObjects::MoveContentTo(CExtractedImageObjects& target) {
     target.extractionResolution = extractionResolution;
     target.pageRect = pageRect;
     target.skewTangent = skewTangent;
+    target.pictureTextures = pictureTextures;
     target.blackComponentsImage = blackComponentsImage;
     target.whiteComponentsImage = whiteComponentsImage;
     // The target's maps index its old lists: they are emptied before the lists change.

@@ -83,6 +83,11 @@ public:
     CImageObjectList& Noise() { return noise; }
     // Black components used as the dots of dotted separators.
     CConnectedComponentList& Dots() { return dots; }
+    // The texture zones erased from the image that were the tone of a picture (a
+    // photograph or a halftone's screen), in extraction coordinates: the picture
+    // search takes them as candidates, as no object is left of their erased specks.
+    OxObj::CArray<CRectangularArea>& PictureTextures() { return pictureTextures; }
+    const OxObj::CArray<CRectangularArea>& PictureTextures() const { return pictureTextures; }
 
     // -1 when unknown.
     int TypicalLetterHeight() const { return typicalLetterHeight; }
@@ -132,6 +137,7 @@ private:
     CExtractedImageObjectList invertedZones;
     CImageObjectList noise;
     CConnectedComponentList dots;
+    OxObj::CArray<CRectangularArea> pictureTextures;
     int typicalLetterHeight = -1;
     int typicalVerticalLetterHeight = -1;
     CObjectsMap<CImageObject> objectsMap;

@@ -1,6 +1,7 @@
 #include "Frame/Analysis/LayoutWriter.h"
 
 #include "Frame/Analysis/PictureEdges.h"
+#include "Frame/Analysis/PictureTones.h"
 
 #include "OxObj/Archive.h"
 #include "Page/Images/Rotation.h"
@@ -206,6 +207,7 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
         written.Add(host);
         position++;
     }
+    WriteLostPictureTones(result, tree, first, position, written);
     SettlePictures(written, first, tree, position);
 }
 
@@ -246,6 +248,37 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
     }
     if (removed > 0) {
         PruneTextTree(layout, tree);
+    }
+}
+
+void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result, CTextTree* tree, int first,
+                                          int& position, CLABlockArray& written) {
+    if (store.ExtractedObjects.IsNull() || store.ExtractedObjects->PictureTextures().Size() == 0) {
+        return;
+    }
+    OxObj::CArray<const CFoundBlock*> blocks;
+    for (int i = 0; i < result.GetBlockCount(); i++) {
+        blocks.Add(result.GetBlock(i));
+    }
+    const CPictureTones tones(*store.ExtractedObjects);
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostPictures(blocks)) {
+        OxObj::CPtr<ILABlock> host = WritePictureBlock(*picture);
+        AttachToTextTree(tree, *picture, host.Get());
+        // The picture is read before the first block that starts below its top in
+        // its columns (the text under it, its caption), as a page's reading found it.
+        const OxObj::CRect rect = host->GetRegion()->GetBoundingRect();
+        int at = position;
+        for (int i = first; i < written.Size(); i++) {
+            const OxObj::CRect block = written[i]->GetRegion()->GetBoundingRect();
+            const int index = layout->GetBlocks()->IndexOf(written[i].Get());
+            if (block.top >= rect.top && block.left < rect.right && rect.left < block.right && index != -1) {
+                at = index;
+                break;
+            }
+        }
+        layout->GetBlocks()->InsertAt(at, host.Get());
+        written.Add(host);
+        position++;
     }
 }
 

@@ -55,6 +55,11 @@ private:
     // (or left empty) go; position follows the removed blocks.
     void SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position);
     void GrowPicturesOnPageImage(CLABlockArray& written, int first);
+    // Writes a picture block for each picture tone of the store (erased as texture)
+    // that the result lost and that rates as a picture, in the reading order of the
+    // blocks written from first on.
+    void WriteLostPictureTones(const CDocumentAnalysisResult& result, CTextTree* tree, int first, int& position,
+                               CLABlockArray& written);
     // Removes the written block at index from the layout and from written.
     void RemoveWritten(CLABlockArray& written, int index, int& position);
 };

@@ -26,6 +26,9 @@ constexpr DWORD bit16 = 0x10000;
 // Attribute bits of the page-analysis parameters.
 constexpr DWORD findTextureBit = 0x100000;
 constexpr DWORD findInvertedTextureBit = 0x200000;
+// Attribute bits of a texture description: found on the negative, the tone of a picture.
+constexpr DWORD invertedTextureBit = 0x1;
+constexpr DWORD pictureTextureBit = 0x2;
 
 // The zone's measures over another rectangle.
 CTextureRect WithRect(const CTextureRect& zone, const OxObj::CRect& rect) {
@@ -159,6 +162,7 @@ void CImagesAndObjectsPreparer::PrepareVariant(const Rgn::CRegion& region, IBloc
     CImageObjectsExtractor extractor(store.ImageView.Get());
     SetOptions(extractor, true);
     extractor.Extract(image, resolution, objects);
+    SetPictureTextures(store, objects);
     store.SetObjects(&objects);
 }
 
@@ -288,7 +292,7 @@ void CImagesAndObjectsPreparer::CollectTextureRects(const Rgn::CRegion& region, 
     }
     for (int i = 0; i < preprocessingData->GetTextureRegionCount(); i++) {
         ITextureRegionDescription* description = preprocessingData->GetTextureRegion(i);
-        if (description == nullptr || ((description->GetAttributes() & 1) != 0) != inverted) {
+        if (description == nullptr || ((description->GetAttributes() & invertedTextureBit) != 0) != inverted) {
             continue;
         }
         Rgn::CRegion part;
@@ -299,7 +303,8 @@ void CImagesAndObjectsPreparer::CollectTextureRects(const Rgn::CRegion& region, 
             records.Add(CTextureRect{static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top),
                                      static_cast<std::int16_t>(rect.right), static_cast<std::int16_t>(rect.bottom),
                                      description->GetFirstMeasure(), description->GetSecondMeasure(),
-                                     description->GetThirdMeasure()});
+                                     description->GetThirdMeasure(),
+                                     (description->GetAttributes() & pictureTextureBit) != 0});
         }
     }
 }
@@ -313,14 +318,19 @@ void CImagesAndObjectsPreparer::EraseTextures(CImagesAndObjectsStore& store,
     }
     OxObj::CArray<CTextureRect> mapped;
     OxObj::CArray<OxObj::CRect> rects;
+    OxObj::CArray<OxObj::CRect> pictureRects;
     for (const CTextureRect& record : records) {
         OxObj::CRect rect(record.left, record.top, record.right, record.bottom);
         store.RectFromPage(rect);
         mapped.Add(WithRect(record, rect));
         rects.Add(rect);
+        if (record.picture) {
+            pictureRects.Add(rect);
+        }
     }
     erase(store, mapped);
     store.TextureRegion = Rgn::CRegion(rects);
+    store.PictureTextureRegion = Rgn::CRegion(pictureRects);
 }
 
 OxObj::CPtr<CRLEImageBody> CImagesAndObjectsPreparer::CloseImage(int radius, const OxObj::CPtr<CRLEImageBody>& image,
@@ -406,6 +416,39 @@ void CImagesAndObjectsPreparer::RunPasses(CImagesAndObjectsStore& store, CExtrac
     }
 }
 
+void CImagesAndObjectsPreparer::SetPictureTextures(const CImagesAndObjectsStore& store, CExtractedImageObjects& set) {
+    set.PictureTextures().SetSize(0);
+    if (set.ExtractionResolution() <= 0 || store.PictureTextureRegion.IsEmpty()) {
+        return;
+    }
+    const int factor = std::max(1, store.GetImageView().GetResolution() / set.ExtractionResolution());
+    // Zones that overlap are parts of one picture's tone: each connected part of
+    // the region is one zone, its bounding rectangle.
+    OxObj::CArray<OxObj::CRect> rects;
+    Reduced(store.PictureTextureRegion, factor).GetRects(rects);
+    std::vector<CRectangularArea> zones;
+    for (const OxObj::CRect& rect : rects) {
+        zones.push_back(CRectangularArea::FromRect(rect));
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < zones.size() && !joined; i++) {
+            for (size_t j = i + 1; j < zones.size() && !joined; j++) {
+                CRectangularArea touching = zones[i];
+                touching.Inflate(1, 1);
+                if (touching.Intersects(zones[j])) {
+                    zones[i] = CRectangularArea::UnionOf(zones[i], zones[j]);
+                    zones.erase(zones.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+        }
+    }
+    for (const CRectangularArea& zone : zones) {
+        set.PictureTextures().Add(zone);
+    }
+}
+
 void CImagesAndObjectsPreparer::PrepareObjects(CImagesAndObjectsStore& store) {
     OxObj::CPtr<CExtractedImageObjects> set(new CExtractedImageObjects());
     store.GetImageView();
@@ -419,6 +462,7 @@ void CImagesAndObjectsPreparer::PrepareObjects(CImagesAndObjectsStore& store) {
         extractor.Extract(image, resolution, *set);
     }
     RunPasses(store, *set, false);
+    SetPictureTextures(store, *set);
     store.SetObjects(set.Get());
 }
 
@@ -584,7 +628,8 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
             description->SetFirstMeasure(zone.firstMeasure);
             description->SetSecondMeasure(zone.secondMeasure);
             description->SetThirdMeasure(zone.thirdMeasure);
-            description->ModifyAttributes(1, inverted ? 1 : 0);
+            description->ModifyAttributes(invertedTextureBit, inverted ? invertedTextureBit : 0);
+            description->ModifyAttributes(pictureTextureBit, zone.picture ? pictureTextureBit : 0);
             preprocessingData->AddTextureRegion(description.Get());
             if (!inverted) {
                 // The eraser maps page rectangles back to the store's image.
@@ -640,6 +685,7 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
         preprocessingData->SetMatrixRegion(CreateHostRegion(zones).Get());
     }
     RunPasses(*store, *set, true);
+    SetPictureTextures(*store, *set);
     store->SetObjects(set.Get());
     store->GetExtractedObjects();
     return ownedData;

@@ -34,6 +34,9 @@ struct CTextureRect {
     std::int32_t firstMeasure;
     std::int32_t secondMeasure;
     std::int32_t thirdMeasure;
+    // The zone is the tone of a picture (a photograph or a halftone's dot screen):
+    // erased like any texture, it stays evidence for the picture stage.
+    bool picture = false;
 };
 
 // What other stages of the library lend the preparer; a null entry is a service
@@ -127,6 +130,8 @@ private:
     static void EraseTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& records);
     OxObj::CPtr<CRLEImageBody> BuildExtractionImage(CImagesAndObjectsStore& store, int& resolution) const;
     void PrepareObjects(CImagesAndObjectsStore& store);
+    // The store's picture textures, in the extraction coordinates of set.
+    static void SetPictureTextures(const CImagesAndObjectsStore& store, CExtractedImageObjects& set);
     bool CanReuseParent(CImagesAndObjectsStore& store) const;
     void CopyFromParent(const Rgn::CRegion& region, CExtractedImageObjects& set) const;
     void SetOptions(CImageObjectsExtractor& extractor, bool allLists) const;

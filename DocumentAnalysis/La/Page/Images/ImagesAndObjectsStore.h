@@ -60,6 +60,8 @@ public:
     OxObj::rational RotationAngle = OxObj::rational(0);
     // The texture rectangles erased from the analysis image.
     Rgn::CRegion TextureRegion;
+    // Those of them that are the tone of a picture.
+    Rgn::CRegion PictureTextureRegion;
 
     // The analysed image: the modified copy when there is one, else Document.
     Image::IImageDocument* GetImageDocument() const;

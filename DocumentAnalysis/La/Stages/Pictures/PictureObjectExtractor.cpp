@@ -555,7 +555,8 @@ void CPictureObjectExtractor::AttachFrameSeparators(CPictureHypothesis& hypothes
 }
 
 CQuality CPictureObjectExtractor::RatePicture(const CRectangularArea& rect) const {
-    const CPictureQualityCalculator calculator(objects, typicalHeight, switches[2]);
+    CPictureQualityCalculator calculator(objects, typicalHeight, switches[2]);
+    calculator.SetToneErased(toneErased);
     const CQuality size = calculator.RateSize(rect);
     if (size < acceptedPictureQuality) {
         return CQuality::Minimum;

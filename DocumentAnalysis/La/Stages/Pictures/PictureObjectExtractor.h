@@ -99,6 +99,9 @@ public:
     bool useSeparatorBoxes = true;
     // Whether the text lines inside each picture are looked for.
     bool findTextInPictures = true;
+    // Whether the region is a picture's tone that the texture search erased, so
+    // that its empty rows and columns are no sign against a picture.
+    bool toneErased = false;
 
     // Maps the caller's objects inside the region (or with more than half of their
     // rectangle inside it), rates the paragraphs and computes the typical text height

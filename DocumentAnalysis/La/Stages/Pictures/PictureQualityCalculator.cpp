@@ -223,8 +223,11 @@ CQuality CPictureQualityCalculator::Calculate(const CRectangularArea& rect,
     const CQuality meanFactor = RampDown(meanQuality, textMeanLow, textMeanHigh);
     const CProfileClasses columnClasses = ClassifyProfile(columns, std::max(T / 2, 0));
     const CProfileClasses rowClasses = ClassifyProfile(rows, std::max(T / 4, 0));
-    const CQuality emptiness = CQuality::Product(RampDown(rowClasses.empty, height / 4, 2 * height),
-                                                 RampDown(columnClasses.empty, width / 4, 2 * width));
+    // Rows and columns without lines are white paper, unless the rectangle's tone was
+    // erased as texture: then they are the picture's own light tones.
+    const CQuality emptiness = toneErased ? CQuality(CQuality::Maximum)
+                                          : CQuality::Product(RampDown(rowClasses.empty, height / 4, 2 * height),
+                                                              RampDown(columnClasses.empty, width / 4, 2 * width));
     const CQuality goodText =
             CQuality::Product(RampDown(rowClasses.good, rowClasses.poor, 4LL * rowClasses.poor),
                               RampDown(columnClasses.good, columnClasses.poor, 4LL * columnClasses.poor));
@@ -244,7 +247,12 @@ CQuality CPictureQualityCalculator::Calculate(const CRectangularArea& rect,
             for (const CImageObject* line : lines) {
                 allArea += line->Rect().Area();
                 const long long h = line->Height();
-                if (2 * P < 5 * h && 2 * h < 5 * P && IsCountedLine(*line)) {
+                // What is left of an erased tone is its darkest patches, cut into lines of
+                // one height by the line builder: there only lines that read as text count.
+                const bool readsAsText =
+                        !toneErased || LineTextQuality(static_cast<const CLineImageObject&>(*line), ratingHeight)
+                                                       .Interpolate(0, 100) >= goodLineValue;
+                if (2 * P < 5 * h && 2 * h < 5 * P && IsCountedLine(*line) && readsAsText) {
                     regular++;
                     regularArea += line->Rect().Area();
                 }

@@ -26,6 +26,10 @@ public:
     // region holds Chinese, Japanese or Korean text.
     CPictureQualityCalculator(const CExtractedImageObjects& objects, int textHeight, bool cjk);
 
+    // The rectangles rated are a picture's tone that the texture search erased: the
+    // rows and columns left without lines are no sign of white paper.
+    void SetToneErased(bool erased) { toneErased = erased; }
+
     // Rising from 3H/2 to 3H (from H to 2H with CJK text) on the width and on the
     // height; the maximum without a text height.
     CQuality RateSize(const CRectangularArea& rect) const;
@@ -49,6 +53,7 @@ private:
     const CExtractedImageObjects& objects;
     int textHeight;
     bool cjk;
+    bool toneErased = false;
 
     // The area-weighted mean height of the objects that count, rounded half away
     // from zero (heights are positive) and capped; -1 when none counts.

@@ -5,6 +5,7 @@
 
 #include "Core/Extraction/IndexedRLEImage.h"
 #include "Page/Images/ImageObjectsExtractor.h"
+#include "Stages/Texture/PictureTextureJudge.h"
 #include "Stages/Texture/TextureEraser.h"
 #include "Stages/Texture/TextureExtractor.h"
 
@@ -57,9 +58,13 @@ void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::C
     std::vector<CTextureZone> found;
     extractor.Extract(found);
     RemoveEdgeShades(found, body->Width(), view.GetResolution());
+    // A zone on the negative is light texture on a dark ground, never a picture's tone.
+    const CPictureTextureJudge judge(*body, store.GetImageDocument()->GetColorImage(), view.GetResolution());
     for (const CTextureZone& zone : found) {
         if (!zone.rect.IsEmpty()) {
-            zones.Add(TextureRectOf(zone));
+            CTextureRect rect = TextureRectOf(zone);
+            rect.picture = !inverted && judge.IsPictureTexture(zone.rect, zone.maxArea, zone.maxExtent);
+            zones.Add(rect);
         }
     }
 }

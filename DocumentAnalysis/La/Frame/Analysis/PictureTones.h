@@ -1,0 +1,28 @@
+// The pictures whose tone the texture search erased and the page's reading lost.
+// A halftone's light dots and a photograph's mid tones are texture to the search:
+// erased, they leave at most the picture's darkest parts, which a page model may
+// read as a few lines of junk text or drop, the more so where the picture spans
+// columns and the white it left splits the page. Each zone the texture search
+// found to be a picture's tone is rated once more after the page's reading: as a
+// picture of its own, over the objects left inside it (the picture stage's one-
+// picture rating: its size and the text likeness of its lines). A zone that holds
+// good text lines is a tint behind text and stays text.
+#pragma once
+
+#include "Core/Extraction/ExtractedImageObjects.h"
+#include "OxObj/Array.h"
+#include "Page/Results/FoundBlock.h"
+
+class CPictureTones {
+public:
+    explicit CPictureTones(CExtractedImageObjects& objects);
+
+    // The picture blocks (extraction coordinates) of the tone zones that no found
+    // picture of blocks covers and that rate as pictures.
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) const;
+    // Whether the zone is large enough for a picture and rates as one.
+    bool RatesAsPicture(const CRectangularArea& zone) const;
+
+private:
+    CExtractedImageObjects& objects;
+};

@@ -1,0 +1,217 @@
+// The tone of a picture that the texture search erases: a halftone's light dots on a
+// regular screen and a photograph's smooth mid tones are told from scattered specks
+// and paper, and a page whose halftone spans two text columns, drawn level, gives a
+// picture block as a conversion analyses it, while a paragraph printed over a tint
+// screen stays text.
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "Host/Blocks.h"
+#include "FrameTests/DrawnPages.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "HostTestSupport.h"
+#include "Stages/Texture/PictureTextureJudge.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+// The page flags of a conversion of a scan: tables and pictures in text columns
+// (0x18), the orientation check (0x1), textured zones on the image and on its
+// negative (0x300000).
+const std::uint32_t conversionFlags = 0x300019;
+// A halftone's screen at 300 dpi: a dot every 7 pixels (43 lines an inch).
+const int screenPitch = 7;
+
+// Dots on the screen over the area, of the radius tone(x, y) gives (0 for none).
+template <typename Tone>
+void DrawScreen(QImage& canvas, const CRect& area, Tone tone) {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int y = area.top; y + screenPitch <= area.bottom; y += screenPitch) {
+        for (int x = area.left; x + screenPitch <= area.right; x += screenPitch) {
+            const double radius = tone(x - area.left, y - area.top);
+            if (radius > 0) {
+                painter.drawEllipse(QPointF(x + screenPitch / 2.0, y + screenPitch / 2.0), radius, radius);
+            }
+        }
+    }
+}
+
+// A halftoned scene: a light left third of tiny separate dots, darker to the right,
+// where the dots grow until they merge.
+void DrawHalftone(QImage& canvas, const CRect& area) {
+    DrawScreen(canvas, area, [&](int x, int y) {
+        const double across = static_cast<double>(x) / area.Width();
+        const double wave = 0.5 + 0.5 * std::sin(y / 60.0 + x / 90.0);
+        if (across < 1.0 / 3) {
+            return 1.0 + 0.4 * wave;
+        }
+        return 1.6 + 2.6 * std::min(1.0, 1.5 * (across - 1.0 / 3)) * (0.6 + 0.4 * wave);
+    });
+}
+
+// A grey document of the canvas at 300 dpi.
+CPtr<Image::IImageDocument> GreyDocument(const QImage& canvas) {
+    CPtr<Image::IImageDocument> document;
+    EngineHost::Testing::Services()->CreateGrayDocument(document, canvas.width(), canvas.height(), 300);
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < canvas.height(); y++) {
+        std::copy_n(canvas.constScanLine(y), canvas.width(), reinterpret_cast<uint8_t*>(rows->GetRow(y)));
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    }
+    return document;
+}
+
+bool IsPicture(const CLayoutBlockFound& block) { return block.kind == LBK_Picture; }
+
+// The share of the union of a and b that both cover.
+double Overlap(const CRect& a, const CRect& b) {
+    CRect both;
+    if (!both.Intersect(a, b)) {
+        return 0;
+    }
+    const double common = static_cast<double>(both.Width()) * both.Height();
+    return common /
+           (static_cast<double>(a.Width()) * a.Height() + static_cast<double>(b.Width()) * b.Height() - common);
+}
+
+} // namespace
+
+TEST(PictureTextureJudgeTest, ARegularScreenAndASmoothDarkToneArePictureTonesSpecksAndPaperAreNot) {
+    // Four areas side by side on paper of 245: a halftone's light dots on a regular
+    // screen, the same number of dots at random places, a photograph's mid grey with
+    // its grain, and bare paper.
+    const CRect screen(100, 100, 500, 500);
+    const CRect scattered(600, 100, 1000, 500);
+    const CRect photograph(1100, 100, 1500, 500);
+    const CRect paper(1600, 100, 2000, 500);
+    CRenderedTextPage page(2100, 600);
+    QImage& canvas = page.Canvas();
+    canvas.fill(245);
+    DrawScreen(canvas, screen, [](int, int) { return 1.2; });
+    std::mt19937 generator(3);
+    {
+        QPainter painter(&canvas);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const int dots = (screen.Width() / screenPitch) * (screen.Height() / screenPitch);
+        for (int i = 0; i < dots; i++) {
+            const int x = scattered.left + static_cast<int>(generator() % (scattered.Width() - 3));
+            const int y = scattered.top + static_cast<int>(generator() % (scattered.Height() - 3));
+            painter.drawRect(x, y, 2, 2);
+        }
+    }
+    std::normal_distribution<double> grain(0, 6);
+    for (int y = photograph.top; y < photograph.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = photograph.left; x < photograph.right; x++) {
+            const double tone = 130 + 40 * std::sin(x / 80.0) * std::cos(y / 70.0) + grain(generator);
+            row[x] = static_cast<uchar>(std::clamp(tone, 0.0, 255.0));
+        }
+    }
+    const CPtr<Image::IImageDocument> document = GreyDocument(canvas);
+    // The binarised image the texture search sees: the photograph's mid tones break
+    // into specks there, which is why it is texture at all.
+    for (int y = photograph.top; y < photograph.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = photograph.left; x < photograph.right; x++) {
+            row[x] = row[x] < 128 ? 0 : 255;
+        }
+    }
+    const CPtr<CRLEImageBody> body = page.Body();
+    const CPictureTextureJudge judge(*body, document->GetColorImage(), 300);
+
+    struct CCase {
+        const char* name;
+        CRect zone;
+        bool dotScreen;
+        bool photograph;
+    } const cases[] = {
+            {"a regular screen of light dots", screen, true, false},
+            {"the same dots scattered", scattered, false, false},
+            {"a photograph's smooth mid grey", photograph, false, true},
+            {"bare paper", paper, false, false},
+    };
+    // The limits under which a component is a speck of the texture.
+    const int maxArea = 20;
+    const int maxExtent = 5;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRectangularArea zone = CRectangularArea::FromRect(c.zone);
+        EXPECT_EQ(judge.IsDotScreen(zone, maxArea, maxExtent), c.dotScreen);
+        EXPECT_EQ(judge.IsPhotograph(zone), c.photograph);
+        EXPECT_EQ(judge.IsPictureTexture(zone, maxArea, maxExtent), c.dotScreen || c.photograph);
+    }
+    // Without a grey or colour image nothing is a photograph.
+    const CPictureTextureJudge blackAndWhite(*body, nullptr, 300);
+    EXPECT_FALSE(blackAndWhite.IsPhotograph(CRectangularArea::FromRect(photograph)));
+    EXPECT_TRUE(blackAndWhite.IsDotScreen(CRectangularArea::FromRect(screen), maxArea, maxExtent));
+}
+
+TEST(PictureTonePageRoadTest, AHalftoneAcrossTwoColumnsOfALevelPageIsAPicture) {
+    const CRect halftone(300, 1250, 2180, 2050);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    const CDrawnText title = DrawProse(page, 300, 250, 1500, 20, 1, 1);
+    const CDrawnText upperLeft = DrawProse(page, 300, 450, 850, 11, 12, 2);
+    const CDrawnText upperRight = DrawProse(page, 1330, 450, 850, 11, 12, 3);
+    DrawHalftone(page.Canvas(), halftone);
+    const CDrawnText lowerLeft = DrawProse(page, 300, 2200, 850, 11, 14, 4);
+    const CDrawnText lowerRight = DrawProse(page, 1330, 2200, 850, 11, 14, 5);
+    const CPtr<IAnalysisPage> host =
+            HostPage(page, {&title, &upperLeft, &upperRight, &lowerLeft, &lowerRight}, "halftone-across");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const bool found = std::any_of(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+        return IsPicture(block) && Overlap(block.rect, halftone) >= 0.8;
+    });
+    EXPECT_TRUE(found) << "no picture over the halftone";
+    // Nothing of the halftone is read as text, and the columns stay text.
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == LBK_Text) {
+            CRect inside;
+            EXPECT_FALSE(inside.Intersect(block.rect, halftone) && inside.Height() > 20)
+                    << "a text block over the halftone at y " << block.rect.top;
+        }
+    }
+    for (const CDrawnText* part : {&upperLeft, &upperRight, &lowerLeft, &lowerRight}) {
+        for (const CRect& line : part->lines) {
+            EXPECT_GE(BlockOf(blocks, line), 0) << "the line at " << line.left << ", " << line.top << " is lost";
+        }
+    }
+}
+
+TEST(PictureTonePageRoadTest, AParagraphOverATintScreenStaysText) {
+    const CRect tint(300, 1250, 2180, 2050);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    const CDrawnText title = DrawProse(page, 300, 250, 1500, 20, 1, 1);
+    const CDrawnText upper = DrawProse(page, 300, 450, 1880, 11, 10, 2);
+    DrawScreen(page.Canvas(), tint, [](int, int) { return 1.2; });
+    const CDrawnText boxed = DrawProse(page, 360, 1300, 1760, 11, 10, 3);
+    const CDrawnText lower = DrawProse(page, 300, 2200, 1880, 11, 12, 4);
+    const CPtr<IAnalysisPage> host = HostPage(page, {&title, &upper, &boxed, &lower}, "tint-under-text");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    for (const CLayoutBlockFound& block : blocks) {
+        EXPECT_FALSE(IsPicture(block)) << "a picture at " << block.rect.left << ", " << block.rect.top;
+    }
+    for (const CRect& line : boxed.lines) {
+        EXPECT_GE(BlockOf(blocks, line), 0) << "the line over the tint at y " << line.top << " is not text";
+    }
+}
