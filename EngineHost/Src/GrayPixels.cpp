@@ -63,12 +63,12 @@ private:
 CGrayPixels::CGrayPixels(int width_, int height_)
     : width(std::max(0, width_)), height(std::max(0, height_)), pixels(static_cast<size_t>(width) * height, white) {}
 
-CGrayPixels CGrayPixels::FromRecognizerImage(IRecognizerImage* image) {
+CGrayPixels CGrayPixels::FromRecognizerImage(IRecognizerImage* image, bool greyWanted) {
     if (image == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
     }
     CGrayPixels pixels(image->GetWidth(), image->GetHeight());
-    const bool gray = (image->GetAttributes() & 0x1) != 0;
+    const bool gray = greyWanted && (image->GetAttributes() & 0x1) != 0;
     OxObj::CPtr<CRowCollector> collector(new CRowCollector(pixels, gray));
     // Fill white: the parts of the block image outside the block read as paper.
     image->ReadImage(0, collector.Get(), gray ? RIF_FormatGray : RIF_FormatBlackWhite, 0, 0x00FFFFFF);

@@ -30,9 +30,9 @@ namespace EngineHost {
 class CGrayPixels {
 public:
     // Reads the whole block image: grey when the image offers grey rows
-    // (attribute 0x1), else black-and-white. A row of another length than
-    // the image's row is an internal error ("GrayPixels").
-    static CGrayPixels FromRecognizerImage(IRecognizerImage* image);
+    // (attribute 0x1) and grey is wanted, else black-and-white. A row of
+    // another length than the image's row is an internal error ("GrayPixels").
+    static CGrayPixels FromRecognizerImage(IRecognizerImage* image, bool greyWanted = true);
     // Reads a host image of any colour kind.
     static CGrayPixels FromImage(Image::IImage* image);
 

@@ -8,6 +8,13 @@
 
 namespace EngineHost {
 
+namespace {
+
+// The cut of a black-and-white form where nothing finds a better one.
+constexpr int middleGrey = 128;
+
+} // namespace
+
 using OxObj::CPoint;
 using OxObj::CPtr;
 using OxObj::CRect;
@@ -111,9 +118,14 @@ Image::IImage* CImageDocument::GetImage() {
         OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
         // A host image is converted from its own pixels, without a copy first,
         // and shares the conversion with its black-and-white reads.
-        blackWhite = host != nullptr
-                             ? host->BlackWhite()
-                             : CHostImage::Create(CHostImage::BufferOf(image.Get()).ConvertedTo(Image::CK_BlackWhite));
+        if (host != nullptr && inkCut != middleGrey) {
+            blackWhite = CHostImage::Create(host->Buffer().Binarized(inkCut));
+        } else {
+            blackWhite =
+                    host != nullptr
+                            ? host->BlackWhite()
+                            : CHostImage::Create(CHostImage::BufferOf(image.Get()).ConvertedTo(Image::CK_BlackWhite));
+        }
         blackWhiteChanges = changes;
     }
     return blackWhite.Get();
@@ -143,6 +155,7 @@ CPtr<Image::IImageDocument> CImageDocument::Copy() const {
     document->cleanBackground = cleanBackground;
     document->skew = skew;
     document->transformations = transformations;
+    document->inkCut = inkCut;
     return CPtr<IImageDocument>(document);
 }
 
@@ -166,6 +179,8 @@ void CImageDocument::SetImage(Image::IImage* newImage) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
     }
     image = newImage;
+    // The cut was found on the pixels replaced.
+    inkCut = middleGrey;
     blackWhite.Release();
 }
 
@@ -195,11 +210,12 @@ CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::
     }
     CImageBuffer buffer = original.Cropped(kept);
     // A black-and-white copy is cut at the grey levels of the region itself,
-    // read before the fill paints around it.
+    // read before the fill paints around it; a grey or colour copy keeps the
+    // same cut for its own black-and-white form.
     const bool blackWhite = (creation->GetAttributes() & Image::CDM_KeepImageModeMask) == 0 &&
                             buffer.ColorKind() != Image::CK_BlackWhite;
-    int inkThreshold = 128;
-    if (blackWhite) {
+    int inkThreshold = middleGrey;
+    if (buffer.ColorKind() != Image::CK_BlackWhite) {
         std::vector<CRect> inside;
         if ((flags & Image::MDF_Crop) != 0 && region != nullptr) {
             for (const CRect& rect : CHostRegion::RectsOf(region)) {
@@ -231,7 +247,7 @@ CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::
     }
     // Without any keep-mode bit the new document is black-and-white.
     if (blackWhite) {
-        buffer = inkThreshold == 128 ? buffer.ConvertedTo(Image::CK_BlackWhite) : buffer.Binarized(inkThreshold);
+        buffer = inkThreshold == middleGrey ? buffer.ConvertedTo(Image::CK_BlackWhite) : buffer.Binarized(inkThreshold);
         steps.push_back({Image::TK_ColorChange, {}, {}, 0, Image::CK_BlackWhite});
     }
     const bool invert = (creation->GetAttributes() & Image::CDM_Inverted) != 0;
@@ -258,6 +274,11 @@ CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::
     document->cleanBackground = cleanBackground;
     document->skew = skew;
     document->transformations = std::move(steps);
+    if (!blackWhite) {
+        // Inverted, the ink of the cut is the paper: a pixel of the new image
+        // is ink below the mirrored level.
+        document->inkCut = invert ? 2 * middleGrey - inkThreshold : inkThreshold;
+    }
     return result;
 }
 

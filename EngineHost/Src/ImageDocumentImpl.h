@@ -115,6 +115,10 @@ private:
     OxObj::CPtr<Image::IImage> image;
     OxObj::CPtr<Image::IImage> blackWhite; // made from a grey or colour image when asked
     uint64_t blackWhiteChanges = 0;        // the image's write count when it was made
+    // The grey level below which a pixel is ink in the black-and-white form:
+    // a grey copy of a region keeps the cut its black-and-white copy would
+    // have had, so the layout sees the same ink either way.
+    int inkCut = 128;
     OxObj::CUnicodeString name;
     OxObj::CPtr<IImageDocument> source;
     OxObj::CRect crop; // the part of the source kept, in source coordinates

@@ -689,7 +689,12 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     }
     text->Clear();
     text->SetRect(region->GetBoundingRect());
-    CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image);
+    // A text block is read from its greys where the image has them, so the
+    // faint parts of its letters reach Tesseract; a table's cell is read from
+    // the block image's own black-and-white cut: on worn grey tables
+    // Tesseract's threshold of a cell loses many more of its figures.
+    const bool greyRead = (image->GetAttributes() & greyImageAttribute) != 0 && block->GetKind() != cellBlockKind;
+    CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image, greyRead);
     pixels.KeepRegion(*region);
     // Rules left in the image (the ruling of a table cell above all) make
     // Tesseract take the ruled box for one large shape and lose the words
@@ -719,7 +724,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     // as "17 /"): the block is read inside a white border.
     const int border = std::max(minBlockBorder, image->GetResolution() / blockBorderPerInch);
     const CGrayPixels framed = pixels.WithBorder(border);
-    const bool blackWhite = (image->GetAttributes() & greyImageAttribute) == 0;
+    const bool blackWhite = !greyRead;
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     SetEngineImage(engine, framed, blackWhite);
     engine.SetSourceResolution(std::max(70, image->GetResolution()));

@@ -253,6 +253,36 @@ TEST(ImageDocument, BlackAndWhiteCopyOfABlockIsCutAtItsOwnLevels) {
     EXPECT_EQ(shadedCut[30][180], '#');
 }
 
+// A copy that keeps the grey of a worn block keeps its greys for the
+// recogniser, and its black-and-white form is the black-and-white copy's: the
+// comma's faint tail stays ink in both, so the layout sees the same ink
+// either way. Inverted, the form is the inverse of that cut.
+TEST(ImageDocument, GreyCopyOfABlockKeepsTheBlackAndWhiteCopysCut) {
+    const CRect block(0, 0, 240, 60);
+    CPtr<Image::IImageDocument> worn = BlurredLetters(25, [](int x, int y) { return 218 + (x * 7 + y * 3) % 15; });
+    const auto copyOf = [&](DWORD attributes) {
+        return worn->CreateModifiedDocument(RegionOf({block}).Get(), Mode(attributes, 0).Get(), Image::MDF_Crop, u"");
+    };
+    CPtr<Image::IImageDocument> blackWhite = copyOf(0);
+    CPtr<Image::IImageDocument> grey = copyOf(Image::CDM_KeepGrayOrColor);
+    ASSERT_TRUE(grey->KeepsImageMode());
+    CPtr<Image::IImageReader> reader = grey->GetColorImage()->GetReader();
+    EXPECT_GT(dynamic_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(48)[12].Value, 128);
+    reader->ReleaseRow(48);
+    const TPicture cut = PictureOf(blackWhite.Get());
+    ASSERT_EQ(cut[48][12], '#');
+    EXPECT_EQ(PictureOf(grey->GetImage()), cut);
+
+    CPtr<Image::IImageDocument> inverted = copyOf(Image::CDM_KeepGrayOrColor | Image::CDM_Inverted);
+    TPicture inverse = cut;
+    for (std::string& row : inverse) {
+        for (char& pixel : row) {
+            pixel = pixel == '#' ? '.' : '#';
+        }
+    }
+    EXPECT_EQ(PictureOf(inverted->GetImage()), inverse);
+}
+
 // The page used by the mapping tests and a modified document cut to
 // (2, 1, 7, 5) and turned a quarter turn clockwise.
 struct MappingFixture : ::testing::Test {

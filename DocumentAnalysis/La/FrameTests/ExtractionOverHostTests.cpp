@@ -21,7 +21,9 @@
 #include "Core/Objects/ImageObjectClassifier.h"
 #include "Core/Objects/SimpleImageObject.h"
 #include "Core/RunLength/ImageReader.h"
+#include "Stages/Recognition/RecognizerImage.h"
 #include "Stages/Separators/SeparatorStages.h"
+#include "Stages/Texture/TextureExtractor.h"
 #include "OxObj/Archive.h"
 
 namespace {
@@ -426,6 +428,81 @@ TEST_F(ExtractionOverHost, PreparationNeedsDataAndUndeterminedInversionKeepsTheN
     EXPECT_EQ(turned->GetImageView().GetBinarisedImage()->Width(), 400);
     OxObj::CRect corner(0, 0, 10, 10);
     EXPECT_TRUE(turned->RectToPage(corner));
+}
+
+namespace {
+
+// A worn grey scan's block: letter stems in dark ink, blurred, on grey paper
+// with a faint two-pixel comma tail under the first.
+OxObj::CPtr<Image::IImageDocument> WornGreyBlock() {
+    const int width = 240;
+    const int height = 60;
+    const auto sharp = [](int x, int y) {
+        const bool stem = y >= 10 && y < 45 && x >= 10 && x < 234 && (x - 10) % 28 < 5;
+        const bool tail = y >= 45 && y < 53 && x >= 12 && x < 14;
+        return stem || tail ? 25 : 218 + (x * 7 + y * 3) % 15;
+    };
+    OxObj::CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, width, height, 300);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        Image::CGrayColor* row = rows->GetRow(y);
+        for (int x = 0; x < width; x++) {
+            int sum = 0;
+            int count = 0;
+            for (int dy = -2; dy <= 2; dy++) {
+                for (int dx = -2; dx <= 2; dx++) {
+                    if (y + dy >= 0 && y + dy < height && x + dx >= 0 && x + dx < width) {
+                        sum += sharp(x + dx, y + dy);
+                        count++;
+                    }
+                }
+            }
+            row[x].Value = static_cast<BYTE>(sum / count);
+        }
+        rows->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    return document;
+}
+
+} // namespace
+
+// A block of a grey page whose parameters keep the image mode, or leave it to
+// the page, is prepared on a copy that keeps the grey, which the recogniser is
+// offered; the layout's black-and-white image of it is cut at the block's own
+// levels either way, the comma's faint tail included.
+TEST_F(ExtractionOverHost, BlockOfAGreyPageKeepsItsGreyForTheRecogniser) {
+    OxObj::CPtr<Image::IImageDocument> document = WornGreyBlock();
+    const OxObj::CRect block(0, 0, 240, 60);
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    const auto prepared = [&](int imageMode) {
+        OxObj::CPtr<IBlockPreprocessingParams> params =
+                OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+        params->SetImageMode(imageMode);
+        OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), block));
+        CImagesAndObjectsPreparer preparer(document.Get());
+        preparer.SetPreprocessingData(data.Get());
+        preparer.Prepare(Rgn::CRegion(block), params.Get(), store);
+        return store;
+    };
+    const auto inkIn = [](const CImagesAndObjectsStore& store, const OxObj::CRect& rect) {
+        const OxObj::CPtr<CRLEImageBody> body = BodyOfImageData(*store.GetImageView().GetBinarisedImage());
+        return CountBlackInRect(*body, CRectangularArea::FromRect(rect));
+    };
+    const OxObj::CPtr<CImagesAndObjectsStore> fromPage = prepared(0);
+    const OxObj::CPtr<CImagesAndObjectsStore> kept = prepared(1);
+    ASSERT_FALSE(fromPage->ModifiedDocument.IsNull());
+    EXPECT_NE(CRecognizerImage(*fromPage).GetAttributes() & 0x1, 0u);
+    EXPECT_NE(CRecognizerImage(*kept).GetAttributes() & 0x1, 0u);
+    // The copy is cut at the block's own levels: most of the tail is ink.
+    const OxObj::CRect tail(10, 46, 16, 52);
+    EXPECT_GT(inkIn(*fromPage, tail), 10);
+    for (const OxObj::CRect& rect : {block, tail}) {
+        EXPECT_EQ(inkIn(*kept, rect), inkIn(*fromPage, rect));
+    }
 }
 
 namespace {

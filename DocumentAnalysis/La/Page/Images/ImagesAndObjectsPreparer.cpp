@@ -20,6 +20,9 @@ const char* const sourceName = "ImagesAndObjectsPreparer";
 
 // Attribute bits of the document mode.
 constexpr DWORD keepImageModeBits = 0x3F;
+// The bits that ask the host to keep the grey or colour of the source: a new
+// mode object has none set, and without them the copy is black-and-white.
+constexpr DWORD keepGrayOrColorBits = 0x30;
 constexpr DWORD invertedBit = 0x100;
 constexpr DWORD detectedRegionBit = 0x200;
 constexpr DWORD bit16 = 0x10000;
@@ -182,8 +185,12 @@ void CImagesAndObjectsPreparer::PrepareImage(const Rgn::CRegion& region, IBlockP
     } else if (blockParams != nullptr && blockParams->GetInversion() == 1) {
         OX_INTERNAL_ERROR_AT(sourceName, 550);
     }
+    // A kept grey or colour layer lets the recogniser read the block's own
+    // greys (the faint tail of a comma on a worn scan) instead of one cut.
     const bool keep = KeepImageMode(region, blockParams);
-    if (!keep) {
+    if (keep) {
+        mode->ModifyAttributes(0, keepGrayOrColorBits);
+    } else {
         mode->ModifyAttributes(keepImageModeBits, 0);
     }
     if (AddDocumentModeBit16) {

@@ -80,6 +80,12 @@ void CRecognizerImage::ReadImage(int, IImageRowReceiver* receiver, int format, i
         }
         modification->SetFill(Image::ColorValueFromColorRef(color & 0x00FFFFFF));
         services->ReadImage(transformed, source, 0, modification.Get(), sameDocument ? Image::RIF_PageImage : 0);
+        // Grey rows of a colour layer are its luminance.
+        if (grayReading && !transformed.IsNull() && transformed->GetColorKind() == Image::CK_Color) {
+            OxObj::CPtr<Image::IImage> gray;
+            services->ConvertImage(gray, transformed.Get(), Image::CK_Gray);
+            transformed = gray;
+        }
     }
     if (transformed.IsNull()) {
         OX_INTERNAL_ERROR_AT("Object", 252);
