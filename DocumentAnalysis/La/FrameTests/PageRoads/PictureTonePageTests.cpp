@@ -14,7 +14,7 @@
 
 #include "EngineHost/EngineHost.h"
 #include "Host/Blocks.h"
-#include "FrameTests/DrawnPages.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
 #include "Stages/Texture/PictureTextureJudge.h"

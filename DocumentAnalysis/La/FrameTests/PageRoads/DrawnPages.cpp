@@ -1,4 +1,4 @@
-#include "FrameTests/DrawnPages.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
 
 #include <QFile>
 #include <QFont>

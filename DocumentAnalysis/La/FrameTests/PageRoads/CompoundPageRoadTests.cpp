@@ -6,7 +6,7 @@
 // their own that no body block reaches into.
 #include <gtest/gtest.h>
 
-#include "FrameTests/DrawnPages.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
 
 using OxObj::CPtr;
 

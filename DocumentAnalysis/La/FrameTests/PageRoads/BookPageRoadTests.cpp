@@ -21,7 +21,7 @@
 
 #include "DrawnBookPages.h"
 #include "EngineHost/EngineHost.h"
-#include "FrameTests/DrawnPages.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
 #include "LineTests/ExtractedPageLines.h"

@@ -19,7 +19,7 @@
 
 #include "DrawnShades.h"
 #include "EngineHost/EngineHost.h"
-#include "FrameTests/DrawnPages.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
 #include "LineTests/RenderedTextPage.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameTests/DrawnPages.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
 #include "LineTests/ExtractedPageLines.h"
 #include "Models/SpecialPages/BusinessLetterDocumentModel.h"
 #include "Stages/BlockSplitting/RXYCPage.h"

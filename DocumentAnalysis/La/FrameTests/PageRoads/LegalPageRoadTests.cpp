@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameTests/DrawnPages.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
 #include "Models/SpecialPages/LegalPreprintedDocumentModel.h"
 
 namespace {
