@@ -359,7 +359,7 @@ void CPictureObjectExtractor::PrepareGrowth() {
     // separators) are in no list above, and a picture of them would show no lines. Each
     // was taken for the region already, the one whose bound cuts it too (a section's
     // bound may run through a picture): without its line the picture would be rated by
-    // the text inside it alone.
+    // the rest of what lies inside it alone (a logo by its name's line, or as empty).
     const std::unordered_set<const CImageObject*> listed(letters.begin(), letters.end());
     for (CImageObject* object : mappedObjects) {
         if (listed.count(object) == 0) {
