@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -390,5 +391,42 @@ TEST(PictureObjectExtractor, AnObjectReachingAPixelOutOfTheRegionStaysWithIt) {
         }
         ASSERT_EQ(pictures.Size(), 1);
         EXPECT_GE(CoveredPercent(*pictures[0], pictureRect), 95);
+    }
+}
+
+// A logo: a dark box holding a light sun and a light wave, one object. A page section
+// whose bound runs through the box still takes the box, and the box's own line shows it
+// a picture: without that line nothing inside the box would be rated but its emptiness.
+TEST(PictureObjectExtractor, ALogoCutByTheRegionsBoundIsStillAPicture) {
+    const CRectangularArea logo(200, 150, 600, 480);
+    PicturePage page(1200, 900);
+    {
+        QPainter painter(&page.page.Canvas());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(20, 80, 60));
+        painter.drawRoundedRect(QRect(logo.left, logo.top, logo.Width(), logo.Height()), 40, 40);
+        painter.setBrush(QColor(250, 210, 70));
+        painter.drawEllipse(QPoint(logo.left + 200, logo.top + 80), 60, 50);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, 5));
+        QPainterPath wave(QPointF(logo.left + 40, logo.top + 150));
+        wave.cubicTo(logo.left + 150, logo.top + 138, logo.left + 250, logo.top + 162, logo.right - 40, logo.top + 150);
+        painter.drawPath(wave);
+    }
+    page.Prepare(CRectangularArea());
+    ASSERT_FALSE(page.imageObjects.IsEmpty());
+    struct Case {
+        const char* name;
+        CRectangularArea region;
+    };
+    const CRectangularArea cut(0, 0, 1200, logo.top + 2 * logo.Height() / 3);
+    for (const Case& c : {Case{"the whole page", CRectangularArea(0, 0, 1200, 900)}, Case{"a section's bound", cut}}) {
+        SCOPED_TRACE(c.name);
+        PicturePage::CColumnPictures found;
+        page.ExtractInColumn(Rgn::CRegion(c.region.ToRect()), found);
+        ASSERT_EQ(found.pictures.Size(), 1);
+        // The picture reaches no further out of the region than a text height.
+        EXPECT_GE(CoveredPercent(*found.pictures[0], CRectangularArea::IntersectionOf(logo, c.region)), 95);
     }
 }

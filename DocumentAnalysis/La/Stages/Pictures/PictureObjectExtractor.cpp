@@ -375,10 +375,13 @@ void CPictureObjectExtractor::PrepareGrowth() {
     }
     // The caller's objects are pictures' parts wherever they come from: those that the
     // word building rejected (the pieces of a line drawing whose straight strokes became
-    // separators) are in no list above, and a picture of them would show no lines.
+    // separators) are in no list above, and a picture of them would show no lines. Each
+    // was taken for the region already, the one whose bound cuts it too (a section's
+    // bound may run through a picture): without its line the picture would be rated by
+    // the rest of what lies inside it alone (a logo by its name's line, or as empty).
     const std::unordered_set<const CImageObject*> listed(letters.begin(), letters.end());
     for (CImageObject* object : mappedObjects) {
-        if (listed.count(object) == 0 && region.ContainsRect(object->Rect().ToRect())) {
+        if (listed.count(object) == 0) {
             letters.Add(object);
         }
     }
