@@ -39,6 +39,12 @@ const int apartWhiteHalves = 3;
 const int bylineWidthHalves = 1;
 const int bylineWhiteFactor = 3;
 const int bylineMostTypeTenths = 11;
+// A subhead is set in type at least this share (in 1/10) of the text's next to
+// it (16 points over 9.5 measure about 3/2 of it) and holds a few lines; a
+// paragraph's white parts it from the text, no wider than the white between
+// the column's own paragraphs.
+const int subheadLeastTypeTenths = 14;
+const int subheadMostLines = 3;
 
 int UpperMedianOf(OxObj::CArray<int>& values) {
     OxObj::QuickSort(values.Ptr(), values.Size());
@@ -146,6 +152,45 @@ bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphD
     return white >= own && white >= bylineWhiteFactor * lineWhite;
 }
 
+bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagraphDocumentModelObject& text,
+                     int white) {
+    const int own = subhead.TextHeight();
+    const int other = text.TextHeight();
+    if (own <= 0 || other <= 0 || subhead.Lines().Size() > subheadMostLines ||
+        own * 10 < other * subheadLeastTypeTenths) {
+        return false;
+    }
+    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    return white >= lineWhite;
+}
+
+// The number of paragraphs in smaller type that head the group as a caption under a
+// picture heads the column's text below it (0 for none): a few lines, each a tenth
+// smaller than the text's type, over more white than the text's own line white.
+// A caption sits as close over the text as the text's paragraphs sit to each other.
+int CaptionHeadLength(const CParagraphArray& paragraphs) {
+    int lines = 0;
+    int own = 0;
+    for (int k = 0; k < paragraphs.Size(); k++) {
+        const CParagraphDocumentModelObject& text = *paragraphs[k];
+        const int other = text.TextHeight();
+        if (other <= 0) {
+            return 0;
+        }
+        if (k > 0 && own * 10 <= other * apartTypeTenths) {
+            const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+            const int white = text.top - paragraphs[k - 1]->bottom;
+            return white >= own && white > lineWhite ? k : 0;
+        }
+        own = std::max(own, other);
+        lines += text.Lines().Size();
+        if (lines > apartMostLines) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagraphDocumentModelObject& text,
@@ -184,6 +229,15 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
             cuts.Add(i);
         }
     }
+    // A subhead in clearly larger type heads the text under it and ends the text
+    // over it: read with either, it is a line of the column's text.
+    for (int i = 1; i < count; i++) {
+        const int white = paragraphs[i]->top - paragraphs[i - 1]->bottom;
+        if (IsSubheadBeside(*paragraphs[i - 1], *paragraphs[i], white) ||
+            IsSubheadBeside(*paragraphs[i], *paragraphs[i - 1], white)) {
+            cuts.Add(i);
+        }
+    }
     // A caption under (or over) a picture, or a byline over the text, stands apart
     // from the column's text in smaller type: read with it, the caption is the first
     // line of the text under the picture.
@@ -193,6 +247,10 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
             IsSmallTypeApart(*paragraphs[i], *paragraphs[i - 1], white)) {
             cuts.Add(i);
         }
+    }
+    const int captionHead = CaptionHeadLength(paragraphs);
+    if (captionHead > 0) {
+        cuts.Add(captionHead);
     }
     // A byline in about the text's type heads the column's text: only the first
     // paragraph is one (further down, a short line is a paragraph's end).
