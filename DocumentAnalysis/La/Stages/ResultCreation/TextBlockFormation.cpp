@@ -40,9 +40,9 @@ const int bylineWidthHalves = 1;
 const int bylineWhiteFactor = 3;
 const int bylineMostTypeTenths = 11;
 // A subhead is set in type at least this share (in 1/10) of the text's next to
-// it (16 points over 9.5 measure about 3/2 of it) and holds a few lines; a
-// paragraph's white parts it from the text, no wider than the white between
-// the column's own paragraphs.
+// it (15 or 16 points over 9.5 measure about 3/2 of it) and holds a few lines.
+// White of at least the text's line white parts it from the text: no more than
+// the column's paragraphs keep between each other.
 const int subheadLeastTypeTenths = 14;
 const int subheadMostLines = 3;
 
@@ -152,6 +152,7 @@ bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphD
     return white >= own && white >= bylineWhiteFactor * lineWhite;
 }
 
+// Whether subhead, in clearly larger type, stands over or under text across white.
 bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagraphDocumentModelObject& text,
                      int white) {
     const int own = subhead.TextHeight();
@@ -164,25 +165,38 @@ bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagr
     return white >= lineWhite;
 }
 
-// The number of paragraphs in smaller type that head the group as a caption under a
-// picture heads the column's text below it (0 for none): a few lines, each a tenth
-// smaller than the text's type, over more white than the text's own line white.
+// Whether head is set smaller than text: type a tenth smaller, or, for a few lines
+// in about the text's type (8-point italic measures nearly as tall as 9.5-point
+// roman), lines a tenth closer together.
+bool IsSmallerTypeThan(const CParagraphDocumentModelObject& head, const CParagraphDocumentModelObject& text) {
+    if (head.TextHeight() * 10 <= text.TextHeight() * apartTypeTenths) {
+        return true;
+    }
+    return head.Lines().Size() > 1 && text.LineGap() != -1 && head.LineStep() * 10 <= text.LineStep() * apartTypeTenths;
+}
+
+// Where the paragraphs in smaller type that head the run from first end, as a caption
+// under a picture heads the column's text below it (0 for none): a few lines, each set
+// smaller than the text, over more white than the text's own line white and its type.
 // A caption sits as close over the text as the text's paragraphs sit to each other.
-int CaptionHeadLength(const CParagraphArray& paragraphs) {
+int CaptionHeadEnd(const CParagraphArray& paragraphs, int first) {
     int lines = 0;
     int own = 0;
-    for (int k = 0; k < paragraphs.Size(); k++) {
+    for (int k = first; k < paragraphs.Size(); k++) {
         const CParagraphDocumentModelObject& text = *paragraphs[k];
-        const int other = text.TextHeight();
-        if (other <= 0) {
+        if (text.TextHeight() <= 0) {
             return 0;
         }
-        if (k > 0 && own * 10 <= other * apartTypeTenths) {
-            const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+        bool smaller = k > first;
+        for (int i = first; smaller && i < k; i++) {
+            smaller = IsSmallerTypeThan(*paragraphs[i], text);
+        }
+        if (smaller) {
+            const int lineWhite = text.LineGap() != -1 ? text.LineGap() : text.TextHeight();
             const int white = text.top - paragraphs[k - 1]->bottom;
             return white >= own && white > lineWhite ? k : 0;
         }
-        own = std::max(own, other);
+        own = std::max(own, text.TextHeight());
         lines += text.Lines().Size();
         if (lines > apartMostLines) {
             return 0;
@@ -248,9 +262,13 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
             cuts.Add(i);
         }
     }
-    const int captionHead = CaptionHeadLength(paragraphs);
-    if (captionHead > 0) {
-        cuts.Add(captionHead);
+    // Each run cut so far (under a picture, a headline or a subhead) may start with a caption.
+    const int runStarts = cuts.Size();
+    for (int c = 0; c < runStarts; c++) {
+        const int captionEnd = CaptionHeadEnd(paragraphs, cuts[c]);
+        if (captionEnd > 0) {
+            cuts.Add(captionEnd);
+        }
     }
     // A byline in about the text's type heads the column's text: only the first
     // paragraph is one (further down, a short line is a paragraph's end).

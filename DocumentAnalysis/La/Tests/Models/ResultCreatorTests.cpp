@@ -223,8 +223,8 @@ TEST_F(ResultCreator, ASubheadInLargerTypeIsABlockOfItsOwn) {
     }
 }
 
-// A caption heading a column's text (under a picture) in type a tenth smaller is a
-// block of its own even where it sits as close over the text as the text's paragraphs
+// A caption heading a column's text (under a picture) in type a tenth smaller, or in
+// lines a tenth closer together, is a block of its own even where it sits as close over the text as the text's paragraphs
 // sit to each other (typeset text keeps its lines about a type height apart); the same
 // small type further down the column, close over the text or in the text's type stays.
 TEST_F(ResultCreator, ACaptionHeadingTheColumnTextIsABlockOfItsOwn) {
@@ -236,18 +236,23 @@ TEST_F(ResultCreator, ACaptionHeadingTheColumnTextIsABlockOfItsOwn) {
     struct Case {
         const char* name;
         bool textFirst; // a text paragraph heads the group, over the small type
+        bool headline;  // a line in type three times the text's heads the group
         int smallParagraphs;
         int smallLines; // in each small paragraph
         int smallHeight;
+        int smallLineWhite;
         int white; // between the small type and the text under it
         int cutAt; // the first block's paragraph count (0: one block)
     } cases[] = {
-            {"two-line caption under a picture", false, 1, 2, captionHeight, 44, 1},
-            {"caption in two one-line paragraphs", false, 2, 1, captionHeight, 44, 2},
-            {"caption close over the text", false, 1, 2, captionHeight, 25, 0},
-            {"a short paragraph in the text's type", false, 1, 2, textHeight, 44, 0},
-            {"four lines of small type", false, 2, 2, captionHeight, 44, 0},
-            {"small type further down the column", true, 1, 2, captionHeight, 44, 0},
+            {"two-line caption under a picture", false, false, 1, 2, captionHeight, captionWhite, 44, 1},
+            {"caption in two one-line paragraphs", false, false, 2, 1, captionHeight, captionWhite, 44, 2},
+            {"caption in about the text's type, lines closer", false, false, 1, 2, 31, 20, 44, 1},
+            {"one line in about the text's type", false, false, 1, 1, 31, 20, 44, 0},
+            {"caption under a headline cut off", false, true, 1, 2, captionHeight, captionWhite, 44, 2},
+            {"caption close over the text", false, false, 1, 2, captionHeight, captionWhite, 25, 0},
+            {"a short paragraph in the text's type", false, false, 1, 2, textHeight, captionWhite, 44, 0},
+            {"four lines of small type", false, false, 2, 2, captionHeight, captionWhite, 44, 0},
+            {"small type further down the column", true, false, 1, 2, captionHeight, captionWhite, 44, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,17 +262,22 @@ TEST_F(ResultCreator, ACaptionHeadingTheColumnTextIsABlockOfItsOwn) {
             group.Add(Paragraph(top, 4, textHeight, 100, 1000, textWhite));
             top = group.Last()->bottom + 44;
         }
+        if (c.headline) {
+            group.Add(Paragraph(top, 1, 3 * textHeight));
+            top = group.Last()->bottom + 60;
+        }
         for (int i = 0; i < c.smallParagraphs; i++) {
-            group.Add(Paragraph(top, c.smallLines, c.smallHeight, 100, 900, captionWhite));
+            group.Add(Paragraph(top, c.smallLines, c.smallHeight, 100, 900, c.smallLineWhite));
             top = group.Last()->bottom + (i + 1 < c.smallParagraphs ? 6 : c.white);
         }
         group.Add(Paragraph(top, 6, textHeight, 100, 1000, textWhite));
         const CGroupMeasures measures = MeasureParagraphs(group);
         OxObj::CArray<int> cuts;
         SplitParagraphsIntoRuns(group, measures, objects, cuts);
-        ASSERT_EQ(cuts.Size(), c.cutAt > 0 ? 3 : 2);
+        // The caption's end is the last cut before the group's end (a headline is cut off at 1).
+        ASSERT_EQ(cuts.Size(), (c.cutAt > 0 ? 3 : 2) + (c.headline ? 1 : 0));
         if (c.cutAt > 0) {
-            EXPECT_EQ(cuts[1], c.cutAt);
+            EXPECT_EQ(cuts[cuts.Size() - 2], c.cutAt);
         }
     }
 }
