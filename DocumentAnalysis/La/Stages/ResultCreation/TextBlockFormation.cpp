@@ -39,6 +39,12 @@ const int apartWhiteHalves = 3;
 const int bylineWidthHalves = 1;
 const int bylineWhiteFactor = 3;
 const int bylineMostTypeTenths = 11;
+// A subhead is set in type at least this share (in 1/10) of the text's next to
+// it (15 or 16 points over 9.5 measure about 3/2 of it) and holds a few lines.
+// White of at least the text's line white parts it from the text: no more than
+// the column's paragraphs keep between each other.
+const int subheadLeastTypeTenths = 14;
+const int subheadMostLines = 3;
 
 int UpperMedianOf(OxObj::CArray<int>& values) {
     OxObj::QuickSort(values.Ptr(), values.Size());
@@ -146,6 +152,59 @@ bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphD
     return white >= own && white >= bylineWhiteFactor * lineWhite;
 }
 
+// Whether subhead, in clearly larger type, stands over or under text across white.
+bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagraphDocumentModelObject& text,
+                     int white) {
+    const int own = subhead.TextHeight();
+    const int other = text.TextHeight();
+    if (own <= 0 || other <= 0 || subhead.Lines().Size() > subheadMostLines ||
+        own * 10 < other * subheadLeastTypeTenths) {
+        return false;
+    }
+    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    return white >= lineWhite;
+}
+
+// Whether head is set smaller than text: type a tenth smaller, or, for a few lines
+// in about the text's type (8-point italic measures nearly as tall as 9.5-point
+// roman), lines a tenth closer together.
+bool IsSmallerTypeThan(const CParagraphDocumentModelObject& head, const CParagraphDocumentModelObject& text) {
+    if (head.TextHeight() * 10 <= text.TextHeight() * apartTypeTenths) {
+        return true;
+    }
+    return head.Lines().Size() > 1 && text.LineGap() != -1 && head.LineStep() * 10 <= text.LineStep() * apartTypeTenths;
+}
+
+// Where the paragraphs in smaller type that head the run from first end, as a caption
+// under a picture heads the column's text below it (0 for none): a few lines, each set
+// smaller than the text, over more white than the text's own line white and its type.
+// A caption sits as close over the text as the text's paragraphs sit to each other.
+int CaptionHeadEnd(const CParagraphArray& paragraphs, int first) {
+    int lines = 0;
+    int own = 0;
+    for (int k = first; k < paragraphs.Size(); k++) {
+        const CParagraphDocumentModelObject& text = *paragraphs[k];
+        if (text.TextHeight() <= 0) {
+            return 0;
+        }
+        bool smaller = k > first;
+        for (int i = first; smaller && i < k; i++) {
+            smaller = IsSmallerTypeThan(*paragraphs[i], text);
+        }
+        if (smaller) {
+            const int lineWhite = text.LineGap() != -1 ? text.LineGap() : text.TextHeight();
+            const int white = text.top - paragraphs[k - 1]->bottom;
+            return white >= own && white > lineWhite ? k : 0;
+        }
+        own = std::max(own, text.TextHeight());
+        lines += text.Lines().Size();
+        if (lines > apartMostLines) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagraphDocumentModelObject& text,
@@ -184,6 +243,15 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
             cuts.Add(i);
         }
     }
+    // A subhead in clearly larger type heads the text under it and ends the text
+    // over it: read with either, it is a line of the column's text.
+    for (int i = 1; i < count; i++) {
+        const int white = paragraphs[i]->top - paragraphs[i - 1]->bottom;
+        if (IsSubheadBeside(*paragraphs[i - 1], *paragraphs[i], white) ||
+            IsSubheadBeside(*paragraphs[i], *paragraphs[i - 1], white)) {
+            cuts.Add(i);
+        }
+    }
     // A caption under (or over) a picture, or a byline over the text, stands apart
     // from the column's text in smaller type: read with it, the caption is the first
     // line of the text under the picture.
@@ -192,6 +260,14 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         if (IsSmallTypeApart(*paragraphs[i - 1], *paragraphs[i], white) ||
             IsSmallTypeApart(*paragraphs[i], *paragraphs[i - 1], white)) {
             cuts.Add(i);
+        }
+    }
+    // Each run cut so far (under a picture, a headline or a subhead) may start with a caption.
+    const int runStarts = cuts.Size();
+    for (int c = 0; c < runStarts; c++) {
+        const int captionEnd = CaptionHeadEnd(paragraphs, cuts[c]);
+        if (captionEnd > 0) {
+            cuts.Add(captionEnd);
         }
     }
     // A byline in about the text's type heads the column's text: only the first

@@ -67,10 +67,11 @@ protected:
         return Paragraph(top, lineCount, 30, left, right);
     }
 
-    // A finished paragraph of lines height high, a third of that apart.
-    CParagraphDocumentModelObject* Paragraph(int top, int lineCount, int height, int left = 100, int right = 1000) {
+    // A finished paragraph of lines height high, lineWhite apart (a third of height unless given).
+    CParagraphDocumentModelObject* Paragraph(int top, int lineCount, int height, int left = 100, int right = 1000,
+                                             int lineWhite = -1) {
         CParagraphDocumentModelObject* paragraph = models.Keep(CParagraphDocumentModelObject::Create(1, 0));
-        const int pitch = height + height / 3;
+        const int pitch = height + (lineWhite != -1 ? lineWhite : height / 3);
         for (int i = 0; i < lineCount; i++) {
             paragraph->AddLine(models.Line(words, top + pitch * i, top + pitch * i + height, {left, right}));
         }
@@ -149,7 +150,7 @@ TEST_F(ResultCreator, ParagraphsApartBecomeSeparateBodyBlocksWithMargins) {
 
 // A line in much smaller type than the headline next to it (a byline under
 // it, a running header over it) is a block of its own where white parts
-// them; a subhead over its text, or small type touching big, stays joined.
+// them; small type touching big stays joined.
 TEST_F(ResultCreator, SmallTypeApartFromAHeadlineIsABlockOfItsOwn) {
     struct Case {
         const char* name;
@@ -163,7 +164,6 @@ TEST_F(ResultCreator, SmallTypeApartFromAHeadlineIsABlockOfItsOwn) {
             {"byline under a headline", 100, 1, 60, 30, 1, true},
             {"header over a headline", 30, 1, 90, 100, 2, true},
             {"headline over body text", 90, 1, 45, 30, 4, true},
-            {"subhead over its text", 45, 1, 30, 30, 4, false},
             {"small type close under a headline", 100, 1, 20, 30, 1, false},
             {"body paragraphs", 30, 3, 40, 30, 3, false},
     };
@@ -183,6 +183,101 @@ TEST_F(ResultCreator, SmallTypeApartFromAHeadlineIsABlockOfItsOwn) {
             // Each block holds its own paragraph and keeps off the other.
             EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
             EXPECT_GT(result.GetBlock(1)->GetRect().Top, group[0]->bottom);
+        }
+    }
+}
+
+// A subhead of a few lines in clearly larger type is a block of its own, parted by a
+// paragraph's white from the text over and under it; a size larger, a longer
+// paragraph or a subhead touching the text stays with it.
+TEST_F(ResultCreator, ASubheadInLargerTypeIsABlockOfItsOwn) {
+    struct Case {
+        const char* name;
+        int firstHeight;
+        int firstLines;
+        int white; // between the two paragraphs; lines keep a third of their height (10 for the text)
+        int secondHeight;
+        int secondLines;
+        bool cut;
+    } cases[] = {
+            {"subhead over its text", 45, 1, 30, 30, 4, true},
+            {"two-line subhead under the text it ends", 30, 4, 30, 45, 2, true},
+            {"three-line subhead at paragraph white", 42, 3, 12, 30, 4, true},
+            {"subhead touching the text", 45, 1, 8, 30, 4, false},
+            {"a size larger", 36, 1, 30, 30, 4, false},
+            {"four lines in larger type", 45, 4, 30, 30, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Paragraph(100, c.firstLines, c.firstHeight));
+        group.Add(Paragraph(group[0]->bottom + c.white, c.secondLines, c.secondHeight));
+        const CGroupMeasures measures = MeasureParagraphs(group);
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, measures, 0, page, objects, result);
+        ASSERT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+        if (c.cut) {
+            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
+            EXPECT_GT(result.GetBlock(1)->GetRect().Top, group[0]->bottom);
+        }
+    }
+}
+
+// A caption heading a column's text (under a picture) in type a tenth smaller, or in
+// lines a tenth closer together, is a block of its own even where it sits as close over the text as the text's paragraphs
+// sit to each other (typeset text keeps its lines about a type height apart); the same
+// small type further down the column, close over the text or in the text's type stays.
+TEST_F(ResultCreator, ACaptionHeadingTheColumnTextIsABlockOfItsOwn) {
+    // The text: lines 32 high, 30 apart; the caption's lines 28 high, 26 apart.
+    const int textHeight = 32;
+    const int textWhite = 30;
+    const int captionHeight = 28;
+    const int captionWhite = 26;
+    struct Case {
+        const char* name;
+        bool textFirst; // a text paragraph heads the group, over the small type
+        bool headline;  // a line in type three times the text's heads the group
+        int smallParagraphs;
+        int smallLines; // in each small paragraph
+        int smallHeight;
+        int smallLineWhite;
+        int white; // between the small type and the text under it
+        int cutAt; // the first block's paragraph count (0: one block)
+    } cases[] = {
+            {"two-line caption under a picture", false, false, 1, 2, captionHeight, captionWhite, 44, 1},
+            {"caption in two one-line paragraphs", false, false, 2, 1, captionHeight, captionWhite, 44, 2},
+            {"caption in about the text's type, lines closer", false, false, 1, 2, 31, 20, 44, 1},
+            {"one line in about the text's type", false, false, 1, 1, 31, 20, 44, 0},
+            {"caption under a headline cut off", false, true, 1, 2, captionHeight, captionWhite, 44, 2},
+            {"caption close over the text", false, false, 1, 2, captionHeight, captionWhite, 25, 0},
+            {"a short paragraph in the text's type", false, false, 1, 2, textHeight, captionWhite, 44, 0},
+            {"four lines of small type", false, false, 2, 2, captionHeight, captionWhite, 44, 0},
+            {"small type further down the column", true, false, 1, 2, captionHeight, captionWhite, 44, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        int top = 100;
+        if (c.textFirst) {
+            group.Add(Paragraph(top, 4, textHeight, 100, 1000, textWhite));
+            top = group.Last()->bottom + 44;
+        }
+        if (c.headline) {
+            group.Add(Paragraph(top, 1, 3 * textHeight));
+            top = group.Last()->bottom + 60;
+        }
+        for (int i = 0; i < c.smallParagraphs; i++) {
+            group.Add(Paragraph(top, c.smallLines, c.smallHeight, 100, 900, c.smallLineWhite));
+            top = group.Last()->bottom + (i + 1 < c.smallParagraphs ? 6 : c.white);
+        }
+        group.Add(Paragraph(top, 6, textHeight, 100, 1000, textWhite));
+        const CGroupMeasures measures = MeasureParagraphs(group);
+        OxObj::CArray<int> cuts;
+        SplitParagraphsIntoRuns(group, measures, objects, cuts);
+        // The caption's end is the last cut before the group's end (a headline is cut off at 1).
+        ASSERT_EQ(cuts.Size(), (c.cutAt > 0 ? 3 : 2) + (c.headline ? 1 : 0));
+        if (c.cutAt > 0) {
+            EXPECT_EQ(cuts[cuts.Size() - 2], c.cutAt);
         }
     }
 }
