@@ -213,23 +213,6 @@ OxObj::CPtr<Image::IImage> CHostImage::Create(CImageBuffer buffer) {
     return OxObj::CPtr<Image::IImage>(new CHostImage(std::move(buffer)));
 }
 
-namespace {
-
-// The cut of the plain conversion to black and white, which is quicker than a
-// cut at any other level.
-constexpr int middleGrey = 128;
-
-// The black-and-white copy of a grey or colour image, cut at the image's own
-// grey levels as a block's copy is: the middle grey on white paper, a lighter
-// cut where blurred letters of a low-resolution scan would fall apart into
-// specks at the middle grey.
-CImageBuffer BlackWhiteOf(const CImageBuffer& buffer) {
-    const int threshold = buffer.InkThreshold({OxObj::CRect(0, 0, buffer.Width(), buffer.Height())});
-    return threshold == middleGrey ? buffer.ConvertedTo(Image::CK_BlackWhite) : buffer.Binarized(threshold);
-}
-
-} // namespace
-
 OxObj::CPtr<Image::IImage> CHostImage::BlackWhite() {
     if (Buffer().ColorKind() == Image::CK_BlackWhite) {
         return CreateSharing(*this);
@@ -237,7 +220,7 @@ OxObj::CPtr<Image::IImage> CHostImage::BlackWhite() {
     if (blackWhite == nullptr || blackWhiteOf.lock() != slot->buffer || blackWhiteChanges != Buffer().Changes()) {
         // Kept with the image, which may outlive the call.
         OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
-        blackWhite = std::make_shared<CImageBuffer>(BlackWhiteOf(Buffer()));
+        blackWhite = std::make_shared<CImageBuffer>(Buffer().ConvertedTo(Image::CK_BlackWhite));
         blackWhiteOf = slot->buffer;
         blackWhiteChanges = Buffer().Changes();
     }

@@ -253,33 +253,6 @@ TEST(ImageDocument, BlackAndWhiteCopyOfABlockIsCutAtItsOwnLevels) {
     EXPECT_EQ(shadedCut[30][180], '#');
 }
 
-// The page's own black-and-white image, which the layout analysis reads, is
-// cut at the page's levels as a block's copy is: on a worn blurred scan the
-// light middle of a stroke stays ink (at the middle grey the letters of a
-// blurred 150 dpi page fell apart into specks), on white paper the cut stays
-// at the middle grey, and it follows writes to the grey image.
-TEST(ImageDocument, BlackAndWhiteImageOfAPageIsCutAtItsOwnLevels) {
-    CPtr<Image::IImageDocument> worn = BlurredLetters(25, [](int x, int y) { return 218 + (x * 7 + y * 3) % 15; });
-    const TPicture wornCut = PictureOf(worn->GetImage());
-    EXPECT_EQ(wornCut[48][12], '#'); // the tail, lighter than the middle grey
-    EXPECT_EQ(wornCut[30][12], '#');
-    EXPECT_EQ(wornCut[30][20], '.');
-    EXPECT_EQ(wornCut[55][100], '.');
-
-    CPtr<Image::IImageDocument> white = BlurredLetters(0, [](int, int) { return 255; });
-    const TPicture whiteCut = PictureOf(white->GetImage());
-    EXPECT_EQ(whiteCut[48][12], '.');
-    EXPECT_EQ(whiteCut[30][12], '#');
-
-    CPtr<Image::IImageWriter> writer = worn->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
-    ASSERT_NE(rows, nullptr);
-    rows->GetRow(55)[100].Value = 0;
-    rows->CommitRow(55);
-    rows->ReleaseRow(55);
-    EXPECT_EQ(PictureOf(worn->GetImage())[55][100], '#');
-}
-
 // The page used by the mapping tests and a modified document cut to
 // (2, 1, 7, 5) and turned a quarter turn clockwise.
 struct MappingFixture : ::testing::Test {
