@@ -10,7 +10,9 @@
 
 #include "Export/Model/FontFamily.h"
 #include "Export/Model/FontSizeMeter.h"
+#include "Export/Model/PageRaster.h"
 #include "Export/Model/ParagraphFinder.h"
+#include "Host/ImageServices.h"
 
 namespace EngineTesting {
 
@@ -297,6 +299,55 @@ CDocWord SetWord(const std::u16string& text, const std::vector<int>& widths, int
     return word;
 }
 
+// A scanned line of five "l" letters at 200 dpi, white paper: each a stem two
+// pixels wide and 20 tall in near black, with the blur of a scan a grey pixel
+// on either side; a serif face also stands it on a foot seven pixels wide and
+// two tall of the given grey (a hairline serif scans lighter than its stem).
+struct CScannedLetters {
+    CPageRaster raster;
+    CDocLine line;
+};
+
+CScannedLetters ScannedLetters(bool serifs, unsigned char footGrey) {
+    constexpr int width = 200, height = 40, top = 10, bottom = 30;
+    constexpr unsigned char stem = 30, blur = 170;
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, width, height, 200);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    CScannedLetters letters;
+    CDocWord word;
+    word.Text = u"lllll";
+    for (int y = 0; y < height; y++) {
+        Image::CGrayColor* row = rows->GetRow(y);
+        for (int x = 0; x < width; x++) {
+            const int at = (x - 10) % 30;
+            const bool inLetter = x >= 10 && x < 160 && y >= top && y < bottom;
+            const bool inStem = inLetter && at >= 3 && at <= 4;
+            unsigned char value = 255;
+            if (inStem) {
+                value = stem;
+            } else if (serifs && inLetter && y >= bottom - 2 && at <= 7) {
+                value = footGrey;
+            } else if (inLetter && (at == 2 || at == 5)) {
+                value = blur;
+            }
+            row[x].Value = value;
+        }
+        rows->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    for (int x = 10; x < 160; x += 30) {
+        word.Chars.push_back(OxObj::CRect(x, top, x + 8, bottom));
+        word.Rect.Union(word.Rect, word.Chars.back());
+    }
+    letters.line.Words.push_back(word);
+    letters.line.Rect = word.Rect;
+    letters.raster = CPageRaster::Read(document->GetColorImage());
+    return letters;
+}
+
 } // namespace
 
 // The figures of most proportional faces are of one width: a line whose even
@@ -328,6 +379,30 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
             line.Rect.Union(line.Rect, line.Words.back().Rect);
         }
         EXPECT_EQ(CFontFamilyFinder::OfLines({line}, nullptr, dpi).Family, each.family);
+    }
+}
+
+// Serifs are told by their feet, on the ink of the scan however light: a
+// hairline foot that scans lighter than the middle grey still makes a serif
+// face, a stem standing without a foot a face without serifs.
+TEST(FontFamilyFinder, SerifsAreToldByTheirFeetHoweverLightTheyScan) {
+    struct Case {
+        const char* name;
+        bool serifs;
+        unsigned char footGrey;
+        TDocFontFamily family;
+    };
+    const std::vector<Case> cases = {
+            {"dark feet", true, 30, TDocFontFamily::Serif},
+            {"light feet", true, 150, TDocFontFamily::Serif},
+            {"no feet", false, 255, TDocFontFamily::Sans},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const CScannedLetters letters = ScannedLetters(each.serifs, each.footGrey);
+        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines({letters.line}, &letters.raster, 200);
+        EXPECT_TRUE(face.Found);
+        EXPECT_EQ(face.Family, each.family);
     }
 }
 

@@ -58,12 +58,15 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
     return Median(strays) < monoSpread * pitch ? pitch : 0;
 }
 
-// The longest run of dark pixels on row y between left and right.
+// The longest run of inked pixels on row y between left and right. Ink however
+// light counts: a serif's hairline foot scans lighter than the middle grey on
+// a page of 200 dpi or less, while its stem stays dark, and the blur that
+// widens a stem widens its foot alike.
 int LongestRun(const CPageRaster& page, int left, int right, int y) {
     int longest = 0;
     int run = 0;
     for (int x = left; x <= right; x++) {
-        run = page.IsDark(x, y) ? run + 1 : 0;
+        run = page.IsInked(x, y) ? run + 1 : 0;
         longest = std::max(longest, run);
     }
     return longest;
