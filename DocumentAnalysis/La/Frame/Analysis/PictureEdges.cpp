@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Host/Image.h"
+#include "Page/Images/ImageLightness.h"
 
 namespace {
 
@@ -102,10 +103,6 @@ std::vector<unsigned char> LightestAlong(const std::vector<unsigned char>& cells
     return lightestNear;
 }
 
-unsigned char Lightness(const Image::CRGBColor& pixel) {
-    return static_cast<unsigned char>((pixel.Red * 30 + pixel.Green * 59 + pixel.Blue * 11) / 100);
-}
-
 } // namespace
 
 CPictureEdges::CPictureEdges(Image::IImageDocument* document) {
@@ -126,25 +123,7 @@ CPictureEdges::CPictureEdges(Image::IImageDocument* document) {
 CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect) const {
     CBand band;
     band.rect = rect;
-    std::vector<unsigned char> lightness(static_cast<size_t>(rect.Width()) * rect.Height(), 255);
-    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
-    auto* grey = dynamic_cast<Image::IGrayImageReader*>(reader.Get());
-    auto* colour = dynamic_cast<Image::IRGBImageReader*>(reader.Get());
-    for (int y = rect.top; y < rect.bottom && (grey != nullptr || colour != nullptr); y++) {
-        unsigned char* row = &lightness[static_cast<size_t>(y - rect.top) * rect.Width()];
-        if (grey != nullptr) {
-            const Image::CGrayColor* pixels = grey->GetRow(y);
-            for (int x = rect.left; x < rect.right; x++) {
-                row[x - rect.left] = pixels[x].Value;
-            }
-        } else {
-            const Image::CRGBColor* pixels = colour->GetRow(y);
-            for (int x = rect.left; x < rect.right; x++) {
-                row[x - rect.left] = Lightness(pixels[x]);
-            }
-        }
-        reader->ReleaseRow(y);
-    }
+    const std::vector<unsigned char> lightness = ReadLightness(*image, rect);
     const std::vector<unsigned char> darkerThan = PaperLimits(lightness, rect.Width(), rect.Height());
     band.dark.resize(lightness.size());
     std::vector<unsigned char> ink(lightness.size());

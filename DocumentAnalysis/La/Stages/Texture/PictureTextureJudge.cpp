@@ -6,6 +6,8 @@
 #include <numeric>
 #include <vector>
 
+#include "Page/Images/ImageLightness.h"
+
 namespace {
 
 // The side of the squares a photograph's smoothness is measured in, as a fraction
@@ -30,10 +32,6 @@ const int pitchTolerance = 25;
 // ...for this share (in 1/100) of the dots: scattered specks and a photograph's
 // grain reach about half.
 const int regularShare = 80;
-
-unsigned char Lightness(const Image::CRGBColor& pixel) {
-    return static_cast<unsigned char>((pixel.Red * 30 + pixel.Green * 59 + pixel.Blue * 11) / 100);
-}
 
 // One connected component of the zone: its pixel count, bounds and the sums of its
 // pixels' coordinates.
@@ -168,29 +166,7 @@ bool CPictureTextureJudge::IsPictureTexture(const CRectangularArea& zone, int ma
 }
 
 std::vector<unsigned char> CPictureTextureJudge::ReadTones(const OxObj::CRect& rect) const {
-    std::vector<unsigned char> lightness(static_cast<size_t>(rect.Width()) * rect.Height(), 255);
-    OxObj::CPtr<Image::IImageReader> reader = tones->GetReader();
-    auto* grey = dynamic_cast<Image::IGrayImageReader*>(reader.Get());
-    auto* colour = dynamic_cast<Image::IRGBImageReader*>(reader.Get());
-    if (grey == nullptr && colour == nullptr) {
-        return lightness;
-    }
-    for (int y = rect.top; y < rect.bottom; y++) {
-        unsigned char* row = &lightness[static_cast<size_t>(y - rect.top) * rect.Width()];
-        if (grey != nullptr) {
-            const Image::CGrayColor* pixels = grey->GetRow(y);
-            for (int x = rect.left; x < rect.right; x++) {
-                row[x - rect.left] = pixels[x].Value;
-            }
-        } else {
-            const Image::CRGBColor* pixels = colour->GetRow(y);
-            for (int x = rect.left; x < rect.right; x++) {
-                row[x - rect.left] = Lightness(pixels[x]);
-            }
-        }
-        reader->ReleaseRow(y);
-    }
-    return lightness;
+    return ReadLightness(*tones, rect);
 }
 
 int CPictureTextureJudge::PaperLightness() const {
