@@ -345,6 +345,11 @@ CPlan PlanOf(int argc, char** argv) {
             plan.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--draw") == 0 && i + 1 < argc) {
             plan.drawOnly = argv[++i];
+        } else {
+            // An argument the benchmark does not know (--help too) runs nothing:
+            // a whole run takes many minutes of every core.
+            std::fprintf(stderr, "usage: %s [--quick] [--rounds R] [--draw FOLDER]\n", argv[0]);
+            std::exit(2);
         }
     }
     return plan;
