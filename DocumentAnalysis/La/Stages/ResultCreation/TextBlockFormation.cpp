@@ -141,6 +141,12 @@ CGroupMeasures MeasureParagraphs(const CParagraphArray& paragraphs) {
 
 namespace {
 
+// The white between the lines of text: its own line gap, or its type's height
+// for a paragraph of one line.
+int LineWhiteOf(const CParagraphDocumentModelObject& text) {
+    return text.LineGap() != -1 ? text.LineGap() : text.TextHeight();
+}
+
 bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphDocumentModelObject& text, int white) {
     const int own = byline.TextHeight();
     const int other = text.TextHeight();
@@ -148,7 +154,7 @@ bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphD
         2 * byline.Width() > bylineWidthHalves * text.Width()) {
         return false;
     }
-    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    const int lineWhite = LineWhiteOf(text);
     return white >= own && white >= bylineWhiteFactor * lineWhite;
 }
 
@@ -161,7 +167,7 @@ bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagr
         own * 10 < other * subheadLeastTypeTenths) {
         return false;
     }
-    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    const int lineWhite = LineWhiteOf(text);
     return white >= lineWhite;
 }
 
@@ -192,7 +198,7 @@ int CaptionHeadEnd(const CParagraphArray& paragraphs, int first) {
             smaller = IsSmallerTypeThan(*paragraphs[i], text);
         }
         if (smaller) {
-            const int lineWhite = text.LineGap() != -1 ? text.LineGap() : text.TextHeight();
+            const int lineWhite = LineWhiteOf(text);
             const int white = text.top - paragraphs[k - 1]->bottom;
             return white >= own && white > lineWhite ? k : 0;
         }
@@ -214,7 +220,7 @@ bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagra
     if (own <= 0 || other <= 0 || small.Lines().Size() > apartMostLines || own * 10 > other * apartTypeTenths) {
         return false;
     }
-    const int lineWhite = text.LineGap() != -1 ? text.LineGap() : other;
+    const int lineWhite = LineWhiteOf(text);
     return white >= own && 2 * white >= apartWhiteHalves * lineWhite;
 }
 

@@ -21,30 +21,51 @@ struct CCairoDeleter {
     void operator()(cairo_t* context) const { cairo_destroy(context); }
 };
 
+// A measuring context: a one-pixel surface that only its fonts are asked of.
+class CMeasure {
+public:
+    CMeasure(TDocFontFamily family, bool bold, bool italic)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), context(cairo_create(surface.get())) {
+        cairo_select_font_face(context.get(), FaceName(family),
+                               italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(context.get(), measuringPoints);
+    }
+
+    // The advance of the text in points at the size; 0 for empty text, a size
+    // of 0 or less, or text the font cannot measure.
+    double Points(const std::u16string& text, double size) const {
+        if (text.empty() || size <= 0) {
+            return 0;
+        }
+        const std::string utf8 = CTextEncoding::Utf8(text);
+        cairo_text_extents_t extents;
+        cairo_text_extents(context.get(), utf8.c_str(), &extents);
+        if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
+            return 0;
+        }
+        return extents.x_advance * size / measuringPoints;
+    }
+
+private:
+    std::unique_ptr<cairo_surface_t, CCairoDeleter> surface;
+    std::unique_ptr<cairo_t, CCairoDeleter> context;
+};
+
 } // namespace
 
 double CTextWidthMeter::Points(const std::u16string& text, TDocFontFamily family, bool bold, bool italic, double size) {
     if (text.empty() || size <= 0) {
         return 0;
     }
-    const std::unique_ptr<cairo_surface_t, CCairoDeleter> surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
-    const std::unique_ptr<cairo_t, CCairoDeleter> context(cairo_create(surface.get()));
-    cairo_select_font_face(context.get(), FaceName(family), italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(context.get(), measuringPoints);
-    const std::string utf8 = CTextEncoding::Utf8(text);
-    cairo_text_extents_t extents;
-    cairo_text_extents(context.get(), utf8.c_str(), &extents);
-    if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
-        return 0;
-    }
-    return extents.x_advance * size / measuringPoints;
+    return CMeasure(family, bold, italic).Points(text, size);
 }
 
 int CTextWidthMeter::WidestLine(const CDocParagraph& paragraph, int resolution) {
+    const CMeasure measure(paragraph.Family, paragraph.Bold, paragraph.Italic);
     double widest = 0;
     for (const std::u16string& line : paragraph.LineTexts()) {
-        widest = std::max(widest, Points(line, paragraph.Family, paragraph.Bold, paragraph.Italic, paragraph.FontSize));
+        widest = std::max(widest, measure.Points(line, paragraph.FontSize));
     }
     return static_cast<int>(std::ceil(widest * resolution / 72.0));
 }
