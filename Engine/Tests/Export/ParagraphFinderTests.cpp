@@ -437,6 +437,25 @@ TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
     EXPECT_EQ(untold[0].Family, TDocFontFamily::Serif);
 }
 
+// Paragraphs whose feet do not tell their face take together the face their
+// lines' widths fit better over the page: a short line's widths can lean the
+// wrong way. A paragraph whose feet told its face keeps it.
+TEST(FontFamilyFinder, ParagraphsWhoseFeetDoNotTellTakeTheFaceThePagesWidthsFit) {
+    auto paragraphOf = [](TDocFontFamily family, double lean) {
+        CDocParagraph paragraph;
+        paragraph.Lines = {Line("field rose along mark data level valley", 0, 0)};
+        paragraph.Family = family;
+        paragraph.SerifWidthLean = lean;
+        return paragraph;
+    };
+    std::vector<CDocParagraph> page = {paragraphOf(TDocFontFamily::Serif, 0.4),
+                                       paragraphOf(TDocFontFamily::Sans, -0.03), paragraphOf(TDocFontFamily::Sans, 0)};
+    CFontFamilyFinder::GiveUntoldFaces({&page[0], &page[1], &page[2]});
+    EXPECT_EQ(page[0].Family, TDocFontFamily::Serif);
+    EXPECT_EQ(page[1].Family, TDocFontFamily::Serif);
+    EXPECT_EQ(page[2].Family, TDocFontFamily::Sans);
+}
+
 TEST(DocParagraph, TextJoinsLinesAndHyphens) {
     CDocParagraph paragraph;
     paragraph.Lines = {Line("a well-", 0, 0), Line("known ex\u00AD", 0, 75), Line("ample -", 0, 150),

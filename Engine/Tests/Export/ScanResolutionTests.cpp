@@ -1,7 +1,9 @@
 // Scans at resolutions far from the page resolution: a 2400 dpi archive scan
 // and a fax page of 200 x 100 dpi are read as well as a 300 dpi scan, and the
-// log says how each was brought to a resolution the recogniser reads.
+// log says how each was brought to a resolution the recogniser reads. A
+// blurred 150 dpi scan keeps its face in the document.
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
 
 #include <string>
 #include <vector>
@@ -62,6 +64,44 @@ TEST(ScanResolution, ScansAtOddResolutionsAreRecognisedAndSaySo) {
         ASSERT_EQ(fixture.Export(3, path), 0u);
         const std::string read = WordsOf(TextsOf(ReadPackage(path).at("word/document.xml"), "w:t"));
         EXPECT_LE(EngineHost::Testing::CharacterErrorRate(expected, read), 0.02) << read;
+    }
+}
+
+// A blurred 150 dpi scan shows a serif's hairline foot only a third wider than
+// its stem, where a face without serifs shows none: the body of a Times page is
+// set in a face with serifs (the document's default, no Arial), a Helvetica
+// page's in Arial. Set in Arial, the Times page's lines ran a tenth longer and
+// pushed what stood beside them onto a second page.
+TEST(ScanResolution, ABlurredLowResolutionScanKeepsItsFace) {
+    struct Case {
+        const char* name;
+        const char* font;
+        bool serifs;
+    };
+    const Case cases[] = {{"Times", "/F2 ", true}, {"Helvetica", "/F1 ", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        CTestPage page = ProsePage(14, 40, 60, 11, 760, 16, text);
+        for (size_t at = page.content.find("/F1 "); at != std::string::npos; at = page.content.find("/F1 ", at + 4)) {
+            page.content.replace(at, 4, c.font);
+        }
+        CScratchFolder scans;
+        WritePdf(scans.File("page.pdf"), {page});
+        WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), 150, 0, 0, [](PIX* pix) {
+            // A scanner's blur of 0.7 pixel.
+            L_KERNEL* kernel = makeGaussianKernel(2, 2, 0.7f, 1.0f);
+            CPix blurred(pixConvolve(pix, kernel, 8, 1));
+            kernelDestroy(&kernel);
+            pixCopy(pix, blurred.get());
+        });
+        CExportFixture fixture(scans.File("scan.pdf"));
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        const std::string path = fixture.File("page.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        EXPECT_LE(EngineHost::Testing::CharacterErrorRate(text, WordsOf(TextsOf(document, "w:t"))), 0.02);
+        EXPECT_EQ(document.find("w:ascii=\"Arial\"") == std::string::npos, c.serifs);
     }
 }
 

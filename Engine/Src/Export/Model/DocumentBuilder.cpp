@@ -645,6 +645,7 @@ private:
                         CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &Raster(), resolution);
                 paragraph.Family = face.Family;
                 paragraph.FamilyFound = face.Found;
+                paragraph.SerifWidthLean = face.SerifWidthLean;
                 if (face.Points > 0) {
                     paragraph.FontSize = face.Points;
                 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "FontSizeMeter.h"
+#include "TextWidthMeter.h"
 
 namespace Engine::Export {
 
@@ -20,8 +21,13 @@ constexpr size_t leastPitches = 8;
 // The pitch of a face of one width, as a share of its em (Courier, Courier
 // New, Liberation Mono, DejaVu Sans Mono).
 constexpr double monoPitchShare = 0.6;
-// A foot this many times as wide as its stem is a serif.
+// A foot this many times as wide as its stem is a serif; one at most
+// plainFoot times as wide is none. Between the two the scan does not tell: a
+// serif's hairline foot at 150 dpi, blurred and made larger for
+// recognition, measures only a third wider than its stem; the lines' widths
+// then tell.
 constexpr double serifFoot = 1.6;
+constexpr double plainFoot = 1.15;
 // Stems needed before the serifs decide.
 constexpr size_t leastStems = 3;
 
@@ -92,9 +98,9 @@ double FootShare(const CPageRaster& page, const OxObj::CRect& letter) {
     return 1.0 * foot / stem;
 }
 
-// Whether the stems of the lines' letters end in serifs; nothing when too
-// few stems show.
-std::optional<bool> HasSerifs(const std::vector<CDocLine>& lines, const CPageRaster& page) {
+// How many times as wide as their stems the feet of the lines' letters are
+// (the median); nothing when too few stems show.
+std::optional<double> FootOfStems(const std::vector<CDocLine>& lines, const CPageRaster& page) {
     static const std::u16string stemLetters = u"lIinmhr";
     std::vector<double> feet;
     for (const CDocLine& line : lines) {
@@ -116,7 +122,38 @@ std::optional<bool> HasSerifs(const std::vector<CDocLine>& lines, const CPageRas
     if (feet.size() < leastStems) {
         return std::nullopt;
     }
-    return Median(feet) >= serifFoot;
+    return Median(feet);
+}
+
+// How far the width the lines take in the family's face strays from their
+// width on the page, summed over the lines: the sizes of the ratios'
+// logarithms, at the size measured from the lines' heights.
+double WidthStray(const std::vector<CDocLine>& lines, TDocFontFamily family, double size, int resolution) {
+    double stray = 0;
+    for (const CDocLine& line : lines) {
+        std::u16string text;
+        for (const CDocWord& word : line.Words) {
+            text += (text.empty() ? u"" : u" ") + word.Text;
+        }
+        const double set = CTextWidthMeter::Points(text, family, false, false, size);
+        const double onPage = PixelsToPoints(line.Rect.Width(), resolution);
+        if (set > 0 && onPage > 0) {
+            stray += std::abs(std::log(set / onPage));
+        }
+    }
+    return stray;
+}
+
+// How much better the lines' widths fit a face with serifs than one without
+// (positive: with serifs). A face with serifs sets a tenth and more narrower
+// than one without at the same height.
+double SerifWidthLean(const std::vector<CDocLine>& lines, int resolution) {
+    const double size = CFontSizeMeter::PointsOfLines(lines, resolution);
+    if (size <= 0) {
+        return 0;
+    }
+    return WidthStray(lines, TDocFontFamily::Sans, size, resolution) -
+           WidthStray(lines, TDocFontFamily::Serif, size, resolution);
 }
 
 bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {
@@ -138,14 +175,33 @@ CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>&
     if (page == nullptr) {
         return {TDocFontFamily::Serif};
     }
-    const std::optional<bool> serifs = HasSerifs(lines, *page);
-    if (!serifs) {
+    const std::optional<double> foot = FootOfStems(lines, *page);
+    if (!foot) {
         return {TDocFontFamily::Serif, 0, false};
     }
-    return {*serifs ? TDocFontFamily::Serif : TDocFontFamily::Sans};
+    if (*foot >= serifFoot) {
+        return {TDocFontFamily::Serif};
+    }
+    if (*foot <= plainFoot) {
+        return {TDocFontFamily::Sans};
+    }
+    const double lean = SerifWidthLean(lines, resolution);
+    if (lean == 0) {
+        return {TDocFontFamily::Sans};
+    }
+    return {lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans, 0, true, lean};
 }
 
 void CFontFamilyFinder::GiveUntoldFaces(const std::vector<CDocParagraph*>& paragraphs) {
+    double lean = 0;
+    for (const CDocParagraph* paragraph : paragraphs) {
+        lean += paragraph->FamilyFound ? paragraph->SerifWidthLean : 0;
+    }
+    for (CDocParagraph* paragraph : paragraphs) {
+        if (paragraph->FamilyFound && paragraph->SerifWidthLean != 0) {
+            paragraph->Family = lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans;
+        }
+    }
     size_t letters[3] = {0, 0, 0};
     for (const CDocParagraph* paragraph : paragraphs) {
         if (paragraph->FamilyFound) {

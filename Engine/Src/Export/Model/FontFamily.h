@@ -25,14 +25,19 @@ public:
         TDocFontFamily Family = TDocFontFamily::Serif;
         double Points = 0; // the size a face of one width has by its pitch, 0 for others
         bool Found = true; // false: the lines have too few letters to tell
+        // Where the feet do not tell: how much better the lines' widths fit a
+        // face with serifs than one without (positive: with serifs).
+        double SerifWidthLean = 0;
     };
 
     // The face of recognised lines at the page's resolution, from their
     // letters' places and, for the serifs, the page's pixels (null: no serifs
     // are looked for). Serif, not found, when the lines do not say.
     static CFace OfLines(const std::vector<CDocLine>& lines, const CPageRaster* page, int resolution);
-    // Paragraphs whose own letters do not tell their face take the face most
-    // letters of the others are found in; with none found they stay as they are.
+    // Paragraphs whose feet do not tell their face take together the face whose
+    // widths their lines fit better. Paragraphs whose own letters do not tell
+    // it take the face most letters of the others are found in; with none
+    // found they stay as they are.
     static void GiveUntoldFaces(const std::vector<CDocParagraph*>& paragraphs);
     // The face of a font name ("Helvetica-Bold", "CourierNewPSMT").
     static TDocFontFamily OfName(const std::string& fontName);
