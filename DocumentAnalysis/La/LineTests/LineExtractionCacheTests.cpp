@@ -22,7 +22,10 @@ struct CExtraction {
 
     void Run(const Rgn::CRegion& area, CExtractedImageObjects& objects, const CLineExtractionOptions& options) {
         const OxObj::CArray<CLineInterval> noIntervals;
-        CLineExtractor(area, objects, noIntervals, options).Extract(lines, dropCaps, failures, noise, made);
+        CLineExtractor extractor(area, objects, noIntervals, options);
+        extractor.Extract(lines, dropCaps, failures, noise, made);
+        // As the caption finder does: the lines rated by the extractor that found them.
+        extractor.RateLines(lines);
     }
     bool Made(const CImageObject* object) const {
         for (const CImageObject* own = made.First(); own != nullptr; own = CImageObjectList::Next(own)) {
@@ -190,11 +193,19 @@ TEST_F(LineExtractionCache, ObjectsTheExtractionMadeAreCopiedWithTheLinesThatHol
     const OxObj::CArray<CLineInterval> noIntervals;
     const CLineExtractionKey key{7, &area, &noIntervals, CLineExtractionOptions()};
     // Only the objects after the one that was there before are the extraction's.
-    KeepLineExtraction(key, CLineExtractionOutput{made.lines, made.dropCaps, made.failures, made.noise, made.made},
-                       before);
+    std::vector<int> profile{1, 4, 2};
+    int profileTop = 12;
+    KeepLineExtraction(
+            key,
+            CLineExtractionOutput{made.lines, made.dropCaps, made.failures, made.noise, made.made, profile, profileTop},
+            before);
     CExtraction copy;
-    ASSERT_TRUE(CopyKeptLineExtraction(
-            key, CLineExtractionOutput{copy.lines, copy.dropCaps, copy.failures, copy.noise, copy.made}));
+    std::vector<int> copiedProfile;
+    int copiedTop = 0;
+    ASSERT_TRUE(CopyKeptLineExtraction(key, CLineExtractionOutput{copy.lines, copy.dropCaps, copy.failures, copy.noise,
+                                                                  copy.made, copiedProfile, copiedTop}));
+    EXPECT_EQ(copiedProfile, profile);
+    EXPECT_EQ(copiedTop, 12);
     ASSERT_EQ(copy.made.NumberOfChildren(), 1);
     CImageObject* copiedPiece = copy.made.First();
     EXPECT_NE(copiedPiece, piece);
@@ -213,6 +224,6 @@ TEST_F(LineExtractionCache, ObjectsTheExtractionMadeAreCopiedWithTheLinesThatHol
     // Another object set has no kept extraction.
     const CLineExtractionKey other{8, &area, &noIntervals, CLineExtractionOptions()};
     CExtraction none;
-    EXPECT_FALSE(CopyKeptLineExtraction(
-            other, CLineExtractionOutput{none.lines, none.dropCaps, none.failures, none.noise, none.made}));
+    EXPECT_FALSE(CopyKeptLineExtraction(other, CLineExtractionOutput{none.lines, none.dropCaps, none.failures,
+                                                                     none.noise, none.made, copiedProfile, copiedTop}));
 }

@@ -1,6 +1,7 @@
 #include "Stages/Lines/LineExtractionCache.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "Core/Session/AnalysisCache.h"
 #include "OxObj/Object.h"
@@ -37,7 +38,10 @@ CImageObject* CounterpartOf(CImageObject* object, const CObjectCopies& copies) {
 // (all when null) are copied and appended to the target's list.
 void CopyExtraction(const CLineArray& lines, const CDropCapArray& dropCaps,
                     const OxObj::CArray<CLineInterval>& failures, const OxObj::CArray<CImageObject*>& noise,
-                    const CImageObjectList& made, const CImageObject* firstNew, const CLineExtractionOutput& target) {
+                    const CImageObjectList& made, const CImageObject* firstNew, const std::vector<int>& strokeProfile,
+                    int strokeProfileTop, const CLineExtractionOutput& target) {
+    target.strokeProfile = strokeProfile;
+    target.strokeProfileTop = strokeProfileTop;
     CObjectCopies copies;
     const CImageObject* object = firstNew != nullptr ? CImageObjectList::Next(firstNew) : made.First();
     for (; object != nullptr; object = CImageObjectList::Next(object)) {
@@ -88,12 +92,16 @@ public:
     OxObj::CArray<CLineInterval> failures;
     OxObj::CArray<CImageObject*> noise;
     CImageObjectList made;
+    std::vector<int> strokeProfile;
+    int strokeProfileTop = 0;
 
     bool Matches(const CLineExtractionKey& key) const {
         return objectsId == key.objectsId && SameOptions(options, key.options) &&
                SameIntervals(excluded, *key.excluded) && area.IsEqual(*key.area);
     }
-    CLineExtractionOutput Output() { return CLineExtractionOutput{lines, dropCaps, failures, noise, made}; }
+    CLineExtractionOutput Output() {
+        return CLineExtractionOutput{lines, dropCaps, failures, noise, made, strokeProfile, strokeProfileTop};
+    }
 };
 
 } // namespace
@@ -106,7 +114,8 @@ bool CopyKeptLineExtraction(const CLineExtractionKey& key, const CLineExtraction
     for (int i = 0; i < cache.GetEntryCount(); i++) {
         auto* entry = static_cast<CLineExtractionEntry*>(cache.GetEntry(i));
         if (entry->Matches(key)) {
-            CopyExtraction(entry->lines, entry->dropCaps, entry->failures, entry->noise, entry->made, nullptr, output);
+            CopyExtraction(entry->lines, entry->dropCaps, entry->failures, entry->noise, entry->made, nullptr,
+                           entry->strokeProfile, entry->strokeProfileTop, output);
             return true;
         }
     }
@@ -127,6 +136,6 @@ void KeepLineExtraction(const CLineExtractionKey& key, const CLineExtractionOutp
     }
     entry->options = key.options;
     CopyExtraction(output.lines, output.dropCaps, output.failures, output.noise, output.newObjects, firstNew,
-                   entry->Output());
+                   output.strokeProfile, output.strokeProfileTop, entry->Output());
     cache.Add(entry);
 }

@@ -8,6 +8,8 @@
 // pieces); the words and letters from the page's objects are shared, as a new
 // extraction would share them. Outside a pass (the cache off) nothing is kept.
 
+#include <vector>
+
 #include "Stages/Lines/LineExtractor.h"
 
 // What names one extraction: the object set, the area, the excluded intervals
@@ -19,13 +21,17 @@ struct CLineExtractionKey {
     CLineExtractionOptions options;
 };
 
-// The outputs of one extraction, as CLineExtractor::Extract fills them.
+// The outputs of one extraction, as CLineExtractor::Extract fills them, and
+// the extractor's stroke profile (with its first row), which the rating of
+// the lines after the extraction reads.
 struct CLineExtractionOutput {
     CLineArray& lines;
     CDropCapArray& dropCaps;
     OxObj::CArray<CLineInterval>& failures;
     OxObj::CArray<CImageObject*>& noise;
     CImageObjectList& newObjects;
+    std::vector<int>& strokeProfile;
+    int& strokeProfileTop;
 };
 
 // Fills the outputs with a copy of the kept extraction of the key (the arrays

@@ -612,9 +612,10 @@ void CLineExtractor::AddLetterPieceRows(CLineArray& lines) {
 void CLineExtractor::Extract(CLineArray& lines, CDropCapArray& dropCaps, OxObj::CArray<CLineInterval>& failures,
                              OxObj::CArray<CImageObject*>& noise, CImageObjectList& newObjects) {
     // The page models of a pass ask again for lines they share: the first
-    // extraction of the same area, objects and switches is copied.
+    // extraction of the same area, objects and switches is copied, with the
+    // stroke profile that RateLines reads.
     const CLineExtractionKey key{objects.UniqueId(), &area, &excluded, options};
-    const CLineExtractionOutput output{lines, dropCaps, failures, noise, newObjects};
+    const CLineExtractionOutput output{lines, dropCaps, failures, noise, newObjects, strokeProfile, strokeProfileTop};
     if (CopyKeptLineExtraction(key, output)) {
         return;
     }
