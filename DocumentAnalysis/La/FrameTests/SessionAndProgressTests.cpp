@@ -170,10 +170,12 @@ TEST_F(SessionTest, ClearingCachesClearsAllThenReportsTheFailure) {
     CLAProgressMonitor top(Range(0, 100));
     GetTablePropertiesCache().Enable();
     GetDropCapCache().Enable();
+    GetLineExtractionCache().Enable();
     // The table analyzer's cache is off: clearing it fails first.
     ClearAnalysisCaches();
     EXPECT_FALSE(GetTablePropertiesCache().IsEnabled());
     EXPECT_FALSE(GetDropCapCache().IsEnabled());
+    EXPECT_FALSE(GetLineExtractionCache().IsEnabled());
     ASSERT_EQ(callback.MessageCodes.size(), 1u);
     EXPECT_EQ(callback.MessageCodes[0], 16);
     EnableAnalysisCaches();

@@ -46,16 +46,24 @@ CAnalysisCache& GetDropCapCache() {
     return cache;
 }
 
+CAnalysisCache& GetLineExtractionCache() {
+    thread_local CAnalysisCache cache;
+    return cache;
+}
+
 void EnableAnalysisCaches() {
     GetTableAnalyzerCache().Enable();
     GetTablePropertiesCache().Enable();
     GetDropCapCache().Enable();
+    GetLineExtractionCache().Enable();
 }
 
 void ClearAnalysisCaches() {
-    CAnalysisCache* caches[] = {&GetTableAnalyzerCache(), &GetTablePropertiesCache(), &GetDropCapCache()};
-    OxObj::CException* failures[3] = {};
-    for (int i = 0; i < 3; i++) {
+    CAnalysisCache* caches[] = {&GetTableAnalyzerCache(), &GetTablePropertiesCache(), &GetDropCapCache(),
+                                &GetLineExtractionCache()};
+    constexpr int count = sizeof(caches) / sizeof(caches[0]);
+    OxObj::CException* failures[count] = {};
+    for (int i = 0; i < count; i++) {
         try {
             caches[i]->Clear();
         } catch (OxObj::CException* exception) {

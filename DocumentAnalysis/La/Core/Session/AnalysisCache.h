@@ -1,5 +1,5 @@
 // The caches of one analysis pass, one set per thread, (the table analyzer's, the
-// table-properties detector's and the drop-cap expert's): switched on when a
+// table-properties detector's, the drop-cap expert's and the line extractor's): switched on when a
 // pass starts and cleared when it ends, normally or by an exception. A pass
 // runs on one thread, so passes on several threads at once share no entry.
 #pragma once
@@ -28,10 +28,11 @@ private:
 CAnalysisCache& GetTableAnalyzerCache();
 CAnalysisCache& GetTablePropertiesCache();
 CAnalysisCache& GetDropCapCache();
+CAnalysisCache& GetLineExtractionCache();
 
-// Switches the three caches on, in that order.
+// Switches the four caches on, in that order.
 void EnableAnalysisCaches();
-// Clears all three caches, in that order, even when one fails; then each
+// Clears all four caches, in that order, even when one fails; then each
 // failure is reported to the caller as a warning (code 16) and deleted.
 // Safe to call while an exception unwinds.
 void ClearAnalysisCaches();

@@ -167,6 +167,14 @@ void CLineDocumentModelObject::RemoveWordAt(int index) {
     isFinished = false;
 }
 
+void CLineDocumentModelObject::ReplaceWordAt(int index, CImageObject* copy) {
+    if (index < 0 || index >= words.Size() || copy == nullptr) {
+        OX_INTERNAL_ERROR_AT(sourceName, 131);
+        return;
+    }
+    words[index] = copy;
+}
+
 void CLineDocumentModelObject::Finish(const CLineRatingOptions& options) {
     CRectangularArea rect;
     for (const CImageObject* word : words) {

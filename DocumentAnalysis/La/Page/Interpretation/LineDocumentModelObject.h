@@ -45,6 +45,10 @@ public:
     void AddWord(CImageObject* word);
     // Internal error 131 for an index out of range. Clears IsFinished.
     void RemoveWordAt(int index);
+    // Puts a copy of the word in its place (the same rectangle and classes), keeping
+    // the line's order, band, quality and finished state. Internal error 131 for an
+    // index out of range.
+    void ReplaceWordAt(int index, CImageObject* copy);
     // The line's rectangle, band, gaps and quality from its words.
     void Finish(const CLineRatingOptions& options);
 

@@ -7,6 +7,7 @@
 #include "OxObj/Exception.h"
 #include "Core/Extraction/IndexedRLEImage.h"
 #include "Stages/Lines/LetterPieceGrouper.h"
+#include "Stages/Lines/LineExtractionCache.h"
 #include "Core/ObjectsMap/PunctuationLinePositioner.h"
 #include "Core/Objects/SimpleImageObject.h"
 #include "Core/Objects/XTextImageObject.h"
@@ -610,6 +611,21 @@ void CLineExtractor::AddLetterPieceRows(CLineArray& lines) {
 
 void CLineExtractor::Extract(CLineArray& lines, CDropCapArray& dropCaps, OxObj::CArray<CLineInterval>& failures,
                              OxObj::CArray<CImageObject*>& noise, CImageObjectList& newObjects) {
+    // The page models of a pass ask again for lines they share: the first
+    // extraction of the same area, objects and switches is copied, with the
+    // stroke profile that RateLines reads.
+    const CLineExtractionKey key{objects.UniqueId(), &area, &excluded, options};
+    const CLineExtractionOutput output{lines, dropCaps, failures, noise, newObjects, strokeProfile, strokeProfileTop};
+    if (CopyKeptLineExtraction(key, output)) {
+        return;
+    }
+    const CImageObject* lastBefore = newObjects.Last();
+    ExtractAnew(lines, dropCaps, failures, noise, newObjects);
+    KeepLineExtraction(key, output, lastBefore);
+}
+
+void CLineExtractor::ExtractAnew(CLineArray& lines, CDropCapArray& dropCaps, OxObj::CArray<CLineInterval>& failures,
+                                 OxObj::CArray<CImageObject*>& noise, CImageObjectList& newObjects) {
     for (CImageObject* object : areaObjects) {
         marks.erase(object);
     }

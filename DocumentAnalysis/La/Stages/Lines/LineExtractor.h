@@ -9,6 +9,10 @@
 // line), the failure intervals (row bands of rejected lines widened to the gaps
 // between the remaining lines) and the drop caps.
 //
+// Within an analysis pass an extraction of the same area, objects, excluded
+// intervals and switches as an earlier one gives a copy of that one's outputs
+// (LineExtractionCache.h).
+//
 // An extractor lives for one area and one call of Extract or ExtractSingleLine.
 // Marks (crossing: the object spans the gap between two kernels; taken: it belongs
 // to a line or a drop cap) are kept in a table of the extractor.
@@ -98,6 +102,10 @@ private:
 
     CLineRatingOptions RatingOptions(bool firstPass) const;
     void FindObjectsInBand(int top, int bottom, OxObj::CArray<CImageObject*>& found) const;
+
+    // The extraction itself, without the pass's kept extractions.
+    void ExtractAnew(CLineArray& lines, CDropCapArray& dropCaps, OxObj::CArray<CLineInterval>& failures,
+                     OxObj::CArray<CImageObject*>& noise, CImageObjectList& newObjects);
 
     // Phases of Extract.
     void ExtractKernels(const OxObj::CArray<CImageObject*>& goodText);
