@@ -351,6 +351,13 @@ CImageBuffer CImageBuffer::Scaled(int numerator, int denominator) const {
 void CImageBuffer::GetRuns(int y, std::vector<Image::CRLEPair>& runs) const {
     runs.clear();
     const BYTE* row = Row(y);
+    // The runs are counted first, so that the row is allocated once instead
+    // of growing run by run: every row of a page is read this way.
+    size_t count = 1;
+    for (int x = 0; x < width; x++) {
+        count += row[x] != 0 && (x == 0 || row[x - 1] == 0) ? 1 : 0;
+    }
+    runs.reserve(count);
     for (int x = 0; x < width;) {
         if (row[x] == 0) {
             x++;

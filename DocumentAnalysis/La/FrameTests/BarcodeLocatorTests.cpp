@@ -2,7 +2,8 @@
 // reader: symbols written with ZXing-C++ beside text and rules, level,
 // turned a quarter, with other module sizes and on a grainy scan, must each
 // give one barcode block with its value where it was drawn; a page of text,
-// rules and a table gives none.
+// rules and a table gives none. The areas the locators read share the
+// prepared page's view only while it is the plain page.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include "Stages/BarCode/Barcode2DExtractor.h"
 #include "Stages/BarCode/BarcodeLocators.h"
 #include "Stages/BarCode/BarcodePostnetSymbolsFinder.h"
+#include "Stages/BarCode/BarcodesRecognizer.h"
+#include "Core/RunLength/ImageReader.h"
 #include "Stages/Separators/SeparatorStages.h"
 
 namespace {
@@ -298,4 +301,59 @@ TEST_F(BarcodeLocation, ThePageAnalysisAskedForBarcodesWritesTheirBlocks) {
             ExpectOnSymbol(BoundsOf(found[0].Get()), drawn);
         }
     }
+}
+
+namespace {
+
+// The characters the text read and their rectangles on the page; empty when
+// nothing was read.
+struct CReading {
+    std::u16string Value;
+    std::vector<CRect> Chars;
+    bool operator==(const CReading&) const = default;
+};
+
+CReading ReadArea(CBarcodesRecognizer& recognizer, const CRect& area, IBarcodeParameters* params) {
+    const CPtr<Barcodes::CBarcodeText> text = recognizer.AddBarcode(area, params);
+    recognizer.Recognize();
+    CReading reading;
+    for (int i = 0; !text.IsNull() && text->HasText() && i < text->GetCharCount(); i++) {
+        reading.Value += text->GetCharCode(i);
+        reading.Chars.push_back(text->GetPageRect(i));
+    }
+    return reading;
+}
+
+} // namespace
+
+// A locator's areas are read from the prepared page's binarised view while
+// that view is the page image as it is, and then read exactly as an area
+// prepared alone from the page; a view that is no longer the plain page (a
+// texture erased from it) is not used: the areas are read from the page.
+TEST_F(BarcodeLocation, AreasAreReadFromThePreparedPageViewOnlyWhileItIsThePlainPage) {
+    CRect drawn;
+    CPtr<IAnalysisPage> page = SymbolPage({ZXing::BarcodeFormat::QRCode, "shared page view", 8}, drawn, 40);
+    Image::IImageDocument* document = page->GetImageDocument();
+    CDocumentAnalyzerManager manager(analyzer.Get(), &callback, &flags);
+    const CPtr<CImagesAndObjectsStore> store =
+            manager.PrepareStoreWithPreprocessingData(document, false, page->GetLayout());
+    CImagePreprocessingData* data = manager.ReadPreprocessingData(page->GetLayout());
+    CPtr<IBarcodeParameters> params = OxObj::CreateObject<IBarcodeParameters>(u"BarcodeParameters");
+    params->SetTypeMask(0x8000);
+    const CRect area(drawn.left - 30, drawn.top - 30, drawn.right + 30, drawn.bottom + 30);
+
+    CBarcodesRecognizer alone(document, data, manager.MakeRange(0, 100));
+    const CReading fromPage = ReadArea(alone, area, params.Get());
+    ASSERT_EQ(fromPage.Value, u"shared page view");
+    CBarcodesRecognizer shared(*store, data, manager.MakeRange(0, 100));
+    EXPECT_EQ(ReadArea(shared, area, params.Get()), fromPage);
+
+    // A blank view shows which image each recogniser reads.
+    const OxObj::CPtr<CRLEImageBody> blank = CImageReader::Read(document->GetImage(), {}, 0, 0);
+    store->SetImageBody(*blank);
+    CBarcodesRecognizer overBlank(*store, data, manager.MakeRange(0, 100));
+    EXPECT_EQ(ReadArea(overBlank, area, params.Get()), CReading());
+    store->TextureRegion = Rgn::CRegion(CRect(0, 0, 100, 100));
+    CBarcodesRecognizer overErased(*store, data, manager.MakeRange(0, 100));
+    EXPECT_EQ(ReadArea(overErased, area, params.Get()), fromPage);
 }

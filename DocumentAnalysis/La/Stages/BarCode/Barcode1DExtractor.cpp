@@ -581,7 +581,7 @@ void CBarcode1DExtractor::Read(CBarcodeList& list, DWORD mask, CBarcodeCandidate
     OxObj::CPtr<IBarcodeParameters> readParams = CopyParametersWithMask(params.Get(), mask);
     std::vector<std::pair<CBarcode*, OxObj::CPtr<Barcodes::CBarcodeText>>> pairs;
     {
-        CBarcodesRecognizer recognizer(store->Document, data, CProgressRange());
+        CBarcodesRecognizer recognizer(*store, data, CProgressRange());
         for (CBarcode* candidate = list.First(); candidate != nullptr; candidate = CBarcodeList::Next(candidate)) {
             OxObj::CRect rect(candidate->left * factor, candidate->top * factor, candidate->right * factor,
                               candidate->bottom * factor);

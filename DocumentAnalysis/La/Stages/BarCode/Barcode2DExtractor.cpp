@@ -560,7 +560,7 @@ void CBarcode2DExtractor::Read(const std::vector<CHypothesis>& hypotheses, CBarc
     }
     std::vector<OxObj::CPtr<Barcodes::CBarcodeText>> texts;
     {
-        CBarcodesRecognizer recognizer(store->Document, data, CProgressRange());
+        CBarcodesRecognizer recognizer(*store, data, CProgressRange());
         const OxObj::CRect document(0, 0, store->Document->GetWidth(), store->Document->GetHeight());
         const int margin = resolution / 40;
         for (const CHypothesis& h : hypotheses) {

@@ -23,6 +23,13 @@ public:
     // prepares each area's image); the range is the run's share of the
     // caller's progress.
     CBarcodesRecognizer(Image::IImageDocument* document, CImagePreprocessingData* data, const CProgressRange& range);
+    // The same over a prepared store of the whole page (a locator's): an area
+    // read from the page's own image is cut from the store's binarised view
+    // instead of being read and binarised again, when the view is the plain
+    // page (not turned, inverted or repainted, no texture erased), which is
+    // what a preparation of the area alone would give inside it.
+    CBarcodesRecognizer(const CImagesAndObjectsStore& pageStore, CImagePreprocessingData* data,
+                        const CProgressRange& range);
     CBarcodesRecognizer(const CBarcodesRecognizer&) = delete;
     CBarcodesRecognizer& operator=(const CBarcodesRecognizer&) = delete;
 
@@ -47,5 +54,11 @@ public:
 private:
     CRecognitionProgressMonitor monitor;
     CImagesAndObjectsPreparer preparer;
+    // The page's binarised view the areas share; null when each area is
+    // prepared from the page image.
+    OxObj::CPtr<CImageForAnalysis> pageView;
+
+    // A store of the area over the shared page view.
+    OxObj::CPtr<CImagesAndObjectsStore> StoreOverPageView(const OxObj::CRect& pageRect) const;
     OxObj::CArray<OxObj::CPtr<Barcodes::CBarcodeText>> batch;
 };

@@ -173,11 +173,11 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
     extractor.Extract(image, transposed, black, true, horizontal);
     extractor.Extract(image, transposed, black, false, vertical);
 
+    // The page's words rate the separators found; a page without separators
+    // (most pages of a scan without rules) never needs them.
     CImageObjectList horizontalWords;
     CImageObjectList verticalWords;
-    if (!skipFilters) {
-        BuildWords(image, horizontalWords, verticalWords);
-    }
+    bool wordsBuilt = false;
 
     CImageObjectList* const lists[] = {&horizontal, &vertical};
     const CQualityRange<OxObj::rational> zoneRange(OxObj::rational(0), OxObj::rational(1, 2));
@@ -196,6 +196,10 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
     if (!skipFilters) {
         for (CImageObjectList* list : lists) {
             DropWeak(*list);
+            if (!list->IsEmpty() && !wordsBuilt) {
+                BuildWords(image, horizontalWords, verticalWords);
+                wordsBuilt = true;
+            }
             FilterByWords(*list, list == &horizontal, horizontalWords, verticalWords);
             DropWeak(*list);
             FilterParallel(*list, list == &horizontal);
