@@ -102,6 +102,9 @@ std::unique_ptr<CRenderer> CPdfFile::TakeRenderer() {
         }
     }
     if (renderer && renderer->owner == this) {
+        if (!renderer->device) {
+            StartRenderer(*renderer); // the document the file was opened with
+        }
         return renderer;
     }
     if (!renderer) {
@@ -196,7 +199,7 @@ std::shared_ptr<CPdfFile> CPdfFile::Open(const std::string& path, TPasswordQuest
         OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, name);
         return nullptr;
     }
-    StartRenderer(*renderer);
+    // Its devices are made when a page is first rendered.
     file->ReturnRenderer(std::move(renderer));
     return file;
 }
