@@ -1,6 +1,8 @@
 #include "PageRenderDevice.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -478,6 +480,13 @@ bool ClipHoldsPage(SplashClip& clip, int pageWidth, int pageHeight) {
 // more than a small fill.
 const long long operationsPerClockReading = 256;
 
+// IsGreyRow compares the pixels of a row eight at a time: three 64-bit words
+// of blue, green, red bytes. In each word, the bytes that are compared with
+// the byte after them (the blue and the green of a pixel; the red begins the
+// next pixel), for the words' places in the eight pixels.
+const int greyWordPixels = 8;
+const std::uint64_t pixelPairBytes[3] = {0xFFFF00FFFF00FFFFull, 0xFF00FFFF00FFFF00ull, 0x00FFFF00FFFF00FFull};
+
 // What a collected object costs beyond its own size: its allocation, its
 // place in the collection and its reference count.
 const long long collectedOverhead = 64;
@@ -485,7 +494,26 @@ const long long collectedOverhead = 64;
 } // namespace
 
 bool IsGreyRow(const unsigned char* row, int width) {
-    for (int x = 0; x < width; x++) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight pixels at a time, as three words: each byte is compared with
+        // the one after it, where both belong to one pixel (blue with green,
+        // green with red), a word operation for many byte comparisons.
+        for (; x + greyWordPixels <= width; x += greyWordPixels) {
+            std::uint64_t words[3];
+            std::memcpy(words, row + 3 * static_cast<size_t>(x), sizeof(words));
+            const std::uint64_t next[3] = {(words[0] >> 8) | (words[1] << 56), (words[1] >> 8) | (words[2] << 56),
+                                           words[2] >> 8};
+            std::uint64_t difference = 0;
+            for (int w = 0; w < 3; w++) {
+                difference |= (words[w] ^ next[w]) & pixelPairBytes[w];
+            }
+            if (difference != 0) {
+                return false;
+            }
+        }
+    }
+    for (; x < width; x++) {
         if (row[3 * x] != row[3 * x + 1] || row[3 * x] != row[3 * x + 2]) {
             return false;
         }
@@ -1121,9 +1149,12 @@ void CPagePass::AddDrawing(GfxState* state, DWORD paint) {
     const GfxPath* path = state->getPath();
     OxObj::CPtr<EngineHost::CPageDrawing> drawing(new EngineHost::CPageDrawing);
     CBounds bounds;
+    // One buffer of device points serves every subpath of the path.
+    std::vector<CDevicePoint> points;
     for (int s = 0; s < path->getNumSubpaths(); s++) {
         const GfxSubpath* subpath = path->getSubpath(s);
-        std::vector<CDevicePoint> points;
+        points.clear();
+        points.reserve(static_cast<size_t>(std::max(subpath->getNumPoints(), 0)));
         for (int i = 0; i < subpath->getNumPoints(); i++) {
             double x = 0, y = 0;
             state->transform(subpath->getX(i), subpath->getY(i), &x, &y);

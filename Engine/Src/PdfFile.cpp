@@ -13,7 +13,7 @@
 #include <poppler/GfxState.h>
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
-#include <poppler/cpp/poppler-document.h>
+#include <poppler/ErrorCodes.h>
 #include <poppler/splash/SplashBitmap.h>
 
 #include "EngineErrors.h"
@@ -68,14 +68,15 @@ void MakeSharedColourProfiles() {
 std::mutex renderersLock;
 std::vector<std::unique_ptr<CRenderer>> idleRenderers;
 
+std::atomic<long> renderedPages{0};
+std::atomic<long> parsedDocuments{0};
+
 } // namespace
 
 struct CPdfFile::CState {
     GlobalParamsIniter params{&QuietErrors};
-    std::shared_ptr<poppler::document> words; // what opened the file, asking for its password
-    std::unique_ptr<PDFDoc> document;         // sizes and rotations are read from it
-    std::optional<GooString> password;        // what opened the file, for its renderers
-    int descriptor = -1;                      // the file as opened; renderers read through copies of it
+    std::optional<GooString> password; // what opened the file, for its renderers
+    int descriptor = -1;               // the file as opened; renderers read through copies of it
     ~CState() {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -101,6 +102,9 @@ std::unique_ptr<CRenderer> CPdfFile::TakeRenderer() {
         }
     }
     if (renderer && renderer->owner == this) {
+        if (!renderer->device) {
+            StartRenderer(*renderer); // the document the file was opened with
+        }
         return renderer;
     }
     if (!renderer) {
@@ -109,22 +113,35 @@ std::unique_ptr<CRenderer> CPdfFile::TakeRenderer() {
     renderer->scan.reset();
     renderer->device.reset();
     renderer->document.reset();
-    renderer->owner = this;
-    const int copy = ::fcntl(state->descriptor, F_DUPFD_CLOEXEC, 0);
-    renderer->file = copy >= 0 ? GooFile::open(copy) : nullptr;
-    if (renderer->file) {
-        Object dictionary;
-        auto* stream = new FileStream(renderer->file.get(), 0, false, renderer->file->size(), std::move(dictionary));
-        renderer->document = std::make_unique<PDFDoc>(stream, state->password, state->password);
-    }
-    if (!renderer->document || !renderer->document->isOk()) {
+    renderer->file.reset();
+    if (!OpenRenderer(*renderer) || !renderer->document->isOk()) {
         OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, FileNameOf(OxObj::CUnicodeString::FromUtf8(path)));
         return nullptr;
     }
-    renderer->scan = std::make_unique<CPageScanDevice>();
-    renderer->device = std::make_unique<CPageRenderDevice>();
-    renderer->device->startDoc(renderer->document.get());
+    StartRenderer(*renderer);
     return renderer;
+}
+
+bool CPdfFile::OpenRenderer(CRenderer& renderer) const {
+    renderer.owner = this;
+    if (!renderer.file) {
+        const int copy = ::fcntl(state->descriptor, F_DUPFD_CLOEXEC, 0);
+        renderer.file = copy >= 0 ? GooFile::open(copy) : nullptr;
+        if (!renderer.file) {
+            return false;
+        }
+    }
+    Object dictionary;
+    auto* stream = new FileStream(renderer.file.get(), 0, false, renderer.file->size(), std::move(dictionary));
+    renderer.document = std::make_unique<PDFDoc>(stream, state->password, state->password);
+    parsedDocuments++;
+    return true;
+}
+
+void CPdfFile::StartRenderer(CRenderer& renderer) {
+    renderer.scan = std::make_unique<CPageScanDevice>();
+    renderer.device = std::make_unique<CPageRenderDevice>();
+    renderer.device->startDoc(renderer.document.get());
 }
 
 void CPdfFile::ReturnRenderer(std::unique_ptr<CRenderer> renderer) {
@@ -151,49 +168,71 @@ CPdfFile::~CPdfFile() {
 
 std::shared_ptr<CPdfFile> CPdfFile::Open(const std::string& path, TPasswordQuestion ask, void* context) {
     std::shared_ptr<CPdfFile> file(new CPdfFile(path));
-    bool encrypted = false;
-    std::string password;
-    file->state->words = OpenPopplerDocument(path, ask, context, encrypted, &password);
-    if (!file->state->words) {
+    const OxObj::CUnicodeString name = FileNameOf(OxObj::CUnicodeString::FromUtf8(path));
+    if (!CheckPdfPath(path)) {
         return nullptr; // the check error is shown where it cannot be thrown
     }
-    std::optional<GooString>& key = file->state->password;
-    if (!password.empty()) {
-        key.emplace(password.c_str());
-    }
+    // The file is parsed once: the document that reads its page tree here
+    // becomes the file's first renderer, so a file whose pages one thread
+    // renders is never parsed again (a parse is the larger part of opening).
     file->state->descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    file->state->document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path.c_str()), key, key);
-    PDFDoc& document = *file->state->document;
-    if (!document.isOk() || file->state->descriptor < 0) {
-        OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, FileNameOf(OxObj::CUnicodeString::FromUtf8(path)));
+    auto renderer = std::make_unique<CRenderer>();
+    if (file->state->descriptor < 0 || !file->OpenRenderer(*renderer)) {
+        OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, name);
         return nullptr;
     }
-    // A page tree may claim more pages than it holds; the pages it holds come
-    // first. A claim the file cannot hold at all reads as no page.
-    file->claimedPageCount = document.getNumPages();
-    int held = 0;
-    while (held < file->claimedPageCount && document.getPage(held + 1) != nullptr) {
-        held++;
+    if (!renderer->document->isOk() && renderer->document->getErrorCode() == errEncrypted) {
+        const auto unlock = [&file, &renderer](const std::string& password) {
+            file->state->password.emplace(password.c_str());
+            return file->OpenRenderer(*renderer) && renderer->document->isOk();
+        };
+        std::string password;
+        if (!UnlockWithQuestions(name, ask, context, unlock, &password)) {
+            return nullptr;
+        }
     }
-    file->pageCount = std::min(held, file->state->words->pages());
-    if (file->pageCount == 0) {
-        OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, FileNameOf(OxObj::CUnicodeString::FromUtf8(path)));
+    if (!renderer->document->isOk()) {
+        OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, name);
         return nullptr;
     }
+    if (!file->ReadPageBoxes(*renderer->document)) {
+        OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, name);
+        return nullptr;
+    }
+    // Its devices are made when a page is first rendered.
+    file->ReturnRenderer(std::move(renderer));
     return file;
 }
 
+bool CPdfFile::ReadPageBoxes(PDFDoc& document) {
+    // A page tree may claim more pages than it holds; the pages it holds come
+    // first. A claim the file cannot hold at all reads as no page.
+    claimedPageCount = document.getNumPages();
+    while (static_cast<int>(boxes.size()) < claimedPageCount) {
+        const int number = static_cast<int>(boxes.size()) + 1;
+        if (document.getPage(number) == nullptr) {
+            break;
+        }
+        boxes.push_back({document.getPageCropWidth(number), document.getPageCropHeight(number),
+                         document.getPageRotate(number)});
+    }
+    pageCount = static_cast<int>(boxes.size());
+    return pageCount > 0;
+}
+
 OxObj::CSize CPdfFile::GetPixelSize(int index, int resolution) const {
-    PDFDoc& document = *state->document;
+    if (index < 0 || index >= static_cast<int>(boxes.size())) {
+        return OxObj::CSize(0, 0); // no such page: no size
+    }
+    const CPageBox& box = boxes[index];
     const double scale = resolution / 72.0;
-    const double width = document.getPageCropWidth(index + 1) * scale;
-    const double height = document.getPageCropHeight(index + 1) * scale;
+    const double width = box.width * scale;
+    const double height = box.height * scale;
     // Sizes beyond the integers are clamped before they are rounded (a
     // rounding past the integers gives any number, a page of no size among
     // them): they are refused by the size limit.
     const auto clamp = [](double value) { return value > 0 ? static_cast<int>(std::lround(std::min(value, 2e9))) : 0; };
-    const int rotation = document.getPageRotate(index + 1);
-    if (rotation == 90 || rotation == 270) {
+    if (box.rotation == 90 || box.rotation == 270) {
         return OxObj::CSize(clamp(height), clamp(width));
     }
     return OxObj::CSize(clamp(width), clamp(height));
@@ -219,13 +258,9 @@ int CPdfFile::ResolutionWithinLimit(int index, int resolution) const {
     return reduced >= minimumReducedResolution ? reduced : 0;
 }
 
-namespace {
-
-std::atomic<long> renderedPages{0};
-
-} // namespace
-
 long CPdfFile::RenderedPageCount() { return renderedPages.load(); }
+
+long CPdfFile::ParsedDocumentCount() { return parsedDocuments.load(); }
 
 OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const CRenderLimits& limits,
                                                 bool* drewNothing, CSourceImage* sourceImage) {

@@ -3,8 +3,7 @@
 
 #include <memory>
 #include <string>
-
-#include <poppler/cpp/poppler-document.h>
+#include <vector>
 
 #include "Host/Layout.h"
 #include "PageRenderDevice.h"
@@ -53,17 +52,38 @@ public:
     bool DrawsNothing(int index, int resolution, const CRenderLimits& limits);
     // The pages this process has rendered, of every file; for tests.
     static long RenderedPageCount();
+    // The times this process has parsed a file into a document: once at every
+    // open, and once more for each further thread that renders a file's pages
+    // at the same time; for tests.
+    static long ParsedDocumentCount();
 
 private:
     struct CState;
     explicit CPdfFile(const std::string& path);
+    // A page's crop box size in points and its own rotation, read when the
+    // file is opened: the sizes are asked for on any thread, and a document
+    // is read by one thread at a time.
+    struct CPageBox {
+        double width = 0;
+        double height = 0;
+        int rotation = 0;
+    };
     // A renderer of this file for the calling thread, and its return to the idle ones.
     std::unique_ptr<CRenderer> TakeRenderer();
     void ReturnRenderer(std::unique_ptr<CRenderer> renderer);
+    // Gives renderer a new document of this file, read through its own copy
+    // of the file's descriptor with the password that opened the file; false
+    // when the descriptor cannot be copied (the document may still not be ok).
+    bool OpenRenderer(CRenderer& renderer) const;
+    // Makes the devices of a renderer whose document is open.
+    static void StartRenderer(CRenderer& renderer);
+    // Reads the page counts and boxes of the opened document; false when it holds no page.
+    bool ReadPageBoxes(PDFDoc& document);
 
     std::string path;
     int pageCount = 0;
     int claimedPageCount = 0;
+    std::vector<CPageBox> boxes;
     std::unique_ptr<CState> state;
 };
 

@@ -50,39 +50,58 @@ OxObj::rational PointsOf(double value) {
 
 } // namespace
 
-std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask, void* context,
-                                                       bool& encrypted, std::string* opened) {
+bool CheckPdfPath(const std::string& path) {
     const OxObj::CUnicodeString name = FileNameOf(Wide(path));
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         OxObj::GenerateCheck(ERR_ENGINE_CANT_ACCESS_PDF_FILE, name);
+        return false;
+    }
+    if (!StartsAsPdf(path)) {
+        OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, name);
+        return false;
+    }
+    return true;
+}
+
+bool UnlockWithQuestions(const OxObj::CUnicodeString& name, TPasswordQuestion ask, void* context,
+                         const std::function<bool(const std::string&)>& unlock, std::string* opened) {
+    for (int attempt = 0;; attempt++) {
+        if (attempt >= maxPasswordAttempts) {
+            OxObj::GenerateCheck(ERR_ENGINE_PDF_WRONG_PASSWORD, name);
+            return false;
+        }
+        std::string password;
+        if (!ask || !ask(context, attempt, password)) {
+            OxObj::GenerateCheck(ERR_ENGINE_PDF_PASSWORD_REQUIRED, name);
+            return false;
+        }
+        // Either password opens the file: the owner's or the user's. A wrong
+        // one leaves it locked and the loop asks again.
+        if (unlock(password)) {
+            if (opened) {
+                *opened = password;
+            }
+            return true;
+        }
+    }
+}
+
+std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask, void* context,
+                                                       bool& encrypted, std::string* opened) {
+    const OxObj::CUnicodeString name = FileNameOf(Wide(path));
+    if (!CheckPdfPath(path)) {
         return nullptr;
     }
-    std::shared_ptr<poppler::document> document;
-    if (StartsAsPdf(path)) {
-        document.reset(poppler::document::load_from_file(path));
-    }
+    std::shared_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document) {
         OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, name);
         return nullptr;
     }
     encrypted = document->is_locked();
-    for (int attempt = 0; document->is_locked(); attempt++) {
-        if (attempt >= maxPasswordAttempts) {
-            OxObj::GenerateCheck(ERR_ENGINE_PDF_WRONG_PASSWORD, name);
-            return nullptr;
-        }
-        std::string password;
-        if (!ask || !ask(context, attempt, password)) {
-            OxObj::GenerateCheck(ERR_ENGINE_PDF_PASSWORD_REQUIRED, name);
-            return nullptr;
-        }
-        // Either password opens the file: the owner's or the user's. A wrong
-        // one leaves it locked and the loop asks again.
-        document->unlock(password, password);
-        if (opened) {
-            *opened = password;
-        }
+    const auto unlock = [&document](const std::string& password) { return !document->unlock(password, password); };
+    if (encrypted && !UnlockWithQuestions(name, ask, context, unlock, opened)) {
+        return nullptr;
     }
     return document;
 }

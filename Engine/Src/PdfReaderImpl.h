@@ -1,6 +1,7 @@
 // "Image.PdfReader" on poppler: documents and pages of PDF files.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,19 @@ namespace Engine {
 using TPasswordQuestion = bool (*)(void* context, int attempt, std::string& password);
 std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask, void* context,
                                                        bool& encrypted, std::string* password = nullptr);
+
+// Whether path is a regular file that begins as a PDF (see IsReadablePdf);
+// raises ERR_ENGINE_CANT_ACCESS_PDF_FILE or ERR_ENGINE_NOT_PDF_FILE when it is
+// not (false where errors cannot be thrown).
+bool CheckPdfPath(const std::string& path);
+
+// Opens a protected file: asks for passwords through ask (attempt from 0)
+// and tries each with unlock (true: it opened the file) until one opens it.
+// Raises ERR_ENGINE_PDF_PASSWORD_REQUIRED when ask gives up and
+// ERR_ENGINE_PDF_WRONG_PASSWORD after too many wrong answers (false where
+// errors cannot be thrown). opened, when given, receives the password.
+bool UnlockWithQuestions(const OxObj::CUnicodeString& name, TPasswordQuestion ask, void* context,
+                         const std::function<bool(const std::string&)>& unlock, std::string* opened);
 
 class CPdfDocument : public Image::IPDFDocument, public OxObj::CObject {
 public:

@@ -463,4 +463,30 @@ TEST(ImagePagePixels, APageThatDrawsNothingIsWhitePaperAndAnyDrawingIsRendered) 
     }
 }
 
+// A row is grey only when each of its pixels is: a pixel with any one of its
+// bytes off the other two makes it colour, wherever it lies (first, last, in
+// or after the groups of pixels the test compares together).
+TEST(ImagePagePixels, ARowIsGreyUnlessAnyOfItsPixelsIsColoured) {
+    struct CCase {
+        int width;
+        int colouredPixel;
+    };
+    const CCase cases[] = {{1, 0},    {7, 6},     {8, 7},     {9, 8},     {200, 0},  {200, 5},
+                           {200, 10}, {200, 127}, {200, 128}, {200, 192}, {200, 199}};
+    for (const CCase& test : cases) {
+        // Grey pixels of every level, each its three bytes the same.
+        std::vector<unsigned char> row(static_cast<size_t>(test.width) * 3);
+        for (int x = 0; x < test.width; x++) {
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = static_cast<unsigned char>(x * 7);
+        }
+        EXPECT_TRUE(Engine::IsGreyRow(row.data(), test.width)) << test.width << " grey pixels";
+        for (int byte = 0; byte < 3; byte++) {
+            std::vector<unsigned char> coloured = row;
+            coloured[3 * test.colouredPixel + byte] ^= 0x81;
+            EXPECT_FALSE(Engine::IsGreyRow(coloured.data(), test.width))
+                    << test.width << " pixels, pixel " << test.colouredPixel << " byte " << byte;
+        }
+    }
+}
+
 } // namespace EngineTesting

@@ -50,6 +50,7 @@ TEST(RenderOnThreads, PagesRenderedAtOnceAreThePagesRenderedAlone) {
     const std::string path = folder.File("pages.pdf");
     const std::vector<CTestPage> pages = DifferentPages();
     WritePdf(path, pages);
+    const long parsedBefore = Engine::CPdfFile::ParsedDocumentCount();
     std::shared_ptr<Engine::CPdfFile> file = Engine::CPdfFile::Open(path, nullptr, nullptr);
     ASSERT_TRUE(file);
     std::vector<std::vector<uint8_t>> alone;
@@ -82,6 +83,24 @@ TEST(RenderOnThreads, PagesRenderedAtOnceAreThePagesRenderedAlone) {
     for (int t = 0; t < threadCount; t++) {
         EXPECT_TRUE(faults[t].empty()) << "thread " << t << ": " << faults[t].front();
     }
+    // Each thread's renderer serves all its renders: no more documents than threads.
+    EXPECT_LE(Engine::CPdfFile::ParsedDocumentCount() - parsedBefore, threadCount);
+}
+
+// A file is parsed once when it is opened: the pages one thread renders, and
+// the quick test of a page that draws nothing, go through that document.
+TEST(RenderOnThreads, AFileIsParsedOnceForThePagesOneThreadRenders) {
+    CScratchFolder folder;
+    const std::string path = folder.File("pages.pdf");
+    WritePdf(path, DifferentPages());
+    const long before = Engine::CPdfFile::ParsedDocumentCount();
+    std::shared_ptr<Engine::CPdfFile> file = Engine::CPdfFile::Open(path, nullptr, nullptr);
+    ASSERT_TRUE(file);
+    for (int i = 0; i < file->GetPageCount(); i++) {
+        EXPECT_FALSE(RenderedPixels(*file, i).empty());
+        EXPECT_FALSE(file->DrawsNothing(i, testResolution, Engine::CRenderLimits()));
+    }
+    EXPECT_EQ(Engine::CPdfFile::ParsedDocumentCount() - before, 1);
 }
 
 // A file replaced on disk after it was opened (saved over by another

@@ -41,9 +41,13 @@ const double maxRenderedPixels = 1 << 20;
 // limit costs up to the limit at every mutant of it, and the checks of each
 // limit are the same at any size. A page of the seeds takes a millisecond or
 // two; a mutant of the nested forms runs into the limits, and small ones let
-// the fuzzer try many more such mutants in the time.
+// the fuzzer try many more such mutants in the time. The operations end such
+// a mutant before the time does (a form drawn and filled costs about ten
+// microseconds under the sanitizers: 5,000 operations ran to the time limit),
+// so it costs half as much, and the same on a busy machine; the pages of the
+// seeds and saved faults paint far fewer.
 const std::chrono::milliseconds renderTimeLimit{5};
-const long long renderOperationLimit = 5'000;
+const long long renderOperationLimit = 250;
 const long long renderCollectedBytes = 4LL << 20;
 // Decoded image pixels of a page: four million, a few images of the file at
 // scanner resolutions (an image is decoded whole at each draw).

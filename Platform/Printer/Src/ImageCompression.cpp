@@ -60,6 +60,13 @@ std::optional<CMatrix> MatrixOf(std::vector<QPDFObjectHandle> numbers) {
 // The sharpest resolution each drawn picture is shown at, by object.
 using CResolutions = std::map<QPDFObjGen, double>;
 
+// Whether content under these resources can draw a picture or a form: only
+// a name of their XObject dictionary does (Drawn below follows nothing else),
+// so content without one need not be read.
+bool DrawsObjects(QPDFObjectHandle resources) {
+    return resources.isDictionary() && resources.getKey("/XObject").isDictionary();
+}
+
 // Follows one content stream's transformations and records the pictures it draws.
 class CDrawingWalker : public QPDFObjectHandle::ParserCallbacks {
 public:
@@ -130,11 +137,12 @@ private:
     }
 
     void DrawForm(QPDFObjectHandle form) {
-        if (depth >= maxFormDepth || !openForms.insert(form.getObjGen()).second) {
-            return;
-        }
         QPDFObjectHandle dictionary = form.getDict();
         QPDFObjectHandle formResources = dictionary.getKey("/Resources");
+        QPDFObjectHandle innerResources = formResources.isDictionary() ? formResources : resources;
+        if (depth >= maxFormDepth || !DrawsObjects(innerResources) || !openForms.insert(form.getObjGen()).second) {
+            return;
+        }
         CMatrix start = current;
         QPDFObjectHandle matrix = dictionary.getKey("/Matrix");
         if (matrix.isArray()) {
@@ -142,8 +150,7 @@ private:
                 start = own->Then(current);
             }
         }
-        CDrawingWalker inner(resolutions, openForms, formResources.isDictionary() ? formResources : resources, start,
-                             depth + 1);
+        CDrawingWalker inner(resolutions, openForms, innerResources, start, depth + 1);
         form.parseAsContents(&inner);
         openForms.erase(form.getObjGen());
     }
@@ -160,8 +167,12 @@ private:
 CResolutions SurveyPictures(QPDF& pdf) {
     CResolutions resolutions;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+        if (!DrawsObjects(resources)) {
+            continue; // a page of text and drawings alone: its content is not read
+        }
         std::set<QPDFObjGen> openForms;
-        CDrawingWalker walker(resolutions, openForms, page.getAttribute("/Resources", false), CMatrix{}, 0);
+        CDrawingWalker walker(resolutions, openForms, resources, CMatrix{}, 0);
         try {
             page.parseContents(&walker);
         } catch (const std::exception&) {
@@ -506,6 +517,10 @@ bool ApplyImageSettings(const std::string& source, const std::string& target, co
         if (file.Ready()) {
             QPDFWriter writer(pdf);
             writer.setOutputFile(target.c_str(), file.Stream(), false);
+            // Streams already compressed (the printed pages, the pictures
+            // encoded above) are written as they are, not decoded and
+            // compressed again; streams without a filter are still compressed.
+            writer.setDecodeLevel(qpdf_dl_none);
             writer.write();
             if (file.Commit()) {
                 return true;
