@@ -67,10 +67,19 @@ double Overlap(const CRect& a, const CRect& b) {
 // A column of text beside a photograph at the top right, and text across the page under
 // both: the photograph is one picture, and the lines beside it are text.
 TEST(PictureWrapPageRoadTest, APhotographAtTheTopRightThatTheTextWrapsIsOnePicture) {
-    const CRect photograph(1450, 300, 2200, 1100);
+    const CRect photograph(1400, 300, 2200, 1100);
     CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
     const CDrawnText beside = DrawProse(page, 300, 300, 1020, 11, 14, 7);
     DrawPhotograph(page.Canvas(), photograph);
+    {
+        // Dark details in the rows of the lines beside the photograph, near its left edge.
+        QPainter painter(&page.Canvas());
+        for (const CRect& line : beside.lines) {
+            painter.fillRect(photograph.left + 8, line.top + 4, 22, line.Height() - 8, QColor(30, 30, 30));
+            painter.fillRect(photograph.left + 60, line.top + 2, 30, line.Height() - 6, QColor(30, 30, 30));
+            painter.fillRect(photograph.left + 130, line.top, 26, line.Height() - 4, QColor(30, 30, 30));
+        }
+    }
     const CDrawnText below = DrawProse(page, 300, 1200, 1900, 11, 24, 8);
     const CPtr<IAnalysisPage> host = HostPage(page, {&beside, &below}, "photograph-top-right");
     const std::vector<CLayoutBlockFound> blocks =
