@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Models/Comparators/ColumnComparators.h"
+#include "Models/Legacy/LA7StyleBlocksGenerator.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Stages/Tables/TableTypes.h"
 #include "TestSupport/InternalErrorCatcher.h"
@@ -93,6 +94,44 @@ TEST_F(ColumnCriteria, PictureKeptInAColumnAndFoundAgainInAnIncutIsSplit) {
     // A picture that sticks out of the column is not counted.
     auto wide = otherWithPicture(OxObj::CRect(250, 1150, 1101, 1650));
     EXPECT_EQ(CompareBySplittedPictures(context, breaking.Get(), wide.Get()), 0);
+}
+
+// The legacy reading, rated at a fixed level, breaks up a picture that another reading
+// found whole when it gives the picture's area as several blocks: text blocks over a
+// photograph, or a piece of it among them. One block inside the picture, or blocks
+// beside it, break nothing.
+TEST_F(ColumnCriteria, APictureTheLegacyReadingGivesAsSeveralBlocksIsSplit) {
+    const OxObj::CRect pictureRect(1300, 300, 2200, 1000);
+    OxObj::CPtr<CScriptedReading> whole = new CScriptedReading(page.store.Get(), 700, 30, 20);
+    whole->Blocks->AddBlock(new CFoundPictureBlock(Rgn::CRegion(pictureRect)));
+    const auto legacyOf = [&](std::initializer_list<std::pair<bool, OxObj::CRect>> blocks) {
+        OxObj::CPtr<CDocumentAnalysisResult> result = new CDocumentAnalysisResult();
+        for (const auto& [picture, rect] : blocks) {
+            result->AddBlock(picture ? static_cast<CFoundBlock*>(new CFoundPictureBlock(Rgn::CRegion(rect)))
+                                     : new CFoundTextBlock(Rgn::CRegion(rect), 0, false, false));
+        }
+        return OxObj::CPtr<CLA7StyleBlocksInstance>(
+                new CLA7StyleBlocksInstance(WholePage(), page.store.Get(), result, WholePage(), 30, 20));
+    };
+    struct Case {
+        const char* name;
+        OxObj::CPtr<CLA7StyleBlocksInstance> legacy;
+        int expected;
+    };
+    const Case cases[] = {
+            {"text blocks over the photograph",
+             legacyOf({{false, OxObj::CRect(1400, 400, 1700, 480)}, {false, OxObj::CRect(1800, 600, 2100, 700)}}), -12},
+            {"a piece of the picture among text",
+             legacyOf({{true, OxObj::CRect(1500, 500, 2100, 1000)}, {false, OxObj::CRect(1400, 320, 1600, 380)}}), -12},
+            {"one piece of the picture", legacyOf({{true, OxObj::CRect(1450, 300, 2200, 800)}}), 0},
+            {"text beside the picture",
+             legacyOf({{false, OxObj::CRect(200, 300, 1200, 1000)}, {true, OxObj::CRect(1290, 300, 2200, 1000)}}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CompareBySplittedPictures(context, c.legacy.Get(), whole.Get()), c.expected);
+        EXPECT_EQ(CompareBySplittedPictures(context, whole.Get(), c.legacy.Get()), -c.expected);
+    }
 }
 
 OxObj::CPtr<CSplitPoint> RowLine(int y, std::uint32_t kind) {

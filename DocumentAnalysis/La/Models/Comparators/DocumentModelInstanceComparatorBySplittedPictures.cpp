@@ -1,9 +1,14 @@
 #include "Models/Comparators/ColumnComparators.h"
 #include "Models/Comparators/ShadowComparison.h"
+#include "Models/Legacy/LA7StyleBlocksGenerator.h"
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 
 namespace {
+
+// A picture that a legacy reading gives as this many blocks or more is broken up by it:
+// its parts read as text, or as pieces of pictures among text.
+constexpr int brokenPictureBlocks = 2;
 
 bool LiesInside(const CRectangularArea& a, const CRectangularArea& b) {
     return a.IsEmpty() || (b.left <= a.left && a.right <= b.right && b.top <= a.top && a.bottom <= b.bottom);
@@ -49,7 +54,23 @@ bool IsSplitInColumn(const CRectangularArea& r, const CTextColumnDocumentModelOb
     return false;
 }
 
+// The picture R is broken up by the legacy reading when several of its blocks lie inside
+// R: the legacy reading, rated at a fixed level, would otherwise win over a reading that
+// found the picture whole whenever that one rates a little lower for its text.
+bool IsBrokenByLegacyBlocks(const CRectangularArea& r, CLA7StyleBlocksInstance& x) {
+    OxObj::CPtr<CDocumentAnalysisResult> result = x.GetResult();
+    int inside = 0;
+    for (int k = 0; k < result->GetBlockCount(); k++) {
+        const CRectangularArea block = RectOf(result->GetBlock(k)->GetRect());
+        inside += !block.IsEmpty() && LiesInside(block, r) ? 1 : 0;
+    }
+    return inside >= brokenPictureBlocks;
+}
+
 bool IsPictureSplit(const CRectangularArea& r, CDocumentModelInstance* x) {
+    if (auto* legacy = dynamic_cast<CLA7StyleBlocksInstance*>(x)) {
+        return IsBrokenByLegacyBlocks(r, *legacy);
+    }
     if (const auto* multi = dynamic_cast<const CMultyColumnDocumentModelInstance*>(x)) {
         for (const CTextColumnDocumentModelObject* column : multi->Columns()) {
             if (IsSplitInColumn(r, *column, multi->Incuts())) {
@@ -69,7 +90,8 @@ bool IsPictureSplit(const CRectangularArea& r, CDocumentModelInstance* x) {
 namespace ColumnComparators {
 
 int GetSplitScore(CDocumentModelInstance* x, CDocumentModelInstance* y) {
-    if (!dynamic_cast<CMultyColumnDocumentModelInstance*>(x) && !dynamic_cast<CSingleColumnDocumentModelInstance*>(x)) {
+    if (!dynamic_cast<CMultyColumnDocumentModelInstance*>(x) && !dynamic_cast<CSingleColumnDocumentModelInstance*>(x) &&
+        !dynamic_cast<CLA7StyleBlocksInstance*>(x)) {
         return 0;
     }
     OxObj::CPtr<CDocumentAnalysisResult> result = y->GetResult();

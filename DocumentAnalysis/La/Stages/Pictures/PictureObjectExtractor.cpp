@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "Page/Interpretation/WordQualities.h"
@@ -90,19 +91,60 @@ bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& 
     return allRight || allLeft;
 }
 
-// The line's rectangle without a word at its end that is a piece of the object (see
-// IsPieceAtLineEnd): the piece stretches the line over the object with no text of it.
+// A gap between a line's words this many times its letter band parts the line's text
+// from what the line building strung on past it: the word gaps of set text, even of a
+// justified line, stay within one band or two, while the pieces of a photograph that a
+// line beside it took in lie beyond the gap between the column and the photograph.
+constexpr int partingGapBands = 3;
+
+// The words of the line's text: of the runs of words parted by gaps wider than
+// partingGapBands letter bands, the one of most words.
+std::vector<const CImageObject*> TextRunOf(const CLineDocumentModelObject& line) {
+    std::vector<const CImageObject*> words(line.Words().begin(), line.Words().end());
+    std::sort(words.begin(), words.end(),
+              [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+    const int band = line.HasTextBounds() && line.BandHeight() > 0 ? line.BandHeight() : line.Height();
+    const int parting = partingGapBands * std::max(band, 1);
+    std::size_t bestStart = 0;
+    std::size_t bestEnd = words.size();
+    std::size_t start = 0;
+    int reach = words.empty() ? 0 : words[0]->right;
+    bool parted = false;
+    for (std::size_t i = 1; i <= words.size(); i++) {
+        if (i < words.size() && words[i]->left - reach <= parting) {
+            reach = std::max(reach, static_cast<int>(words[i]->right));
+            continue;
+        }
+        if (!parted || i - start > bestEnd - bestStart) {
+            bestStart = start;
+            bestEnd = i;
+        }
+        parted = true;
+        if (i < words.size()) {
+            start = i;
+            reach = words[i]->right;
+        }
+    }
+    return {words.begin() + static_cast<std::ptrdiff_t>(bestStart),
+            words.begin() + static_cast<std::ptrdiff_t>(bestEnd)};
+}
+
+// The line's rectangle over its text alone (see TextRunOf), and without a word at the
+// text's end that is a piece of the object (see IsPieceAtLineEnd): either stretches the
+// line over the object with no text of it.
 CRectangularArea LineTextBeside(const CLineDocumentModelObject& line, const CRectangularArea& object) {
-    const OxObj::CArray<CImageObject*>& words = line.Words();
-    const auto piece = std::find_if(words.begin(), words.end(),
-                                    [&](const CImageObject* word) { return IsPieceAtLineEnd(line, *word, object); });
-    if (piece == words.end()) {
+    const std::vector<const CImageObject*> run = TextRunOf(line);
+    const bool whole = run.size() == static_cast<std::size_t>(line.Words().Size());
+    const auto piece = std::find_if(run.begin(), run.end(), [&](const CImageObject* word) {
+        return whole && IsPieceAtLineEnd(line, *word, object);
+    });
+    if (whole && piece == run.end()) {
         return line.Rect();
     }
     CRectangularArea text;
-    for (const CImageObject* word : words) {
-        if (word != *piece) {
-            text.Union(text, word->Rect());
+    for (auto word = run.begin(); word != run.end(); ++word) {
+        if (word != piece) {
+            text.Union(text, (*word)->Rect());
         }
     }
     text.top = line.top;
@@ -136,10 +178,12 @@ bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectang
             rect.GetVerticalOverlap(line->Rect(), 0) <= overlap) {
             continue;
         }
-        for (const CImageObject* word : line->Words()) {
+        const std::vector<const CImageObject*> run = TextRunOf(*line);
+        const bool whole = run.size() == static_cast<std::size_t>(line->Words().Size());
+        for (const CImageObject* word : run) {
             const CRectangularArea& w = word->Rect();
             if (rect.GetHorizontalOverlap(w, 0) > overlap && rect.GetVerticalOverlap(w, 0) > overlap &&
-                !IsPieceAtLineEnd(*line, *word, rect)) {
+                !(whole && IsPieceAtLineEnd(*line, *word, rect))) {
                 return true;
             }
         }

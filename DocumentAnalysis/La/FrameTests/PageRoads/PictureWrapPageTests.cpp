@@ -1,0 +1,99 @@
+// Pages whose text wraps a photograph: the photograph is one picture of the layout,
+// however the line building strings its pieces onto the lines beside it.
+
+#include <QPainter>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
+#include "Host/Blocks.h"
+#include "HostTestSupport.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+// The page flags of a conversion of a scan: tables and pictures in text columns
+// (0x18), the orientation check (0x1), textured zones on the image and on its
+// negative (0x300000).
+const std::uint32_t conversionFlags = 0x300019;
+
+// A photograph on light ground: its left part holds dark details of letter size in the
+// rows of the text beside it (a flag's stripes and stars), the rest dark shapes of every
+// size (a figure in a suit).
+void DrawPhotograph(QImage& canvas, const CRect& area) {
+    QPainter painter(&canvas);
+    painter.fillRect(area.left, area.top, area.Width(), area.Height(), QColor(205, 205, 205));
+    std::mt19937 random(90);
+    const int detailsRight = area.left + area.Width() / 4;
+    for (int y = area.top + 10; y + 40 < area.bottom; y += 32) {
+        for (int x = area.left + 10; x + 40 < detailsRight; x += 70) {
+            const int width = 20 + static_cast<int>(random() % 30);
+            const int height = 14 + static_cast<int>(random() % 18);
+            painter.fillRect(x + static_cast<int>(random() % 20), y, width, height, QColor(40, 40, 40));
+        }
+    }
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 160; i++) {
+        const int radius = 10 + static_cast<int>(random() % 60);
+        const int x = detailsRight + radius + static_cast<int>(random() % (area.right - detailsRight - 2 * radius));
+        const int y = area.top + radius + static_cast<int>(random() % (area.Height() - 2 * radius));
+        const int grey = static_cast<int>(random() % 120);
+        painter.setBrush(QColor(grey, grey, grey));
+        painter.drawEllipse(QPoint(x, y), radius, radius);
+    }
+}
+
+// The share of the union of a and b that both cover.
+double Overlap(const CRect& a, const CRect& b) {
+    CRect both;
+    if (!both.Intersect(a, b)) {
+        return 0;
+    }
+    const double common = static_cast<double>(both.Width()) * both.Height();
+    return common /
+           (static_cast<double>(a.Width()) * a.Height() + static_cast<double>(b.Width()) * b.Height() - common);
+}
+
+} // namespace
+
+// A column of text beside a photograph at the top right, and text across the page under
+// both: the photograph is one picture, and the lines beside it are text.
+TEST(PictureWrapPageRoadTest, APhotographAtTheTopRightThatTheTextWrapsIsOnePicture) {
+    const CRect photograph(1400, 300, 2200, 1100);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    const CDrawnText beside = DrawProse(page, 300, 300, 1020, 11, 14, 7);
+    DrawPhotograph(page.Canvas(), photograph);
+    {
+        // Dark details in the rows of the lines beside the photograph, near its left edge.
+        QPainter painter(&page.Canvas());
+        for (const CRect& line : beside.lines) {
+            painter.fillRect(photograph.left + 8, line.top + 4, 22, line.Height() - 8, QColor(30, 30, 30));
+            painter.fillRect(photograph.left + 60, line.top + 2, 30, line.Height() - 6, QColor(30, 30, 30));
+            painter.fillRect(photograph.left + 130, line.top, 26, line.Height() - 4, QColor(30, 30, 30));
+        }
+    }
+    const CDrawnText below = DrawProse(page, 300, 1200, 1900, 11, 24, 8);
+    const CPtr<IAnalysisPage> host = HostPage(page, {&beside, &below}, "photograph-top-right");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const bool found = std::any_of(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+        return block.kind == LBK_Picture && Overlap(block.rect, photograph) >= 0.8;
+    });
+    EXPECT_TRUE(found) << "no picture over the photograph";
+    for (const CRect& line : beside.lines) {
+        const bool inText = std::any_of(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+            return block.kind == LBK_Text && Holds(block, line);
+        });
+        EXPECT_TRUE(inText) << "the line beside the photograph at y " << line.top << " is no text";
+    }
+}
