@@ -267,4 +267,21 @@ TEST(MagazineTitlePageTest, TheFooterAndItsPageNumberAreRunningTitlesAfterTheBod
     }
 }
 
+// A short last paragraph ending in a year, a blank line under the columns, names no
+// page number: it stays text of the body.
+TEST(MagazineTitlePageTest, ALastLineEndingInAYearCloseUnderTheColumnsStaysText) {
+    CMagazinePage page;
+    page.runs.push_back({Margin, 140, TitleSize, "TOWN AND COUNTRY"});
+    const int lastBaseline = PageHeight - 130;
+    AddColumns(page, 300, lastBaseline - 100);
+    const CRun last{Margin, lastBaseline, FontSize, "The bridge opened in 1998"};
+    page.footer.push_back(last);
+    CPtr<IAnalysisPage> host = DrawPage(page);
+    const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const int holder = BlockHolding(blocks, last);
+    ASSERT_GE(holder, 0) << "the last line is in no text block";
+    EXPECT_NE(blocks[holder].textType, RunningTitleTextType);
+}
+
 } // namespace

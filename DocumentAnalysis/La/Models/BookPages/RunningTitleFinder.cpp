@@ -119,6 +119,10 @@ void CollectTitleBlocks(CRXYCBlock* block, OxObj::CArray<CRXYCBlock*>& blocks) {
 // page whose caption stood five footer heights above it.
 constexpr int titleLinesApartInTextHeights = 2;
 
+// The longest word read as the page number at a title line's edge: a year ending a
+// short last paragraph ("opened in 1998") is no page number.
+constexpr int edgeNumberLengthAtMost = 3;
+
 bool IsPictureBand(const CBand& band) {
     int count = 0;
     int text = 0;
@@ -737,7 +741,7 @@ bool CRunningTitlesDocumentModelGenerator::ReadsNumberAtLineEdge(const CLineDocu
     }
     for (IRecognizedWord* word : {read->GetWord(0), read->GetWord(words - 1)}) {
         IRecognizedVariant* variant = RecognizedWord::GetBestVariant(word);
-        if (variant == nullptr || variant->GetCharCount() == 0) {
+        if (variant == nullptr || variant->GetCharCount() == 0 || variant->GetCharCount() > edgeNumberLengthAtMost) {
             continue;
         }
         const int sum = variant->GetScore(0) + variant->GetScore(1) + variant->GetScore(2);
