@@ -184,9 +184,20 @@ TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
         const char* name;
         std::vector<std::pair<int, int>> bands;
         bool top, bottom;
+        // The bands made of a photograph's pieces.
+        std::vector<int> pictures = {};
     };
     const CCase cases[] = {
             {"header, body, footer", {{100, 140}, {300, 2600}, {2800, 2840}}, true, true},
+            {"footer under a photograph with a light middle",
+             {{100, 140}, {300, 700}, {740, 1200}, {1300, 1700}, {1950, 2100}, {2150, 2900}, {3020, 3050}},
+             true,
+             true,
+             {3, 4}},
+            {"the same white gaps between text bands",
+             {{100, 140}, {300, 700}, {740, 1200}, {1300, 1700}, {1950, 2100}, {2150, 2900}, {3020, 3050}},
+             false,
+             false},
             {"a heading and a paragraph a blank line apart", {{100, 140}, {200, 600}, {660, 900}}, false, false},
             {"titles around paragraphs set closer", {{100, 140}, {300, 600}, {640, 2600}, {2800, 2840}}, true, true},
             {"a header over paragraphs set as far", {{100, 140}, {300, 600}, {760, 2600}, {2800, 2840}}, false, true},
@@ -199,7 +210,10 @@ TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
         for (const auto& [top, bottom] : c.bands) {
             Add(top, bottom);
         }
-        const auto bands = Made();
+        auto bands = Made();
+        for (const int k : c.pictures) {
+            bands[k].picture = true;
+        }
         std::vector<int> top = CRunningTitlesDocumentModelGenerator::SelectTopBands(bands);
         std::vector<int> bottom = CRunningTitlesDocumentModelGenerator::SelectBottomBands(bands);
         ASSERT_FALSE(top.empty()) << c.name;
@@ -207,6 +221,42 @@ TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
         CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(bands, 0, 3000, top, bottom);
         EXPECT_EQ(!top.empty(), c.top) << c.name;
         EXPECT_EQ(!bottom.empty(), c.bottom) << c.name;
+    }
+}
+
+// A title's lines set apart by more than twice their text height: those at the
+// page's edge stay the title, the rest are left to the body.
+TEST(RunningTitles, ATitleKeepsOnlyItsLinesAtThePageEdge) {
+    struct CCase {
+        const char* name;
+        bool top;
+        // Each line's upper and lower text bound.
+        std::vector<std::pair<int, int>> lines;
+        std::vector<int> keptTops;
+    };
+    const CCase cases[] = {
+            {"a caption far over the footer", false, {{2950, 2980}, {3150, 3178}}, {3150}},
+            {"a footer of two close lines", false, {{3100, 3128}, {3140, 3168}}, {3100, 3140}},
+            {"a footer line a little over twice its height under the other",
+             false,
+             {{3000, 3028}, {3085, 3113}},
+             {3085}},
+            {"a header over a line far below it", true, {{120, 150}, {400, 430}}, {120}},
+            {"a header of two close lines", true, {{120, 150}, {165, 195}}, {120, 165}},
+            {"one line", true, {{120, 150}}, {120}},
+    };
+    for (const CCase& c : cases) {
+        CLineArray lines;
+        // Handed over bottom first: the order is the lines' own.
+        for (auto it = c.lines.rbegin(); it != c.lines.rend(); ++it) {
+            lines.Add(CLineDocumentModelObject::Create(it->second, it->first, true));
+        }
+        CRunningTitlesDocumentModelGenerator::KeepLinesAtThePageEdge(lines, c.top);
+        std::vector<int> tops;
+        for (const CLineDocumentModelObject* line : lines) {
+            tops.push_back(line->UpperBound());
+        }
+        EXPECT_EQ(tops, c.keptTops) << c.name;
     }
 }
 

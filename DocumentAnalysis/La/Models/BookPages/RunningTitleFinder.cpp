@@ -21,6 +21,10 @@ constexpr const char* sourceName = "RunningTitleFinder";
 using CTitleList = CRunningTitlesDocumentModelGenerator::CTitleList;
 using CBand = CRunningTitlesDocumentModelGenerator::CBand;
 
+// A band is picture pieces when fewer than one in this many of its objects rate as
+// text: a photograph's pieces measured 1 in 20 to 1 in 25, a bold byline 3 in 8.
+constexpr int pictureBandTextShare = 10;
+
 
 // q raised by the floor f: q + f - q x f.
 CQuality WithFloor(CQuality q, CQuality f) { return CQuality::CombineIndependent(q, f); }
@@ -110,6 +114,29 @@ void CollectTitleBlocks(CRXYCBlock* block, OxObj::CArray<CRXYCBlock*>& blocks) {
     blocks.Add(block);
 }
 
+// Lines of a title candidate set further apart than this many of their text heights
+// are not one running title: a caption over the footer shared its leaf block on a
+// page whose caption stood five footer heights above it.
+constexpr int titleLinesApartInTextHeights = 2;
+
+// The longest word read as the page number at a title line's edge: a year ending a
+// short last paragraph ("opened in 1998") is no page number.
+constexpr int edgeNumberLengthAtMost = 3;
+
+bool IsPictureBand(const CBand& band) {
+    int count = 0;
+    int text = 0;
+    for (const CRXYCBlock* block : band.blocks) {
+        OxObj::CArray<CImageObject*> objects;
+        CollectBlockObjects(*block, objects);
+        for (const CImageObject* object : objects) {
+            count++;
+            text += GetTextQuality(*object) > CQuality::Level(384) ? 1 : 0;
+        }
+    }
+    return count > 0 && text * pictureBandTextShare < count;
+}
+
 } // namespace
 
 CRectangularArea CRunningTitlesDocumentModelGenerator::PageExtent() {
@@ -155,6 +182,9 @@ std::vector<CBand> CRunningTitlesDocumentModelGenerator::MakeBands(const CRXYCCo
             }
             bands.erase(bands.begin() + i + 1);
         }
+    }
+    for (CBand& band : bands) {
+        band.picture = IsPictureBand(band);
     }
     return bands;
 }
@@ -221,7 +251,9 @@ void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::
     const int last = bottomGroup.empty() ? n - 1 : bottomGroup.back() - 1;
     int inner = -1;
     for (int k = first; k < last; k++) {
-        inner = std::max(inner, gap(k));
+        if (!bands[k].picture && !bands[k + 1].picture) {
+            inner = std::max(inner, gap(k));
+        }
     }
     if (inner < 0) {
         return;
@@ -486,11 +518,34 @@ void CRunningTitlesDocumentModelGenerator::RemoveTitlesBesideColumnRules(CTitleL
     }
 }
 
-CQuality CRunningTitlesDocumentModelGenerator::RateTitleList(CTitleList& titles) {
+void CRunningTitlesDocumentModelGenerator::KeepLinesAtThePageEdge(CLineArray& lines, bool top) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const CLineDocumentModelObject* a, const CLineDocumentModelObject* b) {
+                         return a->UpperBound() < b->UpperBound();
+                     });
+    const int count = lines.Size();
+    for (int k = 0; k + 1 < count; k++) {
+        // Walk in from the page's edge: from the last line up for a footer.
+        const int i = top ? k : count - 2 - k;
+        const CLineDocumentModelObject& upper = *lines[i];
+        const CLineDocumentModelObject& lower = *lines[i + 1];
+        const int height = std::max(TextHeight(upper), TextHeight(lower));
+        if (lower.UpperBound() - upper.LowerBound() > titleLinesApartInTextHeights * height) {
+            if (top) {
+                lines.DeleteAt(i + 1, count - i - 1);
+            } else {
+                lines.DeleteAt(0, i + 1);
+            }
+            return;
+        }
+    }
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RateTitleList(CTitleList& titles, bool top) {
     CQuality q = CQuality::Maximum;
     for (int i = static_cast<int>(titles.size()) - 1; i >= 0; i--) {
         CQuality penalty = CQuality::Maximum;
-        if (!CheckTitleLines(*titles[i], penalty)) {
+        if (!CheckTitleLines(*titles[i], top, penalty)) {
             titles.erase(titles.begin() + i);
         }
         q = Times(q, penalty);
@@ -504,7 +559,7 @@ CQuality CRunningTitlesDocumentModelGenerator::RateTitleList(CTitleList& titles)
     return q;
 }
 
-bool CRunningTitlesDocumentModelGenerator::CheckTitleLines(CRunningTitle& title, CQuality& penalty) {
+bool CRunningTitlesDocumentModelGenerator::CheckTitleLines(CRunningTitle& title, bool top, CQuality& penalty) {
     Rgn::CRegion area;
     Rgn::Intersect(area, Context().Region, Rgn::CRegion(title.Rect.ToRect()));
     if (area.IsEmpty()) {
@@ -520,6 +575,7 @@ bool CRunningTitlesDocumentModelGenerator::CheckTitleLines(CRunningTitle& title,
     CImageObjectList newObjects;
     CLineExtractor extractor(area, Context().GetObjects(), excluded, options);
     extractor.Extract(lines, dropCaps, failures, noise, newObjects);
+    KeepLinesAtThePageEdge(lines, top);
 
     title.Quality = Times(title.Quality, RateTitleLines(title, lines, noise));
     CRectangularArea united;
@@ -627,16 +683,25 @@ CQuality CRunningTitlesDocumentModelGenerator::RatePageNumberText(bool number, i
     return range.GetRisingQuality(scoreSum);
 }
 
-CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumentModelObject& line) {
+bool CRunningTitlesDocumentModelGenerator::ReadLine(const CLineDocumentModelObject& line,
+                                                    OxObj::CPtr<IRecognizerText>& text) {
     const CLASession* session = GetCurrentSession();
     IRecognizerParams* params =
             session == nullptr ? nullptr : dynamic_cast<IRecognizerParams*>(session->GetParameter(2));
     CImagesAndObjectsStore* store = Context().Store;
     if (params == nullptr || store == nullptr || store->GetRecognizedObjects() == nullptr) {
-        return CQuality::Maximum;
+        return false;
     }
     CImagePreprocessingData* data = Context().Request ? Context().Request->GetPreprocessingData() : nullptr;
-    OxObj::CPtr<IRecognizerText> text = store->GetRecognizedText(line.Rect(), params, data, (line.Flags() & 0x1) != 0);
+    text = store->GetRecognizedText(line.Rect(), params, data, (line.Flags() & 0x1) != 0);
+    return true;
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumentModelObject& line) {
+    OxObj::CPtr<IRecognizerText> text;
+    if (!ReadLine(line, text)) {
+        return CQuality::Maximum;
+    }
     if (text.IsNull() || text->GetLineCount() != 1 || text->GetLine(0)->GetWordCount() != 1) {
         return CQuality::Minimum;
     }
@@ -651,6 +716,41 @@ CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumen
     }
     const int sum = variant->GetScore(0) + variant->GetScore(1) + variant->GetScore(2);
     return RatePageNumberText(ReadsAsPageNumber(word->GetType(), variant->GetText()), sum);
+}
+
+bool CRunningTitlesDocumentModelGenerator::NumbersItsLine(const CTitleList& titles) {
+    return std::any_of(titles.begin(), titles.end(), [this](const CTitlePtr& title) {
+        if (title->NumberAtLineEdge < 0) {
+            title->NumberAtLineEdge = title->Lines.Size() == 1 && ReadsNumberAtLineEdge(*title->Lines[0]) ? 1 : 0;
+        }
+        return title->NumberAtLineEdge == 1;
+    });
+}
+
+bool CRunningTitlesDocumentModelGenerator::ReadsNumberAtLineEdge(const CLineDocumentModelObject& line) {
+    // Without a recogniser nothing is read: a close title stays unproven.
+    OxObj::CPtr<IRecognizerText> text;
+    if (!ReadLine(line, text) || text.IsNull() || text->GetLineCount() != 1) {
+        return false;
+    }
+    IRecognizedLine* read = text->GetLine(0);
+    const int words = read->GetWordCount();
+    // A line of one word is the page number's own line, rated by its own rule.
+    if (words < 2) {
+        return false;
+    }
+    for (IRecognizedWord* word : {read->GetWord(0), read->GetWord(words - 1)}) {
+        IRecognizedVariant* variant = RecognizedWord::GetBestVariant(word);
+        if (variant == nullptr || variant->GetCharCount() == 0 || variant->GetCharCount() > edgeNumberLengthAtMost) {
+            continue;
+        }
+        const int sum = variant->GetScore(0) + variant->GetScore(1) + variant->GetScore(2);
+        const bool number = ReadsAsPageNumber(word->GetType(), variant->GetText());
+        if (number && RatePageNumberText(true, sum) >= CQuality::Level(512)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
@@ -678,11 +778,11 @@ void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
     RemoveTitlesBesideColumnRules(topTitles, bottomTitles);
     const CTitleList topCandidates = topTitles;
     const CTitleList bottomCandidates = bottomTitles;
-    topQuality = RateTitleList(topTitles);
+    topQuality = RateTitleList(topTitles, true);
     if (topQuality < CQuality::Level(512) || LosesFailedTitles(topCandidates, topTitles, true)) {
         topTitles.clear();
     }
-    bottomQuality = RateTitleList(bottomTitles);
+    bottomQuality = RateTitleList(bottomTitles, false);
     if (bottomQuality < CQuality::Level(512) || LosesFailedTitles(bottomCandidates, bottomTitles, false)) {
         bottomTitles.clear();
     }

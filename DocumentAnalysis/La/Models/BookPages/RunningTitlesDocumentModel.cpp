@@ -518,7 +518,8 @@ CDocumentModelInstancePtr CRunningTitlesDocumentModelGenerator::MakeInstance(CDo
     const int s2 = body.GetLineSpan();
     // A heading or a last paragraph a blank line away from the text looks like a
     // title set close to the body; such close titles are the page's running titles
-    // only where a page number says it is a book page.
+    // only where a page number says it is a book page, or where the close title's own
+    // line begins or ends in its page number ("Valley Courier - Page 13").
     const CRectangularArea above = UnionOfTitles(hypothesis.top);
     const CRectangularArea below = UnionOfTitles(hypothesis.bottom);
     if (!HoldsPageNumber(hypothesis.top) && !HoldsPageNumber(hypothesis.bottom)) {
@@ -526,8 +527,9 @@ CDocumentModelInstancePtr CRunningTitlesDocumentModelGenerator::MakeInstance(CDo
         // the titles' own text height stands for it.
         const int height = s1 > 0 ? s1 : TallestTitleLine(hypothesis.bottom, TallestTitleLine(hypothesis.top, s1));
         const int pitch = height + (s2 > 0 ? s2 : height);
-        if ((!above.IsEmpty() && r.top - above.bottom < 2 * pitch) ||
-            (!below.IsEmpty() && below.top - r.bottom < 2 * pitch)) {
+        const bool closeAbove = !above.IsEmpty() && r.top - above.bottom < 2 * pitch;
+        const bool closeBelow = !below.IsEmpty() && below.top - r.bottom < 2 * pitch;
+        if ((closeAbove && !NumbersItsLine(hypothesis.top)) || (closeBelow && !NumbersItsLine(hypothesis.bottom))) {
             return {};
         }
     }

@@ -67,6 +67,9 @@ public:
         CImageObjectList Objects;
         CQuality Quality;
         CQuality PageNumberQuality;
+        // Whether the title's one line begins or ends in a word read as a page
+        // number: -1 until it is read, then 0 or 1.
+        int NumberAtLineEdge = -1;
     };
     using CTitlePtr = OxObj::CPtr<CRunningTitle>;
     using CTitleList = std::vector<CTitlePtr>;
@@ -76,6 +79,8 @@ public:
         int top = 0;
         int bottom = 0;
         OxObj::CArray<CRXYCBlock*> blocks;
+        // Pieces of a photograph: hardly any of the band's objects rate as text.
+        bool picture = false;
     };
 
     // One body between a choice of titles, read by its own nested search.
@@ -104,10 +109,15 @@ public:
     // Drops a group of candidate bands that stands where no header or footer does:
     // beyond the outer quarter of the region (top .. bottom), or no further from the
     // body than the body's own bands stand from one another (a heading or a last
-    // paragraph a blank line away from the text belongs to it).
+    // paragraph a blank line away from the text belongs to it). The white inside
+    // and around a photograph (bands of picture pieces) is no spacing of the text.
     static void KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, int top, int bottom,
                                           std::vector<int>& topGroup, std::vector<int>& bottomGroup);
     static void MergeTitles(CTitleList& titles);
+    // Keeps of a title's lines those at the page's edge (the top ones for a header,
+    // the bottom ones for a footer) up to the first white between two lines wider
+    // than twice their text height: the lines beyond it belong to the body.
+    static void KeepLinesAtThePageEdge(CLineArray& lines, bool top);
     // Whether a candidate of the list that failed its line check stands beyond the
     // body's edge the kept titles set (above the lowest kept header, below the
     // highest kept footer): its text would be in neither a title nor the body, so the
@@ -151,11 +161,18 @@ private:
     CTitleList BuildTitlesOfBands(const std::vector<CBand>& bands, const std::vector<int>& group);
     void BuildTitleOfBlock(CRXYCBlock& block, int low, int high, CTitleList& titles);
     void RemoveTitlesBesideColumnRules(CTitleList& top, CTitleList& bottom);
-    CQuality RateTitleList(CTitleList& titles);
-    bool CheckTitleLines(CRunningTitle& title, CQuality& penalty);
+    CQuality RateTitleList(CTitleList& titles, bool top);
+    bool CheckTitleLines(CRunningTitle& title, bool top, CQuality& penalty);
     CQuality RateTitleLines(CRunningTitle& title, const CLineArray& lines, const OxObj::CArray<CImageObject*>& noise);
     CQuality RateLine(CRunningTitle& title, const CLineDocumentModelObject& line, int minimumHeight, bool pageNumber);
+    // The line as the analysis session's recogniser reads it; false when the session
+    // has no recognition parameters.
+    bool ReadLine(const CLineDocumentModelObject& line, OxObj::CPtr<IRecognizerText>& text);
     CQuality RatePageNumber(const CLineDocumentModelObject& line);
+    // Whether a title of the list has one line whose first or last word reads as a
+    // page number (read once a title, and only for titles set close to the body).
+    bool NumbersItsLine(const CTitleList& titles);
+    bool ReadsNumberAtLineEdge(const CLineDocumentModelObject& line);
     CLineExtractionOptions LineOptions() const;
 
     // The model.

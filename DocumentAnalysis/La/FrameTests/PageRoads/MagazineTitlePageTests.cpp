@@ -1,0 +1,287 @@
+// Magazine pages of two text columns drawn at 300 dpi with cairo and analysed by the
+// analyzer of LA.so as la-host runs it: a running header, columns broken by a
+// photograph with a pale middle (a sky, a white coat), a caption under a photograph,
+// and a footer at the page's foot. The footer and its page number are running
+// titles: blocks of their own, after every block of the body.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "HostTestSupport.h"
+#include "RecognitionTestSupport.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+using CFoundBlock = CLayoutBlockFound;
+
+constexpr int PageWidth = 2480;
+constexpr int PageHeight = 3300;
+constexpr int Margin = 180;
+constexpr int Gutter = 90;
+constexpr int ColumnWidth = (PageWidth - 2 * Margin - Gutter) / 2;
+constexpr int FontSize = 42; // 10 points at 300 dpi
+constexpr int Pitch = 60;
+constexpr int TitleSize = 34; // 8 points
+constexpr int RunningTitleTextType = 5;
+
+struct CRun {
+    int x = 0;
+    int baseline = 0;
+    int size = FontSize;
+    std::string text;
+};
+
+// A drawn page: its runs, its photographs, and the runs that are its footer.
+struct CMagazinePage {
+    std::vector<CRun> runs;
+    std::vector<CRect> photos;
+    std::vector<CRun> footer;
+    // The last baseline of the columns' text.
+    int bodyBottom = 0;
+};
+
+void SelectFont(cairo_t* cr, int size) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+int TextWidth(int size, const std::string& text) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    cairo_t* cr = cairo_create(scratch);
+    SelectFont(cr, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return static_cast<int>(std::lround(extents.x_advance));
+}
+
+// Prose lines as full as the column allows; words of different lengths so that no
+// white path runs down the column.
+std::vector<std::string> ColumnLines(int count, int seed) {
+    static const char* const words[] = {"the",   "valley",  "market", "of",    "a",      "bridge", "over",
+                                        "river", "farmers", "bring",  "goods", "every",  "week",   "and",
+                                        "old",   "stone",   "walls",  "near",  "church", "tower",  "stood"};
+    const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
+    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; i++) {
+        std::string line;
+        while (true) {
+            state = state * 1103515245u + 12345u;
+            const std::string next = (line.empty() ? "" : line + " ") + words[(state >> 16) % wordCount];
+            if (TextWidth(FontSize, next) > ColumnWidth) {
+                break;
+            }
+            line = next;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Both columns' lines from top down to the last baseline at bottom, skipping the rows
+// of the photographs.
+void AddColumns(CMagazinePage& page, int top, int bottom) {
+    for (int c = 0; c < 2; c++) {
+        const int x = Margin + c * (ColumnWidth + Gutter);
+        // Up from the last baseline, so that the columns end at bottom.
+        std::vector<int> baselines;
+        for (int baseline = bottom; baseline >= top + FontSize; baseline -= Pitch) {
+            const bool underPhoto = std::any_of(page.photos.begin(), page.photos.end(), [&](const CRect& photo) {
+                return baseline + FontSize / 3 > photo.top - Pitch && baseline - FontSize < photo.bottom + Pitch;
+            });
+            if (!underPhoto) {
+                baselines.insert(baselines.begin(), baseline);
+            }
+        }
+        const std::vector<std::string> lines = ColumnLines(static_cast<int>(baselines.size()), c);
+        for (size_t i = 0; i < lines.size(); i++) {
+            page.runs.push_back({x, baselines[i], FontSize, lines[i]});
+        }
+        page.bodyBottom = std::max(page.bodyBottom, baselines.back());
+    }
+}
+
+// A grainy grey photograph whose middle third is as light as paper (a sky, a white
+// coat): the analysis sees its top and its bottom apart, with white between them.
+void DrawPaleMiddlePhoto(cairo_t* cr, const CRect& rect) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const int third = rect.Height() / 3;
+    const double cx = (rect.left + rect.right) / 2.0;
+    const double cy = (rect.top + rect.bottom) / 2.0;
+    std::uint32_t state = 12345u;
+    for (int y = rect.top; y < rect.bottom; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        const bool pale = y >= rect.top + third && y < rect.bottom - third;
+        for (int x = rect.left; x < rect.right; x++) {
+            state = state * 1103515245u + 12345u;
+            const double grain = static_cast<double>((state >> 16) % 81) - 40;
+            const double d = std::hypot(x - cx, y - cy);
+            const double shade =
+                    pale ? 255 : 120 + 60 * std::sin(d / 23.0) + 30 * std::cos((x - rect.left) / 41.0) + grain;
+            const auto g = static_cast<uint32_t>(std::clamp(shade, 20.0, 250.0));
+            row[x] = (g << 16) | (g << 8) | g;
+        }
+    }
+    cairo_surface_mark_dirty(target);
+}
+
+CPtr<IAnalysisPage> DrawPage(const CMagazinePage& page) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (const CRect& photo : page.photos) {
+        DrawPaleMiddlePhoto(cr, photo);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    std::vector<CRun> runs = page.runs;
+    runs.insert(runs.end(), page.footer.begin(), page.footer.end());
+    for (const CRun& run : runs) {
+        SelectFont(cr, run.size);
+        cairo_move_to(cr, run.x, run.baseline);
+        cairo_show_text(cr, run.text.c_str());
+    }
+    cairo_surface_flush(surface);
+    CPtr<IAnalysisPage> host = GrayPageFromRgb32(cairo_image_surface_get_data(surface),
+                                                 cairo_image_surface_get_stride(surface), PageWidth, PageHeight);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return host;
+}
+
+CRect StartOf(const CRun& run) {
+    return CRect(run.x + run.size / 4, run.baseline - run.size / 3, run.x + run.size / 4 + 1,
+                 run.baseline - run.size / 3 + 1);
+}
+
+int BlockHolding(const std::vector<CFoundBlock>& blocks, const CRun& run) {
+    const CRect start = StartOf(run);
+    for (size_t i = 0; i < blocks.size(); i++) {
+        const CRect& r = blocks[i].rect;
+        if (blocks[i].kind == 0 && r.left <= start.left && r.right >= start.right && r.top <= start.top &&
+            r.bottom >= start.bottom) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// Every footer run is in a running-title block holding no body line, after every block
+// of the body; each footer run apart from the others.
+void ExpectFooterApartAndLast(const CMagazinePage& page, const std::vector<CFoundBlock>& blocks) {
+    int lastBody = -1;
+    for (const CRun& run : page.runs) {
+        const int holder = BlockHolding(blocks, run);
+        ASSERT_GE(holder, 0) << "the line at " << run.baseline << " is in no text block";
+        lastBody = std::max(lastBody, holder);
+    }
+    std::vector<int> holders;
+    for (const CRun& run : page.footer) {
+        const int holder = BlockHolding(blocks, run);
+        ASSERT_GE(holder, 0) << "the footer run \"" << run.text << "\" is in no text block";
+        EXPECT_GT(holder, lastBody) << "the footer run \"" << run.text << "\" is read inside the body";
+        EXPECT_EQ(blocks[holder].textType, RunningTitleTextType) << "\"" << run.text << "\"";
+        EXPECT_EQ(std::count(holders.begin(), holders.end(), holder), 0) << "\"" << run.text << "\"";
+        holders.push_back(holder);
+    }
+}
+
+struct CFooterCase {
+    const char* name;
+    // A photograph across both columns: none, in the middle of the page, or at its foot
+    // with a caption under it.
+    enum { None, Middle, Foot } photo;
+    // The footer's runs: a name at the left and a number at the right, or one line
+    // centred.
+    std::vector<std::string> footer;
+    // From the columns' last baseline down to the footer's baseline, in pixels.
+    int footerDistance;
+};
+
+CMagazinePage ComposePage(const CFooterCase& c) {
+    CMagazinePage page;
+    page.runs.push_back({Margin, 140, TitleSize, "TOWN AND COUNTRY"});
+    const int footerBaseline = PageHeight - 130;
+    const int bodyBottom = footerBaseline - c.footerDistance;
+    if (c.photo == CFooterCase::Foot) {
+        page.photos.push_back(CRect(Margin, 2050, PageWidth - Margin, 2750));
+        AddColumns(page, 300, 1900);
+        page.runs.push_back({Margin, 2750 + 70, TitleSize, "The east wall after the first frost."});
+    } else {
+        if (c.photo == CFooterCase::Middle) {
+            page.photos.push_back(CRect(Margin, 1200, PageWidth - Margin, 2000));
+        }
+        AddColumns(page, 300, bodyBottom);
+    }
+    if (c.footer.size() == 1) {
+        page.footer.push_back(
+                {(PageWidth - TextWidth(TitleSize, c.footer[0])) / 2, footerBaseline, TitleSize, c.footer[0]});
+    } else {
+        page.footer.push_back({Margin, footerBaseline, TitleSize, c.footer[0]});
+        page.footer.push_back(
+                {PageWidth - Margin - TextWidth(TitleSize, c.footer[1]), footerBaseline, TitleSize, c.footer[1]});
+    }
+    return page;
+}
+
+// The white inside a photograph across the columns is no spacing of the text, a caption
+// far over the footer is no line of it, and a footer naming its page number is a
+// running title however close under the columns it stands.
+TEST(MagazineTitlePageTest, TheFooterAndItsPageNumberAreRunningTitlesAfterTheBody) {
+    const CFooterCase cases[] = {
+            {"a light photograph across the columns, the number right of the footer",
+             CFooterCase::Middle,
+             {"Town and Country", "7"},
+             4 * Pitch},
+            {"a caption under a photograph at the foot, far over the footer",
+             CFooterCase::Foot,
+             {"Home and Garden", "64"},
+             0},
+            {"a footer ending in its page number close under the columns",
+             CFooterCase::None,
+             {"Valley Courier - Page 13"},
+             100},
+    };
+    for (const CFooterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CMagazinePage page = ComposePage(c);
+        CPtr<IAnalysisPage> host = DrawPage(page);
+        // As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10).
+        const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        ExpectFooterApartAndLast(page, blocks);
+    }
+}
+
+// A short last paragraph ending in a year, a blank line under the columns, names no
+// page number: it stays text of the body.
+TEST(MagazineTitlePageTest, ALastLineEndingInAYearCloseUnderTheColumnsStaysText) {
+    CMagazinePage page;
+    page.runs.push_back({Margin, 140, TitleSize, "TOWN AND COUNTRY"});
+    const int lastBaseline = PageHeight - 130;
+    AddColumns(page, 300, lastBaseline - 100);
+    const CRun last{Margin, lastBaseline, FontSize, "The bridge opened in 1998"};
+    page.footer.push_back(last);
+    CPtr<IAnalysisPage> host = DrawPage(page);
+    const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const int holder = BlockHolding(blocks, last);
+    ASSERT_GE(holder, 0) << "the last line is in no text block";
+    EXPECT_NE(blocks[holder].textType, RunningTitleTextType);
+}
+
+} // namespace
