@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Export/Model/DropCapital.h"
@@ -157,6 +158,17 @@ TEST(DropCapital, ALetterThatIsNoDropCapitalStaysWhereItIs) {
         EXPECT_EQ(block.front().front().Words.front().Text, each.word.Text);
         EXPECT_EQ(block.back().front().Words.front().Text, u"he");
     }
+    // A heading in large type over the text, its first word one letter: the
+    // letter is as tall as the words beside it.
+    std::vector<std::vector<CDocLine>> block = {ParagraphLines()};
+    CDocLine heading;
+    for (const auto& [text, left, right] : {std::tuple{"A", 300, 360}, {"New", 400, 600}, {"Start", 640, 900}}) {
+        heading.Words.push_back(Word(text, {left, 0, right, 120}));
+        heading.Rect.Union(heading.Rect, heading.Words.back().Rect);
+    }
+    block.front().insert(block.front().begin(), heading);
+    EXPECT_TRUE(CDropCapital::Join(block).empty());
+    EXPECT_EQ(block.front().front().Words.size(), 3u);
 }
 
 } // namespace EngineTesting

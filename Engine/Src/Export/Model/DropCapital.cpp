@@ -62,8 +62,21 @@ const CDocWord* HeadWord(const CDocLine& line, const CDocWord& capital) {
     return nullptr;
 }
 
+// The height of the line's tallest word besides the capital.
+int TallestWordBeside(const CDocLine& line, const CDocWord& capital) {
+    int tallest = 0;
+    for (const CDocWord& word : line.Words) {
+        if (&word != &capital && !word.Rect.IsEmpty()) {
+            tallest = std::max(tallest, word.Rect.Height());
+        }
+    }
+    return tallest;
+}
+
 // Whether the line starts beside the capital, right of it and close, with its
-// middle within the capital's height.
+// middle within the capital's height, and the capital outgrows its words as
+// it does the block's lines (a heading in large type whose first word is one
+// letter, "A New Start", is set in one size).
 bool StandsBeside(const CDocLine& line, const CDocWord& capital, int lineHeight) {
     const CDocWord* head = HeadWord(line, capital);
     if (head == nullptr || head->Rect.IsEmpty()) {
@@ -72,7 +85,8 @@ bool StandsBeside(const CDocLine& line, const CDocWord& capital, int lineHeight)
     const int middle = (head->Rect.top + head->Rect.bottom) / 2;
     const int gap = head->Rect.left - capital.Rect.right;
     return middle >= capital.Rect.top && middle <= capital.Rect.bottom && gap >= -lineHeight / 2 &&
-           gap <= capitalMostGapLines * lineHeight;
+           gap <= capitalMostGapLines * lineHeight &&
+           capital.Rect.Height() >= capitalLeastLines * TallestWordBeside(line, capital);
 }
 
 // The topmost line beside the capital, or none.
