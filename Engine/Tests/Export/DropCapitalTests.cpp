@@ -1,7 +1,8 @@
 // A drop capital set over a paragraph's first three lines, wherever the
 // recogniser put its letter (a word at the head of the third line, whose base
 // line it shares; a line of its own before the paragraph; the first word of
-// the first line), is the first letter of the paragraph's first word, and the
+// the first line; a piece of its ink read as a sign before the first line),
+// is the first letter of the paragraph's first word, and the
 // paragraph starts at the capital's left edge. A letter that is no drop
 // capital stays where it is.
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ std::vector<CDocLine> ParagraphLines() {
 }
 
 // Where the recogniser put the capital's letter.
-enum class TCapitalAt { ThirdLine, OwnLineBefore, FirstLine };
+enum class TCapitalAt { ThirdLine, SecondLineWithASpeck, OwnLineBefore, FirstLine };
 
 std::vector<std::vector<CDocLine>> RecognisedBlock(TCapitalAt at, const CDocWord& capital) {
     std::vector<CDocLine> lines = ParagraphLines();
@@ -74,6 +75,12 @@ std::vector<std::vector<CDocLine>> RecognisedBlock(TCapitalAt at, const CDocWord
     case TCapitalAt::ThirdLine:
         lines[2].Words.insert(lines[2].Words.begin(), capital);
         lines[2].Rect.Union(lines[2].Rect, capital.Rect);
+        return {lines};
+    case TCapitalAt::SecondLineWithASpeck:
+        // A piece of the capital's ink read as a sign before the first line.
+        lines[1].Words.insert(lines[1].Words.begin(), capital);
+        lines[1].Rect.Union(lines[1].Rect, capital.Rect);
+        lines[0].Words.insert(lines[0].Words.begin(), Word("'", {columnLeft + 100, 104, columnLeft + 104, 108}));
         return {lines};
     case TCapitalAt::FirstLine:
         lines[0].Words.insert(lines[0].Words.begin(), capital);
@@ -118,6 +125,7 @@ TEST(DropCapital, TheCapitalIsTheFirstLetterOfItsParagraphWhereverItWasRead) {
         const char* name;
         TCapitalAt at;
     } cases[] = {{"on the third line", TCapitalAt::ThirdLine},
+                 {"on the second line, a speck of it before the first", TCapitalAt::SecondLineWithASpeck},
                  {"a line of its own before the paragraph", TCapitalAt::OwnLineBefore},
                  {"the first word of the first line", TCapitalAt::FirstLine}};
     for (const auto& each : cases) {
@@ -126,7 +134,8 @@ TEST(DropCapital, TheCapitalIsTheFirstLetterOfItsParagraphWhereverItWasRead) {
         const size_t words = WordCount(block);
         const std::vector<CDropCapital::CJoined> joined = CDropCapital::Join(block);
         ASSERT_EQ(joined.size(), 1u);
-        EXPECT_EQ(WordCount(block), words - 1) << "the capital is a word of its own still";
+        const size_t specks = each.at == TCapitalAt::SecondLineWithASpeck ? 1 : 0;
+        EXPECT_EQ(WordCount(block), words - 1 - specks) << "the capital or its speck is a word of its own still";
         const std::vector<CDocParagraph> paragraphs = Paragraphs(std::move(block), joined);
         ASSERT_EQ(paragraphs.size(), 1u);
         const std::u16string text = paragraphs.front().Text();

@@ -51,11 +51,20 @@ bool IsCapitalWord(const CDocWord& word, int lineHeight) {
            !word.Rect.IsEmpty() && word.Rect.Height() >= capitalLeastLines * lineHeight;
 }
 
-// The first word of the line that a capital heads: the line's first word, or
-// its second when the capital itself is the first.
-const CDocWord* HeadWord(const CDocLine& line, const CDocWord& capital) {
+// A speck read as a sign: one character that is no letter or figure, lower
+// than half a line (a piece of the capital's ink at the head of the line
+// beside it reads as "'" or "~").
+bool IsSpeck(const CDocWord& word, int lineHeight) {
+    const char16_t code = word.Text.empty() ? u' ' : word.Text.front();
+    return word.Text.size() == 1 && !IsLetter(code) && !(code >= u'0' && code <= u'9') &&
+           word.Rect.Height() * 2 < lineHeight;
+}
+
+// The first word of the line that a capital heads: the line's first word
+// besides the capital and the specks before it.
+const CDocWord* HeadWord(const CDocLine& line, const CDocWord& capital, int lineHeight) {
     for (const CDocWord& word : line.Words) {
-        if (&word != &capital) {
+        if (&word != &capital && !IsSpeck(word, lineHeight)) {
             return &word;
         }
     }
@@ -78,7 +87,7 @@ int TallestWordBeside(const CDocLine& line, const CDocWord& capital) {
 // it does the block's lines (a heading in large type whose first word is one
 // letter, "A New Start", is set in one size).
 bool StandsBeside(const CDocLine& line, const CDocWord& capital, int lineHeight) {
-    const CDocWord* head = HeadWord(line, capital);
+    const CDocWord* head = HeadWord(line, capital, lineHeight);
     if (head == nullptr || head->Rect.IsEmpty()) {
         return false;
     }
@@ -100,7 +109,7 @@ bool FindHeadLine(const std::vector<std::vector<CDocLine>>& paragraphs, const CD
             if (!StandsBeside(line, capital, lineHeight)) {
                 continue;
             }
-            const int top = HeadWord(line, capital)->Rect.top;
+            const int top = HeadWord(line, capital, lineHeight)->Rect.top;
             if (!found || top < headTop) {
                 found = true;
                 headTop = top;
@@ -133,12 +142,18 @@ void RemoveLines(std::vector<std::vector<CDocLine>>& paragraphs, const std::vect
 // Moves the capital, the first word of the line at spot, to the head line's
 // first word; returns where it went.
 CDropCapital::CJoined MoveCapital(std::vector<std::vector<CDocLine>>& paragraphs, const CSpot& spot,
-                                  const CSpot& headSpot) {
+                                  const CSpot& headSpot, int lineHeight) {
     CDocLine& own = paragraphs[spot.Paragraph][spot.Line];
     const CDocWord capital = own.Words.front();
     own.Words.erase(own.Words.begin());
     FitLineToWords(own);
-    CDocWord& head = paragraphs[headSpot.Paragraph][headSpot.Line].Words.front();
+    // The specks before the head word are pieces of the capital.
+    CDocLine& headLine = paragraphs[headSpot.Paragraph][headSpot.Line];
+    while (IsSpeck(headLine.Words.front(), lineHeight)) {
+        headLine.Words.erase(headLine.Words.begin());
+    }
+    FitLineToWords(headLine);
+    CDocWord& head = headLine.Words.front();
     head.Text = capital.Text + head.Text;
     // The capital's ink is no letter of the word's size: its place is left
     // empty, as for any character the recogniser did not place.
@@ -163,7 +178,7 @@ std::vector<CDropCapital::CJoined> CDropCapital::Join(std::vector<std::vector<CD
                 !FindHeadLine(paragraphs, line.Words.front(), lineHeight, head)) {
                 continue;
             }
-            joined.push_back(MoveCapital(paragraphs, {p, l}, head));
+            joined.push_back(MoveCapital(paragraphs, {p, l}, head, lineHeight));
             if (paragraphs[p][l].Words.empty()) {
                 emptied.push_back({p, l});
             }
