@@ -144,7 +144,9 @@ TEST(DropCapital, TheCapitalIsTheFirstLetterOfItsParagraphWhereverItWasRead) {
         EXPECT_EQ(paragraphs.front().Lines.size(), 6u);
         EXPECT_EQ(paragraphs.front().Lines.front().Rect.left, columnLeft)
                 << "the first line starts right of the capital";
-        EXPECT_EQ(paragraphs.front().Lines.front().Words.front().Chars.size(), 3u);
+        const CDocWord& first = paragraphs.front().Lines.front().Words.front();
+        EXPECT_EQ(first.Chars.size(), 3u);
+        EXPECT_EQ(first.Rect.left, besideCapital) << "the word's ink takes in the capital's";
     }
 }
 

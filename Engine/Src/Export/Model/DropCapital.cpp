@@ -195,11 +195,12 @@ void CDropCapital::Widen(std::vector<CDocParagraph>& paragraphs, const std::vect
                 continue;
             }
             CDocLine& first = paragraph.Lines.front();
-            CDocWord& word = first.Words.front();
+            const CDocWord& word = first.Words.front();
             if (word.Rect != capital.Word || capital.Left >= word.Rect.left) {
                 continue;
             }
-            word.Rect.left = capital.Left;
+            // The word keeps its own ink: its face and style are measured there, and the
+            // capital's heavy strokes would read as bold.
             first.Rect.left = std::min(first.Rect.left, capital.Left);
             paragraph.Rect.left = std::min(paragraph.Rect.left, capital.Left);
         }

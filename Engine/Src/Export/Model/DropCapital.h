@@ -34,7 +34,8 @@ public:
     static std::vector<CJoined> Join(std::vector<std::vector<CDocLine>>& paragraphs);
 
     // A paragraph whose first word took a drop capital starts at the capital's
-    // left edge, as the page sets it, and not indented by the capital's width.
+    // left edge, as the page sets it, and not indented by the capital's width:
+    // its first line and its rectangle reach there (the word keeps its ink).
     static void Widen(std::vector<CDocParagraph>& paragraphs, const std::vector<CJoined>& joined);
 };
 
