@@ -172,6 +172,46 @@ TEST(TextColumnPicture, ThePhotographKeepsItsCaptionApartFromTheTextBelow) {
     EXPECT_EQ(lines.below, 5);
 }
 
+// A drop capital over the first three lines of a column's paragraph is the paragraph's
+// first letter: the column holds no picture, and the paragraph keeps its capital.
+TEST(TextColumnPicture, ADropCapitalStaysTheLetterOfItsParagraph) {
+    InstallParagraphRatings();
+    CRenderedTextPage page(1800, 1000);
+    page.Text(100, 370, QStringLiteral("S"), 80, QStringLiteral("DejaVu Serif"));
+    for (int baseline : {150, 260, 370}) {
+        page.Text(330, baseline, QStringLiteral("he packed my box with five dozen jugs"), 12);
+    }
+    for (int baseline : {480, 590, 700, 810}) {
+        page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
+    }
+    const Rgn::CRegion region(OxObj::CRect(0, 0, 1800, 1000));
+    CExtractedStoredPage extracted;
+    CLineExtractionOptions options;
+    options.findDropCaps = true;
+    extracted.Extract(page, region, options);
+    ASSERT_EQ(extracted.dropCaps.Size(), 1);
+    CTextColumnExtractorParameters parameters;
+    parameters.Region = &region;
+    parameters.Store = extracted.store.Get();
+    CTextColumnExtractor extractor(parameters);
+    extractor.M4 = true;
+    CTextColumnIncutArray incuts;
+    CModelObjectArray kept;
+    CImageObjectList imageObjects;
+    std::unique_ptr<CTextColumnDocumentModelObject> column(
+            extractor.ExtractColumnFull(extracted.lines, extracted.dropCaps, extracted.noise, extracted.failures,
+                                        extracted.newObjects, incuts, kept, imageObjects));
+    ASSERT_NE(column, nullptr);
+    int capitals = 0;
+    for (const CDocumentModelObject* object : column->Objects()) {
+        EXPECT_EQ(object->Kind(), DMOK_Paragraph) << object->top;
+        if (object->Kind() == DMOK_Paragraph) {
+            capitals += static_cast<const CParagraphDocumentModelObject*>(object)->DropCap() != nullptr ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(capitals, 1);
+}
+
 TEST(TextColumnPicture, WithoutThePictureStageTheColumnHoldsOnlyParagraphs) {
     CColumnWithPicture page;
     std::unique_ptr<CTextColumnDocumentModelObject> column(page.Extract(false));

@@ -103,11 +103,18 @@ std::string BreakParagraph(const char* type) {
 // indents, the white above it and its line pitch.
 // The numbering of the document's bulleted lists: one list of "•" marks.
 constexpr const char* bulletListId = "1";
+// The style of a picture's caption. It is the word processors' own caption
+// style by name (a list of figures, a cross reference finds it) and sets
+// nothing of its own: the caption's face, size and place are the page's.
+constexpr const char* captionStyleId = "Caption";
 
 // The paragraph's properties; a list item's indents are the page's, as for
 // any paragraph, and its mark the list's.
 std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, bool ownFrameWidths) {
     std::string properties = "<w:pPr>";
+    if (paragraph.Caption) {
+        properties += "<w:pStyle w:val=\"" + std::string(captionStyleId) + "\"/>";
+    }
     if (!paragraph.Frame.IsEmpty()) {
         properties += FrameProperties(paragraph, resolution, ownFrameWidths);
     }
@@ -485,7 +492,11 @@ private:
                "><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New "
                "Roman\" w:cs=\"Times New Roman\"/><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>"
                "<w:spacing w:after=\"0\"/></w:pPr></w:pPrDefault></w:docDefaults><w:style w:type=\"paragraph\" "
-               "w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style></w:styles>";
+               "w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style><w:style "
+               "w:type=\"paragraph\" w:styleId=\"" +
+               std::string(captionStyleId) +
+               "\"><w:name w:val=\"caption\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/>"
+               "<w:qFormat/></w:style></w:styles>";
     }
 
     std::string DocumentRelationships() const {

@@ -200,7 +200,8 @@ private:
     }
 
     void WriteParagraph(const CDocParagraph& paragraph) {
-        out += "<p style=\"" + ParagraphStyle(paragraph) + "\">";
+        out += std::string(paragraph.Caption ? "<p class=\"caption\"" : "<p") + " style=\"" +
+               ParagraphStyle(paragraph) + "\">";
         if (paragraph.InFrameOfItsLines()) {
             const std::vector<std::u16string> lines = paragraph.LineTexts();
             for (size_t i = 0; i < lines.size(); i++) {

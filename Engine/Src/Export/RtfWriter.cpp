@@ -17,6 +17,8 @@ constexpr int columnGapTwips = 360;
 constexpr int marginTwips = 720;
 // The white inside a table cell's left and right borders.
 constexpr int cellMarginTwips = 57;
+// The number of the stylesheet's caption style.
+constexpr const char* captionStyle = "1";
 
 int Twips(int pixels, int resolution) {
     return static_cast<int>(std::lround(1.0 * pixels * twipsPerInch / resolution));
@@ -101,6 +103,8 @@ public:
         out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss "
               "Arial;}{\\f2\\fmodern Courier New;}}\n";
         out += ColourTable(document);
+        // The word processors' caption style by name, setting nothing of its own.
+        out += "{\\stylesheet{\\s0 Normal;}{\\s" + std::string(captionStyle) + "\\sbasedon0\\snext0 caption;}}\n";
         if (!document.Pages.empty()) {
             const CDocPage& first = document.Pages.front();
             const CMargins margins = MarginsOf(first);
@@ -263,6 +267,9 @@ private:
 
     void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {
         out += inTable ? "\\pard\\intbl\\plain" : "{\\pard\\plain";
+        if (paragraph.Caption) {
+            out += "\\s" + std::string(captionStyle);
+        }
         if (!inTable && !paragraph.Frame.IsEmpty()) {
             out += Frame(paragraph.Frame, false, paragraph.InFrameOfItsLines(), paragraph.FrameWidth) +
                    (paragraph.TextBeside ? "" : "\\nowrap");

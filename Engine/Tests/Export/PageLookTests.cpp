@@ -232,10 +232,10 @@ std::string Letters(const std::string& text) {
     return letters;
 }
 
-// The characters an RTF file shows: its groups of fonts and pictures and
-// its control words left out.
+// The characters an RTF file shows: its groups of fonts, styles and pictures
+// and its control words left out.
 std::string RtfText(std::string rtf) {
-    rtf = std::regex_replace(rtf, std::regex("\\{\\\\fonttbl(\\{[^}]*\\})*\\}"), "");
+    rtf = std::regex_replace(rtf, std::regex("\\{\\\\(fonttbl|stylesheet)(\\{[^}]*\\})*\\}"), "");
     // A picture's description is a group inside its picture's group.
     rtf = std::regex_replace(rtf, std::regex("\\{\\\\\\*\\\\picprop(\\{\\\\sp(\\{[^}]*\\})*\\})*\\}"), "");
     rtf = std::regex_replace(rtf, std::regex("\\{\\\\pict[^}]*\\}"), "");

@@ -312,4 +312,51 @@ TEST(PageParts, ANarrowColumnAsLongAsItsNeighbourStaysAColumn) {
     ExpectInOrder(TextsOf(document, "w:t"), {"Above3", "Wide0", "Wide5", "Narrow0", "Narrow5", "Below0"});
 }
 
+
+namespace {
+
+// Whether the paragraph that holds the text stands in a frame.
+bool IsFramed(const std::string& document, const std::string& text) {
+    const size_t at = document.find(text);
+    const size_t start = document.rfind("<w:p>", at);
+    if (at == std::string::npos || start == std::string::npos) {
+        ADD_FAILURE() << text << " is not in the document";
+        return false;
+    }
+    return document.substr(start, at - start).find("<w:framePr") != std::string::npos;
+}
+
+} // namespace
+
+// A running head with the page number at its right end, a one-line title
+// under it over part of the page, and two columns: the head and the page
+// number side by side are no columns whose foot the title is. The title
+// heads the columns in the flow, the page number stands in a frame where it
+// is, and the two columns are one section.
+TEST(PageParts, ATitleUnderTheRunningHeadAndItsPageNumberIsNoLineOfThePagesFoot) {
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{246, 123, 677, 156}, "COUNTRY LIFE"}});
+    fixture.AddTextBlock(0, {{{2275, 130, 2314, 155}, "23"}});
+    fixture.AddTextBlock(0, {{{243, 284, 1506, 386}, "Walls of the Valley"}});
+    std::vector<CFixtureLine> left;
+    std::vector<CFixtureLine> right;
+    for (int i = 0; i < 30; i++) {
+        const int top = 484 + i * 85;
+        left.push_back({{244, top, 1228, top + 48}, "Left" + std::to_string(i) + " the walls of the old valley"});
+        right.push_back({{1332, top, 2316, top + 48}, "Right" + std::to_string(i) + " the walls of the old valley"});
+    }
+    fixture.AddTextBlock(0, left);
+    fixture.AddTextBlock(0, right);
+    const std::string path = fixture.File("head.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_TRUE(IsFramed(document, ">23<")) << "the page number is in the flow";
+    EXPECT_FALSE(IsFramed(document, "Walls of the Valley"));
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    ExpectInOrder(TextsOf(document, "w:t"), {"COUNTRY LIFE", "Walls of the Valley", "Left0", "Left29", "Right0"});
+    const size_t columns = document.find("Left0");
+    ASSERT_NE(columns, std::string::npos);
+    EXPECT_EQ(document.find(">23<", columns), std::string::npos) << "the page number is read in the columns";
+}
+
 } // namespace EngineTesting

@@ -126,6 +126,57 @@ TEST(PlacedItems, PicturesAnchoredAndCaptionsAndSideNotesFramedWhereTheyStand) {
     }
 }
 
+// How a format starts a paragraph, marks it with the caption style and
+// defines that style.
+struct CCaptionStyleCase {
+    int Format;
+    const char* Name;
+    const char* ParagraphStart;
+    const char* Marker;
+    const char* Definition;
+};
+
+const CCaptionStyleCase captionStyleCases[] = {
+        {3, "styled.docx", "<w:p>", "<w:pStyle w:val=\"Caption\"/>",
+         "w:styleId=\"Caption\"><w:name w:val=\"caption\"/>"},
+        {0, "styled.rtf", "\\pard", "\\s1", "{\\s1\\sbasedon0\\snext0 caption;}"},
+        {14, "styled.html", "<p", "class=\"caption\"", ""},
+};
+
+// Whether the paragraph that holds the text (its last place: a caption's text
+// is its picture's description too) carries the marker.
+bool IsMarked(const std::string& document, const std::string& text, const CCaptionStyleCase& format) {
+    const size_t at = document.rfind(text);
+    const size_t start = document.rfind(format.ParagraphStart, at);
+    if (at == std::string::npos || start == std::string::npos) {
+        ADD_FAILURE() << text << " is not in its own paragraph";
+        return false;
+    }
+    return document.substr(start, at - start).find(format.Marker) != std::string::npos;
+}
+
+// The captions of pictures, the one the layout marks and the short line
+// close under its picture that it does not, are set in the caption style of
+// each format; the body and the side note are not.
+TEST(PlacedItems, CaptionsOfPicturesAreInTheCaptionStyle) {
+    for (const CCaptionStyleCase& each : captionStyleCases) {
+        SCOPED_TRACE(each.Name);
+        CExportFixture fixture({{612, 792, "", false}});
+        AddPageWithPlacedItems(fixture);
+        const std::string path = fixture.File(each.Name);
+        ASSERT_EQ(fixture.Export(each.Format, path), 0u);
+        const std::string document = DocumentText(path, each.Format);
+        for (const char* caption : {"Figure one", "Figure two"}) {
+            EXPECT_TRUE(IsMarked(document, caption, each)) << caption;
+        }
+        for (const char* text : {"Body above begins", "Side note", "Body below begins"}) {
+            EXPECT_FALSE(IsMarked(document, text, each)) << text;
+        }
+        const std::string styles = each.Format == 3 ? ReadPackage(path).at("word/styles.xml") : document;
+        EXPECT_NE(styles.find(each.Definition), std::string::npos) << "the caption style is not defined";
+    }
+}
+
 // Text passes beside an anchored picture only where its column leaves room
 // for it there (DOCX and RTF): beside a picture as wide as the column a line
 // that a face sets a little lower would wrap a word a line. A picture as

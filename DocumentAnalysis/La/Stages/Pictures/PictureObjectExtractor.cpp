@@ -26,11 +26,28 @@ constexpr int keptPictureQuality = 256;
 // Lines below this text quality make the picture's core.
 constexpr int pictureLikeLine = 512;
 constexpr int textLikeLine = 819;
+// A drop capital is set over at most this many lines of its paragraph (most
+// over two or three); a picture at a column's edge that the line building took
+// for one is taller.
+constexpr int dropCapMostLines = 4;
+// A drop capital is one letter: at most this many objects (a letter with its
+// accent, or broken once); a picture's pieces are more.
+constexpr int dropCapMostObjects = 3;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
 constexpr int bigObjectPoints = 12;
 
+
+// Whether the drop capital is a letter: few objects, no taller than the lines of
+// its paragraph a drop capital spans.
+bool IsLetterSized(const CDropCapDocumentModelObject& dropCap, const CParagraphDocumentModelObject& paragraph) {
+    if (!paragraph.IsFinished() || paragraph.Lines().IsEmpty()) {
+        return false;
+    }
+    return dropCap.Letters().Size() <= dropCapMostObjects &&
+           dropCap.Height() <= dropCapMostLines * paragraph.LineStep();
+}
 
 bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) {
     return outer.ContainsWithTolerance(inner, 0, 0);
@@ -226,9 +243,11 @@ CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams&
     // A paragraph's drop capital lies under none of its lines, and the line building
     // takes for one whatever letter-like object stands left of a paragraph's first lines,
     // a picture at the column's edge too: its objects may be a picture's as well as the
-    // noise is.
+    // noise is. A drop capital of one letter over a few lines is the paragraph's first
+    // letter, and stays its text.
     for (const CParagraphDocumentModelObject* paragraph : params.paragraphs) {
-        if (const CDropCapDocumentModelObject* dropCap = paragraph->DropCap()) {
+        if (const CDropCapDocumentModelObject* dropCap = paragraph->DropCap();
+            dropCap != nullptr && !IsLetterSized(*dropCap, *paragraph)) {
             for (CImageObject* letter : dropCap->Letters()) {
                 if (TakesObject(region, letter->Rect())) {
                     objectsMap.AddObject(letter);

@@ -276,10 +276,16 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
             cuts.Add(captionEnd);
         }
     }
-    // A byline in about the text's type heads the column's text: only the first
-    // paragraph is one (further down, a short line is a paragraph's end).
-    if (count > 1 && IsBylineOver(*paragraphs[0], *paragraphs[1], paragraphs[1]->top - paragraphs[0]->bottom)) {
-        cuts.Add(1);
+    // A byline in about the text's type heads the column's text, or the text under
+    // the headline it follows in the column: only a run's first paragraph is one
+    // (further down, a short line is a paragraph's end).
+    const int bylineRuns = cuts.Size();
+    for (int c = 0; c < bylineRuns; c++) {
+        const int start = cuts[c];
+        if (start + 1 < count && IsBylineOver(*paragraphs[start], *paragraphs[start + 1],
+                                              paragraphs[start + 1]->top - paragraphs[start]->bottom)) {
+            cuts.Add(start + 1);
+        }
     }
     const int h = measures.textHeight;
     const int g = measures.spacing;

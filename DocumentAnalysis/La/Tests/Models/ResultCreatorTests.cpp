@@ -346,6 +346,14 @@ TEST_F(ResultCreator, AShortLineApartOverTheColumnTextIsABlockOfItsOwn) {
         CDocumentAnalysisResult result;
         AddParagraphTextBlocks(group, measures, 0, page, objects, result);
         EXPECT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+        // Under a headline read with the column, the byline heads the text under it the same way.
+        CParagraphArray headed;
+        headed.Add(Paragraph(100, 1, 3 * c.height, 100, 1000));
+        headed.Add(Paragraph(headed[0]->bottom + c.height, c.lines, c.height, 100, c.right));
+        headed.Add(Body(headed[1]->bottom + c.white, 4));
+        CDocumentAnalysisResult headedResult;
+        AddParagraphTextBlocks(headed, MeasureParagraphs(headed), 0, page, objects, headedResult);
+        EXPECT_EQ(headedResult.GetBlockCount(), c.cut ? 3 : 2) << "under a headline";
     }
 }
 

@@ -18,6 +18,7 @@
 #include "PageRaster.h"
 #include "PictureEnhancer.h"
 #include "Redaction.h"
+#include "DropCapital.h"
 #include "ParagraphFinder.h"
 #include "PngEncoder.h"
 
@@ -73,6 +74,8 @@ constexpr size_t numberingLines = 3;
 // A line of at most this many characters far below its column's text is a
 // line at the page's foot.
 constexpr size_t footLineLetters = 20;
+// Each column over a running foot is at least this many of its heights high.
+constexpr int footColumnLines = 3;
 
 // Whether every line of the paragraphs is one number alone (the line
 // numbers of a margin), and there are enough of them.
@@ -259,21 +262,27 @@ std::vector<CDocParagraph> SplitListItems(std::vector<CDocParagraph> paragraphs)
 }
 
 // The host text's paragraphs, each split further where its lines show
-// paragraphs of their own.
+// paragraphs of their own; a drop capital is the first letter of its
+// paragraph's first word.
 std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CRect& frame, int resolution) {
-    std::vector<CDocParagraph> paragraphs;
+    std::vector<std::vector<CDocLine>> hostParagraphs;
     const int count = text->GetParagraphCount();
     for (int p = 0; p < std::max(count, 1); p++) {
         const int first = count > 0 ? std::max(0, text->GetParagraphStart(p)) : 0;
         const int end = p + 1 < count ? text->GetParagraphStart(p + 1) : text->GetLineCount();
-        std::vector<CDocLine> lines;
+        std::vector<CDocLine>& lines = hostParagraphs.emplace_back();
         for (int l = first; l < end; l++) {
             lines.push_back(LineOfHostLine(text->GetLine(l)));
         }
+    }
+    const std::vector<CDropCapital::CJoined> capitals = CDropCapital::Join(hostParagraphs);
+    std::vector<CDocParagraph> paragraphs;
+    for (std::vector<CDocLine>& lines : hostParagraphs) {
         for (CDocParagraph& paragraph : CParagraphFinder::Split(std::move(lines), frame, resolution)) {
             paragraphs.push_back(std::move(paragraph));
         }
     }
+    CDropCapital::Widen(paragraphs, capitals);
     return paragraphs;
 }
 
@@ -957,8 +966,9 @@ private:
             for (size_t i = caption.First; i < caption.End; i++) {
                 moved[i] = true;
                 (leads ? before : after)[caption.Picture].push_back(i);
+                auto& paragraph = std::get<CDocParagraph>(items[i].Item);
+                paragraph.Caption = true;
                 if (keepLayout) {
-                    auto& paragraph = std::get<CDocParagraph>(items[i].Item);
                     paragraph.Frame = frame;
                     paragraph.KeepsLines = true;
                     items[i].Floating = true;
@@ -1484,6 +1494,14 @@ private:
         // The foot stands apart from the columns by at least its own height: a line closer under
         // them is the next line of the column that ends lowest.
         if (items[index].Rect.top - foot < items[index].Rect.Height()) {
+            return false;
+        }
+        // Columns run down the page over several lines of the foot's height each: items side by
+        // side in a low band (a running head and its page number) are no columns, and the title
+        // or the text under them is no line of the page's foot.
+        const int columnLeast = footColumnLines * items[index].Rect.Height();
+        if (std::any_of(section.Columns.begin(), section.Columns.end(),
+                        [columnLeast](const CDocColumn& column) { return column.Rect.Height() < columnLeast; })) {
             return false;
         }
         return std::all_of(items.begin() + static_cast<std::ptrdiff_t>(index), items.end(),

@@ -92,6 +92,10 @@ struct CDocParagraph {
     int LeaderTab = 0;
     // An item of a bulleted list: its first word is the bullet the page shows.
     bool ListItem = false;
+    // The caption of a picture (the layout marks it so, or it is a short
+    // block close to its picture): the writers set it in the document's
+    // caption style, its look still the page's.
+    bool Caption = false;
     // A stamp the user placed on the page (in a frame of its rectangle that
     // keeps its lines): its text colour (0x00BBGGRR), and whether its text
     // is underlined and its box has a border.
