@@ -31,10 +31,18 @@ constexpr int leastInkPercent = 1;
 // are darker than the middle grey: a sharp letter's core is a third to a half
 // of it, a blurred letter's a tenth or less.
 constexpr int lightInkShare = 3;
+// A tile's ink reaches its dark level when this share (in hundredths) of its
+// ink pixels are no lighter: the cores of its strokes, not a speck.
+constexpr int darkInkPercent = 20;
 // The light cut lies this share (1 in lightCutShare) of the way from the
-// middle grey to the tile's paper: blurred letters keep their strokes whole
-// and stay apart, their neighbours do not join them.
-constexpr int lightCutShare = 3;
+// ink's dark level to its paper: close to the cores of the strokes, so that
+// a blurred letter stays one stroke but the grey that the blur spreads
+// between letters and lines stays paper (nearer the paper, the letters of a
+// line run together into blots and the lines into each other).
+constexpr int lightCutShare = 6;
+
+// The light cut of a tile's ink from its paper and dark levels.
+int LightCutOfInk(int paperLevel, int darkLevel) { return darkLevel + (paperLevel - darkLevel) / lightCutShare; }
 
 // The grey levels of row y of a grey or colour image, by the luma rule of
 // CImageBuffer::Luma.
@@ -71,8 +79,14 @@ void CPageInkCut::MeasureTiles() {
     const size_t tileCount = static_cast<size_t>(columns) * rows;
     kinds.assign(tileCount, TTileKind::Paper);
     paperLevels.assign(tileCount, 255);
+    darkLevels.assign(tileCount, 255);
     fewDarkInk.assign(tileCount, true);
     std::vector<BYTE> greys(static_cast<size_t>(page.Width()));
+    // Where each pixel's column of tiles starts in the row's histograms.
+    std::vector<size_t> histogramOf(static_cast<size_t>(page.Width()));
+    for (int x = 0; x < page.Width(); x++) {
+        histogramOf[x] = static_cast<size_t>(x / tileSize) * 256;
+    }
     std::vector<int> histograms(static_cast<size_t>(columns) * 256);
     for (int row = 0; row < rows; row++) {
         std::fill(histograms.begin(), histograms.end(), 0);
@@ -81,19 +95,17 @@ void CPageInkCut::MeasureTiles() {
         for (int y = top; y < bottom; y++) {
             ReadGreys(page, y, greys);
             for (int x = 0; x < page.Width(); x++) {
-                histograms[static_cast<size_t>(x / tileSize) * 256 + greys[x]]++;
+                histograms[histogramOf[x] + greys[x]]++;
             }
         }
         for (int column = 0; column < columns; column++) {
             const int width = std::min(page.Width(), (column + 1) * tileSize) - column * tileSize;
-            const std::vector<int> histogram(histograms.begin() + column * 256,
-                                             histograms.begin() + (column + 1) * 256);
-            MeasureTile(row * columns + column, histogram, width * (bottom - top));
+            MeasureTile(row * columns + column, &histograms[static_cast<size_t>(column) * 256], width * (bottom - top));
         }
     }
 }
 
-void CPageInkCut::MeasureTile(int index, const std::vector<int>& histogram, int pixels) {
+void CPageInkCut::MeasureTile(int index, const int* histogram, int pixels) {
     int paperLevel = 0;
     for (int below = 0; paperLevel < 255; paperLevel++) {
         below += histogram[paperLevel];
@@ -110,6 +122,11 @@ void CPageInkCut::MeasureTile(int index, const std::vector<int>& histogram, int 
         paper += level >= paperLevel - paperDepth ? histogram[level] : 0;
     }
     paperLevels[index] = paperLevel;
+    int darkLevel = 0;
+    for (int dark = histogram[0]; darkLevel < paperLevel - inkDepth && 100 * dark < darkInkPercent * ink;) {
+        dark += histogram[++darkLevel];
+    }
+    darkLevels[index] = darkLevel;
     fewDarkInk[index] = lightInkShare * core < ink;
     if (100 * ink < leastInkPercent * pixels) {
         kinds[index] = TTileKind::Paper;
@@ -142,15 +159,37 @@ bool CPageInkCut::TakesLightCut(int column, int row) const {
         return true;
     }
     const bool noDarkInk = kinds[index] == TTileKind::Paper || fewDarkInk[index];
-    return noDarkInk && kinds[index] != TTileKind::DarkInk && BordersLightInk(column, row);
+    return noDarkInk && BordersLightInk(column, row);
+}
+
+// Near the dark level of the tile's ink, however light the blur left the
+// cores of its strokes (see lightCutShare). A tile with no ink of its own
+// takes the mean cut of the tiles of light ink beside it.
+int CPageInkCut::LightCutOf(int column, int row) const {
+    const size_t index = static_cast<size_t>(row) * columns + column;
+    if (kinds[index] != TTileKind::Paper) {
+        return LightCutOfInk(paperLevels[index], darkLevels[index]);
+    }
+    int sum = 0;
+    int count = 0;
+    for (int near = std::max(0, row - 1); near <= std::min(rows - 1, row + 1); near++) {
+        for (int beside = std::max(0, column - 1); beside <= std::min(columns - 1, column + 1); beside++) {
+            const size_t other = static_cast<size_t>(near) * columns + beside;
+            if (kinds[other] == TTileKind::LightInk) {
+                sum += LightCutOfInk(paperLevels[other], darkLevels[other]);
+                count++;
+            }
+        }
+    }
+    return count > 0 ? sum / count : middleGrey;
 }
 
 int CPageInkCut::CutOf(int column, int row) const {
-    const int paperLevel = paperLevels[static_cast<size_t>(row) * columns + column];
-    if (!TakesLightCut(column, row) || paperLevel <= middleGrey) {
+    if (!TakesLightCut(column, row)) {
         return middleGrey;
     }
-    return middleGrey + (paperLevel - middleGrey) / lightCutShare;
+    const int paperLevel = paperLevels[static_cast<size_t>(row) * columns + column];
+    return std::clamp(LightCutOf(column, row), middleGrey, std::max(middleGrey, paperLevel - paperDepth));
 }
 
 CImageBuffer CPageInkCut::BlackWhite() const {

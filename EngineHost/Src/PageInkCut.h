@@ -6,9 +6,10 @@
 // as one picture. Such a page is told by its tiles: where ink lies on paper,
 // its darkest pixels stay lighter than the middle grey in most tiles of the
 // page. On such a page the tiles of that light ink, and the tiles beside them
-// that hold no dark ink, are cut a third of the way from the middle grey to
-// their paper; the rest (sharp letters, photographs, dark fields) keeps the
-// middle grey. Every other page is cut at the middle grey alone.
+// that hold no dark ink, are cut a little lighter than the darker part of
+// their ink (never darker than the middle grey); the rest (sharp letters,
+// photographs, dark fields) keeps the middle grey. Every other page is cut at
+// the middle grey alone.
 #pragma once
 
 #include <vector>
@@ -41,18 +42,22 @@ private:
     std::vector<TTileKind> kinds;
     // Each tile's paper level: most of its pixels are no lighter.
     std::vector<int> paperLevels;
+    // The level of the darker part of each tile's ink (see darkInkPercent).
+    std::vector<int> darkLevels;
     // Whether few of a tile's ink pixels are darker than the middle grey.
     std::vector<bool> fewDarkInk;
     bool blurred = false;
 
     // Fills the tiles' kinds and paper levels from their grey histograms.
     void MeasureTiles();
-    // The tile's kind and paper level from its histogram of grey levels.
-    void MeasureTile(int index, const std::vector<int>& histogram, int pixels);
+    // The tile's kind and levels from its histogram of 256 grey levels.
+    void MeasureTile(int index, const int* histogram, int pixels);
     // Whether the tile is cut lighter than the middle grey on a blurred page.
     bool TakesLightCut(int column, int row) const;
     // Whether a tile next to (column, row), or the tile itself, holds light ink.
     bool BordersLightInk(int column, int row) const;
+    // The light cut of a tile (see the source).
+    int LightCutOf(int column, int row) const;
     // The grey level below which a pixel of the tile is ink.
     int CutOf(int column, int row) const;
 };
