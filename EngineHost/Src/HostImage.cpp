@@ -4,6 +4,7 @@
 
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
+#include "PageInkCut.h"
 
 namespace EngineHost {
 
@@ -220,7 +221,7 @@ OxObj::CPtr<Image::IImage> CHostImage::BlackWhite() {
     if (blackWhite == nullptr || blackWhiteOf.lock() != slot->buffer || blackWhiteChanges != Buffer().Changes()) {
         // Kept with the image, which may outlive the call.
         OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
-        blackWhite = std::make_shared<CImageBuffer>(Buffer().ConvertedTo(Image::CK_BlackWhite));
+        blackWhite = std::make_shared<CImageBuffer>(CPageInkCut(Buffer()).BlackWhite());
         blackWhiteOf = slot->buffer;
         blackWhiteChanges = Buffer().Changes();
     }
