@@ -69,23 +69,32 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
     if (grid.columns <= 0 || grid.rows <= 0) {
         return grid;
     }
-    const std::vector<unsigned char> lightness = ReadLightness(*tones, rect);
+    // The paper from a sample of the rows, then the cells a band of rows at a
+    // time: a grey page at a high resolution is never read whole.
     std::vector<int> sample;
-    for (size_t i = 0; i < lightness.size(); i += static_cast<size_t>(cell)) {
-        sample.push_back(lightness[i]);
+    for (int y = rect.top; y < rect.bottom; y += cell) {
+        const std::vector<unsigned char> row = ReadLightness(*tones, OxObj::CRect(rect.left, y, rect.right, y + 1));
+        for (size_t x = 0; x < row.size(); x += static_cast<size_t>(cell)) {
+            sample.push_back(row[x]);
+        }
     }
     const int paper = Percentile(sample, paperPercentile);
     grid.cells.resize(static_cast<size_t>(grid.columns) * grid.rows);
-    for (int y = 0; y < grid.rows * cell; y++) {
-        const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
-        CCell* cells = &grid.cells[static_cast<size_t>(y / cell) * grid.columns];
-        for (int x = 0; x < grid.columns * cell; x++) {
-            CCell& at = cells[x / cell];
-            const int value = row[x];
-            at.sum += value;
-            at.ink += value < inkLightness ? 1 : 0;
-            at.paper += value >= paper - paperGrain ? 1 : 0;
-            at.light += value >= inkLightness && value < paper - paperGrain ? 1 : 0;
+    for (int band = 0; band < grid.rows; band++) {
+        const int top = rect.top + band * cell;
+        const std::vector<unsigned char> lightness =
+                ReadLightness(*tones, OxObj::CRect(rect.left, top, rect.right, top + cell));
+        CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
+        for (int y = 0; y < cell; y++) {
+            const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
+            for (int x = 0; x < grid.columns * cell; x++) {
+                CCell& at = cells[x / cell];
+                const int value = row[x];
+                at.sum += value;
+                at.ink += value < inkLightness ? 1 : 0;
+                at.paper += value >= paper - paperGrain ? 1 : 0;
+                at.light += value >= inkLightness && value < paper - paperGrain ? 1 : 0;
+            }
         }
     }
     MarkLight(grid);
