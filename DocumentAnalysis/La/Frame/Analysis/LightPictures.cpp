@@ -1,6 +1,7 @@
 #include "Frame/Analysis/LightPictures.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Page/Images/ImageLightness.h"
 
@@ -31,6 +32,10 @@ const int groupReach = 4;
 // A light cell is a stroke on paper when this share (in 1/100) of its pixels
 // is paper; a panel's cells are filled.
 const int strokePaperShare = 40;
+// ... and this share (in 1/100) of its pixels lies well below the paper, by
+// twice the paper's grain: a drawn stroke does, while a paper's shade or
+// stain fades from the paper's lightness so slowly that it hovers just under it.
+const int strokeDeepShare = 5;
 // A drawing's light cells are strokes on paper in this share (in 1/100) at least.
 const int drawingStrokeShare = 50;
 // A flat picture's panel cells differ by this much lightness between their
@@ -39,6 +44,11 @@ const int drawingStrokeShare = 50;
 const int panelToneSpread = 12;
 // The lighter and darker tenth of the panel cells' tones.
 const int toneTail = 10;
+// A flat picture's panels are flat: this share (in 1/100) of its panel cells
+// lies within a few levels (toneBand) of its lighter or its darker tone. A
+// shade across the paper passes through every tone between.
+const int flatPanelShare = 60;
+const int toneBand = 4;
 
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
@@ -94,6 +104,7 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
                 at.ink += value < inkLightness ? 1 : 0;
                 at.paper += value >= paper - paperGrain ? 1 : 0;
                 at.light += value >= inkLightness && value < paper - paperGrain ? 1 : 0;
+                at.deep += value >= inkLightness && value < paper - 2 * paperGrain ? 1 : 0;
             }
         }
     }
@@ -162,7 +173,7 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
     for (const int index : group.members) {
         const CCell& at = grid.cells[static_cast<size_t>(index)];
         if (100 * at.paper >= strokePaperShare * grid.cellArea) {
-            strokes++;
+            strokes += 100 * at.deep >= strokeDeepShare * grid.cellArea ? 1 : 0;
         } else {
             panelTones.push_back(at.sum / grid.cellArea);
         }
@@ -176,7 +187,11 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
     }
     const int darker = Percentile(panelTones, toneTail);
     const int lighter = Percentile(panelTones, 100 - toneTail);
-    return lighter - darker >= panelToneSpread;
+    const auto flat = std::count_if(panelTones.begin(), panelTones.end(), [&](int tone) {
+        return std::abs(tone - darker) <= toneBand || std::abs(tone - lighter) <= toneBand;
+    });
+    return lighter - darker >= panelToneSpread &&
+           100 * flat >= flatPanelShare * static_cast<std::ptrdiff_t>(panelTones.size());
 }
 
 std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect) const {

@@ -5,9 +5,10 @@
 // stage but a few dark marks. On the grey image such a picture is an area that
 // is no paper and holds next to no ink: cells of the page lighter than ink and
 // darker than paper, away from any inked cell (a text line's blurred edge is
-// near its ink). Its grey texture tells it from a tint behind text: a drawing's
-// cells are light strokes on paper, a flat picture has panels of more than one
-// tone, while a tinted box is one even tone around its text.
+// near its ink). Its grey texture tells it from a tint behind text or a shade of
+// the paper: a drawing's cells are light strokes on paper, a flat picture has
+// flat panels of more than one tone, while a tinted box is one even tone around
+// its text and a shade fades through every tone.
 #pragma once
 
 #include <vector>
@@ -31,6 +32,8 @@ private:
     // What a cell of the grey image holds, in pixels.
     struct CCell {
         int light = 0;
+        // Light pixels well below the paper.
+        int deep = 0;
         int ink = 0;
         int paper = 0;
         int sum = 0;

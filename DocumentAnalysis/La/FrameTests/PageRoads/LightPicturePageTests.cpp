@@ -84,6 +84,20 @@ CDrawnText DrawTintedBox(CRenderedTextPage& page, const CRect& area, int seed) {
     return DrawProse(page, area.left + 40, area.top + 40, area.Width() - 80, 11, 14, seed);
 }
 
+// A scanner's shade over the paper: from the paper's grey at the area's right
+// down to 205 at its left edge, with the paper's grain.
+void DrawShade(QImage& canvas, const CRect& area) {
+    std::mt19937 generator(5);
+    std::normal_distribution<double> grain(0, 4);
+    for (int y = area.top; y < area.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = area.left; x < area.right; x++) {
+            const double shade = 205 + (paperGrey - 205) * static_cast<double>(x - area.left) / area.Width();
+            row[x] = static_cast<uchar>(std::clamp(shade + grain(generator), 0.0, 255.0));
+        }
+    }
+}
+
 // The page (white paper, which the drawing calls left untouched) turned to a
 // scanned paper's grey.
 void ToPaper(QImage& canvas) {
@@ -122,18 +136,21 @@ double Overlap(const CRect& a, const CRect& b) {
 } // namespace
 
 TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) {
-    // Four areas on one page: a sketch, a window, a tinted box of text and a plain
-    // column, each an inch and a half or more each way.
+    // Five areas on one page: a sketch, a window, a tinted box of text, a plain
+    // column and a shade along the page's edge, each an inch and a half or more
+    // each way.
     const CRect sketch(150, 150, 1050, 850);
     const CRect window(1300, 150, 2300, 950);
     const CRect tinted(150, 1200, 1050, 2100);
     const CRect column(1300, 1200, 2300, 2100);
-    CRenderedTextPage page(2480, 2300);
+    const CRect shade(0, 2300, 1200, 3300);
+    CRenderedTextPage page(2480, 3400);
     DrawSketch(page.Canvas(), sketch);
     DrawWindow(page, window);
     DrawTintedBox(page, tinted, 1);
     DrawProse(page, column.left, column.top, column.Width(), 11, 14, 2);
     ToPaper(page.Canvas());
+    DrawShade(page.Canvas(), shade);
     const CPtr<Image::IImageDocument> document = GreyDocument(page.Canvas());
     const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
     ASSERT_TRUE(light.CanRead());
@@ -144,10 +161,9 @@ TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) 
         CRect area;
         bool picture;
     } const cases[] = {
-            {"a pencil sketch", sketch, true},
-            {"a window of flat panels", window, true},
-            {"a tinted box of text", tinted, false},
-            {"a column of text", column, false},
+            {"a pencil sketch", sketch, true},       {"a window of flat panels", window, true},
+            {"a tinted box of text", tinted, false}, {"a column of text", column, false},
+            {"a shade of the paper", shade, false},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
