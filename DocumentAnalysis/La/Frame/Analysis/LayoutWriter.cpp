@@ -1,5 +1,6 @@
 #include "Frame/Analysis/LayoutWriter.h"
 
+#include "Frame/Analysis/LightPictures.h"
 #include "Frame/Analysis/PictureEdges.h"
 #include "Frame/Analysis/PictureTones.h"
 
@@ -253,7 +254,7 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
 
 void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result, CTextTree* tree, int first,
                                           int& position, CLABlockArray& written) {
-    if (store.ExtractedObjects.IsNull() || store.ExtractedObjects->PictureTextures().Size() == 0) {
+    if (store.ExtractedObjects.IsNull()) {
         return;
     }
     OxObj::CArray<const CFoundBlock*> blocks;
@@ -261,7 +262,11 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
         blocks.Add(result.GetBlock(i));
     }
     const CPictureTones tones(*store.ExtractedObjects);
-    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostPictures(blocks)) {
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost = tones.LostPictures(blocks);
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostLightPictures(LightPictureZones(), blocks, lost)) {
+        lost.Add(picture);
+    }
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : lost) {
         OxObj::CPtr<ILABlock> host = WritePictureBlock(*picture);
         AttachToTextTree(tree, *picture, host.Get());
         // The picture is read before the first block that starts below its top in
@@ -280,6 +285,23 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
         written.Add(host);
         position++;
     }
+}
+
+std::vector<CRectangularArea> CLayoutWriter::LightPictureZones() const {
+    std::vector<CRectangularArea> zones;
+    Image::IImageDocument* document = store.GetImageDocument();
+    Image::IImage* image = document != nullptr ? document->GetImage() : nullptr;
+    if (image == nullptr || store.IsInverted || store.Region.IsEmpty()) {
+        return zones;
+    }
+    const CLightPictures light(document->GetColorImage(), image->GetInfo()->GetWidth(),
+                               image->GetInfo()->GetHorizontalResolution());
+    const int reduction = std::max(1, factor);
+    for (const OxObj::CRect& rect : light.Find(store.Region.GetBoundingRect())) {
+        zones.push_back(CRectangularArea(rect.left / reduction, rect.top / reduction, rect.right / reduction,
+                                         rect.bottom / reduction));
+    }
+    return zones;
 }
 
 void CLayoutWriter::RemoveWritten(CLABlockArray& written, int index, int& position) {

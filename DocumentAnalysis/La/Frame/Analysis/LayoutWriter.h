@@ -6,6 +6,8 @@
 // Every host object is made under the caller's memory manager.
 #pragma once
 
+#include <vector>
+
 #include "Host/Blocks.h"
 #include "Host/Layout.h"
 #include "Host/Params.h"
@@ -56,10 +58,14 @@ private:
     void SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position);
     void GrowPicturesOnPageImage(CLABlockArray& written, int first);
     // Writes a picture block for each picture tone of the store (erased as texture)
-    // that the result lost and that rates as a picture, in the reading order of the
-    // blocks written from first on.
+    // and each light picture of the page's grey image that the result lost and that
+    // rates as a picture, in the reading order of the blocks written from first on.
     void WriteLostPictureTones(const CDocumentAnalysisResult& result, CTextTree* tree, int first, int& position,
                                CLABlockArray& written);
+    // The light pictures of the page's grey image within the store's region
+    // (drawings and flat panels its black-and-white image lost), in extraction
+    // coordinates.
+    std::vector<CRectangularArea> LightPictureZones() const;
     // Removes the written block at index from the layout and from written.
     void RemoveWritten(CLABlockArray& written, int index, int& position);
 };

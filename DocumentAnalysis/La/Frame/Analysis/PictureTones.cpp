@@ -1,9 +1,11 @@
 #include "Frame/Analysis/PictureTones.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Stages/Pictures/PictureObjectExtractor.h"
+#include "Stages/Pictures/PictureQualityCalculator.h"
 
 namespace {
 
@@ -14,6 +16,13 @@ const int minToneSideFraction = 2;
 const int acceptedPictureLevel = 512;
 // A found picture that covers this share (1/n) of a zone has taken it.
 const int coveredShare = 2;
+// A light picture that comes this near (1/n inch) a found picture is one
+// picture with it.
+const int nearPictureFraction = 10;
+// A light picture holds little text: its good text lines cover less than this
+// share (1/n) of it, as little as a picture's text-area rating allows in full.
+// A box of text on a tint is filled with its lines.
+const int lightPictureTextShare = 8;
 
 void AddObjectsInside(CImageObjectList& list, const CRectangularArea& zone, OxObj::CArray<CImageObject*>& inside) {
     for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
@@ -64,6 +73,69 @@ CPictureTones::LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) con
         if (coveredShare * covered < zone.Area() && RatesAsPicture(zone)) {
             lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(zone.ToRect()))));
         }
+    }
+    return lost;
+}
+
+bool CPictureTones::RatesAsLightPicture(const CRectangularArea& zone) const {
+    const int resolution = objects.ExtractionResolution();
+    if (resolution <= 0 || minToneSideFraction * zone.MinSide() < resolution) {
+        return false;
+    }
+    OxObj::CArray<CImageObject*> inside;
+    AddObjectsInside(objects.Objects(), zone, inside);
+    AddObjectsInside(objects.Noise(), zone, inside);
+    const Rgn::CRegion region(zone.ToRect());
+    const CParagraphArray noParagraphs;
+    const CPictureExtractionParams params{region, objects, noParagraphs, inside};
+    CPictureObjectExtractor extractor(params);
+    extractor.findTextInPictures = false;
+    CLineArray lines;
+    COwnedParagraphArray paragraphs;
+    CImageObjectList noise;
+    const std::unique_ptr<CPictureDocumentModelObject> picture(extractor.Extract(lines, paragraphs, noise));
+    // Nothing of it on the black-and-white image: no text can lie there.
+    if (picture == nullptr) {
+        return true;
+    }
+    const CTextLineCover cover = extractor.TextLineCover(zone);
+    return lightPictureTextShare * cover.goodArea < zone.Area();
+}
+
+OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
+CPictureTones::LostLightPictures(const std::vector<CRectangularArea>& zones,
+                                 const OxObj::CArray<const CFoundBlock*>& blocks,
+                                 const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const {
+    std::vector<CRectangularArea> pictures;
+    for (const CFoundBlock* block : blocks) {
+        if (block->GetKind() == FBK_Picture) {
+            pictures.push_back(CRectangularArea::FromRect(block->GetRegion().GetBoundingRect()));
+        }
+    }
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : taken) {
+        pictures.push_back(CRectangularArea::FromRect(picture->GetRegion().GetBoundingRect()));
+    }
+    const int near = objects.ExtractionResolution() / nearPictureFraction;
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
+    for (const CRectangularArea& zone : zones) {
+        long long covered = 0;
+        for (const CRectangularArea& picture : pictures) {
+            covered += CRectangularArea::IntersectionOf(zone, picture).Area();
+        }
+        if (coveredShare * covered >= zone.Area() || !RatesAsLightPicture(zone)) {
+            continue;
+        }
+        // A picture it meets is the same picture, of which the black-and-white
+        // image kept the dark parts (a window's title bar, a drawing's darkest
+        // strokes): the new block takes it in, and the settling joins the two.
+        CRectangularArea whole = zone;
+        for (const CRectangularArea& picture : pictures) {
+            if (zone.IntersectsWithTolerance(picture, near, near)) {
+                whole.Union(whole, picture);
+            }
+        }
+        lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
+        pictures.push_back(whole);
     }
     return lost;
 }

@@ -6,8 +6,12 @@
 // found to be a picture's tone is rated once more after the page's reading: as a
 // picture of its own, over the objects left inside it (the picture stage's one-
 // picture rating: its size and the text likeness of its lines). A zone that holds
-// good text lines is a tint behind text and stays text.
+// good text lines is a tint behind text and stays text. The light pictures of the
+// page's grey image (a pencil sketch, a light flat panel), which the black-and-white
+// image lost, are rated alike.
 #pragma once
+
+#include <vector>
 
 #include "Core/Extraction/ExtractedImageObjects.h"
 #include "OxObj/Array.h"
@@ -20,8 +24,19 @@ public:
     // The picture blocks (extraction coordinates) of the tone zones that no found
     // picture of blocks covers and that rate as pictures.
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) const;
+    // The picture blocks (extraction coordinates) of the light pictures (zones in
+    // extraction coordinates) that no found picture of blocks or of taken covers
+    // half of and that rate as light pictures; each takes in the pictures it meets.
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
+    LostLightPictures(const std::vector<CRectangularArea>& zones, const OxObj::CArray<const CFoundBlock*>& blocks,
+                      const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const;
     // Whether the zone is large enough for a picture and rates as one.
     bool RatesAsPicture(const CRectangularArea& zone) const;
+    // Whether the light picture's zone is large enough for a picture and holds
+    // little good text: its evidence as a picture is its grey, which the
+    // black-and-white image lost; what is left there is its darkest marks and
+    // its labels.
+    bool RatesAsLightPicture(const CRectangularArea& zone) const;
 
 private:
     CExtractedImageObjects& objects;

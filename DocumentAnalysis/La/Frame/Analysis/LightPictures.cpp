@@ -1,0 +1,220 @@
+#include "Frame/Analysis/LightPictures.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Page/Images/ImageLightness.h"
+
+namespace {
+
+// The page is read in cells of 1/25 inch: a text line's letters ink every cell
+// they cross, a drawing's strokes lie a few cells apart.
+const int cellsPerInch = 25;
+// The paper's lightness is this percentile of the page's pixels: a page is
+// mostly paper, its ink and pictures cover less than a quarter of it.
+const int paperPercentile = 75;
+// A pixel darker than the paper by this much is no paper: more than the grain
+// of a scanned white page, less than the step from paper to a light panel.
+const int paperGrain = 12;
+// Darker than this is ink, black on the page's black-and-white image after
+// a scan's blur; a pencil stroke and a light panel stay lighter.
+const int inkLightness = 160;
+// A cell is inked when this share (in 1/100) of its pixels is ink: a letter's
+// stem crossing it, not a drawing's darkest stroke point.
+const int inkedShare = 2;
+// A cell is light when this share (in 1/100) of its pixels lies between ink
+// and paper: a pencil stroke crossing it or a panel filling it, not the grain
+// of paper.
+const int lightShare = 12;
+// Light cells this many cells apart (each way) are parts of one picture: a
+// sketch's strokes leave paper between them.
+const int groupReach = 4;
+// A light cell is a stroke on paper when this share (in 1/100) of its pixels
+// is paper; a panel's cells are filled.
+const int strokePaperShare = 40;
+// ... and this share (in 1/100) of its pixels lies well below the paper, by
+// twice the paper's grain: a drawn stroke does, while a paper's shade or
+// stain fades from the paper's lightness so slowly that it hovers just under it.
+const int strokeDeepShare = 5;
+// A drawing's light cells are strokes on paper in this share (in 1/100) at least.
+const int drawingStrokeShare = 50;
+// A flat picture's panel cells differ by this much lightness between their
+// lighter and darker tenth: a tinted box around text is one tone, its cells
+// within a few levels of each other.
+const int panelToneSpread = 12;
+// The lighter and darker tenth of the panel cells' tones.
+const int toneTail = 10;
+// A flat picture's panels are flat: this share (in 1/100) of its panel cells
+// lies within a few levels (toneBand) of its lighter or its darker tone. A
+// shade across the paper passes through every tone between.
+const int flatPanelShare = 60;
+const int toneBand = 4;
+
+int Percentile(std::vector<int>& values, int percent) {
+    const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+} // namespace
+
+CLightPictures::CLightPictures(Image::IImage* image, int imageWidth, int resolution) {
+    if (image == nullptr || image->GetInfo()->GetBitsPerPixel() < 8 || imageWidth <= 0 || resolution <= 0) {
+        return;
+    }
+    tones = image;
+    width = image->GetInfo()->GetWidth();
+    height = image->GetInfo()->GetHeight();
+    scale = std::max(1, width * 1024 / imageWidth);
+    const int toneResolution = resolution * scale / 1024;
+    cell = std::max(2, toneResolution / cellsPerInch);
+    smallestSide = toneResolution / 2;
+}
+
+CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
+    CGrid grid;
+    grid.columns = rect.Width() / cell;
+    grid.rows = rect.Height() / cell;
+    grid.cellArea = cell * cell;
+    if (grid.columns <= 0 || grid.rows <= 0) {
+        return grid;
+    }
+    // The paper from a sample of the rows, then the cells a band of rows at a
+    // time: a grey page at a high resolution is never read whole.
+    std::vector<int> sample;
+    for (int y = rect.top; y < rect.bottom; y += cell) {
+        const std::vector<unsigned char> row = ReadLightness(*tones, OxObj::CRect(rect.left, y, rect.right, y + 1));
+        for (size_t x = 0; x < row.size(); x += static_cast<size_t>(cell)) {
+            sample.push_back(row[x]);
+        }
+    }
+    const int paper = Percentile(sample, paperPercentile);
+    grid.cells.resize(static_cast<size_t>(grid.columns) * grid.rows);
+    for (int band = 0; band < grid.rows; band++) {
+        const int top = rect.top + band * cell;
+        const std::vector<unsigned char> lightness =
+                ReadLightness(*tones, OxObj::CRect(rect.left, top, rect.right, top + cell));
+        CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
+        for (int y = 0; y < cell; y++) {
+            const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
+            for (int x = 0; x < grid.columns * cell; x++) {
+                CCell& at = cells[x / cell];
+                const int value = row[x];
+                at.sum += value;
+                at.ink += value < inkLightness ? 1 : 0;
+                at.paper += value >= paper - paperGrain ? 1 : 0;
+                at.light += value >= inkLightness && value < paper - paperGrain ? 1 : 0;
+                at.deep += value >= inkLightness && value < paper - 2 * paperGrain ? 1 : 0;
+            }
+        }
+    }
+    MarkLight(grid);
+    return grid;
+}
+
+void CLightPictures::MarkLight(CGrid& grid) {
+    grid.light.assign(grid.cells.size(), 0);
+    for (int y = 0; y < grid.rows; y++) {
+        for (int x = 0; x < grid.columns; x++) {
+            const CCell& at = grid.cells[static_cast<size_t>(y) * grid.columns + x];
+            if (100 * at.light < lightShare * grid.cellArea) {
+                continue;
+            }
+            bool nearInk = false;
+            for (int ny = std::max(0, y - 1); ny <= std::min(grid.rows - 1, y + 1) && !nearInk; ny++) {
+                for (int nx = std::max(0, x - 1); nx <= std::min(grid.columns - 1, x + 1) && !nearInk; nx++) {
+                    nearInk = 100 * grid.cells[static_cast<size_t>(ny) * grid.columns + nx].ink >=
+                              inkedShare * grid.cellArea;
+                }
+            }
+            grid.light[static_cast<size_t>(y) * grid.columns + x] = nearInk ? 0 : 1;
+        }
+    }
+}
+
+std::vector<CLightPictures::CGroup> CLightPictures::Group(const CGrid& grid) {
+    std::vector<CGroup> groups;
+    std::vector<unsigned char> seen(grid.light.size(), 0);
+    for (size_t start = 0; start < grid.light.size(); start++) {
+        if (grid.light[start] == 0 || seen[start] != 0) {
+            continue;
+        }
+        CGroup group;
+        const int startX = static_cast<int>(start % grid.columns);
+        const int startY = static_cast<int>(start / grid.columns);
+        group.bounds = OxObj::CRect(startX, startY, startX + 1, startY + 1);
+        seen[start] = 1;
+        group.members.push_back(static_cast<int>(start));
+        for (size_t next = 0; next < group.members.size(); next++) {
+            const int x = group.members[next] % grid.columns;
+            const int y = group.members[next] / grid.columns;
+            for (int ny = std::max(0, y - groupReach); ny <= std::min(grid.rows - 1, y + groupReach); ny++) {
+                for (int nx = std::max(0, x - groupReach); nx <= std::min(grid.columns - 1, x + groupReach); nx++) {
+                    const size_t index = static_cast<size_t>(ny) * grid.columns + nx;
+                    if (grid.light[index] != 0 && seen[index] == 0) {
+                        seen[index] = 1;
+                        group.members.push_back(static_cast<int>(index));
+                        group.bounds.left = std::min<int>(group.bounds.left, nx);
+                        group.bounds.top = std::min<int>(group.bounds.top, ny);
+                        group.bounds.right = std::max<int>(group.bounds.right, nx + 1);
+                        group.bounds.bottom = std::max<int>(group.bounds.bottom, ny + 1);
+                    }
+                }
+            }
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
+    int strokes = 0;
+    std::vector<int> panelTones;
+    for (const int index : group.members) {
+        const CCell& at = grid.cells[static_cast<size_t>(index)];
+        if (100 * at.paper >= strokePaperShare * grid.cellArea) {
+            strokes += 100 * at.deep >= strokeDeepShare * grid.cellArea ? 1 : 0;
+        } else {
+            panelTones.push_back(at.sum / grid.cellArea);
+        }
+    }
+    const int members = static_cast<int>(group.members.size());
+    if (100 * strokes >= drawingStrokeShare * members) {
+        return true;
+    }
+    if (panelTones.empty()) {
+        return false;
+    }
+    const int darker = Percentile(panelTones, toneTail);
+    const int lighter = Percentile(panelTones, 100 - toneTail);
+    const auto flat = std::count_if(panelTones.begin(), panelTones.end(), [&](int tone) {
+        return std::abs(tone - darker) <= toneBand || std::abs(tone - lighter) <= toneBand;
+    });
+    return lighter - darker >= panelToneSpread &&
+           100 * flat >= flatPanelShare * static_cast<std::ptrdiff_t>(panelTones.size());
+}
+
+std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect) const {
+    std::vector<OxObj::CRect> found;
+    if (!CanRead()) {
+        return found;
+    }
+    // The rectangle in the grey image's pixels, within it.
+    const OxObj::CRect area(
+            std::clamp(rect.left * scale / 1024, 0, width), std::clamp(rect.top * scale / 1024, 0, height),
+            std::clamp(rect.right * scale / 1024, 0, width), std::clamp(rect.bottom * scale / 1024, 0, height));
+    const CGrid grid = Measure(area);
+    for (const CGroup& group : Group(grid)) {
+        // The group's cells, one cell wider each way: its strokes' ends.
+        const OxObj::CRect cells(std::max(0, group.bounds.left - 1), std::max(0, group.bounds.top - 1),
+                                 std::min(grid.columns, group.bounds.right + 1),
+                                 std::min(grid.rows, group.bounds.bottom + 1));
+        if (std::min(cells.Width(), cells.Height()) * cell < smallestSide || !HasPictureTexture(grid, group)) {
+            continue;
+        }
+        found.emplace_back((area.left + cells.left * cell) * 1024 / scale, (area.top + cells.top * cell) * 1024 / scale,
+                           (area.left + cells.right * cell) * 1024 / scale,
+                           (area.top + cells.bottom * cell) * 1024 / scale);
+    }
+    return found;
+}

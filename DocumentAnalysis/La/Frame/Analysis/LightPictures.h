@@ -1,0 +1,73 @@
+// The pictures drawn in light greys or light flat colours, found on the page's
+// grey or colour image. The analysis image is black and white, cut at a mid
+// grey: a pencil sketch's strokes (greys of 160 to 230) and a program window's
+// light flat panels turn white there, so nothing of them reaches the picture
+// stage but a few dark marks. On the grey image such a picture is an area that
+// is no paper and holds next to no ink: cells of the page lighter than ink and
+// darker than paper, away from any inked cell (a text line's blurred edge is
+// near its ink). Its grey texture tells it from a tint behind text or a shade of
+// the paper: a drawing's cells are light strokes on paper, a flat picture has
+// flat panels of more than one tone, while a tinted box is one even tone around
+// its text and a shade fades through every tone.
+#pragma once
+
+#include <vector>
+
+#include "Host/Image.h"
+#include "OxObj/Geometry.h"
+
+class CLightPictures {
+public:
+    // tones is the page's grey or colour image (or null), the analysed image
+    // being imageWidth pixels wide at resolution pixels an inch.
+    CLightPictures(Image::IImage* tones, int imageWidth, int resolution);
+
+    // Whether the page has an image the light pictures can be found on.
+    bool CanRead() const { return tones != nullptr; }
+    // The light pictures' rectangles within rect, both in the analysed
+    // image's pixels.
+    std::vector<OxObj::CRect> Find(const OxObj::CRect& rect) const;
+
+private:
+    // What a cell of the grey image holds, in pixels.
+    struct CCell {
+        int light = 0;
+        // Light pixels well below the paper.
+        int deep = 0;
+        int ink = 0;
+        int paper = 0;
+        int sum = 0;
+    };
+    // The cells of a rectangle of the grey image, row by row.
+    struct CGrid {
+        int columns = 0;
+        int rows = 0;
+        int cellArea = 0;
+        std::vector<CCell> cells;
+        std::vector<unsigned char> light;
+    };
+    // A group of light cells near each other, in cells.
+    struct CGroup {
+        OxObj::CRect bounds;
+        std::vector<int> members;
+    };
+
+    CGrid Measure(const OxObj::CRect& rect) const;
+    // Marks the cells that are light: enough of their pixels between ink and
+    // paper, and no inked cell beside them.
+    static void MarkLight(CGrid& grid);
+    static std::vector<CGroup> Group(const CGrid& grid);
+    // Whether the group's grey texture is a picture's: light strokes on paper
+    // or flat panels of more than one tone.
+    static bool HasPictureTexture(const CGrid& grid, const CGroup& group);
+
+    Image::IImage* tones = nullptr;
+    int width = 0;
+    int height = 0;
+    // Analysed image pixels per grey image pixel, in 1/1024.
+    int scale = 1024;
+    // The side of a cell, in grey image pixels.
+    int cell = 0;
+    // Half an inch in grey image pixels: a picture's smallest side.
+    int smallestSide = 0;
+};

@@ -1,0 +1,212 @@
+// Pictures the black-and-white image loses: a pencil sketch's light grey strokes and
+// a program window's light flat panels are found on the page's grey image and become
+// picture blocks, while a tinted box of text and a plain column stay text.
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "Frame/Analysis/LightPictures.h"
+#include "Host/Blocks.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
+#include "HostTestSupport.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+// The page flags of a conversion of a scan (as the picture tone pages use them).
+const std::uint32_t conversionFlags = 0x300019;
+// The paper of a scanned page and the grey of a tinted box behind text.
+const int paperGrey = 250;
+const int tintGrey = 228;
+
+// A pencil sketch: loose strokes in greys from 165 to 225 (never as dark as
+// ink), hatching and rings a few pixels apart, white paper between them.
+void DrawSketch(QImage& canvas, const CRect& area) {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    std::mt19937 generator(7);
+    std::uniform_int_distribution<int> grey(165, 225);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double cx = (area.left + area.right) / 2.0;
+    const double cy = (area.top + area.bottom) / 2.0;
+    for (int ring = 1; ring <= 9; ring++) {
+        painter.setPen(QPen(QColor(grey(generator), grey(generator), grey(generator)), 2));
+        const double rx = area.Width() * ring / 20.0;
+        const double ry = area.Height() * ring / 20.0;
+        painter.drawArc(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry), static_cast<int>(unit(generator) * 5760),
+                        static_cast<int>((0.5 + 0.5 * unit(generator)) * 5760));
+    }
+    for (int i = 0; i < 500; i++) {
+        const int g = grey(generator);
+        painter.setPen(QPen(QColor(g, g, g), 2));
+        const double x = area.left + unit(generator) * (area.Width() - 40);
+        const double y = area.top + unit(generator) * (area.Height() - 40);
+        painter.drawLine(QPointF(x, y), QPointF(x + 12 + 25 * unit(generator), y + 10 + 25 * unit(generator)));
+    }
+}
+
+// A program's window: a dark title bar, a light side list with a few labels, a
+// lighter panel with white fields in grey outlines.
+void DrawWindow(CRenderedTextPage& page, const CRect& area) {
+    QPainter painter(&page.Canvas());
+    painter.setPen(Qt::NoPen);
+    const int bar = area.Height() / 10;
+    const int list = area.left + area.Width() * 3 / 10;
+    painter.fillRect(QRect(area.left, area.top, area.Width(), bar), QColor(70, 70, 70));
+    painter.fillRect(QRect(area.left, area.top + bar, list - area.left, area.Height() - bar), QColor(214, 214, 214));
+    painter.fillRect(QRect(list, area.top + bar, area.right - list, area.Height() - bar), QColor(232, 232, 232));
+    painter.setPen(QColor(165, 165, 165));
+    for (int i = 0; i < 4; i++) {
+        const int top = area.top + bar + 40 + i * area.Height() / 5;
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRect(list + 40, top, area.right - list - 80, area.Height() / 9));
+    }
+    painter.end();
+    const char* const labels[] = {"Inbox", "Accounts", "Reports", "Notes"};
+    for (int i = 0; i < 4; i++) {
+        page.Text(area.left + 25, area.top + bar + 70 + i * area.Height() / 6, QString::fromLatin1(labels[i]), 8);
+    }
+}
+
+// A tinted box with prose inside it.
+CDrawnText DrawTintedBox(CRenderedTextPage& page, const CRect& area, int seed) {
+    QPainter(&page.Canvas())
+            .fillRect(QRect(area.left, area.top, area.Width(), area.Height()), QColor(tintGrey, tintGrey, tintGrey));
+    return DrawProse(page, area.left + 40, area.top + 40, area.Width() - 80, 11, 14, seed);
+}
+
+// A scanner's shade over the paper: from the paper's grey at the area's right
+// down to 205 at its left edge, with the paper's grain.
+void DrawShade(QImage& canvas, const CRect& area) {
+    std::mt19937 generator(5);
+    std::normal_distribution<double> grain(0, 4);
+    for (int y = area.top; y < area.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = area.left; x < area.right; x++) {
+            const double shade = 205 + (paperGrey - 205) * static_cast<double>(x - area.left) / area.Width();
+            row[x] = static_cast<uchar>(std::clamp(shade + grain(generator), 0.0, 255.0));
+        }
+    }
+}
+
+// The page (white paper, which the drawing calls left untouched) turned to a
+// scanned paper's grey.
+void ToPaper(QImage& canvas) {
+    for (int y = 0; y < canvas.height(); y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = 0; x < canvas.width(); x++) {
+            row[x] = static_cast<uchar>(std::min<int>(row[x], paperGrey));
+        }
+    }
+}
+
+CPtr<Image::IImageDocument> GreyDocument(const QImage& canvas) {
+    CPtr<Image::IImageDocument> document;
+    EngineHost::Testing::Services()->CreateGrayDocument(document, canvas.width(), canvas.height(), 300);
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < canvas.height(); y++) {
+        std::copy_n(canvas.constScanLine(y), canvas.width(), reinterpret_cast<uint8_t*>(rows->GetRow(y)));
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    }
+    return document;
+}
+
+// The share of the union of a and b that both cover.
+double Overlap(const CRect& a, const CRect& b) {
+    CRect both;
+    if (!both.Intersect(a, b)) {
+        return 0;
+    }
+    const double common = static_cast<double>(both.Width()) * both.Height();
+    return common /
+           (static_cast<double>(a.Width()) * a.Height() + static_cast<double>(b.Width()) * b.Height() - common);
+}
+
+} // namespace
+
+TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) {
+    // Five areas on one page: a sketch, a window, a tinted box of text, a plain
+    // column and a shade along the page's edge, each an inch and a half or more
+    // each way.
+    const CRect sketch(150, 150, 1050, 850);
+    const CRect window(1300, 150, 2300, 950);
+    const CRect tinted(150, 1200, 1050, 2100);
+    const CRect column(1300, 1200, 2300, 2100);
+    const CRect shade(0, 2300, 1200, 3300);
+    CRenderedTextPage page(2480, 3400);
+    DrawSketch(page.Canvas(), sketch);
+    DrawWindow(page, window);
+    DrawTintedBox(page, tinted, 1);
+    DrawProse(page, column.left, column.top, column.Width(), 11, 14, 2);
+    ToPaper(page.Canvas());
+    DrawShade(page.Canvas(), shade);
+    const CPtr<Image::IImageDocument> document = GreyDocument(page.Canvas());
+    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
+    ASSERT_TRUE(light.CanRead());
+    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+
+    struct CCase {
+        const char* name;
+        CRect area;
+        bool picture;
+    } const cases[] = {
+            {"a pencil sketch", sketch, true},       {"a window of flat panels", window, true},
+            {"a tinted box of text", tinted, false}, {"a column of text", column, false},
+            {"a shade of the paper", shade, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool overlapped = std::any_of(found.begin(), found.end(),
+                                            [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.7; });
+        const bool touched = std::any_of(found.begin(), found.end(), [&](const CRect& rect) {
+            CRect common;
+            return common.Intersect(rect, c.area);
+        });
+        EXPECT_EQ(overlapped, c.picture);
+        EXPECT_EQ(touched, c.picture);
+    }
+    // Without a grey image nothing is read.
+    EXPECT_FALSE(CLightPictures(nullptr, 2480, 300).CanRead());
+}
+
+TEST(LightPicturePageRoadTest, ALightSketchBesideTextIsAPictureATintedTextBoxIsNot) {
+    const CRect sketch(1400, 400, 2150, 1000);
+    const CRect tinted(1350, 1500, 2200, 2500);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    const CDrawnText title = DrawProse(page, 300, 200, 1500, 20, 1, 1);
+    const CDrawnText column = DrawProse(page, 300, 400, 900, 11, 40, 2);
+    DrawSketch(page.Canvas(), sketch);
+    const CDrawnText caption = DrawProse(page, 1400, 1060, 700, 9, 1, 3);
+    const CDrawnText boxed = DrawTintedBox(page, tinted, 4);
+    ToPaper(page.Canvas());
+    const CPtr<IAnalysisPage> host = HostPage(page, {&title, &column, &caption, &boxed}, "light-sketch");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    int pictures = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind != LBK_Picture) {
+            continue;
+        }
+        pictures++;
+        EXPECT_GE(Overlap(block.rect, sketch), 0.7) << "a picture at " << block.rect.left << ", " << block.rect.top;
+    }
+    EXPECT_EQ(pictures, 1);
+    for (const CDrawnText* part : {&column, &caption, &boxed}) {
+        for (const CRect& line : part->lines) {
+            EXPECT_GE(BlockOf(blocks, line), 0) << "the line at " << line.left << ", " << line.top << " is lost";
+        }
+    }
+}
