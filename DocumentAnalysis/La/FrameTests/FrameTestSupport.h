@@ -125,6 +125,17 @@ OxObj::CPtr<TBlock> BlockAt(const WCHAR* name, const OxObj::CRect& rect) {
     return block;
 }
 
+// The share of the union of a and b that both cover (0 when they do not meet).
+inline double Overlap(const OxObj::CRect& a, const OxObj::CRect& b) {
+    OxObj::CRect both;
+    if (!both.Intersect(a, b)) {
+        return 0;
+    }
+    const double common = static_cast<double>(both.Width()) * both.Height();
+    return common /
+           (static_cast<double>(a.Width()) * a.Height() + static_cast<double>(b.Width()) * b.Height() - common);
+}
+
 // Appends the block to the page's layout.
 inline void AddToLayout(IAnalysisPage* page, ILABlock* block) {
     ILABlockList* blocks = page->GetLayout()->GetBlocks();

@@ -1,6 +1,7 @@
 #include "Frame/Analysis/PictureTones.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "Page/Interpretation/PictureDocumentModelObject.h"
@@ -36,7 +37,9 @@ void AddObjectsInside(CImageObjectList& list, const CRectangularArea& zone, OxOb
 
 CPictureTones::CPictureTones(CExtractedImageObjects& objects) : objects(objects) {}
 
-bool CPictureTones::RatesAsPicture(const CRectangularArea& zone) const {
+bool CPictureTones::JudgesExtracted(
+        const CRectangularArea& zone, bool toneErased,
+        const std::function<bool(CPictureObjectExtractor&, const CPictureDocumentModelObject*)>& judge) const {
     const int resolution = objects.ExtractionResolution();
     if (resolution <= 0 || minToneSideFraction * zone.MinSide() < resolution) {
         return false;
@@ -49,13 +52,19 @@ bool CPictureTones::RatesAsPicture(const CRectangularArea& zone) const {
     const CPictureExtractionParams params{region, objects, noParagraphs, inside};
     CPictureObjectExtractor extractor(params);
     extractor.findTextInPictures = false;
-    extractor.toneErased = true;
+    extractor.toneErased = toneErased;
     CLineArray lines;
     COwnedParagraphArray paragraphs;
     CImageObjectList noise;
     const std::unique_ptr<CPictureDocumentModelObject> picture(extractor.Extract(lines, paragraphs, noise));
-    // Nothing left once the tone was erased: no text can lie there.
-    return picture == nullptr || picture->Quality() >= CQuality::Level(acceptedPictureLevel);
+    return judge(extractor, picture.get());
+}
+
+bool CPictureTones::RatesAsPicture(const CRectangularArea& zone) const {
+    return JudgesExtracted(zone, true, [](CPictureObjectExtractor&, const CPictureDocumentModelObject* picture) {
+        // Nothing left once the tone was erased: no text can lie there.
+        return picture == nullptr || picture->Quality() >= CQuality::Level(acceptedPictureLevel);
+    });
 }
 
 OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
@@ -78,28 +87,15 @@ CPictureTones::LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) con
 }
 
 bool CPictureTones::RatesAsLightPicture(const CRectangularArea& zone) const {
-    const int resolution = objects.ExtractionResolution();
-    if (resolution <= 0 || minToneSideFraction * zone.MinSide() < resolution) {
-        return false;
-    }
-    OxObj::CArray<CImageObject*> inside;
-    AddObjectsInside(objects.Objects(), zone, inside);
-    AddObjectsInside(objects.Noise(), zone, inside);
-    const Rgn::CRegion region(zone.ToRect());
-    const CParagraphArray noParagraphs;
-    const CPictureExtractionParams params{region, objects, noParagraphs, inside};
-    CPictureObjectExtractor extractor(params);
-    extractor.findTextInPictures = false;
-    CLineArray lines;
-    COwnedParagraphArray paragraphs;
-    CImageObjectList noise;
-    const std::unique_ptr<CPictureDocumentModelObject> picture(extractor.Extract(lines, paragraphs, noise));
-    // Nothing of it on the black-and-white image: no text can lie there.
-    if (picture == nullptr) {
-        return true;
-    }
-    const CTextLineCover cover = extractor.TextLineCover(zone);
-    return lightPictureTextShare * cover.goodArea < zone.Area();
+    return JudgesExtracted(zone, false,
+                           [&](CPictureObjectExtractor& extractor, const CPictureDocumentModelObject* picture) {
+                               // Nothing of it on the black-and-white image: no text can lie there.
+                               if (picture == nullptr) {
+                                   return true;
+                               }
+                               const CTextLineCover cover = extractor.TextLineCover(zone);
+                               return lightPictureTextShare * cover.goodArea < zone.Area();
+                           });
 }
 
 OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>

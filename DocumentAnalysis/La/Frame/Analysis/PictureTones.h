@@ -11,11 +11,15 @@
 // image lost, are rated alike.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "Core/Extraction/ExtractedImageObjects.h"
 #include "OxObj/Array.h"
 #include "Page/Results/FoundBlock.h"
+
+class CPictureDocumentModelObject;
+class CPictureObjectExtractor;
 
 class CPictureTones {
 public:
@@ -39,5 +43,12 @@ public:
     bool RatesAsLightPicture(const CRectangularArea& zone) const;
 
 private:
+    // What judge says of the picture extracted over the zone (null when none
+    // is), false for a zone too small to be a picture; toneErased: the zone's
+    // tone was erased by the texture search.
+    bool JudgesExtracted(
+            const CRectangularArea& zone, bool toneErased,
+            const std::function<bool(CPictureObjectExtractor&, const CPictureDocumentModelObject*)>& judge) const;
+
     CExtractedImageObjects& objects;
 };

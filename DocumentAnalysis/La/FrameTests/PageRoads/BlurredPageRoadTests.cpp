@@ -81,17 +81,6 @@ void DrawPhotograph(QImage& canvas, const CRect& area) {
     }
 }
 
-// The share of the union of a and b that both cover.
-double Overlap(const CRect& a, const CRect& b) {
-    CRect both;
-    if (!both.Intersect(a, b)) {
-        return 0;
-    }
-    const double common = static_cast<double>(both.Width()) * both.Height();
-    return common /
-           (static_cast<double>(a.Width()) * a.Height() + static_cast<double>(b.Width()) * b.Height() - common);
-}
-
 } // namespace
 
 TEST(BlurredPageRoadTest, TheProseOfABlurredScanIsTextAndOnlyItsPhotographAPicture) {

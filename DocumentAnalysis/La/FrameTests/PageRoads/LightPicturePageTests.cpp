@@ -122,17 +122,6 @@ CPtr<Image::IImageDocument> GreyDocument(const QImage& canvas) {
     return document;
 }
 
-// The share of the union of a and b that both cover.
-double Overlap(const CRect& a, const CRect& b) {
-    CRect both;
-    if (!both.Intersect(a, b)) {
-        return 0;
-    }
-    const double common = static_cast<double>(both.Width()) * both.Height();
-    return common /
-           (static_cast<double>(a.Width()) * a.Height() + static_cast<double>(b.Width()) * b.Height() - common);
-}
-
 } // namespace
 
 TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) {

@@ -77,17 +77,6 @@ CPtr<Image::IImageDocument> GreyDocument(const QImage& canvas) {
 
 bool IsPicture(const CLayoutBlockFound& block) { return block.kind == LBK_Picture; }
 
-// The share of the union of a and b that both cover.
-double Overlap(const CRect& a, const CRect& b) {
-    CRect both;
-    if (!both.Intersect(a, b)) {
-        return 0;
-    }
-    const double common = static_cast<double>(both.Width()) * both.Height();
-    return common /
-           (static_cast<double>(a.Width()) * a.Height() + static_cast<double>(b.Width()) * b.Height() - common);
-}
-
 } // namespace
 
 TEST(PictureTextureJudgeTest, ARegularScreenAndASmoothDarkToneArePictureTonesSpecksAndPaperAreNot) {
