@@ -129,16 +129,20 @@ std::optional<double> FootOfStems(const std::vector<CDocLine>& lines, const CPag
 // width on the page, summed over the lines: the sizes of the ratios'
 // logarithms, at the size measured from the lines' heights.
 double WidthStray(const std::vector<CDocLine>& lines, TDocFontFamily family, double size, int resolution) {
-    double stray = 0;
+    std::vector<std::u16string> texts;
     for (const CDocLine& line : lines) {
         std::u16string text;
         for (const CDocWord& word : line.Words) {
             text += (text.empty() ? u"" : u" ") + word.Text;
         }
-        const double set = CTextWidthMeter::Points(text, family, false, false, size);
-        const double onPage = PixelsToPoints(line.Rect.Width(), resolution);
-        if (set > 0 && onPage > 0) {
-            stray += std::abs(std::log(set / onPage));
+        texts.push_back(text);
+    }
+    const std::vector<double> set = CTextWidthMeter::Points(texts, family, false, false, size);
+    double stray = 0;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const double onPage = PixelsToPoints(lines[i].Rect.Width(), resolution);
+        if (set[i] > 0 && onPage > 0) {
+            stray += std::abs(std::log(set[i] / onPage));
         }
     }
     return stray;

@@ -61,12 +61,20 @@ double CTextWidthMeter::Points(const std::u16string& text, TDocFontFamily family
     return CMeasure(family, bold, italic).Points(text, size);
 }
 
-int CTextWidthMeter::WidestLine(const CDocParagraph& paragraph, int resolution) {
-    const CMeasure measure(paragraph.Family, paragraph.Bold, paragraph.Italic);
-    double widest = 0;
-    for (const std::u16string& line : paragraph.LineTexts()) {
-        widest = std::max(widest, measure.Points(line, paragraph.FontSize));
+std::vector<double> CTextWidthMeter::Points(const std::vector<std::u16string>& texts, TDocFontFamily family, bool bold,
+                                            bool italic, double size) {
+    const CMeasure measure(family, bold, italic);
+    std::vector<double> points;
+    for (const std::u16string& text : texts) {
+        points.push_back(measure.Points(text, size));
     }
+    return points;
+}
+
+int CTextWidthMeter::WidestLine(const CDocParagraph& paragraph, int resolution) {
+    const std::vector<double> widths =
+            Points(paragraph.LineTexts(), paragraph.Family, paragraph.Bold, paragraph.Italic, paragraph.FontSize);
+    const double widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
     return static_cast<int>(std::ceil(widest * resolution / 72.0));
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "DocumentModel.h"
 
@@ -21,6 +22,10 @@ public:
     // The advance width in points of the text set on one line in the face of
     // the family at the size (points); 0 for empty text or a size of 0 or less.
     static double Points(const std::u16string& text, TDocFontFamily family, bool bold, bool italic, double size);
+    // The advance widths in points of each of the texts set on one line, in
+    // one measuring context.
+    static std::vector<double> Points(const std::vector<std::u16string>& texts, TDocFontFamily family, bool bold,
+                                      bool italic, double size);
 
     // The width in pixels at the resolution that the paragraph's widest line
     // takes in the document's face at the paragraph's size and style.
