@@ -5,6 +5,7 @@
 // blur of a scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Export/Model/FontSizeMeter.h"
 #include "Export/Model/PageRaster.h"
 #include "Export/Model/ParagraphFinder.h"
+#include "Export/Model/WordInk.h"
 #include "Host/ImageServices.h"
 
 namespace EngineTesting {
@@ -281,6 +283,80 @@ TEST(FontSizeMeter, WordsOfEveryKindOfLetterMeasureTheSameSize) {
 TEST(FontSizeMeter, LinesWithoutMeasurableWordsFallBackToTheirHeight) {
     EXPECT_NEAR(CFontSizeMeter::PointsOfLines({Line("it's (a)", 0, 0, 47)}, dpi), 12, 0.5);
     EXPECT_EQ(CFontSizeMeter::PointsOfLines({}, dpi), 0);
+}
+
+namespace {
+
+// A scanned word "lp" of 12 pt at 300 dpi: two stems of the given grey on
+// light paper, their ink from row 20 down 47 rows (rising and falling
+// letters), the grey fading into the paper over `fade` rows at either end as
+// a blurred scan draws it; the recogniser's box runs from row `boxTop` to
+// `boxBottom`. A black speck between the letters stands for the scan's dirt.
+struct CScannedWord {
+    CPageRaster raster;
+    CDocLine line;
+};
+
+CScannedWord ScannedWord(unsigned char stemGrey, int fade, int boxTop, int boxBottom) {
+    constexpr int width = 120, height = 100, inkTop = 20, inkBottom = 67;
+    constexpr int paper = 235;
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, width, height, dpi);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        // The stem's cover of the row: 1 inside the ink, falling linearly to
+        // 0 over the fade on both sides of its ends (half at the ends).
+        const double outside = std::max(inkTop - 0.5 - y, y + 0.5 - inkBottom);
+        const double cover = fade > 0 ? std::clamp(0.5 - outside / (2.0 * fade), 0.0, 1.0) : (outside < 0 ? 1 : 0);
+        Image::CGrayColor* row = rows->GetRow(y);
+        for (int x = 0; x < width; x++) {
+            const bool inStem = (x >= 20 && x < 30) || (x >= 60 && x < 70);
+            const bool speck = x >= 44 && x < 47 && y >= 40 && y < 43;
+            row[x].Value = speck ? 0 : inStem ? static_cast<unsigned char>(paper - (paper - stemGrey) * cover) : paper;
+        }
+        rows->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    CScannedWord scanned;
+    CDocWord word;
+    word.Text = u"lp";
+    word.Rect = OxObj::CRect(15, boxTop, 75, boxBottom);
+    scanned.line.Words.push_back(word);
+    scanned.line.Rect = word.Rect;
+    scanned.raster = CPageRaster::Read(document->GetColorImage());
+    return scanned;
+}
+
+} // namespace
+
+// On a blurred scan the recogniser's box is as tall as the line's pitch: the
+// word's size comes from its ink, though its letters never reach the middle
+// grey; a sharp scan's tight box keeps the size it gives.
+TEST(FontSizeMeter, BlurredWordsAreMeasuredByTheirInk) {
+    struct Case {
+        const char* name;
+        unsigned char stemGrey;
+        int fade;
+        int boxTop;
+        int boxBottom;
+        bool inkMeasured;
+    };
+    const std::vector<Case> cases = {
+            {"a blurred scan boxed to the line's pitch", 140, 8, 6, 82, true},
+            {"a blurred dark scan boxed to the line's pitch", 60, 6, 8, 80, true},
+            {"a sharp scan boxed to its ink", 20, 0, 20, 68, false},
+            {"a slightly blurred scan boxed to its ink and halo", 60, 2, 19, 68, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CScannedWord scanned = ScannedWord(each.stemGrey, each.fade, each.boxTop, each.boxBottom);
+        std::vector<CDocLine> lines = {scanned.line};
+        CWordInk::MeasureWords(lines, scanned.raster);
+        EXPECT_EQ(lines.front().Words.front().InkHeight > 0, each.inkMeasured);
+        EXPECT_NEAR(CFontSizeMeter::PointsOfLines(lines, dpi), 12, 0.5);
+    }
 }
 
 namespace {

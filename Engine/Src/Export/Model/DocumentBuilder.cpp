@@ -18,6 +18,7 @@
 #include "PageRaster.h"
 #include "PictureEnhancer.h"
 #include "Redaction.h"
+#include "WordInk.h"
 #include "DropCapital.h"
 #include "ParagraphFinder.h"
 #include "PngEncoder.h"
@@ -263,8 +264,10 @@ std::vector<CDocParagraph> SplitListItems(std::vector<CDocParagraph> paragraphs)
 
 // The host text's paragraphs, each split further where its lines show
 // paragraphs of their own; a drop capital is the first letter of its
-// paragraph's first word.
-std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CRect& frame, int resolution) {
+// paragraph's first word. With the page image the words' sizes are measured
+// from their ink where their boxes are far taller (a blurred scan).
+std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CRect& frame, int resolution,
+                                                const CPageRaster* page) {
     std::vector<std::vector<CDocLine>> hostParagraphs;
     const int count = text->GetParagraphCount();
     for (int p = 0; p < std::max(count, 1); p++) {
@@ -273,6 +276,9 @@ std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CR
         std::vector<CDocLine>& lines = hostParagraphs.emplace_back();
         for (int l = first; l < end; l++) {
             lines.push_back(LineOfHostLine(text->GetLine(l)));
+        }
+        if (page != nullptr) {
+            CWordInk::MeasureWords(lines, *page);
         }
     }
     const std::vector<CDropCapital::CJoined> capitals = CDropCapital::Join(hostParagraphs);
@@ -644,7 +650,8 @@ private:
                 word->Used = true;
             }
         }
-        std::vector<CDocParagraph> paragraphs = ParagraphsOfHostText(text, rect, resolution);
+        std::vector<CDocParagraph> paragraphs =
+                ParagraphsOfHostText(text, rect, resolution, findFaces ? &Raster() : nullptr);
         if (measured != nullptr) {
             *measured = true;
         }

@@ -18,6 +18,7 @@ struct CDocWord {
     std::vector<OxObj::CRect> Chars; // each character's ink, where the recogniser placed them
     bool Bold = false;               // set in a bold or italic face, as its font or its strokes show
     bool Italic = false;
+    int InkHeight = 0; // its letters' ink measured on the page where the box is far taller, else 0
 };
 
 struct CDocLine {

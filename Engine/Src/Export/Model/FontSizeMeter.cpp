@@ -69,7 +69,10 @@ std::optional<double> CFontSizeMeter::EmOfWord(const CDocWord& word, double blur
                          : rising          ? risingShare
                          : falling         ? fallingShare
                                            : xHeightShare;
-    return std::max(1.0, word.Rect.Height() - blur) / share;
+    // Ink measured on the page has no blur on it: its edges are where the
+    // grey crosses the middle.
+    const double height = word.InkHeight > 0 ? word.InkHeight : word.Rect.Height() - blur;
+    return std::max(1.0, height) / share;
 }
 
 double CFontSizeMeter::PointsOfLines(const std::vector<CDocLine>& lines, int resolution) {

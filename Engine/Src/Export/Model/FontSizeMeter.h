@@ -6,7 +6,8 @@
 // height of a word divided by the share of the body those parts cover (taken
 // as the middle of common book and sans-serif faces) is one measurement of
 // the font's body (its em) in pixels, after the blur of the scan (about a
-// pixel at 300 dpi) is taken off the ink; the median of the measurements of a
+// pixel at 300 dpi) is taken off the ink, or of the ink's height measured on
+// the page where the recogniser's box is far taller; the median of the measurements of a
 // line or paragraph, at the page's resolution, is its point size. Words with
 // other characters (digits beside letters, punctuation that rises or falls)
 // are left out; when no word can be measured the line's own height stands in
@@ -33,7 +34,8 @@ class CFontSizeMeter {
 public:
     // The em of a word in pixels, or nothing when its letters do not say
     // which part of the body its ink covers. blur: the pixels by which the
-    // page's scan widened the ink.
+    // page's scan widened the box (not taken off an ink height measured on
+    // the page).
     static std::optional<double> EmOfWord(const CDocWord& word, double blur);
     // The point size of the lines (rounded to half points within the sizes a
     // document can hold), or 0 when they have no measurable word or height.
