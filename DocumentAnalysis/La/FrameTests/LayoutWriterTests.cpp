@@ -166,6 +166,16 @@ void ProposePartOfAPhotograph(const CModelSearchContext&, CDocumentAnalysisResul
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 40, 600, 1100)), 0, false, false));
 }
 
+// A picture found over the right part of a photograph and reaching below its
+// foot at the right, a caption under the photograph's left part that the
+// picture does not touch, and a block of the photograph's own marks read as
+// text within its left part.
+void ProposePhotographReachingBesideItsCaption(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(1300, 500, 1700, 960))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(720, 910, 1200, 950)), 0, false, false));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(720, 600, 1200, 650)), 0, false, false));
+}
+
 // The same, the picture enhanced for the export (its raster picture over
 // the part found), as the analysis of a conversion hands it over.
 void ProposePartOfAnEnhancedPhotograph(const CModelSearchContext& context, CDocumentAnalysisResult& result) {
@@ -387,6 +397,22 @@ TEST_F(LayoutWriterTest, AnEnhancedPictureGrowsOverItsPhotograph) {
     ASSERT_NE(picture->GetPicture(), nullptr);
     EXPECT_EQ(picture->GetPicture()->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 900));
     EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
+}
+
+// A picture that grows over all of its photograph from a part reaching below
+// the photograph's foot stops short of the caption under the photograph: the
+// caption stays a text block as it was, while the marks read as text within
+// the photograph go with the picture.
+TEST_F(LayoutWriterTest, APictureGrownBesideItsCaptionLeavesTheCaption) {
+    CAnalysisStagesScope scope(ProposingStages(ProposePhotographReachingBesideItsCaption));
+    CPtr<IAnalysisPage> page = PhotographOnPaper(250, 250);
+    ILABlockList* blocks = AnalyzedBlocks(page.Get());
+    ASSERT_EQ(blocks->GetCount(), 2);
+    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 910));
+    ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(720, 910, 1200, 950));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 480 * 40);
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {

@@ -73,6 +73,41 @@ bool ArePartsOfOnePicture(ILABlock* a, ILABlock* b) {
            !common.IsEmpty();
 }
 
+// A text block whose edge stands this near (in 1/100 inch) to the top or
+// the foot of a grown picture lies along that edge.
+const int edgeTextHundredths = 5;
+
+// The grown picture kept off the text blocks at its top or foot that lay
+// beside the found picture, left or right of it, and that the picture took
+// whole growing sideways (a caption under the left half of a photograph
+// found from its right half, which reaches below the photograph's foot): it
+// stops short of them. The layout read them as text beside the picture;
+// a block within the picture (picture above and below it), or one above or
+// below the found picture that its own top or foot grew over (the pale part
+// of the photograph), stays taken.
+OxObj::CRect KeptOffTextBlocks(const CLABlockArray& written, int first, const OxObj::CRect& found, OxObj::CRect grown,
+                               int resolution) {
+    const int near = resolution * edgeTextHundredths / 100;
+    for (int j = first; j < written.Size(); j++) {
+        const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+        Image::IRegion* region = written[j]->GetRegion();
+        if (text == nullptr || text->GetTextType() != 0 || region->GetArea() == 0) {
+            continue;
+        }
+        const OxObj::CRect block = region->GetBoundingRect();
+        const bool beside = block.right <= found.left || block.left >= found.right;
+        if (!beside || region->GetAreaInRect(grown) * 10 < region->GetArea() * textInPictureTenths) {
+            continue;
+        }
+        if (grown.bottom - block.bottom <= near && block.top > grown.top) {
+            grown.bottom = block.top;
+        } else if (block.top - grown.top <= near && block.bottom < grown.bottom) {
+            grown.top = block.bottom;
+        }
+    }
+    return grown;
+}
+
 // The picture block's region (and its picture object's) becomes the rectangle.
 void SetPictureRect(ILABlock* block, const OxObj::CRect& rect) {
     block->GetRegion()->SetRect(rect);
@@ -323,7 +358,7 @@ void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
             continue;
         }
         const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
-        const OxObj::CRect grown = edges.Grown(rect);
+        const OxObj::CRect grown = KeptOffTextBlocks(written, first, rect, edges.Grown(rect), edges.Resolution());
         if (grown == rect) {
             continue;
         }
