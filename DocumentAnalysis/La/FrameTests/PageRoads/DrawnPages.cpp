@@ -87,7 +87,7 @@ CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int 
     return drawn;
 }
 
-CPtr<IAnalysisPage> HostPageOfGray(const QImage& image, const std::vector<QString>& texts, const char* name) {
+CPtr<Image::IImageDocument> GreyDocumentOf(const QImage& image) {
     CPtr<Image::IImageDocument> document;
     EngineHost::Testing::Services()->CreateGrayDocument(document, image.width(), image.height(), 300);
     CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
@@ -97,7 +97,11 @@ CPtr<IAnalysisPage> HostPageOfGray(const QImage& image, const std::vector<QStrin
         rows->CommitRow(y);
         rows->ReleaseRow(y);
     }
-    writer = CPtr<Image::IImageWriter>();
+    return document;
+}
+
+CPtr<IAnalysisPage> HostPageOfGray(const QImage& image, const std::vector<QString>& texts, const char* name) {
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(image);
     if (const char* folder = std::getenv("CALVEX_DRAWN_PAGE_FOLDER")) {
         static int number = 0;
         const QString path =

@@ -109,19 +109,6 @@ void ToPaper(QImage& canvas) {
     }
 }
 
-CPtr<Image::IImageDocument> GreyDocument(const QImage& canvas) {
-    CPtr<Image::IImageDocument> document;
-    EngineHost::Testing::Services()->CreateGrayDocument(document, canvas.width(), canvas.height(), 300);
-    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < canvas.height(); y++) {
-        std::copy_n(canvas.constScanLine(y), canvas.width(), reinterpret_cast<uint8_t*>(rows->GetRow(y)));
-        rows->CommitRow(y);
-        rows->ReleaseRow(y);
-    }
-    return document;
-}
-
 } // namespace
 
 TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) {
@@ -140,7 +127,7 @@ TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) 
     DrawProse(page, column.left, column.top, column.Width(), 11, 14, 2);
     ToPaper(page.Canvas());
     DrawShade(page.Canvas(), shade);
-    const CPtr<Image::IImageDocument> document = GreyDocument(page.Canvas());
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
     const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
     ASSERT_TRUE(light.CanRead());
     const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));

@@ -61,20 +61,6 @@ void DrawHalftone(QImage& canvas, const CRect& area) {
     });
 }
 
-// A grey document of the canvas at 300 dpi.
-CPtr<Image::IImageDocument> GreyDocument(const QImage& canvas) {
-    CPtr<Image::IImageDocument> document;
-    EngineHost::Testing::Services()->CreateGrayDocument(document, canvas.width(), canvas.height(), 300);
-    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < canvas.height(); y++) {
-        std::copy_n(canvas.constScanLine(y), canvas.width(), reinterpret_cast<uint8_t*>(rows->GetRow(y)));
-        rows->CommitRow(y);
-        rows->ReleaseRow(y);
-    }
-    return document;
-}
-
 bool IsPicture(const CLayoutBlockFound& block) { return block.kind == LBK_Picture; }
 
 } // namespace
@@ -111,7 +97,7 @@ TEST(PictureTextureJudgeTest, ARegularScreenAndASmoothDarkToneArePictureTonesSpe
             row[x] = static_cast<uchar>(std::clamp(tone, 0.0, 255.0));
         }
     }
-    const CPtr<Image::IImageDocument> document = GreyDocument(canvas);
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(canvas);
     // The binarised image the texture search sees: the photograph's mid tones break
     // into specks there, which is why it is texture at all.
     for (int y = photograph.top; y < photograph.bottom; y++) {
