@@ -23,6 +23,9 @@ public:
     bool IsBlackWhite() const { return blackWhite; }
     const std::vector<unsigned char>& Pixels() const { return pixels; }
 
+    // The grey of the pixel at (x, y), the mean of its channels (0 black); a
+    // place outside the image is white.
+    int GreyAt(int x, int y) const;
     // Whether the pixel at (x, y) is dark (below the middle grey); a place
     // outside the image is not.
     bool IsDark(int x, int y) const;
@@ -52,9 +55,6 @@ public:
     std::string PackedBits() const;
 
 private:
-    // Whether the pixel's mean channel value is below level; outside the image it is not.
-    bool IsBelow(int x, int y, int level) const;
-
     int width = 0;
     int height = 0;
     int channels = 1;

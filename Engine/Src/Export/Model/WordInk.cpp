@@ -17,12 +17,6 @@ constexpr double tightShare = 0.8;
 // stroke, a speck of dirt crosses few.
 constexpr size_t inkQuantile = 4;
 
-int GreyAt(const CPageRaster& page, int x, int y) {
-    unsigned char rgb[3];
-    page.GetColour(x, y, rgb);
-    return (rgb[0] + rgb[1] + rgb[2]) / 3;
-}
-
 } // namespace
 
 int CWordInk::HeightOf(const CDocWord& word, const CPageRaster& page) {
@@ -38,7 +32,7 @@ int CWordInk::HeightOf(const CDocWord& word, const CPageRaster& page) {
     int paper = 0;
     for (int y = rect.top; y < rect.bottom; y++) {
         for (int x = rect.left; x < rect.right; x++) {
-            const int grey = GreyAt(page, x, y);
+            const int grey = page.GreyAt(x, y);
             rows[y - rect.top] = std::min(rows[y - rect.top], grey);
             columns[x - rect.left] = std::min(columns[x - rect.left], grey);
             paper = std::max(paper, grey);
