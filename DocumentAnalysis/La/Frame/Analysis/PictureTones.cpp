@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Stages/Pictures/PictureObjectExtractor.h"
@@ -31,6 +32,26 @@ void AddObjectsInside(CImageObjectList& list, const CRectangularArea& zone, OxOb
             inside.Add(object);
         }
     }
+}
+
+// The areas of the picture blocks among blocks.
+std::vector<CRectangularArea> PictureAreasOf(const OxObj::CArray<const CFoundBlock*>& blocks) {
+    std::vector<CRectangularArea> pictures;
+    for (const CFoundBlock* block : blocks) {
+        if (block->GetKind() == FBK_Picture) {
+            pictures.push_back(CRectangularArea::FromRect(block->GetRegion().GetBoundingRect()));
+        }
+    }
+    return pictures;
+}
+
+// Whether the pictures cover the share of the zone that takes it.
+bool IsTaken(const CRectangularArea& zone, const std::vector<CRectangularArea>& pictures) {
+    long long covered = 0;
+    for (const CRectangularArea& picture : pictures) {
+        covered += CRectangularArea::IntersectionOf(zone, picture).Area();
+    }
+    return coveredShare * covered >= zone.Area();
 }
 
 } // namespace
@@ -69,17 +90,10 @@ bool CPictureTones::RatesAsPicture(const CRectangularArea& zone) const {
 
 OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
 CPictureTones::LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) const {
+    const std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
     for (const CRectangularArea& zone : objects.PictureTextures()) {
-        long long covered = 0;
-        for (const CFoundBlock* block : blocks) {
-            if (block->GetKind() == FBK_Picture) {
-                covered += CRectangularArea::IntersectionOf(
-                                   zone, CRectangularArea::FromRect(block->GetRegion().GetBoundingRect()))
-                                   .Area();
-            }
-        }
-        if (coveredShare * covered < zone.Area() && RatesAsPicture(zone)) {
+        if (!IsTaken(zone, pictures) && RatesAsPicture(zone)) {
             lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(zone.ToRect()))));
         }
     }
@@ -102,23 +116,14 @@ OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
 CPictureTones::LostLightPictures(const std::vector<CRectangularArea>& zones,
                                  const OxObj::CArray<const CFoundBlock*>& blocks,
                                  const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const {
-    std::vector<CRectangularArea> pictures;
-    for (const CFoundBlock* block : blocks) {
-        if (block->GetKind() == FBK_Picture) {
-            pictures.push_back(CRectangularArea::FromRect(block->GetRegion().GetBoundingRect()));
-        }
-    }
+    std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : taken) {
         pictures.push_back(CRectangularArea::FromRect(picture->GetRegion().GetBoundingRect()));
     }
     const int near = objects.ExtractionResolution() / nearPictureFraction;
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
     for (const CRectangularArea& zone : zones) {
-        long long covered = 0;
-        for (const CRectangularArea& picture : pictures) {
-            covered += CRectangularArea::IntersectionOf(zone, picture).Area();
-        }
-        if (coveredShare * covered >= zone.Area() || !RatesAsLightPicture(zone)) {
+        if (IsTaken(zone, pictures) || !RatesAsLightPicture(zone)) {
             continue;
         }
         // A picture it meets is the same picture, of which the black-and-white
