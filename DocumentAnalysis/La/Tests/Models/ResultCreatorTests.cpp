@@ -55,6 +55,18 @@ private:
     OxObj::CPtr<Barcodes::CBarcodeText> text;
 };
 
+// Two paragraphs one over the other at 100, each of its lines' height and count, the
+// white between them, and whether they are two blocks (true) or one.
+struct CTwoParagraphs {
+    const char* name;
+    int firstHeight;
+    int firstLines;
+    int white; // lines keep a third of their height apart
+    int secondHeight;
+    int secondLines;
+    bool cut;
+};
+
 class ResultCreator : public ::testing::Test {
 protected:
     ResultCreator() {
@@ -77,6 +89,23 @@ protected:
         }
         paragraph->Finish(false);
         return paragraph;
+    }
+
+    // The paragraphs made into blocks are two blocks, the first ending over the
+    // second, where c.cut says so, else one.
+    void ExpectCutOrKept(const CTwoParagraphs& c) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Paragraph(100, c.firstLines, c.firstHeight));
+        group.Add(Paragraph(group[0]->bottom + c.white, c.secondLines, c.secondHeight));
+        const CGroupMeasures measures = MeasureParagraphs(group);
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, measures, 0, page, objects, result);
+        ASSERT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+        if (c.cut) {
+            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
+            EXPECT_GT(result.GetBlock(1)->GetRect().Top, group[0]->bottom);
+        }
     }
 
     const Rgn::CRegion page{OxObj::CRect(0, 0, 2000, 3000)};
@@ -191,15 +220,8 @@ TEST_F(ResultCreator, SmallTypeApartFromAHeadlineIsABlockOfItsOwn) {
 // paragraph's white from the text over and under it; a size larger, a longer
 // paragraph or a subhead touching the text stays with it.
 TEST_F(ResultCreator, ASubheadInLargerTypeIsABlockOfItsOwn) {
-    struct Case {
-        const char* name;
-        int firstHeight;
-        int firstLines;
-        int white; // between the two paragraphs; lines keep a third of their height (10 for the text)
-        int secondHeight;
-        int secondLines;
-        bool cut;
-    } cases[] = {
+    // The text's lines 30 high keep 10 apart.
+    const CTwoParagraphs cases[] = {
             {"subhead over its text", 45, 1, 30, 30, 4, true},
             {"two-line subhead under the text it ends", 30, 4, 30, 45, 2, true},
             {"three-line subhead at paragraph white", 42, 3, 12, 30, 4, true},
@@ -207,19 +229,8 @@ TEST_F(ResultCreator, ASubheadInLargerTypeIsABlockOfItsOwn) {
             {"a size larger", 36, 1, 30, 30, 4, false},
             {"four lines in larger type", 45, 4, 30, 30, 4, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CParagraphArray group;
-        group.Add(Paragraph(100, c.firstLines, c.firstHeight));
-        group.Add(Paragraph(group[0]->bottom + c.white, c.secondLines, c.secondHeight));
-        const CGroupMeasures measures = MeasureParagraphs(group);
-        CDocumentAnalysisResult result;
-        AddParagraphTextBlocks(group, measures, 0, page, objects, result);
-        ASSERT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
-        if (c.cut) {
-            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
-            EXPECT_GT(result.GetBlock(1)->GetRect().Top, group[0]->bottom);
-        }
+    for (const CTwoParagraphs& c : cases) {
+        ExpectCutOrKept(c);
     }
 }
 
@@ -287,15 +298,7 @@ TEST_F(ResultCreator, ACaptionHeadingTheColumnTextIsABlockOfItsOwn) {
 // lines keep, are a block of their own. Close to the text, in the text's own type, or
 // a long paragraph, small type stays with it.
 TEST_F(ResultCreator, ACaptionInSmallerTypeApartFromTheColumnTextIsABlockOfItsOwn) {
-    struct Case {
-        const char* name;
-        int firstHeight;
-        int firstLines;
-        int white; // between the two paragraphs; body lines keep a third of their height
-        int secondHeight;
-        int secondLines;
-        bool cut;
-    } cases[] = {
+    const CTwoParagraphs cases[] = {
             {"caption over the text under a picture", 25, 1, 30, 30, 4, true},
             {"two-line caption", 25, 2, 40, 30, 4, true},
             {"footnote under the text", 30, 4, 30, 24, 2, true},
@@ -303,19 +306,8 @@ TEST_F(ResultCreator, ACaptionInSmallerTypeApartFromTheColumnTextIsABlockOfItsOw
             {"one line in the text's type", 29, 1, 30, 30, 4, false},
             {"a long paragraph in small type", 25, 5, 30, 30, 4, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CParagraphArray group;
-        group.Add(Paragraph(100, c.firstLines, c.firstHeight));
-        group.Add(Paragraph(group[0]->bottom + c.white, c.secondLines, c.secondHeight));
-        const CGroupMeasures measures = MeasureParagraphs(group);
-        CDocumentAnalysisResult result;
-        AddParagraphTextBlocks(group, measures, 0, page, objects, result);
-        ASSERT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
-        if (c.cut) {
-            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
-            EXPECT_GT(result.GetBlock(1)->GetRect().Top, group[0]->bottom);
-        }
+    for (const CTwoParagraphs& c : cases) {
+        ExpectCutOrKept(c);
     }
 }
 
