@@ -8,7 +8,19 @@
 set -euo pipefail
 source="$1" build="$2"
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+# The scratch tree goes at the end. A program the test started from it (the
+# desktop action's conversion, a server waiting for calls) may still be
+# finishing and writing there: it is stopped first, and the removal is tried
+# again while its last files close.
+cleanup() {
+  pkill -f -- "$tmp" 2> /dev/null || true
+  for _ in $(seq 20); do
+    rm -rf "$tmp" 2> /dev/null && return 0
+    sleep 0.25
+  done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 chmod 755 "$tmp"
 prefix=/opt/calvex
 dest="$tmp/dest"
