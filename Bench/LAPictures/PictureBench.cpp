@@ -201,7 +201,9 @@ CTruthPage Scaled(const CTruthPage& page, int dpi) {
 }
 
 // Counts the words Tesseract reads (in the rectangle set before), those of them inside a true picture and the junk.
-void CountWords(tesseract::TessBaseAPI& tesseract, const CTruthPage& truth, CFinding& finding) {
+// The image Tesseract reads may be a part of the page whose top left corner is at (left, top) on it.
+void CountWords(tesseract::TessBaseAPI& tesseract, const CTruthPage& truth, CFinding& finding, int imageLeft = 0,
+                int imageTop = 0) {
     if (tesseract.Recognize(nullptr) != 0) {
         return;
     }
@@ -221,7 +223,8 @@ void CountWords(tesseract::TessBaseAPI& tesseract, const CTruthPage& truth, CFin
         const int counted = finding.words;
         CountWord(truth, text.get(), finding);
         if (finding.words > counted) {
-            finding.wordsInPictures += InsideAny(truth.pictures, (left + right) / 2, (top + bottom) / 2) ? 1 : 0;
+            finding.wordsInPictures +=
+                    InsideAny(truth.pictures, imageLeft + (left + right) / 2, imageTop + (top + bottom) / 2) ? 1 : 0;
         }
     } while (words->Next(tesseract::RIL_WORD));
 }
@@ -263,7 +266,34 @@ int QuartersOf(int rotationCode) {
     }
 }
 
-// The module's blocks of the page: its pictures, and its text blocks read one by one.
+// What a text block shows as the conversion reads it: the page within the
+// block's rectangle, white outside the block's region (the text flowing
+// around a picture in an L leaves the picture out of its region, not out of
+// its rectangle). Null when the rectangle holds none of the page.
+PIX* BlockPixels(PIX* page, Image::IRegion* region, const OxObj::CRect& rect) {
+    BOX* box = boxCreate(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    PIX* clipped = pixClipRectangle(page, box, nullptr);
+    boxDestroy(&box);
+    PIX* pixels = clipped == nullptr ? nullptr : pixConvertTo32(clipped);
+    pixDestroy(&clipped);
+    if (pixels == nullptr) {
+        return nullptr;
+    }
+    PIX* outside = pixCreate(pixGetWidth(pixels), pixGetHeight(pixels), 1);
+    pixSetAll(outside);
+    OxObj::CArray<OxObj::CRect> rects;
+    region->GetRects(rects);
+    for (int i = 0; i < rects.Size(); i++) {
+        pixRasterop(outside, rects[i].left - rect.left, rects[i].top - rect.top, rects[i].right - rects[i].left,
+                    rects[i].bottom - rects[i].top, PIX_CLR, nullptr, 0, 0);
+    }
+    const l_uint32 white = 0xffffff00;
+    pixSetMasked(pixels, outside, white);
+    pixDestroy(&outside);
+    return pixels;
+}
+
+// The module's blocks of the page: its pictures, and its text blocks read one by one, each within its region.
 // A page the module turned upright has its blocks on the turned page: the
 // text is read there, against the truth turned alike, and the pictures are
 // turned back onto the page image.
@@ -300,7 +330,6 @@ bool RunCalvex(const std::string& path, const CTruthPage& truth, CFinding& findi
         const int turnedWidth = static_cast<int>(pixGetWidth(pix));
         const int turnedHeight = static_cast<int>(pixGetHeight(pix));
         tesseract.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-        tesseract.SetImage(pix);
         for (int i = 0; i < blocks->GetCount(); i++) {
             ILABlock* block = blocks->GetItem(i);
             OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
@@ -312,8 +341,12 @@ bool RunCalvex(const std::string& path, const CTruthPage& truth, CFinding& findi
             // Tesseract reads only within its image.
             rect.Intersect(rect, OxObj::CRect(0, 0, turnedWidth, turnedHeight));
             if (dynamic_cast<ILATextBlock*>(block) != nullptr && rect.right > rect.left && rect.bottom > rect.top) {
-                tesseract.SetRectangle(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-                CountWords(tesseract, turnedTruth, finding);
+                PIX* pixels = BlockPixels(pix, block->GetRegion(), rect);
+                if (pixels != nullptr) {
+                    tesseract.SetImage(pixels);
+                    CountWords(tesseract, turnedTruth, finding, rect.left, rect.top);
+                    pixDestroy(&pixels);
+                }
             }
         }
         pixDestroy(&pix);

@@ -1535,6 +1535,46 @@ private:
         return !column.Items.empty() && lines <= headingLines;
     }
 
+    // Text that goes on under columns side by side that all end above it (a
+    // picture's column and the short labels beside the picture), while a
+    // column it does not meet runs on down beside it: one column of the
+    // section, whose items, in their order down the page, the text follows.
+    // A new section would start only below the column beside it, at the
+    // page's foot or past it. Whether the columns were joined.
+    static bool JoinColumnsAbove(CDocSection& section, const OxObj::CRect& text) {
+        std::vector<size_t> met;
+        bool besideRunsOn = false;
+        for (size_t c = 0; c < section.Columns.size(); c++) {
+            const OxObj::CRect& column = section.Columns[c].Rect;
+            if (column.IsEmpty()) {
+                return false;
+            }
+            if (Overlap(text, column)) {
+                if (column.bottom > text.top) {
+                    return false;
+                }
+                met.push_back(c);
+            } else if (column.top < text.top && column.bottom > text.top) {
+                besideRunsOn = true;
+            }
+        }
+        if (met.size() < 2 || !besideRunsOn || met.back() - met.front() + 1 != met.size()) {
+            return false;
+        }
+        CDocColumn& joined = section.Columns[met.front()];
+        for (size_t k = 1; k < met.size(); k++) {
+            CDocColumn& other = section.Columns[met[k]];
+            joined.Rect = Joined(joined.Rect, other.Rect);
+            std::move(other.Items.begin(), other.Items.end(), std::back_inserter(joined.Items));
+        }
+        std::stable_sort(joined.Items.begin(), joined.Items.end(), [](const CDocItem& a, const CDocItem& b) {
+            return CPageLayout::RectOf(a).top < CPageLayout::RectOf(b).top;
+        });
+        section.Columns.erase(section.Columns.begin() + static_cast<std::ptrdiff_t>(met[1]),
+                              section.Columns.begin() + static_cast<std::ptrdiff_t>(met.back()) + 1);
+        return true;
+    }
+
     // The paragraphs stand in frames where they are on the page, out of the text flow.
     static void Frame(CDocItem& item, const OxObj::CRect& rect) {
         if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
@@ -1581,6 +1621,9 @@ private:
                 }
             };
             meet();
+            if (overlapping > 1 && JoinColumnsAbove(section, placed.Rect)) {
+                meet();
+            }
             if (overlapping == 1 && CrossesColumns(placed, target->Rect)) {
                 // Read down its first column, it lets that column and the next go on below it.
                 target->Items.push_back(std::move(placed.Item));

@@ -272,15 +272,22 @@ void CPageLayout::Place(CDocPage& page) {
                         // line, set a few points lower than on the page, would
                         // meet it and be pushed below it. Such a picture stays
                         // anchored.
-                        const auto* next = i + 1 < column.Items.size()
-                                                   ? std::get_if<CDocParagraph>(&column.Items[i + 1])
-                                                   : nullptr;
+                        auto* next = i + 1 < column.Items.size() ? std::get_if<CDocParagraph>(&column.Items[i + 1])
+                                                                 : nullptr;
                         const bool frameClose = next != nullptr && !next->Frame.IsEmpty() &&
                                                 next->Frame.top - rect.bottom < page.Resolution / clearFrameParts;
                         picture->InFlow = StandsInTheFlow(picture->Rect, column.Rect) && !frameClose;
                         if (picture->InFlow) {
                             picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
                             picture->SpaceBefore = std::max(0, rect.top - std::max(above, below));
+                            // Its caption under it goes on in the flow after
+                            // it: framed at its place on the page, it would
+                            // push the picture's line below it wherever the
+                            // text above sets a little taller than the page.
+                            if (next != nullptr && next->Caption && !next->Frame.IsEmpty() &&
+                                next->Frame.top >= rect.bottom) {
+                                next->Frame = OxObj::CRect();
+                            }
                         }
                         below = std::max(below, rect.bottom);
                         belowInk = std::max(belowInk, rect.bottom);

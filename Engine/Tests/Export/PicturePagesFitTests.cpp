@@ -1,0 +1,108 @@
+// Pages with pictures stay one page in DOCX: the text under a picture in the
+// right column (with short labels beside the picture, as a chart's legend
+// read as text) goes on in that column beside the left one instead of in a
+// section of its own below the whole left column; and the caption under a
+// picture that stands in the text flow goes on in the flow after it instead
+// of a frame at its place that the picture's line could run into.
+#include <gtest/gtest.h>
+
+#include "ExportFixture.h"
+#include "ResultRenderer.h"
+
+namespace EngineTesting {
+
+namespace {
+
+constexpr int pitch = 75;
+constexpr int lineHeight = 48;
+
+std::vector<CFixtureLine> Lines(int left, int right, int top, int bottom, const std::string& first) {
+    std::vector<CFixtureLine> lines;
+    for (int y = top; y + lineHeight <= bottom; y += pitch) {
+        const std::string text = y == top ? first : "words of the column on line " + std::to_string((y - top) / pitch);
+        lines.push_back({{left, y, right, y + lineHeight}, text});
+    }
+    return lines;
+}
+
+// LibreOffice's page count of the document, 0 when it cannot be rendered here.
+int RenderedPages(CExportFixture& fixture, const std::string& path) {
+    if (!CResultRenderer::CanRender(path)) {
+        return 0;
+    }
+    const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+    EXPECT_EQ(result.Error, "");
+    return result.PageCount;
+}
+
+} // namespace
+
+// A letter page: a title, a left column down the whole page, a picture at the
+// head of the right column with three short labels beside it, and the right
+// column's text under both. One section of two columns, the right one's text
+// after the labels; one page.
+TEST(PicturePagesFit, TextUnderAPictureAndItsLabelsStaysInItsColumn) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 250, 1400, 320}, "What the carts carried"}});
+    fixture.AddTextBlock(0, Lines(300, 1225, 400, 2850, "Left column begins"));
+    fixture.AddPicture(0, OxObj::CRect(1325, 420, 1850, 1000));
+    for (const auto& [top, label] :
+         std::vector<std::pair<int, std::string>>{{500, "wool 34%"}, {620, "grain 22%"}, {740, "salt 18%"}}) {
+        fixture.AddTextBlock(0, {{{1950, top, 2200, top + 40}, label}});
+    }
+    fixture.AddTextBlock(0, Lines(1325, 2250, 1150, 2850, "Right column begins"));
+    const std::string docx = fixture.File("labels.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"),
+                  {"What the carts carried", "Left column begins", "wool 34%", "salt 18%", "Right column begins"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    const size_t left = document.find("Left column begins");
+    const size_t right = document.find("Right column begins");
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(right, std::string::npos);
+    EXPECT_EQ(document.substr(left, right - left).find("<w:sectPr>"), std::string::npos)
+            << "a section ends between the left column and the right column's text";
+    // A section's properties follow its text: the right column's text is in the two-column section.
+    EXPECT_NE(document.find("<w:cols w:num=\"2\"", right), std::string::npos);
+    if (const int pages = RenderedPages(fixture, docx); pages > 0) {
+        EXPECT_EQ(pages, 1);
+    } else {
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+    }
+}
+
+// A letter page: a paragraph across the column, a picture in the column
+// leaving too little room beside it for text (it stands in the flow) and its
+// caption under it, then the column's text. The caption's paragraph comes
+// right after the picture's, in the flow, not in a frame; one page.
+TEST(PicturePagesFit, CaptionUnderAPictureInTheFlowFollowsIt) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 250, 1200, 320}, "The inn's cat"}});
+    fixture.AddTextBlock(0, Lines(300, 2250, 420, 800, "The text above begins"), 0, true);
+    fixture.AddPicture(0, OxObj::CRect(650, 900, 1900, 1750));
+    fixture.AddTextBlock(0, {{{650, 1810, 1600, 1850}, "Plate 9. The inn's cat asleep in the sun."}}, 2);
+    fixture.AddTextBlock(0, Lines(300, 2250, 1950, 3000, "The text below begins"), 0, true);
+    const std::string docx = fixture.File("caption.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"),
+                  {"The text above begins", "Plate 9. The inn's cat asleep in the sun.", "The text below begins"});
+    const size_t picture = document.find("<wp:inline");
+    const size_t caption = document.find(">Plate 9.");
+    ASSERT_NE(picture, std::string::npos) << "the picture does not stand in the flow";
+    ASSERT_NE(caption, std::string::npos);
+    const size_t captionStart = document.rfind("<w:p>", caption);
+    ASSERT_NE(captionStart, std::string::npos);
+    const std::string captionParagraph = document.substr(captionStart, caption - captionStart);
+    EXPECT_EQ(captionParagraph.find("<w:framePr"), std::string::npos) << captionParagraph;
+    // Right after the picture's paragraph.
+    EXPECT_EQ(document.find("</w:p>", picture) + 6, captionStart);
+    if (const int pages = RenderedPages(fixture, docx); pages > 0) {
+        EXPECT_EQ(pages, 1);
+    } else {
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+    }
+}
+
+} // namespace EngineTesting
