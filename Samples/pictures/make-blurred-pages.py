@@ -51,7 +51,7 @@ def build_pages():
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     pages2.build_pages = build_pages
     pages2.main()

@@ -519,7 +519,7 @@ def write_jpeg_pdf(path, jpeg, size, dpi):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     if not os.path.isdir(SAMPLES):
         sys.exit("the sample photographs of python3-skimage are needed (" + SAMPLES + ")")

@@ -439,10 +439,13 @@ private:
                     wrap + properties + Graphic(number, cx, cy) + "</wp:anchor></w:drawing></w:r></w:p>";
             return;
         }
-        // Its line is as high as the picture, so that the flow goes on at the
-        // picture's foot and a caption framed close under it stays there.
+        // Its line is at least as high as the picture, so that the flow goes on
+        // at the picture's foot and a caption framed close under it stays
+        // there. Not exactly as high: a line of exact height keeps its base
+        // line a fifth of the height above its foot, where the picture stands,
+        // and the readers shift the picture up by that much and cut its top.
         body += "<w:p><w:pPr><w:spacing w:before=\"" + Twips(picture.SpaceBefore, resolution) + "\" w:line=\"" +
-                Twips(picture.Rect.Height(), resolution) + "\" w:lineRule=\"exact\"/><w:ind w:left=\"" +
+                Twips(picture.Rect.Height(), resolution) + "\" w:lineRule=\"atLeast\"/><w:ind w:left=\"" +
                 Twips(picture.LeftIndent, resolution) +
                 "\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:inline distT=\"0\" distB=\"0\" "
                 "distL=\"0\" distR=\"0\">" +

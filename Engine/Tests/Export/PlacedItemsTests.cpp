@@ -370,6 +370,51 @@ TEST(PlacedItems, TheTextUnderAPictureAsWideAsItsColumnRendersUnderIt) {
     EXPECT_NEAR(below->Left, 1350 * points, 6);
 }
 
+// The places of the images on the first page of a rendered PDF, in points
+// from the top left (as pdftohtml reads them), as left, top, right, bottom.
+std::vector<OxObj::CRect> RenderedImages(CExportFixture& fixture, const std::string& pdf) {
+    int status = 0;
+    const std::string xml = fixture.File("images");
+    CResultRenderer::Run({"pdftohtml", "-xml", "-q", "-zoom", "1", "-f", "1", "-l", "1", pdf, xml}, status);
+    const std::string text = ReadFile(xml + ".xml");
+    const std::regex image("<image top=\"([0-9-]+)\" left=\"([0-9-]+)\" width=\"([0-9]+)\" height=\"([0-9]+)\"");
+    std::vector<OxObj::CRect> images;
+    for (std::sregex_iterator match(text.begin(), text.end(), image), end; match != end; ++match) {
+        const int top = std::stoi((*match)[1].str());
+        const int left = std::stoi((*match)[2].str());
+        images.emplace_back(left, top, left + std::stoi((*match)[3].str()), top + std::stoi((*match)[4].str()));
+    }
+    return images;
+}
+
+// A picture in the flow of the DOCX (as wide as its column) at the top of
+// the page, the text under it, rendered by LibreOffice: the picture stands
+// whole at its place, not shifted up off the page with its top cut, and the
+// text goes on under its foot.
+TEST(PlacedItems, APictureInTheFlowRendersWholeAtItsPlace) {
+    const OxObj::CRect picture(300, 150, 2250, 1000);
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddPicture(0, picture);
+    fixture.AddTextBlock(0, Lines(300, 2250, 1100, 4, 75, "Body below begins"));
+    const std::string path = fixture.File("flow.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    ASSERT_EQ(Count(ReadPackage(path).at("word/document.xml"), "<wp:inline"), 1);
+    if (!CResultRenderer::CanRender(path) || !CResultRenderer::HasProgram("pdftohtml")) {
+        GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+    }
+    const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
+    ASSERT_EQ(rendered.Error, "");
+    const std::vector<OxObj::CRect> images = RenderedImages(fixture, rendered.Pdf);
+    ASSERT_EQ(images.size(), 1u);
+    const double points = 72.0 / resolution;
+    EXPECT_NEAR(images[0].top, picture.top * points, 6);
+    EXPECT_NEAR(images[0].left, picture.left * points, 6);
+    EXPECT_NEAR(images[0].Height(), picture.Height() * points, 3);
+    const CPdfWord* below = FirstWord(PdfWords(rendered.Pdf), "Body");
+    ASSERT_NE(below, nullptr);
+    EXPECT_GE(below->Top, images[0].bottom - 2) << "the text below stands above the picture's foot";
+}
+
 // A chart as wide as its column, the figures of its scale at its left as a
 // block of one number a line (its "0" shorter, so farther from the chart
 // than the rest) and its caption under it: the figures all describe the
