@@ -39,6 +39,38 @@ public:
         }
         return Line(letters);
     }
+    // A photograph's fine grain strung into a line: specks a few pixels across every
+    // s pixels (unclassified, as the grain is) between a few letter-like clusters h
+    // high, one every 10 specks.
+    CLineImageObject* GrainLine(int x, int y, int h, int specks, int s) {
+        OxObj::CArray<CImageObject*> objects;
+        for (int i = 0; i < specks; i++) {
+            const int left = x + i * s;
+            const int top = y + (i * 7) % (h - 3);
+            if (i % 10 == 5) {
+                objects.Add(Letter(CRectangularArea(left, y, left + h / 2, y + h)));
+            } else {
+                objects.Add(Letter(CRectangularArea(left, top, left + 3, top + 3), 0));
+            }
+        }
+        return Line(objects);
+    }
+    // A line of small type: letters of an x-height h, every third one with an
+    // ascender, and a dot or comma (h / 3 high) after every fourth word of letters.
+    CLineImageObject* SmallTypeLine(int x, int y, int h, int n) {
+        OxObj::CArray<CImageObject*> objects;
+        const int ascender = h / 2;
+        for (int i = 0; i < n; i++) {
+            const int left = x + i * (h + h / 3);
+            if (i % 4 == 3) {
+                objects.Add(Letter(CRectangularArea(left, y + h - h / 3, left + h / 3, y + h), 0));
+            } else {
+                const int top = i % 3 == 0 ? y - ascender : y;
+                objects.Add(Letter(CRectangularArea(left, top, left + h, y + h)));
+            }
+        }
+        return Line(objects);
+    }
 
     CImageObjectList lines;
     CImageObjectList owned;
@@ -93,6 +125,7 @@ TEST(PictureQuality, AnErasedToneIsNoWhitePaperAndOnlyTextLinesMakeARunOfText) {
     // A picture's tone that the texture search erased: its rows and columns without
     // lines are the picture's light tones, and what is left of its dark tones is cut
     // into lines of blots of one height. Good text lines over it are text all the same.
+    // On paper too, rows of blots that do not read as text make no run of text.
     const CRectangularArea rect(0, 0, 400, 400);
     CPictureQualityCalculator paper(ObjectsAt300(), 25, false);
     CPictureQualityCalculator tone(ObjectsAt300(), 25, false);
@@ -116,7 +149,7 @@ TEST(PictureQuality, AnErasedToneIsNoWhitePaperAndOnlyTextLinesMakeARunOfText) {
         int erased;
     } const cases[] = {
             {"no line at all", none, 585 * 585 >> 10, 1024},
-            {"rows of blots", blots, 0, 1024},
+            {"rows of blots", blots, 950, 1024},
             {"text lines", text, 0, 0},
     };
     for (const Case& c : cases) {
@@ -201,6 +234,34 @@ TEST(TextLikeness, LineQualities) {
     EXPECT_NEAR(static_cast<int>(LineTextQuality(*blob, H, LoneLetterFit::Ignored)), 512 * 2 / 3, 1);
     EXPECT_NEAR(static_cast<int>(LineTextQuality(*blob, H, LoneLetterFit::Counts)), 768 * 2 / 3, 1);
     EXPECT_EQ(LineTextQuality(*text, H, LoneLetterFit::Ignored), LineTextQuality(*text, H));
+}
+
+TEST(TextLikeness, AFineGrainIsNoTextWhileSmallTypeIs) {
+    // A photograph's grain binarises into specks that the line builder strings into
+    // lines of hundreds of "words" across the photograph, a few clusters among them
+    // as high as letters: those lines are no text, and rows of them make a picture.
+    // Lines of small type (6-7 points at 150 to 300 dpi: x-heights of 6 to 14 pixels)
+    // with their dots and commas stay text, and rows of them are no picture.
+    const int H = 25;
+    Words words;
+    const CRectangularArea rect(0, 0, 1200, 400);
+    const CPictureQualityCalculator calculator(ObjectsAt300(), H, false);
+    OxObj::CArray<CImageObject*> grain;
+    for (int y = 10; y + 45 < 400; y += 45) {
+        grain.Add(words.GrainLine(5, y, 40, 300, 4));
+    }
+    EXPECT_LT(static_cast<int>(LineTextQuality(*static_cast<CLineImageObject*>(grain[0]), H)), 100);
+    EXPECT_GE(static_cast<int>(calculator.Calculate(rect, grain)), 256);
+    for (const int xHeight : {6, 9, 14}) {
+        SCOPED_TRACE(xHeight);
+        OxObj::CArray<CImageObject*> type;
+        for (int y = 10; y + 3 * xHeight < 400; y += 2 * xHeight) {
+            type.Add(words.SmallTypeLine(5, y + xHeight, xHeight, 1100 / (xHeight + xHeight / 3)));
+        }
+        const CPictureQualityCalculator typeCalculator(ObjectsAt300(), 2 * xHeight, false);
+        EXPECT_GT(static_cast<int>(LineTextQuality(*static_cast<CLineImageObject*>(type[0]), 2 * xHeight)), 700);
+        EXPECT_EQ(static_cast<int>(typeCalculator.Calculate(rect, type)), 0);
+    }
 }
 
 TEST(TextLikeness, TextInsidePictures) {

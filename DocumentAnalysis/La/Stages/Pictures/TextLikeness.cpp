@@ -12,6 +12,10 @@ constexpr int strongWordClass = 307;
 // Lines inside pictures need mean class and fit qualities of at least this.
 constexpr int innerLineMinimum = 245;
 constexpr std::uint32_t lightOnDarkFlag = 0x1;
+// A word fills its line's band when it is at least this share (1/n) of the band high:
+// letters reach the x-height at least, while only punctuation, the dots over letters and
+// specks of noise stay lower.
+constexpr int fillingWordShare = 4;
 
 // The area-weighted mean of the pairs; 0 when no pair has a weight.
 CQuality MeanOrZero(const OxObj::CArray<CWeightedQuality>& pairs) {
@@ -32,6 +36,18 @@ CQuality Rising(int value, int low, int high) { return CQualityRange<int>(low, h
 CQuality Falling(int value, int low, int high) { return CQualityRange<int>(low, high).FallingQuality(value); }
 
 } // namespace
+
+CQuality BandFilling(const OxObj::CArray<CImageObject*>& words, int band) {
+    const int count = words.Size();
+    if (count == 0) {
+        return CQuality::Maximum;
+    }
+    int filling = 0;
+    for (const CImageObject* word : words) {
+        filling += fillingWordShare * word->Height() >= band ? 1 : 0;
+    }
+    return Rising(4 * filling, count, 2 * count);
+}
 
 bool IsGoodLetter(const CImageObject& word) {
     return GetTextQuality(word) >= goodLetterClass && GetBit15Quality(word) < goodLetterMask;
@@ -92,6 +108,7 @@ CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight, LoneLe
     const int H = typicalHeight;
     CQuality shape = CQuality::Product(Falling(h, 2 * H, 48 * H), Rising(h, -(3 * H / 4), 3 * H / 4));
     shape = CQuality::Product(shape, Rising(w, -2 * h, 4 * h));
+    shape = CQuality::Product(shape, BandFilling(words, h));
     // A line's band is drawn around its letters, so a lone good letter always
     // sits well in it and is free of rivals: its fit says nothing, and the
     // line is as much text as its letters' classes say.
@@ -122,6 +139,7 @@ CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line) {
     } else if (gap > 16 * textHeight) {
         gapFactor = CQuality::FromRatio(64 * textHeight - gap, 48 * textHeight);
     }
+    gapFactor = CQuality::Product(gapFactor, BandFilling(words, textHeight));
     return CQuality::Product(gapFactor, CQuality::Combine(line.Quality(), 1, MeanOrZero(fits), 1));
 }
 

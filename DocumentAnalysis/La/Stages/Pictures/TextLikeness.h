@@ -15,6 +15,13 @@
 #include "Core/Objects/LineImageObject.h"
 #include "UnSup/Quality.h"
 
+// How many of the words fill a band of the given height (reach a quarter of it):
+// rising from a quarter of the words to half of them. Set text is letters with a few
+// dots and commas among them; a photograph's grain or a fine screen that the line
+// builder strung into a "line" is specks, of which only a few clusters reach its band.
+// The maximum without words.
+CQuality BandFilling(const OxObj::CArray<CImageObject*>& words, int band);
+
 // True for a word of class quality >= 512 and mask quality < 512.
 bool IsGoodLetter(const CImageObject& word);
 
