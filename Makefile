@@ -177,16 +177,18 @@ FUZZ_RUN_OPTIONS ?= -print_funcs=0
 # report still names the calls that made the memory.
 FUZZ_ASAN      := detect_leaks=1:quarantine_size_mb=64:malloc_context_size=8
 FUZZ_TWO_MODULES := PdfBatch PageBarcodes PageEnhancement
-# The harnesses on qpdf, and the batch's on poppler (which parses a form's
-# object again at every draw of it), make thousands of small allocations an
-# input, and the sanitizer's bookkeeping of them (each one's stack, the freed
-# memory kept back) is the larger part of their time: there every allocation
-# keeps 2 calls of its stack and 16 MB of freed memory are kept back, which
-# takes a sixth to a quarter off an input of the printer's image harness. A
+# The harnesses on qpdf, the batch's on poppler (which parses a form's
+# object again at every draw of it), and the barcodes' (whose page analysis
+# makes an object of every run, stroke and separator piece) make thousands of
+# small allocations an input, and the sanitizer's bookkeeping of them (each
+# one's stack, the freed memory kept back) is the larger part of their time:
+# there every allocation keeps 2 calls of its stack and 16 MB of freed memory
+# are kept back, which takes a sixth to a quarter off an input of the
+# printer's image harness, and a seventh off the barcodes' inputs. A
 # fault's report still names the access and the calls that made and freed
 # the memory (the kept input, run again without these options, gives the
 # whole stacks).
-FUZZ_LEAN_ALLOCATION := PrinterImages PdfToolkit PdfStamps PdfBatch
+FUZZ_LEAN_ALLOCATION := PrinterImages PdfToolkit PdfStamps PdfBatch PageBarcodes
 FUZZ_LEAN_ASAN := malloc_context_size=2:quarantine_size_mb=16
 # The harnesses over the layout library reach so many of its edges with every
 # input that the fuzzer's weighting of inputs by rare edges (its default

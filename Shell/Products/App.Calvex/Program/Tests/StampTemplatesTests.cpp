@@ -9,7 +9,10 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +24,9 @@
 #include "Options/Stamps/PdfStamps.h"
 #include "Options/Stamps/StampTemplates.h"
 #include "Base/Application/StartupMessages.h"
+#include "FileSizeLimit.h"
 #include "RenameCounter.h"
+#include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
 
@@ -472,4 +477,43 @@ TEST_F(StampTemplatesTest, TheCounterMovesOnOnlyForStampsWritten) {
     writer.otherRun = &other;
     EXPECT_FALSE(StampBatesPdf(u"three.pdf", bates, error, writer));
     EXPECT_EQ(bates.ReadNextNumber(), 43 + 3 + 5);
+}
+
+// The stamp writer on a full disk: the stamped copy cannot be written, the
+// reason is named and the file stays as it was, with no temporary beside it.
+TEST_F(StampTemplatesTest, TheStampWriterOnAFullDiskNamesTheReasonAndKeepsTheFile) {
+    const AppTest::CTempFolder folder;
+    const std::string path = folder.Path() + "/brief.pdf";
+    EngineTesting::WritePdf(path, std::vector<EngineTesting::CTestPage>(2, {612, 792, "Page body"}));
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::string original = bytesOf(path);
+    OxObj::CArray<CPageStamp> stamps;
+    CPageStamp stamp;
+    stamp.Page = 2;
+    stamp.Block.Text = u"EX-000041";
+    stamp.Block.FontName = u"Arial";
+    stamp.Block.Size = 10;
+    stamp.Block.Rects.Add(CStampRect{500, 750, 590, 770});
+    stamps.Add(stamp);
+    CUnicodeString error;
+    {
+        const CFileSizeLimit limit(original.size() / 2);
+        EXPECT_FALSE(GetPdfStampWriter().DrawStamps(CUnicodeString::FromUtf8(path), stamps, error));
+    }
+    EXPECT_EQ(Utf8(error), path + " cannot be written: File too large");
+    EXPECT_EQ(bytesOf(path), original);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"brief.pdf"});
+    // With room on the disk the same stamps are written.
+    error.Empty();
+    EXPECT_TRUE(GetPdfStampWriter().DrawStamps(CUnicodeString::FromUtf8(path), stamps, error)) << Utf8(error);
+    EXPECT_GT(bytesOf(path).size(), original.size());
 }
