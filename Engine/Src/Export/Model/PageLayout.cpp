@@ -208,6 +208,21 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
     return fromEarlierSection;
 }
 
+// Whether text of the column's flow (a paragraph or a table out of any frame) stands beside the frame on
+// the page, within its height. Where none does (a caption under a photograph, the columns below it), the
+// document keeps the flow off the frame's band: a face that sets the text a little lower than the page
+// would otherwise run the next lines up beside the frame, or under it.
+bool FlowBeside(const CDocColumn& column, const OxObj::CRect& frame) {
+    return std::any_of(column.Items.begin(), column.Items.end(), [&frame](const CDocItem& item) {
+        const bool text = std::holds_alternative<CDocParagraph>(item) || std::holds_alternative<CDocTable>(item);
+        if (!text || IsFramed(item)) {
+            return false;
+        }
+        const OxObj::CRect rect = CPageLayout::RectOf(item);
+        return !rect.IsEmpty() && std::min(rect.bottom, frame.bottom) > std::max(rect.top, frame.top);
+    });
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -250,7 +265,7 @@ void CPageLayout::Place(CDocPage& page) {
                         if (paragraph->Alignment == TDocAlignment::Justified) {
                             paragraph->Alignment = TDocAlignment::Left;
                         }
-                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect);
+                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect) && FlowBeside(column, frame);
                     }
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
