@@ -920,6 +920,48 @@ private:
         picture.Text = picture.Text.empty() ? caption : caption + u" " + picture.Text;
     }
 
+    // Whether the text block of items[first, end) stands before its picture
+    // (above or left of it), where a caption leads into it.
+    static bool LeadsInto(const std::vector<CPlacedItem>& items, size_t first, size_t end, int picture) {
+        OxObj::CRect frame;
+        for (size_t i = first; i < end; i++) {
+            frame = Joined(frame, items[i].Rect);
+        }
+        const OxObj::CRect& shown = items[picture].Rect;
+        return frame.bottom <= shown.top || frame.right <= shown.left;
+    }
+
+    // A picture takes its caption from one side. Where blocks close above
+    // and below it both could be it (a byline over a photograph, its caption
+    // under it), the side in the smaller type is the caption, and on equal
+    // type the one under or right of the picture, where captions stand; the
+    // other is text of the page.
+    template <class TCaption>
+    static void KeepOneSideOfCaptions(const std::vector<CPlacedItem>& items, std::vector<TCaption>& captions) {
+        const auto size = [&items](const TCaption& caption) {
+            double points = 0;
+            for (size_t i = caption.First; i < caption.End; i++) {
+                points = std::max(points, std::get<CDocParagraph>(items[i].Item).FontSize);
+            }
+            return points;
+        };
+        std::map<int, std::pair<double, double>> smallest; // per picture: of the blocks before it, after it
+        for (const TCaption& caption : captions) {
+            auto [at, added] = smallest.try_emplace(caption.Picture, 0.0, 0.0);
+            double& side = LeadsInto(items, caption.First, caption.End, caption.Picture) ? at->second.first
+                                                                                         : at->second.second;
+            side = side > 0 ? std::min(side, size(caption)) : size(caption);
+        }
+        std::erase_if(captions, [&](const TCaption& caption) {
+            const auto [before, after] = smallest.at(caption.Picture);
+            if (before <= 0 || after <= 0) {
+                return false;
+            }
+            const bool leads = LeadsInto(items, caption.First, caption.End, caption.Picture);
+            return leads == (after <= before);
+        });
+    }
+
     // Each caption moves next to its picture in the reading order (before
     // it when above or left of it, after it otherwise); with the layout kept
     // it is placed in a frame where it stands, and the picture where it is.
@@ -956,6 +998,7 @@ private:
         if (captions.empty()) {
             return;
         }
+        KeepOneSideOfCaptions(items, captions);
         std::vector<bool> moved(items.size(), false);
         std::vector<std::vector<size_t>> before(items.size());
         std::vector<std::vector<size_t>> after(items.size());
@@ -968,8 +1011,7 @@ private:
                 text += (text.empty() || line.empty() ? u"" : u" ") + line;
             }
             DescribeByCaption(std::get<CDocPicture>(items[caption.Picture].Item), text);
-            const OxObj::CRect& picture = items[caption.Picture].Rect;
-            const bool leads = frame.bottom <= picture.top || frame.right <= picture.left;
+            const bool leads = LeadsInto(items, caption.First, caption.End, caption.Picture);
             for (size_t i = caption.First; i < caption.End; i++) {
                 moved[i] = true;
                 (leads ? before : after)[caption.Picture].push_back(i);

@@ -208,6 +208,28 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
     return fromEarlierSection;
 }
 
+// Whether text of the page's flow (a paragraph or a table out of any frame) stands beside the frame on
+// the page, within its height, in any column: a frame the text may not pass beside keeps the text of
+// every column off its band. Where none does (a caption under a photograph across the columns, the
+// columns below it), the document keeps the flow off the band too: a face that sets the text a little
+// lower than the page would otherwise run the next lines up beside the frame, or under it.
+bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame) {
+    const auto beside = [&frame](const CDocItem& item) {
+        const bool text = std::holds_alternative<CDocParagraph>(item) || std::holds_alternative<CDocTable>(item);
+        const OxObj::CRect rect = CPageLayout::RectOf(item);
+        return text && !IsFramed(item) && !rect.IsEmpty() &&
+               std::min(rect.bottom, frame.bottom) > std::max(rect.top, frame.top);
+    };
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            if (std::any_of(column.Items.begin(), column.Items.end(), beside)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -250,7 +272,7 @@ void CPageLayout::Place(CDocPage& page) {
                         if (paragraph->Alignment == TDocAlignment::Justified) {
                             paragraph->Alignment = TDocAlignment::Left;
                         }
-                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect);
+                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect) && FlowBeside(page, frame);
                     }
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);

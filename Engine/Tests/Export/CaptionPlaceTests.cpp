@@ -1,0 +1,144 @@
+// A picture's caption on a magazine page: which block next to the photograph
+// is its caption (a byline over the photograph is not, where a caption in
+// smaller type stands under it), and that the caption's frame keeps the
+// columns' text off its band, as the page does, instead of letting the
+// column's first line run beside or under it (DOCX, RTF).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "ExportFixture.h"
+#include "ResultRenderer.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// A page at 300 dpi: a photograph across both columns, the columns under it.
+const OxObj::CRect photoRect(300, 600, 2250, 1400);
+
+std::vector<CFixtureLine> ColumnLines(int left, int right, int top, const std::string& first) {
+    std::vector<CFixtureLine> lines;
+    for (int i = 0; i < 16; i++) {
+        const std::string text = i == 0 ? first : "line " + std::to_string(i + 1) + " of the column goes on here";
+        lines.push_back({{left, top + i * 75, right, top + i * 75 + 48}, text});
+    }
+    return lines;
+}
+
+// The paragraph of the DOCX's document whose run starts with the text, or "".
+std::string ParagraphWith(const std::string& document, const std::string& text) {
+    static const std::regex paragraph("<w:p[ >][\\s\\S]*?</w:p>");
+    for (std::sregex_iterator it(document.begin(), document.end(), paragraph), end; it != end; ++it) {
+        if (it->str().find(">" + text) != std::string::npos) { // in a run, not a picture's description
+            return it->str();
+        }
+    }
+    return "";
+}
+
+// The picture's description in the DOCX.
+std::string Description(const std::string& document) {
+    std::smatch match;
+    static const std::regex descr("<wp:docPr [^>]*descr=\"([^\"]*)\"");
+    return std::regex_search(document, match, descr) ? match[1].str() : "";
+}
+
+} // namespace
+
+// Which block by the photograph is its caption: the block under it; the
+// block over it where nothing stands under it; and where a byline in the
+// body's type stands over it and a caption in smaller type under it, the
+// caption, with the byline a paragraph of the page's text.
+TEST(CaptionPlace, TheCaptionIsTheBlockInSmallerTypeUnderThePictureNotTheBylineOverIt) {
+    const std::string byline = "By Sam Wright";
+    const std::string caption = "Young trees along the north field.";
+    const CFixtureLine bylineOver{{300, 500, 800, 556}, byline};
+    const CFixtureLine captionOver{{300, 530, 1100, 566}, caption};
+    const CFixtureLine captionUnder{{300, 1430, 1100, 1466}, caption};
+    struct CCase {
+        const char* Name;
+        std::vector<CFixtureLine> Blocks; // each a block of one line
+        std::string Caption;              // the text in the caption style
+        std::string NotCaption;           // text by the picture that is not its caption, or ""
+    };
+    const CCase cases[] = {
+            {"caption under", {captionUnder}, caption, ""},
+            {"caption over, nothing under", {captionOver}, caption, ""},
+            {"byline over, caption under", {bylineOver, captionUnder}, caption, byline},
+    };
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "Orchards Recover After the Storm"}});
+        for (const CFixtureLine& line : each.Blocks) {
+            fixture.AddTextBlock(0, {line});
+        }
+        fixture.AddPicture(0, photoRect);
+        fixture.AddTextBlock(0, ColumnLines(300, 1200, 1600, "Left column begins"));
+        fixture.AddTextBlock(0, ColumnLines(1350, 2250, 1600, "Right column begins"));
+        const std::string path = fixture.File("caption.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        const std::string style = "<w:pStyle w:val=\"Caption\"/>";
+        EXPECT_NE(ParagraphWith(document, each.Caption).find(style), std::string::npos) << "not a caption";
+        EXPECT_EQ(Description(document), each.Caption);
+        if (!each.NotCaption.empty()) {
+            const std::string paragraph = ParagraphWith(document, each.NotCaption);
+            ASSERT_NE(paragraph, "");
+            EXPECT_EQ(paragraph.find(style), std::string::npos) << "styled as the caption";
+            EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos) << "framed as the caption";
+        }
+    }
+}
+
+// A caption under a photograph across the columns, the columns' text under
+// it: nothing stands beside the caption on the page, so its frame keeps the
+// text off its band (DOCX "notBeside", RTF "\nowrap"), and rendered the
+// left column's first line stands under the caption, not on its line.
+TEST(CaptionPlace, TheColumnsTextStaysOffTheBandOfACaptionWithNothingBesideIt) {
+    const std::string caption = "Farmers at the Saturday market.";
+    const OxObj::CRect captionRect(300, 1430, 1050, 1466);
+    for (const char* name : {"band.docx", "band.rtf"}) {
+        SCOPED_TRACE(name);
+        const bool docx = std::string(name).ends_with(".docx");
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 460, 2000, 540}, "Harvest Brings the Valley Together"}});
+        fixture.AddPicture(0, photoRect);
+        fixture.AddTextBlock(0, {{captionRect, caption}});
+        fixture.AddTextBlock(0, ColumnLines(300, 1200, 1530, "Left column begins"));
+        fixture.AddTextBlock(0, ColumnLines(1350, 2250, 1530, "Right column begins"));
+        const std::string path = fixture.File(name);
+        ASSERT_EQ(fixture.Export(docx ? 3 : 0, path), 0u);
+        if (!docx) {
+            const std::string rtf = ReadFile(path);
+            const size_t at = rtf.find(caption + "\\par"); // the paragraph, not the picture's description
+            ASSERT_NE(at, std::string::npos);
+            const size_t start = rtf.rfind("{\\pard", at);
+            ASSERT_NE(start, std::string::npos);
+            EXPECT_NE(rtf.substr(start, at - start).find("\\nowrap"), std::string::npos);
+            continue;
+        }
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        EXPECT_NE(ParagraphWith(document, caption).find("w:wrap=\"notBeside\""), std::string::npos);
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(rendered.Error, "");
+        const std::vector<CPdfWord> words = PdfWords(rendered.Pdf);
+        const auto at = [&words](const char* word) {
+            return std::find_if(words.begin(), words.end(), [word](const CPdfWord& w) { return w.Text == word; });
+        };
+        const auto farmers = at("Farmers");
+        const auto left = at("Left");
+        ASSERT_NE(farmers, words.end());
+        ASSERT_NE(left, words.end());
+        EXPECT_GT(left->Top, (farmers->Top + farmers->Bottom) / 2)
+                << "the column's first line runs on the caption's line";
+        EXPECT_NEAR(farmers->Top, captionRect.top * 72.0 / 300, 8) << "the caption left its place";
+    }
+}
+
+} // namespace EngineTesting
