@@ -67,11 +67,6 @@ OxObj::CUnicodeString ResampledScanNote(IAnalysisPage* page, int resolution) {
     return OxObj::CUnicodeString();
 }
 
-// Page message severities and the kind of the page's own messages.
-const int warningSeverity = 0;
-const int errorSeverity = 2;
-const int contentKind = 0;
-
 // A white grey page of the size at the resolution, with nothing on it.
 OxObj::CPtr<IAnalysisPage> BlankPage(const OxObj::CSize& size, int resolution) {
     auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
@@ -457,18 +452,6 @@ IAnalysisPage* RenderPageForStage(IBatchPage* page, OxObj::CUnicodeString& failu
             note += u" ";
         }
         note += resampled;
-    }
-    return rendered;
-}
-
-IAnalysisPage* PageForStage(IBatchPage* page, IBatchProcessCallback* callback) {
-    OxObj::CUnicodeString failure;
-    OxObj::CUnicodeString note;
-    IAnalysisPage* rendered = RenderPageForStage(page, failure, note);
-    if (rendered == nullptr) {
-        callback->OnPageMessage(page, failure, errorSeverity, contentKind);
-    } else if (!note.IsEmpty()) {
-        callback->OnPageMessage(page, note, warningSeverity, contentKind);
     }
     return rendered;
 }

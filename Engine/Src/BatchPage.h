@@ -192,16 +192,11 @@ private:
 // memory the allocator keeps free is handed back to the system.
 void LetConvertedPageGo(IBatchPage* page);
 
-// The page a stage works on, rendered now when it is not held. A page
-// rendered below the page resolution (too large for it) is noted as a
-// warning through the callback; a page that cannot be
-// rendered is reported as an error of the page, becomes blank
-// (CBatchPage::SetRenderFailed) and the answer is null: the stage goes on
-// with the next page.
-IAnalysisPage* PageForStage(IBatchPage* page, IBatchProcessCallback* callback);
-// The same without the callback, for a stage's worker thread: the failure's
-// text or the note of a reduced page are handed back for the calling thread
-// to report.
+// The page a stage's worker works on, rendered now when it is not held. A
+// page rendered below the page resolution (too large for it) gets a note in
+// note; a page that cannot be rendered gets its failure's text in failure,
+// becomes blank (CBatchPage::SetRenderFailed) and the answer is null: the
+// stage goes on with the next page. The calling thread reports both.
 IAnalysisPage* RenderPageForStage(IBatchPage* page, OxObj::CUnicodeString& failure, OxObj::CUnicodeString& note);
 
 } // namespace Engine

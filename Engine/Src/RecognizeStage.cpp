@@ -51,35 +51,6 @@ OxObj::CUnicodeString LayoutLibraryPath() {
     return OxObj::CUnicodeString::FromUtf8((std::filesystem::path(info.dli_fname).parent_path() / "LA.so").string());
 }
 
-// The layout library's progress of one page, passed on to the stage callback.
-class CPageProgress : public IAnalysisProgressCallback, public OxObj::CObject {
-public:
-    CPageProgress(IBatchProcessCallback* callback, IBatchPage* page, int first, int last)
-        : callback(callback), page(page), first(first), last(last) {}
-    bool OnStep(int, int) override {
-        callback->Pump();
-        return callback->Continue();
-    }
-    bool OnProgress(int percent) override {
-        // The page's share of the bar never runs past its ends, whatever the analyzer reports.
-        const int clamped = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-        callback->OnPagePercent(page, first + (last - first) * clamped / 100);
-        return callback->Continue();
-    }
-    void OnMessage(int code, const OxObj::CUnicodeString& text, int) override {
-        // Code 0 (no content) is reported by the stage itself after the page.
-        if (code != 0 && !text.IsEmpty()) {
-            callback->OnPageMessage(page, text, warningSeverity, contentKind);
-        }
-    }
-
-private:
-    IBatchProcessCallback* callback;
-    IBatchPage* page;
-    int first;
-    int last;
-};
-
 // Progress split of one page: analysis, then recognition of its blocks.
 const int analysisEnd = 30;
 // The page flags that let the layout analysis look for tables (0x8) and for
@@ -108,6 +79,9 @@ const DWORD liftTextFromPicturesFlag = 0x8000;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
+// What a test is told of the workers' pages (CRecognizeStage::WatchPageWork).
+CRecognizeStage::TPageWorkWatcher pageWorkWatcher;
+
 // The pages of this process given to the layout analysis.
 std::atomic<long> analysedPages{0};
 
@@ -133,19 +107,22 @@ CPtr<IDocumentAnalyzer> CRecognizeStage::CreateAnalyzer() {
 
 namespace {
 
-// ---- pages in parallel ----
+// ---- the workers ----
 //
-// Workers take the pages in their order, one page each at a time, each with
-// its own analyzer and parameters (and so, on its own thread, its own layout
-// call and recognition session). The calling thread alone talks to the
-// callback: it follows the pages in their order, passes on each page's
-// progress and messages as they come, and reports a page once its worker is
-// done with it, exactly as the one-page-at-a-time run reports it. Between
-// reports it pumps and asks Continue; a stop reaches every worker at its
-// next progress check, and no worker takes a page after it. A worker's
-// percent waits for the calling thread's next poll (a worker wakes it only
-// when its page is done or has a message), and the workers' progress checks
-// read the stop without the lock.
+// The stage has as many workers as it is given (one at the least); they
+// take the pages in their order, one page each at a time, each with its own
+// analyzer and parameters (and so, on its own thread, its own layout call
+// and recognition session). The calling thread alone talks to the callback:
+// it follows the pages in their order, passes on each page's progress and
+// messages as they come, and reports a page once its worker is done with it,
+// so that one worker and many report alike. Between reports it pumps and
+// asks Continue; a stop reaches every worker at its next progress check,
+// and no worker takes a page after it. A worker's percent waits for the
+// calling thread's next poll (a worker wakes it only when its page is done
+// or has a message), and the workers' progress checks read the stop without
+// the lock. The pages of several files handed to one stage are worked on by
+// the same workers: a worker done with a file's page takes the next file's
+// while the others still read the first file's last pages.
 
 // What a worker's page tells the calling thread. Guarded by CParallelRun::lock.
 struct CPageWork {
@@ -337,6 +314,9 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
     if (batchPage) {
         batchPage->SetInWork(false);
     }
+    if (pageWorkWatcher) {
+        pageWorkWatcher(page, false);
+    }
     std::lock_guard<std::mutex> guard(run.lock);
     CPageWork& work = run.pages[index];
     work.flags = result.flags;
@@ -362,6 +342,9 @@ void Work(CParallelRun& run, const CWorkerTools& tools, const OxObj::CArray<CPtr
             run.pages[index].state = CPageWork::PS_Running;
         }
         messages.SetPage(index);
+        if (pageWorkWatcher) {
+            pageWorkWatcher(pages[index].Get(), true);
+        }
         AnalysePage(run, tools, pages[index].Get(), index);
         messages.SetPage(-1);
     }
@@ -417,8 +400,8 @@ void SetUpAllocator() {
     });
 }
 
-DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* options,
-                    IBatchProcessCallback* callback, bool forConversion, int workerCount) {
+DWORD RunOnWorkers(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* options,
+                   IBatchProcessCallback* callback, bool forConversion, int workerCount) {
     // Everything a worker needs is made here, so that a language error is
     // raised before any page starts.
     std::vector<CWorkerTools> tools(workerCount);
@@ -552,75 +535,12 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
         OX_INTERNAL_ERROR();
     }
     SetUpAllocator();
-    const int workers = std::min(RecognitionWorkers(), pages.Size());
-    if (workers > 1) {
-        return RunInParallel(pages, options, callback, forConversion, workers);
-    }
-    CPtr<IPageProcessingParams> params = BuildParameters(options);
-    CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
-    CPtr<IDocumentAnalyzer> analyzer = CRecognizeStage::CreateAnalyzer();
-    DWORD result = 0;
-    int done = 0;
-    for (const CPtr<IBatchPage>& page : pages) {
-        if (page.IsNull()) {
-            OX_INTERNAL_ERROR_AT("Object.h", 252);
-        }
-        if (!callback->Continue()) {
-            break;
-        }
-        callback->OnPageStarted(page.Get());
-        // White paper has nothing to analyse: it is not rendered for the stage.
-        auto* batchPage = dynamic_cast<CBatchPage*>(page.Get());
-        if (batchPage && batchPage->IsKnownBlankPaper()) {
-            callback->OnPageMessage(page.Get(), MSG_ENGINE_PAGE_NO_TEXT.UnicodeStr(), warningSeverity, contentKind);
-            callback->OnPagePercent(page.Get(), 100);
-            done++;
-            callback->OnPageCounts(done, pages.Size() - done);
-            callback->OnPageFinished(page.Get());
-            continue;
-        }
-        // A page that cannot be rendered fails alone (reported, left blank).
-        IAnalysisPage* layoutPage = PageForStage(page.Get(), callback);
-        if (layoutPage == nullptr) {
-            callback->OnPageCounts(done, pages.Size() - done);
-            callback->OnPageFinished(page.Get());
-            continue;
-        }
-        int flags = 0;
-        if (ToBeAnalysed(layoutPage)) {
-            PreparePageForAnalysis(page.Get(), layoutPage, params.Get(), analyzer.Get());
-            CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
-            analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());
-            if ((flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage)) {
-                CPtr<CPageProgress> recognition(new CPageProgress(callback, page.Get(), analysisEnd, 100));
-                analyzer->AnalyzeLayoutWithRecognition(layoutPage, synthesis.Get(), &flags, recognition.Get());
-                Export::CPictureEnhancer::MeasurePictures(page.Get(), layoutPage, analyzer.Get());
-            }
-        }
-        const bool stopped = (flags & AnalysisResultCancelled) != 0;
-        if (!stopped) {
-            if (HasBlocks(layoutPage)) {
-                result |= forConversion ? static_cast<DWORD>(BR_Synthesize) : 0u;
-            } else {
-                callback->OnPageMessage(page.Get(), MSG_ENGINE_PAGE_NO_TEXT.UnicodeStr(), warningSeverity, contentKind);
-            }
-            callback->OnPagePercent(page.Get(), 100);
-            done++;
-        }
-        callback->OnPageCounts(done, pages.Size() - done);
-        callback->OnPageFinished(page.Get());
-        if (forConversion) {
-            LetConvertedPageGo(page.Get());
-        }
-        if (stopped) {
-            break;
-        }
-    }
-    if (done < pages.Size()) {
-        result |= BR_Incomplete;
-    }
-    return result;
+    // One worker at the least, so that a run without pages still checks its languages.
+    const int workers = std::max(1, std::min(RecognitionWorkers(), pages.Size()));
+    return RunOnWorkers(pages, options, callback, forConversion, workers);
 }
+
+void CRecognizeStage::WatchPageWork(TPageWorkWatcher watcher) { pageWorkWatcher = std::move(watcher); }
 
 long CRecognizeStage::AnalysedPageCount() { return analysedPages.load(); }
 

@@ -16,12 +16,14 @@
 // on the page." A page without ink (PagePreparation.h) is such a page at
 // once, without preparation or analysis.
 //
-// With more than one worker ("RecognitionWorkers", see EngineSettings.h)
-// the pages are analysed and recognised on that many threads at once, and
-// the calling thread reports them to the callback in the same order and
-// with the same meaning; a page that fails there gets its error as a page
-// message (severity 2) and the others go on.
+// The pages are analysed and recognised on worker threads, as many at once
+// as "RecognitionWorkers" says (EngineSettings.h; never more than the
+// pages), and the calling thread reports them to the callback in their
+// order, whatever the number of workers; a page that fails gets its error as
+// a page message (severity 2) and the others go on.
 #pragma once
+
+#include <functional>
 
 #include "Engine/Batch.h"
 #include "Host/DocumentAnalyzer.h"
@@ -48,6 +50,13 @@ public:
     // language ids). A language the recogniser does not know raises
     // ERR_ENGINE_LANGUAGE_UNKNOWN.
     static OxObj::CPtr<IPageProcessingParams> BuildParameters(IBatchOptions* options);
+
+    // What a test sees of the workers: told on a worker's thread when the
+    // worker takes a page (taken true) and when it is done with it (false),
+    // before the calling thread may report the page. Set while no stage
+    // runs; an empty one (the default) is told nothing.
+    using TPageWorkWatcher = std::function<void(IBatchPage* page, bool taken)>;
+    static void WatchPageWork(TPageWorkWatcher watcher);
 
     // A new layout analyzer, the layout library loaded the first time
     // (its module error when it cannot be).

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <malloc.h>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -223,6 +227,79 @@ TEST_F(RecognizeStageTest, StopAfterTheFirstPageLeavesTheRunIncomplete) {
     }
 }
 
+// The pages of two files handed to one stage (as the conversion of several
+// files hands them) are worked on by the same workers: a worker takes a
+// page of the second file while the first file's last page is still in
+// work, so that no worker waits at the end of a file. The watcher holds the
+// first file's last page until a page of the second is taken (a stage that
+// took the second file's pages only after the first file's never lets it
+// go before the bound); the pages are still reported in their order and
+// each keeps its own words.
+TEST_F(RecognizeStageTest, APageOfTheNextFileStartsBeforeTheLastPageOfAFileEnds) {
+    const std::vector<std::string> words = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        const size_t first = paths.Size() * 3;
+        std::vector<CTestPage> filePages;
+        for (size_t i = first; i < first + 3; i++) {
+            filePages.push_back(CTestPage{144, 72, words[i] + " words", false});
+        }
+        WritePdf(folder.File(name), filePages);
+        paths.Add(OxObj::CUnicodeString::FromUtf8(folder.File(name)));
+    }
+    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+    const auto pageName = [](IBatchPage* page) {
+        return std::filesystem::path(page->GetSource()->GetPath().ToUtf8()).stem().string() + " " +
+               std::to_string(page->GetSource()->GetIndex() + 1);
+    };
+    for (const int count : {2, 3}) {
+        SCOPED_TRACE(std::to_string(count) + " workers");
+        workers.Set(count);
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+        ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+        ASSERT_EQ(added.Size(), 6);
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::string> events;
+        bool secondTaken = false;
+        bool heldTooLong = false;
+        Engine::CRecognizeStage::WatchPageWork([&](IBatchPage* page, bool taken) {
+            std::unique_lock<std::mutex> guard(lock);
+            const std::string name = pageName(page);
+            if (taken && name.rfind("second", 0) == 0) {
+                secondTaken = true;
+                changed.notify_all();
+            }
+            if (!taken && name == "first 3" &&
+                !changed.wait_for(guard, std::chrono::seconds(30), [&] { return secondTaken; })) {
+                heldTooLong = true;
+            }
+            events.push_back((taken ? "take " : "done ") + name);
+        });
+        OxObj::CPtr<CStageRecorder> seen(new CStageRecorder);
+        const DWORD result = batch->RecognizeForConversion(added, 0, seen.Get());
+        Engine::CRecognizeStage::WatchPageWork({});
+        EXPECT_EQ(result, DWORD(BR_Synthesize));
+        EXPECT_FALSE(heldTooLong);
+        const auto at = [&](const std::string& event) {
+            return std::find(events.begin(), events.end(), event) - events.begin();
+        };
+        EXPECT_LT(at("take second 1"), at("done first 3")) << ::testing::PrintToString(events);
+        EXPECT_EQ(events.size(), 12u);
+        std::vector<int> order;
+        for (const auto& page : added) {
+            order.push_back(page->GetPageNumber());
+        }
+        EXPECT_EQ(seen->started, order);
+        EXPECT_EQ(seen->finishedPages, order);
+        for (int i = 0; i < added.Size(); i++) {
+            EXPECT_EQ(added[i]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 1) << words[i];
+        }
+    }
+    workers.SetDefault();
+}
+
 TEST_F(RecognizeStageTest, LanguagesTheRecogniserDoesNotKnowAreANamedError) {
     SetLanguages({"eng", "xyz"});
     EXPECT_EQ(CheckErrorOf([&] { batch->Recognize(pages, recorder.Get()); }), u"ERR_ENGINE_LANGUAGE_UNKNOWN");
@@ -307,7 +384,7 @@ TEST(RecognizeStage, APageThatCannotBeRenderedFailsAlone) {
     CScratchFolder folder;
     const std::string path = folder.File("four.pdf");
     // Page 2 draws 20000 x 20000 colour pixels claimed by 64 bytes of data;
-    // page 4, empty, is too large for 300 dpi.
+    // page 4, with words, is too large for 300 dpi.
     const std::string claimedImage = PdfStream("/Type /XObject /Subtype /Image /Width 20000 /Height 20000 /ColorSpace "
                                                "/DeviceRGB /BitsPerComponent 8",
                                                std::string(64, '\x7F'));
@@ -321,7 +398,8 @@ TEST(RecognizeStage, APageThatCannotBeRenderedFailsAlone) {
             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [6 0 R 7 0 R 8 0 R 9 0 R] /Count 4 >>",
              claimedImage, words, PdfStream("", "q 144 0 0 72 0 0 cm /Im Do Q"), wordsPage,
              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 72] /Resources " + resources + " /Contents 5 0 R >>",
-             wordsPage, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 4800 4800] >>"});
+             wordsPage,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 4800 4800] /Resources " + resources + " /Contents 4 0 R >>"});
     auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
     OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
     OxObj::CArray<OxObj::CUnicodeString> paths;
@@ -351,10 +429,13 @@ TEST(RecognizeStage, APageThatCannotBeRenderedFailsAlone) {
     EXPECT_EQ(added[1]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
 
     // The page a stage is given is noted when it was reduced for its size.
-    stage->messages.clear();
-    ASSERT_NE(Engine::PageForStage(added[3].Get(), stage.Get()), nullptr);
-    EXPECT_EQ(stage->messages, (std::vector<std::string>{"4: The page is too large to convert at 300 dpi; it is "
-                                                         "converted at 94 dpi."}));
+    OxObj::CPtr<CStageRecorder> reduced(new CStageRecorder);
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> fourth;
+    fourth.Add(added[3]);
+    batch->RecognizeForConversion(fourth, 0, reduced.Get());
+    ASSERT_FALSE(reduced->messages.empty());
+    EXPECT_EQ(reduced->messages.front(), "4: The page is too large to convert at 300 dpi; it is converted at 94 dpi.");
+    EXPECT_EQ(reduced->severities.front(), 0);
 }
 
 } // namespace EngineTesting

@@ -152,16 +152,44 @@ TEST_F(SilentRunTest, TheStoredInterfaceLanguageIsTheLanguageOfTheNextStart) {
 
 TEST_F(SilentRunTest, APageThatCannotBeConvertedFailsTheRunButNotTheOtherPagesOrFiles) {
     // A small file whose forms nest six deep, each drawing the next thirty
-    // times: its page goes past the render limit and is left blank.
+    // times: its page goes past the render limit and is left blank. It lies
+    // between two files of several pages, whose pages the same workers
+    // recognise: each result still holds its own file's pages in their
+    // order, and the results come in the files' order.
     fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/../Fuzz/PdfBatch/corpus/nested-forms.pdf",
                   folder.Path() + "/nested.pdf");
-    Pdf("plain.pdf", "Plain");
-    const ProgramTest::CProgramResult run = RunCalvex({"nested.pdf", "plain.pdf"}, Environment(), {folder.Path(), {}});
+    const std::vector<std::vector<std::string>> words = {{"Alpha", "Bravo", "Charlie"}, {"Delta", "Echo", "Foxtrot"}};
+    for (const char* name : {"a.pdf", "b.pdf"}) {
+        std::vector<EngineTesting::CTestPage> pages;
+        for (const std::string& word : words[name[0] - 'a']) {
+            pages.push_back(EngineTesting::CTestPage{300, 200, word});
+        }
+        EngineTesting::WritePdf(folder.Path() + "/" + name, pages);
+    }
+    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+    workers.Set(3);
+    const ProgramTest::CProgramResult run =
+            RunCalvex({"a.pdf", "nested.pdf", "b.pdf"}, Environment(), {folder.Path(), {}});
+    workers.SetDefault();
     EXPECT_NE(run.ExitCode, 0) << run.Errors;
-    EXPECT_NE(run.Errors.find("draws more objects than a page can hold"), std::string::npos) << run.Errors;
-    EXPECT_EQ(run.Output, folder.Path() + "/nested.docx\n" + folder.Path() + "/plain.docx\n");
-    EXPECT_NE(ProgramTest::ReadDocxText(folder.Path() + "/plain.docx").find("Plain"), std::string::npos)
-            << ProgramTest::ReadDocxText(folder.Path() + "/plain.docx");
+    EXPECT_NE(run.Errors.find("of the file 'nested.pdf' draws more objects than a page can hold"), std::string::npos)
+            << run.Errors;
+    EXPECT_EQ(run.Output, folder.Path() + "/a.docx\n" + folder.Path() + "/nested.docx\n" + folder.Path() + "/b.docx\n");
+    const std::string texts[] = {ProgramTest::ReadDocxText(folder.Path() + "/a.docx"),
+                                 ProgramTest::ReadDocxText(folder.Path() + "/b.docx")};
+    for (int file = 0; file < 2; file++) {
+        SCOPED_TRACE(texts[file]);
+        size_t last = 0;
+        for (const std::string& word : words[file]) {
+            const size_t at = texts[file].find(word);
+            ASSERT_NE(at, std::string::npos) << word;
+            EXPECT_GE(at, last) << word;
+            last = at;
+        }
+        for (const std::string& word : words[1 - file]) {
+            EXPECT_EQ(texts[file].find(word), std::string::npos) << word;
+        }
+    }
 }
 
 // ---- the office formats through a converter double ----
