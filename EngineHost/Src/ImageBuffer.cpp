@@ -1,6 +1,8 @@
 #include "ImageBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "OxObj/Exception.h"
 
@@ -218,6 +220,27 @@ int OtsuLevel(const std::vector<uint64_t>& histogram) {
     return bestLevel;
 }
 
+// The first place from x on of a row of width pixels that holds ink (not 0),
+// or width. Most of a page is paper: it is skipped eight pixels at a time.
+int NextInk(const BYTE* row, int x, int width) {
+    for (uint64_t eight = 0; x + 8 <= width; x += 8) {
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (eight != 0) {
+            break;
+        }
+    }
+    while (x < width && row[x] == 0) {
+        x++;
+    }
+    return x;
+}
+
+// The first place from x on that is paper (0), or width.
+int NextPaper(const BYTE* row, int x, int width) {
+    const void* paper = std::memchr(row + x, 0, static_cast<size_t>(width - x));
+    return paper != nullptr ? static_cast<int>(static_cast<const BYTE*>(paper) - row) : width;
+}
+
 } // namespace
 
 // A blurred or worn scan draws the thin parts of its letters (the tail of a
@@ -354,19 +377,14 @@ void CImageBuffer::GetRuns(int y, std::vector<Image::CRLEPair>& runs) const {
     // The runs are counted first, so that the row is allocated once instead
     // of growing run by run: every row of a page is read this way.
     size_t count = 1;
-    for (int x = 0; x < width; x++) {
-        count += row[x] != 0 && (x == 0 || row[x - 1] == 0) ? 1 : 0;
+    for (int x = NextInk(row, 0, width); x < width; x = NextInk(row, x, width)) {
+        x = NextPaper(row, x, width);
+        count++;
     }
     runs.reserve(count);
-    for (int x = 0; x < width;) {
-        if (row[x] == 0) {
-            x++;
-            continue;
-        }
+    for (int x = NextInk(row, 0, width); x < width; x = NextInk(row, x, width)) {
         const int start = x;
-        while (x < width && row[x] != 0) {
-            x++;
-        }
+        x = NextPaper(row, x, width);
         runs.push_back({static_cast<int16_t>(start), static_cast<int16_t>(x)});
     }
     runs.push_back(Image::RLETerminator);

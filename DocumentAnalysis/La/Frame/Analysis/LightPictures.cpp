@@ -95,16 +95,20 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
         const std::vector<unsigned char> lightness =
                 ReadLightness(*tones, OxObj::CRect(rect.left, top, rect.right, top + cell));
         CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
+        // Cell by cell along each row: every pixel of a grey page passes here.
         for (int y = 0; y < cell; y++) {
             const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
-            for (int x = 0; x < grid.columns * cell; x++) {
-                CCell& at = cells[x / cell];
-                const int value = row[x];
-                at.sum += value;
-                at.ink += value < inkLightness ? 1 : 0;
-                at.paper += value >= paper - paperGrain ? 1 : 0;
-                at.light += value >= inkLightness && value < paper - paperGrain ? 1 : 0;
-                at.deep += value >= inkLightness && value < paper - 2 * paperGrain ? 1 : 0;
+            for (int column = 0; column < grid.columns; column++) {
+                CCell& at = cells[column];
+                const unsigned char* part = row + static_cast<size_t>(column) * cell;
+                for (int x = 0; x < cell; x++) {
+                    const int value = part[x];
+                    at.sum += value;
+                    at.ink += value < inkLightness ? 1 : 0;
+                    at.paper += value >= paper - paperGrain ? 1 : 0;
+                    at.light += value >= inkLightness && value < paper - paperGrain ? 1 : 0;
+                    at.deep += value >= inkLightness && value < paper - 2 * paperGrain ? 1 : 0;
+                }
             }
         }
     }

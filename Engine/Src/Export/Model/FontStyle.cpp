@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "FontSizeMeter.h"
 
@@ -70,16 +71,28 @@ double CFontStyleFinder::StrokeShare(const CDocWord& word, const CPageRaster& pa
     }
     long ink = 0;
     long edges = 0;
+    // Each pixel is read once: the darkness of a row and of the row below it,
+    // one pixel past the right side.
+    const int width = rect.Width();
+    std::vector<unsigned char> row(static_cast<size_t>(width) + 1), below(static_cast<size_t>(width) + 1);
+    const auto read = [&](int y, std::vector<unsigned char>& into) {
+        for (int i = 0; i <= width; i++) {
+            into[static_cast<size_t>(i)] = page.IsDark(rect.left + i, y) ? 1 : 0;
+        }
+    };
+    read(rect.top, row);
     for (int y = rect.top; y < rect.bottom; y++) {
-        for (int x = rect.left; x < rect.right; x++) {
-            const bool dark = page.IsDark(x, y);
+        read(y + 1, below);
+        for (int i = 0; i < width; i++) {
+            const bool dark = row[static_cast<size_t>(i)] != 0;
             ink += dark ? 1 : 0;
             // Edges to the right and below; the rectangle's own sides count where ink meets them.
-            edges += dark != page.IsDark(x + 1, y) ? 1 : 0;
-            edges += dark != page.IsDark(x, y + 1) ? 1 : 0;
-            edges += x == rect.left && dark ? 1 : 0;
+            edges += dark != (row[static_cast<size_t>(i) + 1] != 0) ? 1 : 0;
+            edges += dark != (below[static_cast<size_t>(i)] != 0) ? 1 : 0;
+            edges += i == 0 && dark ? 1 : 0;
             edges += y == rect.top && dark ? 1 : 0;
         }
+        row.swap(below);
     }
     return edges > 0 ? 2.0 * ink / edges / emPixels : 0;
 }

@@ -116,22 +116,6 @@ std::string CPageRaster::FillOf(const OxObj::CRect& rect) const {
     return white ? std::string() : hex;
 }
 
-int CPageRaster::GreyAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) {
-        return 255;
-    }
-    const size_t at = (static_cast<size_t>(y) * width + x) * channels;
-    int sum = 0;
-    for (int c = 0; c < channels; c++) {
-        sum += pixels[at + c];
-    }
-    return sum / channels;
-}
-
-bool CPageRaster::IsDark(int x, int y) const { return GreyAt(x, y) < 128; }
-
-bool CPageRaster::IsInked(int x, int y) const { return GreyAt(x, y) < 192; }
-
 CPageRaster CPageRaster::InColour() const {
     if (channels == 3) {
         return *this;

@@ -24,14 +24,21 @@ public:
     const std::vector<unsigned char>& Pixels() const { return pixels; }
 
     // The grey of the pixel at (x, y), the mean of its channels (0 black); a
-    // place outside the image is white.
-    int GreyAt(int x, int y) const;
+    // place outside the image is white. Inline, as the word measures of the
+    // export (bold, italic) read it for every pixel of every word.
+    int GreyAt(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return 255;
+        }
+        const unsigned char* pixel = pixels.data() + (static_cast<size_t>(y) * width + x) * channels;
+        return channels == 1 ? pixel[0] : (pixel[0] + pixel[1] + pixel[2]) / 3;
+    }
     // Whether the pixel at (x, y) is dark (below the middle grey); a place
     // outside the image is not.
-    bool IsDark(int x, int y) const;
+    bool IsDark(int x, int y) const { return GreyAt(x, y) < 128; }
     // Whether the pixel at (x, y) holds ink, however light (below three
     // quarters of white): a thin grey rule renders lighter than the middle grey.
-    bool IsInked(int x, int y) const;
+    bool IsInked(int x, int y) const { return GreyAt(x, y) < 192; }
     // The colour that covers most of rect (a cell's shading under its text)
     // as "RRGGBB"; empty when that is near white, when no colour covers most
     // of it, or when the image is black-and-white (its shading is dots).
