@@ -603,7 +603,7 @@ void CPictureObjectExtractor::AttachFrameSeparators(CPictureHypothesis& hypothes
 
 CQuality CPictureObjectExtractor::RatePicture(const CRectangularArea& rect) const {
     CPictureQualityCalculator calculator(objects, typicalHeight, switches[2]);
-    calculator.SetToneErased(toneErased);
+    calculator.SetToneErased(toneErased || LiesInDarkPhotograph(rect));
     const CQuality size = calculator.RateSize(rect);
     if (size < acceptedPictureQuality) {
         return CQuality::Minimum;
@@ -612,6 +612,15 @@ CQuality CPictureObjectExtractor::RatePicture(const CRectangularArea& rect) cons
     LinesMeeting(rect, lines);
     const CQuality quality = CQuality::Product(size, calculator.Calculate(rect, lines));
     return quality < acceptedPictureQuality ? CQuality(CQuality::Minimum) : quality;
+}
+
+bool CPictureObjectExtractor::LiesInDarkPhotograph(const CRectangularArea& rect) const {
+    for (const CRectangularArea& zone : darkPhotographs) {
+        if (2LL * CRectangularArea::IntersectionOf(zone, rect).Area() > rect.Area()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 CTextLineCover CPictureObjectExtractor::TextLineCover(const CRectangularArea& rect) const {

@@ -102,6 +102,12 @@ public:
     // Whether the region is a picture's tone that the texture search erased, so
     // that its empty rows and columns are no sign against a picture.
     bool toneErased = false;
+    // The dark zones of the region that are photographs (see DarkPictureTone.h): the
+    // black-and-white image holds nothing of their inside, so that a hypothesis
+    // lying mostly in one reads its rows and columns without lines as the
+    // photograph's own tones, not as paper. The caller hands the zones in among
+    // its objects as well, as the seeds of their pictures.
+    OxObj::CArray<CRectangularArea> darkPhotographs;
 
     // Maps the caller's objects inside the region (or with more than half of their
     // rectangle inside it), rates the paragraphs and computes the typical text height
@@ -186,6 +192,8 @@ private:
     void AdjustParagraphQualities();
     CQuality CoverPenalty(const CParagraphDocumentModelObject& paragraph) const;
     void LinesMeeting(const CRectangularArea& rect, OxObj::CArray<CImageObject*>& lines) const;
+    // Whether more than half of the rectangle lies in one of the dark photographs.
+    bool LiesInDarkPhotograph(const CRectangularArea& rect) const;
     long long GoodTextArea(const CRectangularArea& rect, const CRectangularArea& grown, int minimumQuality) const;
 
     void MakeRawHypotheses();

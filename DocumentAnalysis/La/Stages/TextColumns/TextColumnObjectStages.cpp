@@ -11,6 +11,7 @@
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
 #include "Stages/TextColumns/TextColumnExtractor.h"
+#include "Stages/Pictures/DarkPictureTone.h"
 #include "Stages/Pictures/PictureCaptionSearch.h"
 
 namespace {
@@ -201,11 +202,26 @@ void CTextColumnExtractor::ExtractPictures(const Rgn::CRegion& objectArea, const
             candidates.Add(object);
         }
     }
+    // A photograph darker than the binarisation's cut is one inverted zone, erased
+    // with all it held: the zone itself is the picture's part.
+    OxObj::CArray<CRectangularArea> darkPhotographs;
+    Image::IImageDocument* document = parameters.Store->GetImageDocument();
+    Image::IImage* tones = document != nullptr ? document->GetColorImage() : nullptr;
+    CExtractedImageObjects& extracted = ExtractedObjects();
+    for (CImageObject* zone = extracted.InvertedZones().First(); tones != nullptr && zone != nullptr;
+         zone = CImageObjectList::Next(zone)) {
+        if (areaRect.ContainsWithTolerance(zone->Rect(), 0, 0) &&
+            IsDarkPhotograph(tones, extracted.PageRect(), zone->Rect(), extracted.ExtractionResolution())) {
+            candidates.Add(zone);
+            darkPhotographs.Add(zone->Rect());
+        }
+    }
     const CPictureExtractionParams params{objectArea,    ExtractedObjects(), copy,
                                           candidates,    parameters.F1,      parameters.F2,
                                           parameters.F3, parameters.F4,      &CaptionFinderSearch()};
     CPictureObjectExtractor extractor(params);
     extractor.findTextInPictures = M5;
+    extractor.darkPhotographs = darkPhotographs;
     extractor.ExtractInColumn(found.pictures, found.pictureLines, found.pictureParagraphs, found.pictureObjects);
 }
 

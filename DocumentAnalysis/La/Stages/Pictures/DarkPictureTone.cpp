@@ -1,0 +1,86 @@
+#include "Stages/Pictures/DarkPictureTone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "Page/Images/ImageLightness.h"
+
+namespace {
+
+// A photograph's smallest side: half an inch (1/n inch).
+const int smallestSideFraction = 2;
+// The squares the tone is measured in, 1/n inch: smaller than a photograph's
+// shapes, larger than its grain.
+const int cellsPerInch = 25;
+// The squares along the zone's edge are left out: the blur of the scan mixes the
+// paper into them.
+const int edgeCells = 1;
+// Within a square a photograph's pixels spread by a few levels (grain, JPEG noise);
+// a screen of dots or a stroke's edge spreads by far more.
+const double smoothSpread = 16.0;
+// From the lightest tenth of the squares to the darkest tenth a photograph's tone
+// varies by this many levels at least; a flat box or a bar, scanned with its
+// grain, by two or three.
+const int minToneRange = 8;
+// The share (1/100) of the squares that must be smooth.
+const int smoothShare = 50;
+// The two axes of the tone image scale alike within this share (1/100), or the
+// image is not the same page.
+const int scaleTolerance = 3;
+
+int Percentile(std::vector<double> values, int percent) {
+    const size_t at = values.size() * static_cast<size_t>(percent) / 100;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return static_cast<int>(std::lround(values[at]));
+}
+
+} // namespace
+
+bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& zone,
+                      int resolution) {
+    if (tones == nullptr || resolution <= 0 || page.IsEmpty() || smallestSideFraction * zone.MinSide() < resolution) {
+        return false;
+    }
+    const int toneWidth = tones->GetInfo()->GetWidth();
+    const int toneHeight = tones->GetInfo()->GetHeight();
+    const double scale = static_cast<double>(toneWidth) / page.Width();
+    const double verticalScale = static_cast<double>(toneHeight) / page.Height();
+    if (std::abs(scale - verticalScale) * 100 > scaleTolerance * scale) {
+        return false;
+    }
+    const int cell = std::max(2, static_cast<int>(resolution * scale) / cellsPerInch);
+    const int inset = edgeCells * cell;
+    const OxObj::CRect rect(std::clamp(static_cast<int>((zone.left - page.left) * scale) + inset, 0, toneWidth),
+                            std::clamp(static_cast<int>((zone.top - page.top) * scale) + inset, 0, toneHeight),
+                            std::clamp(static_cast<int>((zone.right - page.left) * scale) - inset, 0, toneWidth),
+                            std::clamp(static_cast<int>((zone.bottom - page.top) * scale) - inset, 0, toneHeight));
+    const int columns = rect.Width() / cell;
+    const int rows = rect.Height() / cell;
+    if (columns <= 0 || rows <= 0) {
+        return false;
+    }
+    const std::vector<unsigned char> lightness = ReadLightness(*tones, rect);
+    std::vector<double> means;
+    int smooth = 0;
+    for (int row = 0; row < rows; row++) {
+        for (int column = 0; column < columns; column++) {
+            double sum = 0;
+            double squares = 0;
+            for (int y = row * cell; y < (row + 1) * cell; y++) {
+                const unsigned char* pixels = &lightness[static_cast<size_t>(y) * rect.Width() + column * cell];
+                for (int x = 0; x < cell; x++) {
+                    sum += pixels[x];
+                    squares += static_cast<double>(pixels[x]) * pixels[x];
+                }
+            }
+            const double count = static_cast<double>(cell) * cell;
+            const double mean = sum / count;
+            means.push_back(mean);
+            smooth += std::sqrt(std::max(0.0, squares / count - mean * mean)) <= smoothSpread ? 1 : 0;
+        }
+    }
+    const bool smoothTone = 100LL * smooth >= static_cast<long long>(smoothShare) * columns * rows;
+    return smoothTone && Percentile(means, 90) - Percentile(means, 10) >= minToneRange;
+}

@@ -1,0 +1,18 @@
+// Whether a dark zone of the black-and-white image is a photograph. A photograph
+// darker than the cut of the binarisation (a grey moonscape, a night scene) turns
+// into one solid black area there: the inverted-zone search takes it for a dark
+// ground and erases it, and with no light text on it nothing of it is left for the
+// picture search. On the page's grey or colour image the same area shows a
+// photograph's tone: smooth in small squares (its grain and its JPEG noise stay a
+// few levels), yet varying from square to square with the shapes it shows. A black
+// bar or a flat dark box is one even tone; a box of light text on a dark ground is
+// varied too, but its text lines keep it from rating as a picture.
+#pragma once
+
+#include "Export/RectangularArea.h"
+#include "Host/Image.h"
+
+// tones: the page's grey or colour image (null when the page has none); page: the
+// rectangle of the image the zone's coordinates belong to, at resolution pixels an
+// inch, covering the same page as tones.
+bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& zone, int resolution);
