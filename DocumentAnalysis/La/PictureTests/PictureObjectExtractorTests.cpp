@@ -302,6 +302,54 @@ TEST(PictureObjectExtractor, TheWholeRegionAsOnePictureTellsTextApartFromThePhot
     }
 }
 
+// A line chart without frame or axes: three series of dots joined by strokes, and the
+// years along its foot in a row of labels set far apart. The labels read as words, yet
+// they are the chart's: the picture takes them in and leaves no text apart; a caption
+// under them is text of the page.
+TEST(PictureObjectExtractor, AChartKeepsTheRowOfItsAxisLabelsButNotItsCaption) {
+    const CRectangularArea plot(200, 200, 1800, 760);
+    for (const bool caption : {false, true}) {
+        SCOPED_TRACE(caption ? "with a caption under the labels" : "labels alone");
+        PicturePage page(2000, 1100);
+        {
+            QPainter painter(&page.page.Canvas());
+            painter.setRenderHint(QPainter::Antialiasing);
+            const int series[3][9] = {{300, 240, 330, 260, 380, 300, 250, 320, 280},
+                                      {520, 470, 560, 420, 500, 450, 530, 480, 440},
+                                      {700, 650, 610, 680, 590, 640, 560, 600, 620}};
+            for (const auto& values : series) {
+                QPolygonF points;
+                for (int i = 0; i < 9; i++) {
+                    points << QPointF(plot.left + i * plot.Width() / 8.0, values[i]);
+                }
+                painter.setPen(QPen(Qt::black, 4));
+                painter.drawPolyline(points);
+                painter.setBrush(Qt::black);
+                for (const QPointF& point : points) {
+                    painter.drawEllipse(point, 9, 9);
+                }
+            }
+        }
+        for (int i = 0; i < 9; i++) {
+            page.page.Text(plot.left - 30 + i * plot.Width() / 8, 800, QString::number(1880 + 10 * i), 8);
+        }
+        if (caption) {
+            page.page.Text(200, 960, QStringLiteral("Figure 5. The price of grain and wool every ten years"), 9);
+        }
+        page.Prepare(CRectangularArea());
+        const Rgn::CRegion region = page.PageRegion();
+        CPictureObjectExtractor extractor({region, page.objects, page.paragraphs, page.imageObjects});
+        CLineArray lines;
+        COwnedParagraphArray paragraphs;
+        CImageObjectList noise;
+        std::unique_ptr<CPictureDocumentModelObject> picture(extractor.Extract(lines, paragraphs, noise));
+        ASSERT_NE(picture, nullptr);
+        // The plotted series and the labels under them, up to the labels' foot.
+        EXPECT_GE(CoveredPercent(*picture, CRectangularArea(plot.left, plot.top + 40, plot.right, 800)), 95);
+        EXPECT_EQ(extractor.LeavesTextApart(), caption);
+    }
+}
+
 TEST(PictureObjectExtractor, NothingToExtract) {
     PicturePage page(800, 600);
     page.page.Box(100, 100, 110, 110);

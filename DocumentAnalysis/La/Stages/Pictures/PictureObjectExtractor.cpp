@@ -55,6 +55,61 @@ bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) {
 
 CQuality Penalised(CQuality quality) { return CQuality::Product(quality, CQuality::Level(penaltyLevel)); }
 
+// A chart's axis labels stand this near (in typical text heights) above or below
+// its plotted core.
+constexpr int labelRowReach = 4;
+// A row of labels has at least this many.
+constexpr int labelRowLeast = 3;
+// Labels on one row stand at least this far apart (in typical text heights): words
+// of set text that close the line building strings into one line.
+constexpr int labelRowGap = 2;
+
+// Takes into the picture's core the rows of labels along it: a chart's axis years
+// or categories under (or over) its plotted lines, which read as words but are no
+// byline or caption. Such a row is several short lines on one level just above or
+// below the core and within its width, each standing from the next by more than
+// its own width and by more than set text's word gaps.
+void TakeInLabelRows(const OxObj::CArray<CImageObject*>& lines, CRectangularArea& core, int H) {
+    std::vector<const CImageObject*> near;
+    for (const CImageObject* line : lines) {
+        const CRectangularArea& r = line->Rect();
+        const bool below = r.top >= core.bottom && r.top - core.bottom <= labelRowReach * H;
+        const bool above = r.bottom <= core.top && core.top - r.bottom <= labelRowReach * H;
+        if ((below || above) && r.left >= core.left - labelRowGap * H && r.right <= core.right + labelRowGap * H) {
+            near.push_back(line);
+        }
+    }
+    std::sort(near.begin(), near.end(), [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+    CRectangularArea taken = core;
+    std::vector<bool> used(near.size(), false);
+    for (size_t i = 0; i < near.size(); i++) {
+        if (used[i]) {
+            continue;
+        }
+        const CRectangularArea& first = near[i]->Rect();
+        std::vector<size_t> row{i};
+        for (size_t j = i + 1; j < near.size(); j++) {
+            if (!used[j] && near[j]->Rect().IntersectsVertically(first, 0)) {
+                row.push_back(j);
+            }
+        }
+        bool spaced = row.size() >= static_cast<size_t>(labelRowLeast);
+        for (size_t k = 1; spaced && k < row.size(); k++) {
+            const CRectangularArea& left = near[row[k - 1]]->Rect();
+            const CRectangularArea& right = near[row[k]]->Rect();
+            const int gap = right.left - left.right;
+            spaced = gap > labelRowGap * H && gap > left.Width() && gap > right.Width();
+        }
+        for (const size_t k : row) {
+            used[k] = true;
+            if (spaced) {
+                taken.Union(taken, near[k]->Rect());
+            }
+        }
+    }
+    core = taken;
+}
+
 void SortByTop(OxObj::CPointerArray<CPictureHypothesis>& hypotheses) {
     OxObj::QuickSort(hypotheses.Ptr(), hypotheses.Size(), [](const CPictureHypothesis* a, const CPictureHypothesis* b) {
         return a->rect.top < b->rect.top;
@@ -552,6 +607,7 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
             grown.Union(grown, r);
         }
     }
+    TakeInLabelRows(counting, grown, H);
     const bool allInside = std::all_of(counting.begin(), counting.end(),
                                        [&](const CImageObject* line) { return Contains(grown, line->Rect()); });
     if (allInside) {
