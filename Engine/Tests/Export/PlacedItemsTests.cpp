@@ -143,16 +143,20 @@ const CCaptionStyleCase captionStyleCases[] = {
         {14, "styled.html", "<p", "class=\"caption\"", ""},
 };
 
-// Whether the paragraph that holds the text (its last place: a caption's text
-// is its picture's description too) carries the marker.
+// Whether a paragraph that holds the text carries the marker (a caption's
+// text is its picture's description too, before or after it).
 bool IsMarked(const std::string& document, const std::string& text, const CCaptionStyleCase& format) {
-    const size_t at = document.rfind(text);
-    const size_t start = document.rfind(format.ParagraphStart, at);
-    if (at == std::string::npos || start == std::string::npos) {
-        ADD_FAILURE() << text << " is not in its own paragraph";
+    if (document.find(text) == std::string::npos) {
+        ADD_FAILURE() << text << " is not in the document";
         return false;
     }
-    return document.substr(start, at - start).find(format.Marker) != std::string::npos;
+    for (size_t at = document.find(text); at != std::string::npos; at = document.find(text, at + 1)) {
+        const size_t start = document.rfind(format.ParagraphStart, at);
+        if (start != std::string::npos && document.substr(start, at - start).find(format.Marker) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The captions of pictures, the one the layout marks and the short line
@@ -174,6 +178,67 @@ TEST(PlacedItems, CaptionsOfPicturesAreInTheCaptionStyle) {
         }
         const std::string styles = each.Format == 3 ? ReadPackage(path).at("word/styles.xml") : document;
         EXPECT_NE(styles.find(each.Definition), std::string::npos) << "the caption style is not defined";
+    }
+}
+
+// A short block in smaller type than the body, set in the white beside its
+// picture (in a margin or in a column's empty part, across the gutter) or
+// close under it, is its caption: in the caption style of each format and
+// next to the picture in the reading order. A block in the body's size, one
+// with text between it and the picture, or one across the page from it is
+// none.
+TEST(PlacedItems, AShortBlockInTheWhiteBesideOrUnderItsPictureIsItsCaption) {
+    struct Case {
+        const char* name;
+        std::vector<CFixtureLine> block;
+        bool between; // a body line stands between the block and the picture
+        bool caption;
+    };
+    // Small type (lines 34 pixels high) against the body's 48.
+    auto small = [](int left, int top, const char* first) {
+        return std::vector<CFixtureLine>{{{left, top, left + 330, top + 34}, first},
+                                         {{left, top + 42, left + 330, top + 76}, "on the old path above"},
+                                         {{left, top + 84, left + 300, top + 118}, "seen from the ridge"}};
+    };
+    const Case cases[] = {
+            {"left of the picture across the white", small(400, 1500, "Walkers rest"), false, true},
+            {"close under the picture", small(1100, 1835, "Walkers rest"), false, true},
+            {"in the body's size beside the picture", Lines(400, 730, 1500, 2, 75, "Walkers rest"), false, false},
+            {"with body text between it and the picture", small(400, 1500, "Walkers rest"), true, false},
+            {"across the page from the picture", small(40, 1500, "Walkers rest"), false, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, Lines(300, 2250, 450, 8, 75, "Body above begins"));
+        fixture.AddPicture(0, {1100, 1200, 2250, 1800});
+        fixture.AddTextBlock(0, each.block);
+        if (each.between) {
+            fixture.AddTextBlock(0, {{{700, 1520, 1050, 1568}, "Lead in"}});
+        }
+        fixture.AddTextBlock(0, Lines(300, 2250, 2100, 4, 75, "Body below begins"));
+        for (const CCaptionStyleCase& format : captionStyleCases) {
+            SCOPED_TRACE(format.Name);
+            const std::string path = fixture.File(format.Name);
+            ASSERT_EQ(fixture.Export(format.Format, path), 0u);
+            const std::string document = DocumentText(path, format.Format);
+            EXPECT_EQ(IsMarked(document, "Walkers rest", format), each.caption);
+            EXPECT_FALSE(IsMarked(document, "Body below begins", format));
+        }
+        if (!each.caption) {
+            continue;
+        }
+        // The caption stands next to its picture in the document: no body text between them.
+        const std::string docx = fixture.File("order.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        const size_t block = document.find("Walkers rest");
+        const size_t picture = document.find("<w:drawing");
+        ASSERT_NE(block, std::string::npos);
+        ASSERT_NE(picture, std::string::npos);
+        const size_t from = std::min(block, picture);
+        EXPECT_EQ(document.substr(from, std::max(block, picture) - from).find("of the text goes on"),
+                  std::string::npos);
     }
 }
 

@@ -64,6 +64,8 @@ constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
 // when nothing says otherwise.
 constexpr size_t captionLines = 3;
+// Points by which a caption set away from its picture is smaller than the body text at least.
+constexpr double minCaptionSizeStep = 0.5;
 // The text type of a line of text inside a picture, and of the line numbers
 // down the margin of pleading paper.
 constexpr int pictureTextType = 7;
@@ -891,7 +893,74 @@ private:
                 bestGap = gap;
             }
         }
-        return best;
+        return best >= 0 || marked ? best : PictureBesideAcrossWhite(items, first, end, block);
+    }
+
+    // The picture whose side caption the short text block of items[first,
+    // end) (its bounds `block`) is across white, or -1: a caption set in a
+    // margin or in a column's empty part beside its picture stands farther
+    // off than one at its edge. It lies within the picture's rows, in
+    // smaller type than the page's body text, no more than an inch and a
+    // half away, and nothing stands between the two. A byline or a short
+    // body paragraph keeps the body's size or has text between it and the
+    // picture.
+    int PictureBesideAcrossWhite(const std::vector<CPlacedItem>& items, size_t first, size_t end,
+                                 const OxObj::CRect& block) const {
+        double size = 0;
+        for (size_t i = first; i < end; i++) {
+            size = std::max(size, std::get<CDocParagraph>(items[i].Item).FontSize);
+        }
+        if (size + minCaptionSizeStep > BodyTextSize(items)) {
+            return -1;
+        }
+        const int slack = resolution / 50;
+        for (size_t p = 0; p < items.size(); p++) {
+            const OxObj::CRect& picture = items[p].Rect;
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty() ||
+                block.top < picture.top - slack || block.bottom > picture.bottom + slack) {
+                continue;
+            }
+            const bool left = block.right <= picture.left;
+            if (!left && block.left < picture.right) {
+                continue;
+            }
+            const OxObj::CRect between(left ? block.right : picture.right, block.top, left ? picture.left : block.left,
+                                       block.bottom);
+            if (between.Width() > resolution * 3 / 2) {
+                continue;
+            }
+            bool white = true;
+            for (size_t k = 0; k < items.size() && white; k++) {
+                const OxObj::CRect& other = items[k].Rect;
+                white = k == p || items[k].Block == items[first].Block || other.IsEmpty() ||
+                        other.right <= between.left || other.left >= between.right || other.bottom <= between.top ||
+                        other.top >= between.bottom;
+            }
+            if (white) {
+                return static_cast<int>(p);
+            }
+        }
+        return -1;
+    }
+
+    // The type size of most of the page's text lines: its body text's.
+    static double BodyTextSize(const std::vector<CPlacedItem>& items) {
+        std::map<double, size_t> lines;
+        size_t count = 0;
+        for (const CPlacedItem& item : items) {
+            if (const auto* paragraph = std::get_if<CDocParagraph>(&item.Item)) {
+                lines[paragraph->FontSize] += paragraph->Lines.size();
+                count += paragraph->Lines.size();
+            }
+        }
+        size_t seen = 0;
+        for (const auto& [size, n] : lines) {
+            seen += n;
+            if (seen * 2 >= count) {
+                return size;
+            }
+        }
+        return 0;
     }
 
     // The picture whose caption the first paragraph of the text block of

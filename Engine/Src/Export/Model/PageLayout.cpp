@@ -99,7 +99,8 @@ void SetFrames(CDocSection& section, const OxObj::CRect& body) {
 // lines takes a width only where that is wider than its column: a reader
 // gives a frame without a width its lines' width but no more than the column
 // it is anchored in, so a title over two columns would wrap onto a second
-// line there and push what is below it down.
+// line there and push what is below it down. A frame of several kept lines
+// always takes a width.
 void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
     for (size_t first = 0; first < column.Items.size();) {
         const auto* head = std::get_if<CDocParagraph>(&column.Items[first]);
@@ -111,6 +112,7 @@ void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
         const bool keepsLines = head->InFrameOfItsLines();
         size_t end = first;
         int width = frame.Width();
+        size_t lines = 0;
         for (; end < column.Items.size(); end++) {
             const auto* paragraph = std::get_if<CDocParagraph>(&column.Items[end]);
             if (paragraph == nullptr || !(paragraph->Frame == frame)) {
@@ -118,9 +120,12 @@ void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
             }
             const int set = CTextWidthMeter::WidestLine(*paragraph, resolution);
             width = std::max(width, set + set / CTextWidthMeter::slackParts);
+            lines += paragraph->Lines.size();
         }
         width = std::max(frame.Width(), std::min(width, pageWidth - frame.left));
-        if (keepsLines && width <= column.Rect.Width()) {
+        // A reader sizes a frame without a width of several kept lines by
+        // fewer than all of them and wraps the wider ones: such a frame gets one.
+        if (keepsLines && width <= column.Rect.Width() && lines <= 1) {
             width = 0;
         }
         for (size_t i = first; i < end; i++) {
