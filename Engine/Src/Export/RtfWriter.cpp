@@ -194,20 +194,25 @@ private:
     }
 
     void WriteItems(const CDocColumn& column) {
+        underPictureInFlow = false; // a column starts its own flow
         for (const CDocItem& item : column.Items) {
             if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                 WriteParagraph(*paragraph, false);
                 endsInFrame = !paragraph->Frame.IsEmpty();
+                underPictureInFlow = underPictureInFlow && endsInFrame;
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
                 endsInFrame = false;
+                underPictureInFlow = false;
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
                 WritePicture(*picture, column.Rect);
                 if (!picture->Png.empty()) { // a picture left out writes nothing
                     endsInFrame = picture->Anchored && !picture->InFlow;
+                    underPictureInFlow = underPictureInFlow || (picture->Anchored && picture->InFlow);
                 }
             } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
                 endsInFrame = false;
+                underPictureInFlow = false;
                 out += "{\\pard\\plain\\fs20 " + Escaped(barcode->Text) + "\\par}\n";
             }
         }
@@ -288,8 +293,13 @@ private:
             out += "\\fi" + Number(Twips(paragraph.FirstLineIndent, resolution));
         }
         // Below a picture of the section above, the readers start the text at
-        // the picture's foot and then add the white, as DOCX's do.
-        const int before = paragraph.BelowPictureOfSectionAbove ? paragraph.SpaceBelowObjects : paragraph.SpaceBefore;
+        // the picture's foot and then add the white, as DOCX's do; so does
+        // the paragraph of the flow under a picture that stands in the flow,
+        // whose line holds it.
+        const bool underPicture =
+                paragraph.BelowPictureOfSectionAbove ||
+                (!inTable && paragraph.Frame.IsEmpty() && underPictureInFlow && paragraph.SpaceBelowObjects >= 0);
+        const int before = underPicture ? paragraph.SpaceBelowObjects : paragraph.SpaceBefore;
         if (before > 0) {
             out += "\\sb" + Number(Twips(before, resolution));
         }
@@ -418,6 +428,7 @@ private:
     int resolution = 300;
     std::string out;
     bool endsInFrame = false;           // the last thing written stands in a frame
+    bool underPictureInFlow = false;    // the last of the flow written is a picture in it
     std::vector<std::uint32_t> colours; // of the colour table, from its second entry
 };
 

@@ -6,6 +6,8 @@
 // of a frame at its place that the picture's line could run into.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "ExportFixture.h"
 #include "ResultRenderer.h"
 
@@ -99,6 +101,50 @@ TEST(PicturePagesFit, CaptionUnderAPictureInTheFlowFollowsIt) {
     // Right after the picture's paragraph.
     EXPECT_EQ(document.find("</w:p>", picture) + 6, captionStart);
     if (const int pages = RenderedPages(fixture, docx); pages > 0) {
+        EXPECT_EQ(pages, 1);
+    } else {
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+    }
+}
+
+// The same page in RTF, its caption of two lines (a paragraph each): both go
+// on in the flow after the picture's paragraph, the first one's white counted
+// from the picture's foot, where the picture's line ends the flow; one page.
+TEST(PicturePagesFit, CaptionOfTwoParagraphsUnderAPictureInTheFlowFollowsItInRtf) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 250, 1200, 320}, "The inn's cat"}});
+    fixture.AddTextBlock(0, Lines(300, 2250, 420, 800, "The text above begins"), 0, true);
+    fixture.AddPicture(0, OxObj::CRect(650, 900, 1900, 1750));
+    fixture.AddTextBlock(0,
+                         {{{650, 1810, 1600, 1850}, "Plate 9. The inn's cat asleep"},
+                          {{650, 1870, 1500, 1910}, "in the sun by the door."}},
+                         2);
+    fixture.AddTextBlock(0, Lines(300, 2250, 1990, 3000, "The text below begins"), 0, true);
+    const std::string path = fixture.File("caption.rtf");
+    ASSERT_EQ(fixture.Export(0, path), 0u);
+    const std::string rtf = ReadFile(path);
+    const size_t picture = rtf.find("{\\pict");
+    ASSERT_NE(picture, std::string::npos);
+    EXPECT_EQ(rtf.find("\\phpg", picture), std::string::npos) << "the picture or its caption stands in a frame";
+    const std::vector<std::string> caption = {"Plate 9. The inn's cat asleep", "in the sun by the door."};
+    // After the picture's paragraph (its description holds the caption's text too).
+    const size_t pictureEnd = rtf.find("}\\par}", picture);
+    ASSERT_NE(pictureEnd, std::string::npos);
+    size_t from = pictureEnd;
+    for (const std::string& line : caption) {
+        const size_t at = rtf.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line;
+        from = at;
+    }
+    // The first caption paragraph's white above it.
+    const size_t text = rtf.find(caption[0], pictureEnd);
+    const size_t start = rtf.rfind("{\\pard", text);
+    ASSERT_NE(start, std::string::npos);
+    const std::string words = rtf.substr(start, text - start);
+    std::smatch before;
+    ASSERT_TRUE(std::regex_search(words, before, std::regex("\\\\sb([0-9]+)"))) << words;
+    EXPECT_NEAR(std::stod(before[1].str()), (1810 - 1750) * 1440.0 / 300, 1440.0 / 12) << words;
+    if (const int pages = RenderedPages(fixture, path); pages > 0) {
         EXPECT_EQ(pages, 1);
     } else {
         GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";

@@ -308,12 +308,20 @@ void CPageLayout::Place(CDocPage& page) {
                             picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
                             picture->SpaceBefore = std::max(0, rect.top - std::max(above, below));
                             // Its caption under it goes on in the flow after
-                            // it: framed at its place on the page, it would
-                            // push the picture's line below it wherever the
-                            // text above sets a little taller than the page.
+                            // it, every paragraph of the caption's frame:
+                            // framed at its place on the page, it would push
+                            // the picture's line below it wherever the text
+                            // above sets a little taller than the page.
                             if (next != nullptr && next->Caption && !next->Frame.IsEmpty() &&
                                 next->Frame.top >= rect.bottom) {
-                                next->Frame = OxObj::CRect();
+                                const OxObj::CRect captionFrame = next->Frame;
+                                for (size_t j = i + 1; j < column.Items.size(); j++) {
+                                    auto* part = std::get_if<CDocParagraph>(&column.Items[j]);
+                                    if (part == nullptr || !(part->Frame == captionFrame)) {
+                                        break;
+                                    }
+                                    part->Frame = OxObj::CRect();
+                                }
                             }
                         }
                         below = std::max(below, rect.bottom);
