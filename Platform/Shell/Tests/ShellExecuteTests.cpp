@@ -173,10 +173,13 @@ TEST(ShellAddress, AllowedSchemes) {
 
 // With no viewer installed the handler names every program it tried on its
 // standard error; the user sees one line that no program opened the document.
+// The handler waits a moment before it fails, so that it ends after the call
+// returned even on a busy machine (a handler that fails at once, before the
+// call returns, is the call's own failure).
 TEST_F(ShellOpenTest, AFailedOpenThatNoOneWaitedForIsOneLineOnStandardError) {
     const std::string script = folder + "/xdg-open";
     std::ofstream(script)
-            << "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo \"xdg-open: viewer$i: not found\" >&2; done\n"
+            << "#!/bin/sh\nsleep 0.5\nfor i in 1 2 3 4 5 6 7 8; do echo \"xdg-open: viewer$i: not found\" >&2; done\n"
             << "exit 3\n";
     chmod(script.c_str(), 0755);
     const std::string document = MakeFile("result.pdf");

@@ -1,5 +1,8 @@
 #include "Page/Images/ImageLightness.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 unsigned char Lightness(const Image::CRGBColor& pixel) {
@@ -32,4 +35,27 @@ std::vector<unsigned char> ReadLightness(Image::IImage& image, const OxObj::CRec
         reader->ReleaseRow(y);
     }
     return lightness;
+}
+
+std::vector<CCellTone> CellTones(const std::vector<unsigned char>& lightness, int width, int columns, int rows,
+                                 int cell) {
+    std::vector<CCellTone> tones;
+    tones.reserve(static_cast<size_t>(columns) * rows);
+    const double count = static_cast<double>(cell) * cell;
+    for (int row = 0; row < rows; row++) {
+        for (int column = 0; column < columns; column++) {
+            double sum = 0;
+            double squares = 0;
+            for (int y = row * cell; y < (row + 1) * cell; y++) {
+                const unsigned char* pixels = &lightness[static_cast<size_t>(y) * width + column * cell];
+                for (int x = 0; x < cell; x++) {
+                    sum += pixels[x];
+                    squares += static_cast<double>(pixels[x]) * pixels[x];
+                }
+            }
+            const double mean = sum / count;
+            tones.push_back({mean, std::sqrt(std::max(0.0, squares / count - mean * mean))});
+        }
+    }
+    return tones;
 }

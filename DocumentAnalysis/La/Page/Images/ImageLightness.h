@@ -10,3 +10,16 @@
 // colour pixel weighs its red, green and blue as the eye does. An image without
 // a grey or colour reader reads as white paper. rect lies within the image.
 std::vector<unsigned char> ReadLightness(Image::IImage& image, const OxObj::CRect& rect);
+
+// The tone of one square cell of a lightness block: its pixels' mean and
+// their spread (standard deviation) about it.
+struct CCellTone {
+    double Mean = 0;
+    double Spread = 0;
+};
+
+// The tones of the cells of side cell that tile a lightness block of width
+// pixels a row (as ReadLightness gives it), columns across and rows down,
+// row by row. The cells lie within the block.
+std::vector<CCellTone> CellTones(const std::vector<unsigned char>& lightness, int width, int columns, int rows,
+                                 int cell);

@@ -64,22 +64,9 @@ bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const 
     const std::vector<unsigned char> lightness = ReadLightness(*tones, rect);
     std::vector<double> means;
     int smooth = 0;
-    for (int row = 0; row < rows; row++) {
-        for (int column = 0; column < columns; column++) {
-            double sum = 0;
-            double squares = 0;
-            for (int y = row * cell; y < (row + 1) * cell; y++) {
-                const unsigned char* pixels = &lightness[static_cast<size_t>(y) * rect.Width() + column * cell];
-                for (int x = 0; x < cell; x++) {
-                    sum += pixels[x];
-                    squares += static_cast<double>(pixels[x]) * pixels[x];
-                }
-            }
-            const double count = static_cast<double>(cell) * cell;
-            const double mean = sum / count;
-            means.push_back(mean);
-            smooth += std::sqrt(std::max(0.0, squares / count - mean * mean)) <= smoothSpread ? 1 : 0;
-        }
+    for (const CCellTone& tone : CellTones(lightness, rect.Width(), columns, rows, cell)) {
+        means.push_back(tone.Mean);
+        smooth += tone.Spread <= smoothSpread ? 1 : 0;
     }
     const bool smoothTone = 100LL * smooth >= static_cast<long long>(smoothShare) * columns * rows;
     return smoothTone && Percentile(means, 90) - Percentile(means, 10) >= minToneRange;

@@ -219,22 +219,9 @@ bool CPictureTextureJudge::IsPhotograph(const CRectangularArea& zone) const {
     const std::vector<unsigned char> lightness = ReadTones(rect);
     std::vector<double> spreads;
     int darkCells = 0;
-    for (int row = 0; row < rows; row++) {
-        for (int column = 0; column < columns; column++) {
-            double sum = 0;
-            double squares = 0;
-            for (int y = row * cell; y < (row + 1) * cell; y++) {
-                const unsigned char* pixels = &lightness[static_cast<size_t>(y) * rect.Width() + column * cell];
-                for (int x = 0; x < cell; x++) {
-                    sum += pixels[x];
-                    squares += static_cast<double>(pixels[x]) * pixels[x];
-                }
-            }
-            const double count = static_cast<double>(cell) * cell;
-            const double mean = sum / count;
-            spreads.push_back(std::sqrt(std::max(0.0, squares / count - mean * mean)));
-            darkCells += mean <= paperLevel - paperMargin ? 1 : 0;
-        }
+    for (const CCellTone& tone : CellTones(lightness, rect.Width(), columns, rows, cell)) {
+        spreads.push_back(tone.Spread);
+        darkCells += tone.Mean <= paperLevel - paperMargin ? 1 : 0;
     }
     std::nth_element(spreads.begin(), spreads.begin() + spreads.size() / 2, spreads.end());
     const bool smooth = spreads[spreads.size() / 2] <= smoothSpread;
