@@ -139,7 +139,6 @@ CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line) {
     } else if (gap > 16 * textHeight) {
         gapFactor = CQuality::FromRatio(64 * textHeight - gap, 48 * textHeight);
     }
-    gapFactor = CQuality::Product(gapFactor, BandFilling(words, textHeight));
     return CQuality::Product(gapFactor, CQuality::Combine(line.Quality(), 1, MeanOrZero(fits), 1));
 }
 
