@@ -87,9 +87,9 @@ CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int 
     return drawn;
 }
 
-CPtr<Image::IImageDocument> GreyDocumentOf(const QImage& image) {
+CPtr<Image::IImageDocument> GreyDocumentOf(const QImage& image, int resolution) {
     CPtr<Image::IImageDocument> document;
-    EngineHost::Testing::Services()->CreateGrayDocument(document, image.width(), image.height(), 300);
+    EngineHost::Testing::Services()->CreateGrayDocument(document, image.width(), image.height(), resolution);
     CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
     auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
     for (int y = 0; y < image.height(); y++) {
