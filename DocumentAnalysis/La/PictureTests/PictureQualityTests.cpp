@@ -125,7 +125,7 @@ TEST(PictureQuality, AnErasedToneIsNoWhitePaperAndOnlyTextLinesMakeARunOfText) {
     // A picture's tone that the texture search erased: its rows and columns without
     // lines are the picture's light tones, and what is left of its dark tones is cut
     // into lines of blots of one height. Good text lines over it are text all the same.
-    // On paper, rows of blots that fill their band (worn type) are a run of text.
+    // On paper too, rows of blots that do not read as text make no run of text.
     const CRectangularArea rect(0, 0, 400, 400);
     CPictureQualityCalculator paper(ObjectsAt300(), 25, false);
     CPictureQualityCalculator tone(ObjectsAt300(), 25, false);
@@ -149,7 +149,7 @@ TEST(PictureQuality, AnErasedToneIsNoWhitePaperAndOnlyTextLinesMakeARunOfText) {
         int erased;
     } const cases[] = {
             {"no line at all", none, 585 * 585 >> 10, 1024},
-            {"rows of blots", blots, 0, 1024},
+            {"rows of blots", blots, 950, 1024},
             {"text lines", text, 0, 0},
     };
     for (const Case& c : cases) {

@@ -247,16 +247,11 @@ CQuality CPictureQualityCalculator::Calculate(const CRectangularArea& rect,
             for (const CImageObject* line : lines) {
                 allArea += line->Rect().Area();
                 const long long h = line->Height();
-                // What is left of an erased tone is its darkest patches, cut into lines of
-                // one height by the line builder: there only lines that read as text count.
-                // On paper a photograph's grain is cut into lines of specks too, whose words
-                // mostly do not fill their band; any other line on paper counts, as short
-                // labels and blots of worn type do.
-                const auto& textLine = static_cast<const CLineImageObject&>(*line);
-                const bool readsAsText =
-                        toneErased
-                                ? LineTextQuality(textLine, ratingHeight).Interpolate(0, 100) >= goodLineValue
-                                : BandFilling(textLine.Words, textLine.Height()).Interpolate(0, 100) >= goodLineValue;
+                // What is left of an erased tone is its darkest patches, and a photograph's
+                // grain is specks: the line builder cuts both into lines of one height, so
+                // only lines that read as text count.
+                const bool readsAsText = LineTextQuality(static_cast<const CLineImageObject&>(*line), ratingHeight)
+                                                 .Interpolate(0, 100) >= goodLineValue;
                 if (2 * P < 5 * h && 2 * h < 5 * P && IsCountedLine(*line) && readsAsText) {
                     regular++;
                     regularArea += line->Rect().Area();
