@@ -128,13 +128,10 @@ TEST(CaptionPlace, TheColumnsTextStaysOffTheBandOfACaptionWithNothingBesideIt) {
         const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
         ASSERT_EQ(rendered.Error, "");
         const std::vector<CPdfWord> words = PdfWords(rendered.Pdf);
-        const auto at = [&words](const char* word) {
-            return std::find_if(words.begin(), words.end(), [word](const CPdfWord& w) { return w.Text == word; });
-        };
-        const auto farmers = at("Farmers");
-        const auto left = at("Left");
-        ASSERT_NE(farmers, words.end());
-        ASSERT_NE(left, words.end());
+        const CPdfWord* farmers = FindPdfWord(words, "Farmers");
+        const CPdfWord* left = FindPdfWord(words, "Left");
+        ASSERT_NE(farmers, nullptr);
+        ASSERT_NE(left, nullptr);
         EXPECT_GT(left->Top, (farmers->Top + farmers->Bottom) / 2)
                 << "the column's first line runs on the caption's line";
         EXPECT_NEAR(farmers->Top, captionRect.top * 72.0 / 300, 8) << "the caption left its place";

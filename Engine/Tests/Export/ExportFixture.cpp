@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 
+#include <algorithm>
 #include <zip.h>
 
 #include <filesystem>
@@ -369,6 +370,12 @@ std::vector<CPdfWord> PdfWords(const std::string& pdf) {
                          std::stod((*match)[3].str()), std::stod((*match)[4].str())});
     }
     return words;
+}
+
+const CPdfWord* FindPdfWord(const std::vector<CPdfWord>& words, const std::string& text) {
+    const auto at =
+            std::find_if(words.begin(), words.end(), [&text](const CPdfWord& word) { return word.Text == text; });
+    return at == words.end() ? nullptr : &*at;
 }
 
 } // namespace EngineTesting

@@ -170,4 +170,7 @@ struct CPdfWord {
 // The words of a PDF file, page after page.
 std::vector<CPdfWord> PdfWords(const std::string& pdf);
 
+// The first of the words whose text is text, or null.
+const CPdfWord* FindPdfWord(const std::vector<CPdfWord>& words, const std::string& text);
+
 } // namespace EngineTesting

@@ -27,14 +27,15 @@ std::vector<CFixtureLine> Lines(int left, int right, int top, int bottom, const 
     return lines;
 }
 
-// LibreOffice's page count of the document, 0 when it cannot be rendered here.
-int RenderedPages(CExportFixture& fixture, const std::string& path) {
+// LibreOffice lays the document out as one page; the test is skipped where it
+// cannot be rendered here. It ends the test that calls it.
+void ExpectOnePage(CExportFixture& fixture, const std::string& path) {
     if (!CResultRenderer::CanRender(path)) {
-        return 0;
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
     }
     const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
     EXPECT_EQ(result.Error, "");
-    return result.PageCount;
+    EXPECT_EQ(result.PageCount, 1);
 }
 
 } // namespace
@@ -67,11 +68,7 @@ TEST(PicturePagesFit, TextUnderAPictureAndItsLabelsStaysInItsColumn) {
             << "a section ends between the left column and the right column's text";
     // A section's properties follow its text: the right column's text is in the two-column section.
     EXPECT_NE(document.find("<w:cols w:num=\"2\"", right), std::string::npos);
-    if (const int pages = RenderedPages(fixture, docx); pages > 0) {
-        EXPECT_EQ(pages, 1);
-    } else {
-        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
-    }
+    ExpectOnePage(fixture, docx);
 }
 
 // A letter page: a paragraph across the column, a picture in the column
@@ -100,11 +97,7 @@ TEST(PicturePagesFit, CaptionUnderAPictureInTheFlowFollowsIt) {
     EXPECT_EQ(captionParagraph.find("<w:framePr"), std::string::npos) << captionParagraph;
     // Right after the picture's paragraph.
     EXPECT_EQ(document.find("</w:p>", picture) + 6, captionStart);
-    if (const int pages = RenderedPages(fixture, docx); pages > 0) {
-        EXPECT_EQ(pages, 1);
-    } else {
-        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
-    }
+    ExpectOnePage(fixture, docx);
 }
 
 // The same page in RTF, its caption of two lines (a paragraph each): both go
@@ -144,11 +137,7 @@ TEST(PicturePagesFit, CaptionOfTwoParagraphsUnderAPictureInTheFlowFollowsItInRtf
     std::smatch before;
     ASSERT_TRUE(std::regex_search(words, before, std::regex("\\\\sb([0-9]+)"))) << words;
     EXPECT_NEAR(std::stod(before[1].str()), (1810 - 1750) * 1440.0 / 300, 1440.0 / 12) << words;
-    if (const int pages = RenderedPages(fixture, path); pages > 0) {
-        EXPECT_EQ(pages, 1);
-    } else {
-        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
-    }
+    ExpectOnePage(fixture, path);
 }
 
 } // namespace EngineTesting

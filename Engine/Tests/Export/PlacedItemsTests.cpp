@@ -352,13 +352,10 @@ TEST(PlacedItems, ACaptionInTheBlockUnderItsPictureStaysUnderItAndDescribesIt) {
         const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
         ASSERT_EQ(rendered.Error, "");
         const std::vector<CPdfWord> words = PdfWords(rendered.Pdf);
-        const auto at = [&words](const char* word) {
-            return std::find_if(words.begin(), words.end(), [word](const CPdfWord& w) { return w.Text == word; });
-        };
-        const auto figure = at("Figure");
-        const auto below = at("Right");
-        ASSERT_NE(figure, words.end());
-        ASSERT_NE(below, words.end());
+        const CPdfWord* figure = FindPdfWord(words, "Figure");
+        const CPdfWord* below = FindPdfWord(words, "Right");
+        ASSERT_NE(figure, nullptr);
+        ASSERT_NE(below, nullptr);
         const double points = 72.0 / resolution;
         EXPECT_GE(figure->Top, picture.bottom * points - 2) << "the caption stands above its picture's foot";
         EXPECT_NEAR(figure->Top, captionRect.top * points, 8);

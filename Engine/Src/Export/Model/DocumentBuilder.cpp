@@ -906,11 +906,7 @@ private:
     // picture.
     int PictureBesideAcrossWhite(const std::vector<CPlacedItem>& items, size_t first, size_t end,
                                  const OxObj::CRect& block) const {
-        double size = 0;
-        for (size_t i = first; i < end; i++) {
-            size = std::max(size, std::get<CDocParagraph>(items[i].Item).FontSize);
-        }
-        if (size + minCaptionSizeStep > BodyTextSize(items)) {
+        if (LargestSize(items, first, end) + minCaptionSizeStep > BodyTextSize(items)) {
             return -1;
         }
         const int slack = resolution / 50;
@@ -941,6 +937,15 @@ private:
             }
         }
         return -1;
+    }
+
+    // The largest type size of the paragraphs items[first, end).
+    static double LargestSize(const std::vector<CPlacedItem>& items, size_t first, size_t end) {
+        double size = 0;
+        for (size_t i = first; i < end; i++) {
+            size = std::max(size, std::get<CDocParagraph>(items[i].Item).FontSize);
+        }
+        return size;
     }
 
     // The type size of most of the page's text lines: its body text's.
@@ -1007,13 +1012,7 @@ private:
     // other is text of the page.
     template <class TCaption>
     static void KeepOneSideOfCaptions(const std::vector<CPlacedItem>& items, std::vector<TCaption>& captions) {
-        const auto size = [&items](const TCaption& caption) {
-            double points = 0;
-            for (size_t i = caption.First; i < caption.End; i++) {
-                points = std::max(points, std::get<CDocParagraph>(items[i].Item).FontSize);
-            }
-            return points;
-        };
+        const auto size = [&items](const TCaption& caption) { return LargestSize(items, caption.First, caption.End); };
         std::map<int, std::pair<double, double>> smallest; // per picture: of the blocks before it, after it
         for (const TCaption& caption : captions) {
             auto [at, added] = smallest.try_emplace(caption.Picture, 0.0, 0.0);
