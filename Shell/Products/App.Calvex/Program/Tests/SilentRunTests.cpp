@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -151,13 +152,22 @@ TEST_F(SilentRunTest, TheStoredInterfaceLanguageIsTheLanguageOfTheNextStart) {
 }
 
 TEST_F(SilentRunTest, APageThatCannotBeConvertedFailsTheRunButNotTheOtherPagesOrFiles) {
-    // A small file whose forms nest six deep, each drawing the next thirty
-    // times: its page goes past the render limit and is left blank. It lies
-    // between two files of several pages, whose pages the same workers
-    // recognise: each result still holds its own file's pages in their
-    // order, and the results come in the files' order.
-    fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/../Fuzz/PdfBatch/corpus/nested-forms.pdf",
-                  folder.Path() + "/nested.pdf");
+    // Small files whose forms nest six deep, each drawing the next thirty
+    // times: the page of the first goes past the operation limit; the
+    // second's paints nothing (a few bytes changed), so only the page's time
+    // limit ends its render and the pass that reads its words. Each page is
+    // left blank, and the run ends by itself. The file lies between two
+    // files of several pages, whose pages the same workers recognise: each
+    // result still holds its own file's pages in their order, and the
+    // results come in the files' order.
+    struct Case {
+        const char* file;
+        int renderSeconds; // 0: the default limit
+        const char* failure;
+    } cases[] = {
+            {"corpus/nested-forms.pdf", 0, "of the file 'nested.pdf' draws more objects than a page can hold"},
+            {"faults/nested-forms-painting-nothing.pdf", 2, "of the file 'nested.pdf' takes too long to render"},
+    };
     const std::vector<std::vector<std::string>> words = {{"Alpha", "Bravo", "Charlie"}, {"Delta", "Echo", "Foxtrot"}};
     for (const char* name : {"a.pdf", "b.pdf"}) {
         std::vector<EngineTesting::CTestPage> pages;
@@ -166,28 +176,45 @@ TEST_F(SilentRunTest, APageThatCannotBeConvertedFailsTheRunButNotTheOtherPagesOr
         }
         EngineTesting::WritePdf(folder.Path() + "/" + name, pages);
     }
-    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
-    workers.Set(3);
-    const ProgramTest::CProgramResult run =
-            RunCalvex({"a.pdf", "nested.pdf", "b.pdf"}, Environment(), {folder.Path(), {}});
-    workers.SetDefault();
-    EXPECT_NE(run.ExitCode, 0) << run.Errors;
-    EXPECT_NE(run.Errors.find("of the file 'nested.pdf' draws more objects than a page can hold"), std::string::npos)
-            << run.Errors;
-    EXPECT_EQ(run.Output, folder.Path() + "/a.docx\n" + folder.Path() + "/nested.docx\n" + folder.Path() + "/b.docx\n");
-    const std::string texts[] = {ProgramTest::ReadDocxText(folder.Path() + "/a.docx"),
-                                 ProgramTest::ReadDocxText(folder.Path() + "/b.docx")};
-    for (int file = 0; file < 2; file++) {
-        SCOPED_TRACE(texts[file]);
-        size_t last = 0;
-        for (const std::string& word : words[file]) {
-            const size_t at = texts[file].find(word);
-            ASSERT_NE(at, std::string::npos) << word;
-            EXPECT_GE(at, last) << word;
-            last = at;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/../Fuzz/PdfBatch/" + c.file, folder.Path() + "/nested.pdf",
+                      fs::copy_options::overwrite_existing);
+        OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+        workers.Set(3);
+        OxObj::CSetup<int> renderSeconds{u"Engine", u"PageRenderSeconds", 60};
+        if (c.renderSeconds != 0) {
+            renderSeconds.Set(c.renderSeconds);
         }
-        for (const std::string& word : words[1 - file]) {
-            EXPECT_EQ(texts[file].find(word), std::string::npos) << word;
+        // A run that has not ended after two minutes is held by the page.
+        const auto held = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        ProgramTest::CRunOptions options{folder.Path(), [&] { return std::chrono::steady_clock::now() > held; }};
+        options.StopSignal = SIGKILL;
+        const ProgramTest::CProgramResult run = RunCalvex({"a.pdf", "nested.pdf", "b.pdf"}, Environment(), options);
+        workers.SetDefault();
+        renderSeconds.SetDefault();
+        EXPECT_EQ(run.StopSignal, 0) << "the run did not end by itself";
+        EXPECT_NE(run.ExitCode, 0) << run.Errors;
+        EXPECT_NE(run.Errors.find(c.failure), std::string::npos) << run.Errors;
+        EXPECT_EQ(run.Output,
+                  folder.Path() + "/a.docx\n" + folder.Path() + "/nested.docx\n" + folder.Path() + "/b.docx\n");
+        const std::string texts[] = {ProgramTest::ReadDocxText(folder.Path() + "/a.docx"),
+                                     ProgramTest::ReadDocxText(folder.Path() + "/b.docx")};
+        for (int file = 0; file < 2; file++) {
+            SCOPED_TRACE(texts[file]);
+            size_t last = 0;
+            for (const std::string& word : words[file]) {
+                const size_t at = texts[file].find(word);
+                ASSERT_NE(at, std::string::npos) << word;
+                EXPECT_GE(at, last) << word;
+                last = at;
+            }
+            for (const std::string& word : words[1 - file]) {
+                EXPECT_EQ(texts[file].find(word), std::string::npos) << word;
+            }
+        }
+        for (const char* result : {"a.docx", "nested.docx", "b.docx"}) {
+            fs::remove(folder.Path() + "/" + result);
         }
     }
 }
