@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "OxObj/Module.h"
+#include "RecordedPrivateFolders.h"
 #include "Win/Registry.h"
 
 namespace EngineTesting {
@@ -51,6 +52,7 @@ CScratchFolder::CScratchFolder() {
 }
 
 CScratchFolder::~CScratchFolder() {
+    RemoveRecordedPrivateFolders(path);
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }

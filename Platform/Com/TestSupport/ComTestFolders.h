@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Win/Registry.h"
+#include "RecordedPrivateFolders.h"
 
 class CComTestFolders {
 public:
@@ -23,6 +24,7 @@ public:
         Win::ResetRegistryForTests();
     }
     ~CComTestFolders() {
+        RemoveRecordedPrivateFolders(root);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
         Win::ResetRegistryForTests();

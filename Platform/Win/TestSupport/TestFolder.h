@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "RecordedPrivateFolders.h"
+
 class CTestFolder {
 public:
     CTestFolder() {
@@ -18,6 +20,7 @@ public:
     }
     ~CTestFolder() {
         if (!path.empty()) {
+            RemoveRecordedPrivateFolders(path);
             nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
         }
     }

@@ -14,6 +14,7 @@
 
 #include "OxObj/Exception.h"
 #include "OxObj/UnicodeString.h"
+#include "RecordedPrivateFolders.h"
 #include "SharedToolset/FileLog.h"
 
 namespace ToolsetTest {
@@ -33,6 +34,7 @@ class CTempFolder {
 public:
     CTempFolder() : path(MakeTempFolder()) {}
     ~CTempFolder() {
+        RemoveRecordedPrivateFolders(path);
         std::error_code ignored;
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
         for (auto& entry : std::filesystem::recursive_directory_iterator(path, ignored)) {
