@@ -16,6 +16,7 @@
 #include "Export/OfficeConverter.h"
 #include "ScopedEnvironment.h"
 #include "Win/TerminationCleanup.h"
+#include "ProcessState.h"
 
 namespace EngineTesting {
 
@@ -29,16 +30,6 @@ struct CStarts {
     int Served = 0;
     int Alone = 0;
 };
-
-bool IsRunning(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return false;
-    }
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
 
 // The stand-in first on PATH as soffice, its notes and the user's private
 // folder (where the run's profile lives) in the fixture's folder.

@@ -28,6 +28,7 @@
 #include "PageScan.h"
 #include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
+#include "ProcessState.h"
 
 namespace fs = std::filesystem;
 
@@ -236,17 +237,6 @@ public:
 private:
     AppTest::CTempFolder bin;
 };
-
-// Running: the process exists and is no zombie.
-bool IsRunning(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return false;
-    }
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
 
 class SilentOfficeRunTest : public SilentRunTest {
 protected:
