@@ -8,11 +8,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/file.h>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -20,11 +21,10 @@
 #include <vector>
 
 #include "ExportErrors.h"
+#include "PrivateWorkFolder.h"
 #include "Win/ChildProcess.h"
-#include "Win/SpecialFolders.h"
 #include "Win/TerminationCleanup.h"
 
-extern char** environ;
 
 namespace Engine::Export {
 
@@ -97,42 +97,205 @@ bool IsWholeDocument(const std::string& path, const std::string& extension) {
     return end.rfind(std::string("PK\x05\x06", 4)) != std::string::npos;
 }
 
-// The converter's user profile. One kept per user under the cache folder, so
-// that a conversion does not pay the converter's first start each time; it is
-// locked for the conversion, and a second run at the same time takes a
-// private profile in its work folder instead.
-class CProfile {
-public:
-    explicit CProfile(const std::string& workFolder) {
-        std::string cache;
-        Win::GetSpecialFolderPath(CSIDL_INTERNET_CACHE, false, cache);
-        const std::string kept = cache + "/calvex/office-profile";
-        std::error_code error;
-        std::filesystem::create_directories(kept, error);
-        if (!error && cache.rfind('/', 0) == 0) {
-            lockDescriptor = open((kept + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (lockDescriptor >= 0 && flock(lockDescriptor, LOCK_EX | LOCK_NB) == 0) {
-                path = kept;
-                return;
+// The path of a local socket that a process of group listens on and whose
+// name holds part; empty when there is none.
+std::string ListeningSocketOf(pid_t group, const std::string& part) {
+    std::set<std::string> sockets; // "socket:[inode]" as the descriptors read
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = process.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(c) != 0; })) {
+            continue;
+        }
+        std::ifstream stat(process.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (name) state parent group ...; the name may hold anything.
+        const size_t close = line.rfind(')');
+        std::istringstream fields(close == std::string::npos ? std::string() : line.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        long processGroup = 0;
+        if (!(fields >> state >> parent >> processGroup) || processGroup != group) {
+            continue;
+        }
+        for (const auto& descriptor : std::filesystem::directory_iterator(process.path() / "fd", error)) {
+            const std::string target = std::filesystem::read_symlink(descriptor.path(), error).string();
+            if (target.rfind("socket:[", 0) == 0) {
+                sockets.insert(target);
             }
         }
-        path = workFolder + "/profile";
     }
-    ~CProfile() {
-        if (lockDescriptor >= 0) {
-            close(lockDescriptor); // releases the lock
+    if (sockets.empty()) {
+        return {};
+    }
+    // Num RefCount Protocol Flags Type St Inode Path; a listening socket
+    // has the flag of accepting connections.
+    constexpr unsigned long acceptsConnections = 0x10000;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        if (fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path &&
+            path.find(part) != std::string::npos && (std::stoul(flags, nullptr, 16) & acceptsConnections) != 0 &&
+            sockets.count("socket:[" + inode + "]") != 0) {
+            return path;
         }
     }
-    CProfile(const CProfile&) = delete;
-    CProfile& operator=(const CProfile&) = delete;
+    return {};
+}
+
+// Waits for the process (group leader) child; EINTR is waited through.
+void Reap(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The converter kept for the whole run. A `soffice --convert-to` started on
+// the user profile of a running instance hands its document to that instance
+// and waits until it is converted, which spares each document the
+// converter's start (seconds of a busy processor). The instance is started
+// at the first conversion, on a profile in a private work folder of the
+// run's, and views a blank document, without which it would quit after its
+// first conversion. It ends, and its folder goes, when the process ends (or
+// is stopped by a signal), when it is found hung, and on End(). One
+// conversion at a time is handed to it: the time limit of each is its own.
+//
+// An instance that ends before it listens for documents (a converter that
+// cannot be kept) is not started again: each document is then converted by
+// a converter of its own, on the same profile, one at a time.
+class CKeptOffice {
+public:
+    static CKeptOffice& Get() {
+        static CKeptOffice office;
+        return office;
+    }
+    ~CKeptOffice() { End(); }
+    CKeptOffice(const CKeptOffice&) = delete;
+    CKeptOffice& operator=(const CKeptOffice&) = delete;
+
+    // Held for the length of one conversion.
+    std::timed_mutex& Turn() { return turn; }
+
+    // The run's folder made and, where it can be, the instance running and
+    // listening. Fails with the named error naming shownTarget when it does
+    // not listen within limitSeconds (it is ended then); false when
+    // progress asked to stop.
+    bool Start(const std::string& converter, const std::string& shownTarget, int limitSeconds,
+               CExportProgress& progress) {
+        // A converter found elsewhere on PATH is not the one kept.
+        if (folder && converter != keptConverter) {
+            End();
+        }
+        if (IsServing()) {
+            return true;
+        }
+        if (!folder) {
+            keptConverter = converter;
+            folder = std::make_unique<CPrivateWorkFolder>(shownTarget);
+            std::error_code ignored;
+            std::filesystem::create_directory(TemporaryFolder(), ignored);
+        }
+        if (cannotBeKept) {
+            return true;
+        }
+        const std::string blank = folder->Path() + "/blank.txt";
+        std::ofstream(blank).close();
+        const std::vector<std::string> arguments = {converter,       "--headless",
+                                                    "--norestore",   "--nologo",
+                                                    "--nolockcheck", "-env:UserInstallation=" + ProfileUrl(),
+                                                    "--view",        blank};
+        const int spawned = Win::StartInOwnGroup(arguments, {"TMPDIR=" + TemporaryFolder()}, group);
+        if (spawned != 0) {
+            group = 0;
+            Fail(shownTarget, std::strerror(spawned));
+        }
+        endOnStop.WatchGroup(group);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+        for (;;) {
+            if (!IsServing()) {
+                cannotBeKept = true;
+                return true;
+            }
+            socket = ListeningSocketOf(group, "SingleOfficeIPC_");
+            if (!socket.empty()) {
+                // An instance killed leaves its socket behind.
+                removeSocketOnStop.Watch(Win::CTerminationCleanup::TK_File, socket);
+                return true;
+            }
+            if (!progress.Continue()) {
+                End();
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                End();
+                Fail(shownTarget, "the converter did not start within " + std::to_string(limitSeconds) + " seconds");
+            }
+            std::this_thread::sleep_for(startPollInterval);
+        }
+    }
+
+    // Whether an instance runs to take the conversions.
+    bool IsServing() {
+        if (group <= 0) {
+            return false;
+        }
+        int status = 0;
+        if (waitpid(group, &status, WNOHANG) == 0) {
+            return true;
+        }
+        // Ended by itself or killed: what it leaves goes, its profile stays.
+        kill(-group, SIGKILL);
+        group = 0;
+        endOnStop.Release();
+        RemoveSocket();
+        return false;
+    }
+
+    // The instance ended and the run's folder removed.
+    void End() {
+        if (group > 0) {
+            kill(-group, SIGKILL);
+            Reap(group);
+            group = 0;
+            endOnStop.Release();
+        }
+        RemoveSocket();
+        folder.reset();
+        cannotBeKept = false;
+    }
 
     // The profile as the converter's -env:UserInstallation wants it: an
     // absolute file URL, every byte outside the unreserved set escaped.
-    std::string Url() const { return Win::FileUrl(path); }
+    std::string ProfileUrl() const { return Win::FileUrl(folder->Path() + "/profile"); }
 
 private:
-    std::string path;
-    int lockDescriptor = -1;
+    CKeptOffice() = default;
+
+    std::string TemporaryFolder() const { return folder->Path() + "/tmp"; }
+
+    void RemoveSocket() {
+        struct stat status {};
+        if (!socket.empty() && lstat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+            unlink(socket.c_str());
+        }
+        socket.clear();
+        removeSocketOnStop.Release();
+    }
+
+    static constexpr auto startPollInterval = std::chrono::milliseconds(50);
+
+    std::timed_mutex turn;
+    std::unique_ptr<CPrivateWorkFolder> folder;
+    std::string keptConverter;
+    pid_t group = 0;
+    std::string socket;
+    bool cannotBeKept = false;
+    Win::CTerminationCleanup endOnStop;
+    Win::CTerminationCleanup removeSocketOnStop;
 };
 
 // The converter's process group, ended with it: whatever way the conversion
@@ -215,42 +378,76 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
     }
     std::error_code ignored;
     const std::string sourcePath = std::filesystem::absolute(source, ignored).string();
-    const CProfile profile(workFolder);
     const std::string outFolder = workFolder + "/out";
     std::filesystem::create_directory(outFolder, ignored);
     // The converter's own temporary files go into the work folder, which
     // goes with the conversion, not into the shared temporary folder.
     const std::string temporaryFolder = workFolder + "/tmp";
     std::filesystem::create_directory(temporaryFolder, ignored);
-    std::vector<std::string> arguments = {
-            converter,       "--headless",
-            "--norestore",   "--nologo",
-            "--nolockcheck", "-env:UserInstallation=" + profile.Url(),
-            "--convert-to",  outputFilter.empty() ? extension : extension + ":" + outputFilter};
-    arguments.insert(arguments.end(), {"--outdir", outFolder, sourcePath});
-    pid_t child = 0;
-    const int spawned = Win::StartInOwnGroup(arguments, {"TMPDIR=" + temporaryFolder}, child);
-    if (spawned != 0) {
-        Fail(shownTarget, std::strerror(spawned));
-    }
-    int status = 0;
-    {
-        CConverterGroup group(child);
-        if (!group.Wait(shownTarget, TimeLimitFor(sourcePath), progress, status)) {
+    produced = outFolder + "/" + std::filesystem::path(sourcePath).stem().string() + "." + extension;
+    const int limitSeconds = TimeLimitFor(sourcePath);
+
+    CKeptOffice& office = CKeptOffice::Get();
+    std::unique_lock<std::timed_mutex> turn(office.Turn(), std::defer_lock);
+    while (!turn.try_lock_for(pollInterval)) {
+        if (!progress.Continue()) {
             return false;
         }
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        Fail(shownTarget, "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    for (bool firstTry = true;; firstTry = false) {
+        if (!office.Start(converter, shownTarget, limitSeconds, progress)) {
+            return false;
+        }
+        const bool served = office.IsServing();
+        std::vector<std::string> arguments = {
+                converter,       "--headless",
+                "--norestore",   "--nologo",
+                "--nolockcheck", "-env:UserInstallation=" + office.ProfileUrl(),
+                "--convert-to",  outputFilter.empty() ? extension : extension + ":" + outputFilter};
+        arguments.insert(arguments.end(), {"--outdir", outFolder, sourcePath});
+        pid_t child = 0;
+        const int spawned = Win::StartInOwnGroup(arguments, {"TMPDIR=" + temporaryFolder}, child);
+        if (spawned != 0) {
+            Fail(shownTarget, std::strerror(spawned));
+        }
+        int status = 0;
+        try {
+            CConverterGroup group(child);
+            if (!group.Wait(shownTarget, limitSeconds, progress, status)) {
+                // The instance would go on with the document nobody waits for.
+                office.End();
+                return false;
+            }
+        } catch (...) {
+            // No answer in time: the instance is hung; the next document
+            // gets a fresh one.
+            office.End();
+            throw;
+        }
+        std::string failure;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failure = "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        } else if (!std::filesystem::exists(produced)) {
+            failure = "no result file";
+        } else if (!IsWholeDocument(produced, extension)) {
+            failure = "the result file is empty or cut";
+        }
+        if (failure.empty()) {
+            return true;
+        }
+        // An instance that ended under the conversion (a crash, a kill):
+        // the document is tried once more, by a fresh one.
+        if (!served || office.IsServing() || !firstTry) {
+            Fail(shownTarget, failure);
+        }
+        std::filesystem::remove(produced, ignored);
     }
-    produced = outFolder + "/" + std::filesystem::path(sourcePath).stem().string() + "." + extension;
-    if (!std::filesystem::exists(produced)) {
-        Fail(shownTarget, "no result file");
-    }
-    if (!IsWholeDocument(produced, extension)) {
-        Fail(shownTarget, "the result file is empty or cut");
-    }
-    return true;
+}
+
+void COfficeConverter::EndKeptConverter() {
+    CKeptOffice& office = CKeptOffice::Get();
+    const std::lock_guard<std::timed_mutex> turn(office.Turn());
+    office.End();
 }
 
 } // namespace Engine::Export

@@ -1,7 +1,8 @@
 // The formats of the office suite's own (DOC, XLS, PPT, PPTX) through
 // LibreOffice's converter: `soffice --headless --convert-to`, started with an
-// argument vector (no shell), in its own process group, with a private
-// profile, under a time limit. The caller's stop ends it.
+// argument vector (no shell), in its own process group, under a time limit,
+// handing the document to one instance of the converter kept running for the
+// whole run on a private profile. The caller's stop ends it.
 #pragma once
 
 #include <string>
@@ -26,6 +27,10 @@ public:
     static bool Convert(const std::string& source, const std::string& extension, const std::string& outputFilter,
                         const std::string& workFolder, const std::string& shownTarget, CExportProgress& progress,
                         std::string& produced);
+
+    // Ends the converter kept for the run and removes its profile; the next
+    // conversion starts a fresh one. The process's end does the same.
+    static void EndKeptConverter();
 
     // The longest a conversion of a small source may take (a larger one gets
     // more time with its size); for tests.

@@ -129,11 +129,13 @@ enum EConverterResult {
 
 // A stand-in for the converter that speaks its command line: it writes its
 // result into the output folder under the target extension and ends well, or
-// fails with the given status. What LibreOffice makes of a file is not
+// fails with the given status. Started to be kept (without --convert-to) it
+// ends at once, as a converter that cannot be kept: each document is then
+// converted by a start of its own. What LibreOffice makes of a file is not
 // tested here.
 void WriteConverterScript(const std::string& folder, int failWith, EConverterResult result = ECR_Whole) {
     const std::string path = folder + "/soffice";
-    std::string script = "#!/bin/sh\n";
+    std::string script = "#!/bin/sh\ncase \" $* \" in *\" --convert-to \"*) ;; *) exit 0;; esac\n";
     if (failWith != 0) {
         script += "exit " + std::to_string(failWith) + "\n";
     } else {

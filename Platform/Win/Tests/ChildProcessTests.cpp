@@ -13,6 +13,7 @@
 
 #include "TestFolder.h"
 #include "Win/ChildProcess.h"
+#include "ProcessState.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ std::vector<pid_t> ReadPids(const std::string& path) {
         pids.push_back(pid);
     }
     return pids;
-}
-
-// Running: the process exists and is no zombie.
-bool IsRunning(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return false;
-    }
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {

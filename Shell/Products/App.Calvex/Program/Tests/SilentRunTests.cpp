@@ -29,6 +29,7 @@
 #include "PageScan.h"
 #include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
+#include "ProcessState.h"
 
 namespace fs = std::filesystem;
 
@@ -264,17 +265,6 @@ private:
     AppTest::CTempFolder bin;
 };
 
-// Running: the process exists and is no zombie.
-bool IsRunning(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return false;
-    }
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 class SilentOfficeRunTest : public SilentRunTest {
 protected:
     void SetUp() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault(); }
@@ -325,12 +315,15 @@ TEST_F(SilentOfficeRunTest, StopOrKillWhileTheConverterWorksLeavesNothingInTheUs
             EXPECT_EQ(FilesBelow(work), std::vector<std::string>{});
             EXPECT_EQ(FilesBelow(batches), std::vector<std::string>{});
         } else {
-            // A kill leaves them in the private folder, for a later run to
-            // remove once they are old enough not to be a run's that starts.
+            // A kill leaves them (the kept converter's and the file's) in
+            // the private folder, for a later run to remove once they are
+            // old enough not to be a run's that starts.
             EXPECT_TRUE(fs::exists(temporary + "/lu1.tmp"));
             const fs::path left = fs::path(temporary).parent_path();
             const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
-            ASSERT_EQ(utimensat(AT_FDCWD, left.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+            for (const auto& entry : fs::directory_iterator(work)) {
+                ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+            }
             CConverterDouble failing("exit 3");
             environment[environment.size() - 2] = failing.PathVariable();
             EXPECT_NE(RunCalvex({"a.pdf", "b.pdf"}, environment, {folder.Path(), {}}).ExitCode, 0);
@@ -342,27 +335,61 @@ TEST_F(SilentOfficeRunTest, StopOrKillWhileTheConverterWorksLeavesNothingInTheUs
 }
 
 TEST_F(SilentOfficeRunTest, AFileTheConverterFailsFailsTheRun) {
+    // A converter that fails at every start, the one meant to be kept too.
     CConverterDouble failing("exit 3");
     Pdf("a.pdf", "First");
     Pdf("b.pdf", "Second");
     const std::vector<std::string> before = FilesBelow(folder.Path());
     std::vector<std::string> environment = Environment();
     environment.push_back(failing.PathVariable());
-    // The converter's profile is kept in the user's cache folder, named by an
+    // The converter's profile is in the run's private folder, named by an
     // absolute file address with its bytes escaped.
-    std::replace_if(
-            environment.begin(), environment.end(),
-            [](const std::string& v) { return v.rfind("XDG_CACHE_HOME=", 0) == 0; },
-            "XDG_CACHE_HOME=" + home.Path() + "/my cache");
+    AppTest::CTempFolder runtime;
+    const std::string spaced = runtime.Path() + "/my runtime";
+    fs::create_directory(spaced);
+    chmod(spaced.c_str(), 0700);
+    environment.push_back("XDG_RUNTIME_DIR=" + spaced);
     const ProgramTest::CProgramResult run = RunCalvex({"a.pdf", "b.pdf"}, environment, {folder.Path(), {}});
     EXPECT_NE(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(failing.Pids().size(), 2u) << "each file is tried";
+    EXPECT_EQ(failing.Pids().size(), 3u) << "the converter to keep once, then each file";
     const std::vector<std::string> arguments = failing.Arguments();
-    EXPECT_NE(std::find(arguments.begin(), arguments.end(),
-                        "-env:UserInstallation=file://" + home.Path() + "/my%20cache/calvex/office-profile"),
-              arguments.end());
+    const auto profile = std::find_if(arguments.begin(), arguments.end(), [&](const std::string& argument) {
+        return argument.rfind("-env:UserInstallation=file://" + runtime.Path() + "/my%20runtime/calvex-convert/run.",
+                              0) == 0;
+    });
+    EXPECT_NE(profile, arguments.end());
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(FilesBelow(folder.Path()), before);
+    EXPECT_EQ(FilesBelow(spaced + "/calvex-convert"), std::vector<std::string>{});
+}
+
+TEST_F(SilentOfficeRunTest, OneConverterConvertsTheFilesOfARunAndNothingOfItIsLeft) {
+    AppTest::CTempFolder bin;
+    AppTest::CTempFolder runtime;
+    chmod(runtime.Path().c_str(), 0700);
+    fs::create_symlink(CALVEX_OFFICE_DOUBLE, bin.Path() + "/soffice");
+    Pdf("a.pdf", "First");
+    Pdf("b.pdf", "Second");
+    std::vector<std::string> environment = Environment();
+    const char* path = std::getenv("PATH");
+    environment.push_back("PATH=" + bin.Path() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    environment.push_back("OFFICE_DOUBLE_NOTES=" + bin.Path());
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime.Path());
+    const ProgramTest::CProgramResult run = RunCalvex({"a.pdf", "b.pdf"}, environment, {folder.Path(), {}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Output, folder.Path() + "/a.doc\n" + folder.Path() + "/b.doc\n");
+    const std::vector<std::string> starts = AppTest::ReadLines(bin.Path() + "/starts");
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0].rfind("instance ", 0), 0u) << starts[0];
+    for (size_t i = 1; i < starts.size(); i++) {
+        EXPECT_NE(starts[i].find(" served"), std::string::npos) << starts[i];
+    }
+    const pid_t instance = std::stoi(starts[0].substr(std::string("instance ").size()));
+    for (int i = 0; i < 40 && IsRunning(instance); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(IsRunning(instance));
+    EXPECT_EQ(FilesBelow(runtime.Path() + "/calvex-convert"), std::vector<std::string>{});
 }
 
 // A folder nobody may write into while the object lives: its mode, and for
