@@ -428,12 +428,15 @@ CScannedLetters ScannedLetters(bool serifs, unsigned char footGrey) {
 
 // The figures of most proportional faces are of one width: a line whose even
 // pitches are all between figures is not of a face of one width; one whose
-// letters are is.
+// letters are is. One word at one pitch does not make such a face, nor do
+// letter boxes that are not the letters' own: on a heavily blurred scan the
+// recogniser gives a word's blot to one letter and spreads the others evenly.
 TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
     struct Case {
         const char* name;
         std::vector<std::pair<std::u16string, std::vector<int>>> words;
         TDocFontFamily family;
+        bool blots = false; // each word's middle letter has the whole word's box
     };
     const std::vector<Case> cases = {
             {"a date",
@@ -445,6 +448,15 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
             {"letters of one width",
              {{u"Bank", {25, 25, 25, 25}}, {u"account", {25, 25, 25, 25, 25, 25, 25}}},
              TDocFontFamily::Mono},
+            {"one word at one pitch",
+             {{u"travellers", {25, 25, 25, 25, 25, 25, 25, 25, 25, 25}}},
+             TDocFontFamily::Serif},
+            {"blurred words' blots",
+             {{u"Plate", {22, 22, 22, 22, 22}},
+              {u"inn's", {22, 22, 22, 22, 22}},
+              {u"asleep", {22, 22, 22, 22, 22, 22}}},
+             TDocFontFamily::Serif,
+             true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -452,7 +464,11 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
         int x = 0;
         for (const auto& [text, widths] : each.words) {
             line.Words.push_back(SetWord(text, widths, x));
-            line.Rect.Union(line.Rect, line.Words.back().Rect);
+            CDocWord& word = line.Words.back();
+            if (each.blots) {
+                word.Chars[word.Chars.size() / 2] = word.Rect;
+            }
+            line.Rect.Union(line.Rect, word.Rect);
         }
         EXPECT_EQ(CFontFamilyFinder::OfLines({line}, nullptr, dpi).Family, each.family);
     }

@@ -16,8 +16,11 @@ namespace {
 // (in the median) belong to a face of one width: such a face strays by a
 // few hundredths, a proportional one by a tenth and more.
 constexpr double monoSpread = 0.06;
-// Pitches needed before a face counts as one of one width.
+// Pitches needed before a face counts as one of one width, and the words
+// they come from: a face of one width shows its pitch over several words, a
+// long word of a proportional face can fall at one pitch.
 constexpr size_t leastPitches = 8;
+constexpr size_t leastPitchWords = 2;
 // The pitch of a face of one width, as a share of its em (Courier, Courier
 // New, Liberation Mono, DejaVu Sans Mono).
 constexpr double monoPitchShare = 0.6;
@@ -30,6 +33,36 @@ constexpr double serifFoot = 1.6;
 constexpr double plainFoot = 1.15;
 // Stems needed before the serifs decide.
 constexpr size_t leastStems = 3;
+// Letters the lines need for their widths to tell the face where no foot can
+// be measured: about a line of body text.
+constexpr size_t leastWidthLetters = 60;
+// Two neighbouring letter boxes that overlap by more than this share of the
+// narrower one are not the letters' own.
+constexpr double boxOverlapShare = 0.5;
+
+// Whether the word's letter boxes are the letters' own. On a heavily blurred
+// scan a word's letters run into one blot: the recogniser gives the blot's box
+// to one of them and spreads the others evenly over the line's height, boxes
+// that overlap and fall at one pitch whatever the face.
+bool HasOwnLetterBoxes(const CDocWord& word) {
+    if (word.Chars.size() != word.Text.size()) {
+        return false;
+    }
+    for (size_t c = 0; c < word.Chars.size(); c++) {
+        if (word.Chars[c].IsEmpty()) {
+            return false;
+        }
+        if (c > 0) {
+            const OxObj::CRect& before = word.Chars[c - 1];
+            const OxObj::CRect& after = word.Chars[c];
+            const int overlap = std::min(before.right, after.right) - std::max(before.left, after.left);
+            if (overlap > boxOverlapShare * std::min(before.Width(), after.Width())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 bool IsFigure(char16_t code) { return code >= u'0' && code <= u'9'; }
 
@@ -37,20 +70,24 @@ bool IsFigure(char16_t code) { return code >= u'0' && code <= u'9'; }
 // set in one.
 double MonoPitch(const std::vector<CDocLine>& lines) {
     std::vector<double> pitches;
+    size_t words = 0;
     for (const CDocLine& line : lines) {
         for (const CDocWord& word : line.Words) {
-            for (size_t c = 1; c < word.Chars.size(); c++) {
-                const OxObj::CRect& before = word.Chars[c - 1];
-                const OxObj::CRect& after = word.Chars[c];
-                if (before.IsEmpty() || after.IsEmpty() ||
-                    (word.Chars.size() == word.Text.size() && IsFigure(word.Text[c - 1]) && IsFigure(word.Text[c]))) {
-                    continue;
-                }
-                pitches.push_back((after.left + after.right - before.left - before.right) / 2.0);
+            if (!HasOwnLetterBoxes(word)) {
+                continue;
             }
+            const size_t before = pitches.size();
+            for (size_t c = 1; c < word.Chars.size(); c++) {
+                const OxObj::CRect& left = word.Chars[c - 1];
+                const OxObj::CRect& right = word.Chars[c];
+                if (!IsFigure(word.Text[c - 1]) || !IsFigure(word.Text[c])) {
+                    pitches.push_back((right.left + right.right - left.left - left.right) / 2.0);
+                }
+            }
+            words += pitches.size() > before ? 1 : 0;
         }
     }
-    if (pitches.size() < leastPitches) {
+    if (pitches.size() < leastPitches || words < leastPitchWords) {
         return 0;
     }
     const double pitch = Median(pitches);
@@ -105,11 +142,11 @@ std::optional<double> FootOfStems(const std::vector<CDocLine>& lines, const CPag
     std::vector<double> feet;
     for (const CDocLine& line : lines) {
         for (const CDocWord& word : line.Words) {
-            if (word.Chars.size() != word.Text.size()) {
+            if (!HasOwnLetterBoxes(word)) {
                 continue;
             }
             for (size_t c = 0; c < word.Text.size(); c++) {
-                if (stemLetters.find(word.Text[c]) == std::u16string::npos || word.Chars[c].IsEmpty()) {
+                if (stemLetters.find(word.Text[c]) == std::u16string::npos) {
                     continue;
                 }
                 const double share = FootShare(page, word.Chars[c]);
@@ -160,6 +197,16 @@ double SerifWidthLean(const std::vector<CDocLine>& lines, int resolution) {
            WidthStray(lines, TDocFontFamily::Serif, size, resolution);
 }
 
+size_t LetterCount(const std::vector<CDocLine>& lines) {
+    size_t letters = 0;
+    for (const CDocLine& line : lines) {
+        for (const CDocWord& word : line.Words) {
+            letters += word.Text.size();
+        }
+    }
+    return letters;
+}
+
 bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {
     for (const char* part : parts) {
         if (name.find(part) != std::string::npos) {
@@ -180,16 +227,18 @@ CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>&
         return {TDocFontFamily::Serif};
     }
     const std::optional<double> foot = FootOfStems(lines, *page);
-    if (!foot) {
-        return {TDocFontFamily::Serif, 0, false};
-    }
-    if (*foot >= serifFoot) {
+    if (foot && *foot >= serifFoot) {
         return {TDocFontFamily::Serif};
     }
-    if (*foot <= plainFoot) {
+    if (foot && *foot <= plainFoot) {
         return {TDocFontFamily::Sans};
     }
+    // The feet do not tell, or no foot could be measured: the lines' widths
+    // tell, when there are letters enough for them to.
     const double lean = SerifWidthLean(lines, resolution);
+    if (!foot && (lean == 0 || LetterCount(lines) < leastWidthLetters)) {
+        return {TDocFontFamily::Serif, 0, false};
+    }
     if (lean == 0) {
         return {TDocFontFamily::Sans};
     }
