@@ -39,6 +39,11 @@ constexpr size_t leastWidthLetters = 60;
 // Two neighbouring letter boxes that overlap by more than this share of the
 // narrower one are not the letters' own.
 constexpr double boxOverlapShare = 0.5;
+// Letters a line needs for its width to tell the size its text fits.
+constexpr size_t leastFittingLetters = 20;
+// The most the lines' widths may take off the size their heights give: a
+// size far smaller is read from lines whose text the recogniser lost.
+constexpr double widestShrink = 0.15;
 
 // Whether the word's letter boxes are the letters' own. On a heavily blurred
 // scan a word's letters run into one blot: the recogniser gives the blot's box
@@ -71,9 +76,11 @@ bool IsFigure(char16_t code) { return code >= u'0' && code <= u'9'; }
 double MonoPitch(const std::vector<CDocLine>& lines) {
     std::vector<double> pitches;
     size_t words = 0;
+    size_t spread = 0; // words of two letters or more whose boxes are not their letters' own
     for (const CDocLine& line : lines) {
         for (const CDocWord& word : line.Words) {
             if (!HasOwnLetterBoxes(word)) {
+                spread += word.Chars.size() > 1 ? 1 : 0;
                 continue;
             }
             const size_t before = pitches.size();
@@ -87,7 +94,9 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
             words += pitches.size() > before ? 1 : 0;
         }
     }
-    if (pitches.size() < leastPitches || words < leastPitchWords) {
+    // Where the recogniser spread most words' boxes, the words left are
+    // likelier spread too, their boxes touching at one pitch by chance.
+    if (pitches.size() < leastPitches || words < leastPitchWords || spread > words) {
         return 0;
     }
     const double pitch = Median(pitches);
@@ -165,7 +174,7 @@ std::optional<double> FootOfStems(const std::vector<CDocLine>& lines, const CPag
 // How far the width the lines take in the family's face strays from their
 // width on the page, summed over the lines: the sizes of the ratios'
 // logarithms, at the size measured from the lines' heights.
-double WidthStray(const std::vector<CDocLine>& lines, TDocFontFamily family, double size, int resolution) {
+std::vector<std::u16string> TextsOf(const std::vector<CDocLine>& lines) {
     std::vector<std::u16string> texts;
     for (const CDocLine& line : lines) {
         std::u16string text;
@@ -174,7 +183,11 @@ double WidthStray(const std::vector<CDocLine>& lines, TDocFontFamily family, dou
         }
         texts.push_back(text);
     }
-    const std::vector<double> set = CTextWidthMeter::Points(texts, family, false, false, size);
+    return texts;
+}
+
+double WidthStray(const std::vector<CDocLine>& lines, TDocFontFamily family, double size, int resolution) {
+    const std::vector<double> set = CTextWidthMeter::Points(TextsOf(lines), family, false, false, size);
     double stray = 0;
     for (size_t i = 0; i < lines.size(); i++) {
         const double onPage = PixelsToPoints(lines[i].Rect.Width(), resolution);
@@ -207,6 +220,37 @@ size_t LetterCount(const std::vector<CDocLine>& lines) {
     return letters;
 }
 
+// The size at which the lines, set in the family, take the widths they take
+// on the page, where that is below the size their letters' heights give; 0
+// where it is not or the lines have too few letters to tell. On a blurred
+// scan the letters' boxes and ink stand taller than the letters by a good
+// part of a pixel of the scan, enough for its lines to run over their width
+// in the document, one word to the next line in each.
+double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, int resolution) {
+    const double size = CFontSizeMeter::PointsOfLines(lines, resolution);
+    if (size <= 0 || LetterCount(lines) < leastWidthLetters) {
+        return 0;
+    }
+    const std::vector<std::u16string> texts = TextsOf(lines);
+    const std::vector<double> set = CTextWidthMeter::Points(texts, family, false, false, size);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const double onPage = PixelsToPoints(lines[i].Rect.Width(), resolution);
+        if (texts[i].size() >= leastFittingLetters && set[i] > 0 && onPage > 0) {
+            ratios.push_back(onPage / set[i]);
+        }
+    }
+    if (ratios.empty()) {
+        return 0;
+    }
+    const double ratio = Median(ratios);
+    if (ratio < 1 - widestShrink) {
+        return 0;
+    }
+    const double fitting = CFontSizeMeter::Rounded(size * ratio);
+    return fitting < size ? fitting : 0;
+}
+
 bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {
     for (const char* part : parts) {
         if (name.find(part) != std::string::npos) {
@@ -216,17 +260,10 @@ bool NameHasAny(const std::string& name, std::initializer_list<const char*> part
     return false;
 }
 
-} // namespace
-
-CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>& lines, const CPageRaster* page,
-                                                    int resolution) {
-    if (const double pitch = MonoPitch(lines); pitch > 0 && resolution > 0) {
-        return {TDocFontFamily::Mono, CFontSizeMeter::Rounded(PixelsToPoints(pitch / monoPitchShare, resolution))};
-    }
-    if (page == nullptr) {
-        return {TDocFontFamily::Serif};
-    }
-    const std::optional<double> foot = FootOfStems(lines, *page);
+// The face of lines not of one width: by the feet of their stems, else by
+// the widths of their lines.
+CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const CPageRaster& page, int resolution) {
+    const std::optional<double> foot = FootOfStems(lines, page);
     if (foot && *foot >= serifFoot) {
         return {TDocFontFamily::Serif};
     }
@@ -243,6 +280,21 @@ CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>&
         return {TDocFontFamily::Sans};
     }
     return {lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans, 0, true, lean};
+}
+
+} // namespace
+
+CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>& lines, const CPageRaster* page,
+                                                    int resolution) {
+    if (const double pitch = MonoPitch(lines); pitch > 0 && resolution > 0) {
+        return {TDocFontFamily::Mono, CFontSizeMeter::Rounded(PixelsToPoints(pitch / monoPitchShare, resolution))};
+    }
+    if (page == nullptr) {
+        return {TDocFontFamily::Serif};
+    }
+    CFace face = OfPlainLines(lines, *page, resolution);
+    face.Points = FittingPoints(lines, face.Family, resolution);
+    return face;
 }
 
 void CFontFamilyFinder::GiveUntoldFaces(const std::vector<CDocParagraph*>& paragraphs) {
