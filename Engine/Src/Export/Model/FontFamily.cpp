@@ -21,6 +21,9 @@ constexpr double monoSpread = 0.06;
 // long word of a proportional face can fall at one pitch.
 constexpr size_t leastPitches = 8;
 constexpr size_t leastPitchWords = 2;
+// The share of the words whose letter boxes overlap beyond which the lines are
+// not of a face of one width.
+constexpr double mostOverlappingWords = 0.25;
 // The pitch of a face of one width, as a share of its em (Courier, Courier
 // New, Liberation Mono, DejaVu Sans Mono).
 constexpr double monoPitchShare = 0.6;
@@ -94,9 +97,12 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
             words += pitches.size() > before ? 1 : 0;
         }
     }
-    // Where the recogniser spread most words' boxes, the words left are
-    // likelier spread too, their boxes touching at one pitch by chance.
-    if (pitches.size() < leastPitches || words < leastPitchWords || spread > words) {
+    // The letters of a face of one width each keep to their own cell: words
+    // whose boxes overlap are of a proportional face (its "w" and "m" set
+    // close) or were spread by the recogniser over a blot, and the words left
+    // then fall at one pitch by chance (the narrow letters of "each", "sent").
+    if (pitches.size() < leastPitches || words < leastPitchWords ||
+        static_cast<double>(spread) > mostOverlappingWords * static_cast<double>(spread + words)) {
         return 0;
     }
     const double pitch = Median(pitches);
