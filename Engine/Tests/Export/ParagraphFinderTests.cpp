@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Export/Model/FontFamily.h"
 #include "Export/Model/FontSizeMeter.h"
 #include "Export/Model/PageRaster.h"
+#include "Export/Model/TextWidthMeter.h"
 #include "Export/Model/ParagraphFinder.h"
 #include "Export/Model/WordInk.h"
 #include "Host/ImageServices.h"
@@ -428,12 +430,16 @@ CScannedLetters ScannedLetters(bool serifs, unsigned char footGrey) {
 
 // The figures of most proportional faces are of one width: a line whose even
 // pitches are all between figures is not of a face of one width; one whose
-// letters are is.
+// letters are is. One word at one pitch does not make such a face, nor do
+// letter boxes that are not the letters' own: on a heavily blurred scan the
+// recogniser gives a word's blot to one letter and spreads the others evenly.
 TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
     struct Case {
         const char* name;
         std::vector<std::pair<std::u16string, std::vector<int>>> words;
         TDocFontFamily family;
+        bool blots = false;     // each word's middle letter has the whole word's box
+        size_t overlapping = 0; // the last words' boxes each reach over most of the next letter's
     };
     const std::vector<Case> cases = {
             {"a date",
@@ -445,6 +451,25 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
             {"letters of one width",
              {{u"Bank", {25, 25, 25, 25}}, {u"account", {25, 25, 25, 25, 25, 25, 25}}},
              TDocFontFamily::Mono},
+            {"one word at one pitch",
+             {{u"travellers", {25, 25, 25, 25, 25, 25, 25, 25, 25, 25}}},
+             TDocFontFamily::Serif},
+            {"blurred words' blots",
+             {{u"Plate", {22, 22, 22, 22, 22}},
+              {u"inn's", {22, 22, 22, 22, 22}},
+              {u"asleep", {22, 22, 22, 22, 22, 22}}},
+             TDocFontFamily::Serif,
+             true},
+            {"narrow letters at one pitch beside wide ones set close",
+             {{u"each", {25, 25, 25, 25}},
+              {u"sent", {25, 25, 25, 25}},
+              {u"drove", {25, 25, 25, 25, 25}},
+              {u"kept", {25, 25, 25, 25}},
+              {u"summer", {25, 25, 25, 25, 25, 25}},
+              {u"weather", {25, 25, 25, 25, 25, 25, 25}}},
+             TDocFontFamily::Serif,
+             false,
+             2},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -452,9 +477,52 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
         int x = 0;
         for (const auto& [text, widths] : each.words) {
             line.Words.push_back(SetWord(text, widths, x));
-            line.Rect.Union(line.Rect, line.Words.back().Rect);
+            CDocWord& word = line.Words.back();
+            if (each.blots) {
+                word.Chars[word.Chars.size() / 2] = word.Rect;
+            }
+            if (line.Words.size() + each.overlapping > each.words.size()) {
+                for (OxObj::CRect& letter : word.Chars) {
+                    letter.right += 2 * letter.Width();
+                }
+            }
+            line.Rect.Union(line.Rect, word.Rect);
         }
         EXPECT_EQ(CFontFamilyFinder::OfLines({line}, nullptr, dpi).Family, each.family);
+    }
+}
+
+// A blurred scan's letters stand taller than they are: a paragraph is set no
+// larger than the size its lines, set in its face, take their widths on the
+// page at. Lines as wide as their letters' heights say, or wider (justified),
+// keep that size; lines far narrower are ones whose text the recogniser lost.
+TEST(FontFamilyFinder, ScannedLinesAreSetNoWiderThanOnThePage) {
+    // Letters of the x-height alone, 24 pixels tall: 11 pt by their heights.
+    const std::string text = "noon sun warms our summer narrows as rain comes over museums";
+    const CPageRaster page;
+    const struct {
+        const char* name;
+        double widthPoints; // the size the lines' widths are set at
+        double points;      // the size expected, 0: the heights' size stands
+    } cases[] = {{"blurred letters", 10, 10}, {"as wide as tall", 11, 0}, {"justified", 13, 0}, {"text lost", 8, 0}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<CDocLine> lines;
+        for (int l = 0; l < 2; l++) {
+            CDocLine line = Line(text, 0, l * pitch, 24);
+            const double wide = CTextWidthMeter::Points(std::u16string(text.begin(), text.end()), TDocFontFamily::Serif,
+                                                        false, false, each.widthPoints) *
+                                dpi / 72;
+            const double scale = wide / line.Rect.Width();
+            for (CDocWord& word : line.Words) {
+                word.Rect.left = static_cast<int>(std::lround(word.Rect.left * scale));
+                word.Rect.right = static_cast<int>(std::lround(word.Rect.right * scale));
+            }
+            line.Rect.right = line.Words.back().Rect.right;
+            lines.push_back(line);
+        }
+        ASSERT_DOUBLE_EQ(CFontSizeMeter::PointsOfLines(lines, dpi), 11);
+        EXPECT_DOUBLE_EQ(CFontFamilyFinder::OfLines(lines, &page, dpi).Points, each.points);
     }
 }
 

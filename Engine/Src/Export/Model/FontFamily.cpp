@@ -16,8 +16,14 @@ namespace {
 // (in the median) belong to a face of one width: such a face strays by a
 // few hundredths, a proportional one by a tenth and more.
 constexpr double monoSpread = 0.06;
-// Pitches needed before a face counts as one of one width.
+// Pitches needed before a face counts as one of one width, and the words
+// they come from: a face of one width shows its pitch over several words, a
+// long word of a proportional face can fall at one pitch.
 constexpr size_t leastPitches = 8;
+constexpr size_t leastPitchWords = 2;
+// The share of the words whose letter boxes overlap beyond which the lines are
+// not of a face of one width.
+constexpr double mostOverlappingWords = 0.25;
 // The pitch of a face of one width, as a share of its em (Courier, Courier
 // New, Liberation Mono, DejaVu Sans Mono).
 constexpr double monoPitchShare = 0.6;
@@ -30,6 +36,41 @@ constexpr double serifFoot = 1.6;
 constexpr double plainFoot = 1.15;
 // Stems needed before the serifs decide.
 constexpr size_t leastStems = 3;
+// Letters the lines need for their widths to tell the face where no foot can
+// be measured: about a line of body text.
+constexpr size_t leastWidthLetters = 60;
+// Two neighbouring letter boxes that overlap by more than this share of the
+// narrower one are not the letters' own.
+constexpr double boxOverlapShare = 0.5;
+// Letters a line needs for its width to tell the size its text fits.
+constexpr size_t leastFittingLetters = 20;
+// The most the lines' widths may take off the size their heights give: a
+// size far smaller is read from lines whose text the recogniser lost.
+constexpr double widestShrink = 0.15;
+
+// Whether the word's letter boxes are the letters' own. On a heavily blurred
+// scan a word's letters run into one blot: the recogniser gives the blot's box
+// to one of them and spreads the others evenly over the line's height, boxes
+// that overlap and fall at one pitch whatever the face.
+bool HasOwnLetterBoxes(const CDocWord& word) {
+    if (word.Chars.size() != word.Text.size()) {
+        return false;
+    }
+    for (size_t c = 0; c < word.Chars.size(); c++) {
+        if (word.Chars[c].IsEmpty()) {
+            return false;
+        }
+        if (c > 0) {
+            const OxObj::CRect& before = word.Chars[c - 1];
+            const OxObj::CRect& after = word.Chars[c];
+            const int overlap = std::min(before.right, after.right) - std::max(before.left, after.left);
+            if (overlap > boxOverlapShare * std::min(before.Width(), after.Width())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 bool IsFigure(char16_t code) { return code >= u'0' && code <= u'9'; }
 
@@ -37,20 +78,31 @@ bool IsFigure(char16_t code) { return code >= u'0' && code <= u'9'; }
 // set in one.
 double MonoPitch(const std::vector<CDocLine>& lines) {
     std::vector<double> pitches;
+    size_t words = 0;
+    size_t spread = 0; // words of two letters or more whose boxes are not their letters' own
     for (const CDocLine& line : lines) {
         for (const CDocWord& word : line.Words) {
-            for (size_t c = 1; c < word.Chars.size(); c++) {
-                const OxObj::CRect& before = word.Chars[c - 1];
-                const OxObj::CRect& after = word.Chars[c];
-                if (before.IsEmpty() || after.IsEmpty() ||
-                    (word.Chars.size() == word.Text.size() && IsFigure(word.Text[c - 1]) && IsFigure(word.Text[c]))) {
-                    continue;
-                }
-                pitches.push_back((after.left + after.right - before.left - before.right) / 2.0);
+            if (!HasOwnLetterBoxes(word)) {
+                spread += word.Chars.size() > 1 ? 1 : 0;
+                continue;
             }
+            const size_t before = pitches.size();
+            for (size_t c = 1; c < word.Chars.size(); c++) {
+                const OxObj::CRect& left = word.Chars[c - 1];
+                const OxObj::CRect& right = word.Chars[c];
+                if (!IsFigure(word.Text[c - 1]) || !IsFigure(word.Text[c])) {
+                    pitches.push_back((right.left + right.right - left.left - left.right) / 2.0);
+                }
+            }
+            words += pitches.size() > before ? 1 : 0;
         }
     }
-    if (pitches.size() < leastPitches) {
+    // The letters of a face of one width each keep to their own cell: words
+    // whose boxes overlap are of a proportional face (its "w" and "m" set
+    // close) or were spread by the recogniser over a blot, and the words left
+    // then fall at one pitch by chance (the narrow letters of "each", "sent").
+    if (pitches.size() < leastPitches || words < leastPitchWords ||
+        static_cast<double>(spread) > mostOverlappingWords * static_cast<double>(spread + words)) {
         return 0;
     }
     const double pitch = Median(pitches);
@@ -105,11 +157,11 @@ std::optional<double> FootOfStems(const std::vector<CDocLine>& lines, const CPag
     std::vector<double> feet;
     for (const CDocLine& line : lines) {
         for (const CDocWord& word : line.Words) {
-            if (word.Chars.size() != word.Text.size()) {
+            if (!HasOwnLetterBoxes(word)) {
                 continue;
             }
             for (size_t c = 0; c < word.Text.size(); c++) {
-                if (stemLetters.find(word.Text[c]) == std::u16string::npos || word.Chars[c].IsEmpty()) {
+                if (stemLetters.find(word.Text[c]) == std::u16string::npos) {
                     continue;
                 }
                 const double share = FootShare(page, word.Chars[c]);
@@ -128,7 +180,7 @@ std::optional<double> FootOfStems(const std::vector<CDocLine>& lines, const CPag
 // How far the width the lines take in the family's face strays from their
 // width on the page, summed over the lines: the sizes of the ratios'
 // logarithms, at the size measured from the lines' heights.
-double WidthStray(const std::vector<CDocLine>& lines, TDocFontFamily family, double size, int resolution) {
+std::vector<std::u16string> TextsOf(const std::vector<CDocLine>& lines) {
     std::vector<std::u16string> texts;
     for (const CDocLine& line : lines) {
         std::u16string text;
@@ -137,7 +189,11 @@ double WidthStray(const std::vector<CDocLine>& lines, TDocFontFamily family, dou
         }
         texts.push_back(text);
     }
-    const std::vector<double> set = CTextWidthMeter::Points(texts, family, false, false, size);
+    return texts;
+}
+
+double WidthStray(const std::vector<CDocLine>& lines, TDocFontFamily family, double size, int resolution) {
+    const std::vector<double> set = CTextWidthMeter::Points(TextsOf(lines), family, false, false, size);
     double stray = 0;
     for (size_t i = 0; i < lines.size(); i++) {
         const double onPage = PixelsToPoints(lines[i].Rect.Width(), resolution);
@@ -160,6 +216,47 @@ double SerifWidthLean(const std::vector<CDocLine>& lines, int resolution) {
            WidthStray(lines, TDocFontFamily::Serif, size, resolution);
 }
 
+size_t LetterCount(const std::vector<CDocLine>& lines) {
+    size_t letters = 0;
+    for (const CDocLine& line : lines) {
+        for (const CDocWord& word : line.Words) {
+            letters += word.Text.size();
+        }
+    }
+    return letters;
+}
+
+// The size at which the lines, set in the family, take the widths they take
+// on the page, where that is below the size their letters' heights give; 0
+// where it is not or the lines have too few letters to tell. On a blurred
+// scan the letters' boxes and ink stand taller than the letters by a good
+// part of a pixel of the scan, enough for its lines to run over their width
+// in the document, one word to the next line in each.
+double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, int resolution) {
+    const double size = CFontSizeMeter::PointsOfLines(lines, resolution);
+    if (size <= 0 || LetterCount(lines) < leastWidthLetters) {
+        return 0;
+    }
+    const std::vector<std::u16string> texts = TextsOf(lines);
+    const std::vector<double> set = CTextWidthMeter::Points(texts, family, false, false, size);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const double onPage = PixelsToPoints(lines[i].Rect.Width(), resolution);
+        if (texts[i].size() >= leastFittingLetters && set[i] > 0 && onPage > 0) {
+            ratios.push_back(onPage / set[i]);
+        }
+    }
+    if (ratios.empty()) {
+        return 0;
+    }
+    const double ratio = Median(ratios);
+    if (ratio < 1 - widestShrink) {
+        return 0;
+    }
+    const double fitting = CFontSizeMeter::Rounded(size * ratio);
+    return fitting < size ? fitting : 0;
+}
+
 bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {
     for (const char* part : parts) {
         if (name.find(part) != std::string::npos) {
@@ -167,6 +264,28 @@ bool NameHasAny(const std::string& name, std::initializer_list<const char*> part
         }
     }
     return false;
+}
+
+// The face of lines not of one width: by the feet of their stems, else by
+// the widths of their lines.
+CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const CPageRaster& page, int resolution) {
+    const std::optional<double> foot = FootOfStems(lines, page);
+    if (foot && *foot >= serifFoot) {
+        return {TDocFontFamily::Serif};
+    }
+    if (foot && *foot <= plainFoot) {
+        return {TDocFontFamily::Sans};
+    }
+    // The feet do not tell, or no foot could be measured: the lines' widths
+    // tell, when there are letters enough for them to.
+    const double lean = SerifWidthLean(lines, resolution);
+    if (!foot && (lean == 0 || LetterCount(lines) < leastWidthLetters)) {
+        return {TDocFontFamily::Serif, 0, false};
+    }
+    if (lean == 0) {
+        return {TDocFontFamily::Sans};
+    }
+    return {lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans, 0, true, lean};
 }
 
 } // namespace
@@ -179,21 +298,9 @@ CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>&
     if (page == nullptr) {
         return {TDocFontFamily::Serif};
     }
-    const std::optional<double> foot = FootOfStems(lines, *page);
-    if (!foot) {
-        return {TDocFontFamily::Serif, 0, false};
-    }
-    if (*foot >= serifFoot) {
-        return {TDocFontFamily::Serif};
-    }
-    if (*foot <= plainFoot) {
-        return {TDocFontFamily::Sans};
-    }
-    const double lean = SerifWidthLean(lines, resolution);
-    if (lean == 0) {
-        return {TDocFontFamily::Sans};
-    }
-    return {lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans, 0, true, lean};
+    CFace face = OfPlainLines(lines, *page, resolution);
+    face.Points = FittingPoints(lines, face.Family, resolution);
+    return face;
 }
 
 void CFontFamilyFinder::GiveUntoldFaces(const std::vector<CDocParagraph*>& paragraphs) {

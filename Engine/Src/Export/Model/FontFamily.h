@@ -23,7 +23,9 @@ class CFontFamilyFinder {
 public:
     struct CFace {
         TDocFontFamily Family = TDocFontFamily::Serif;
-        double Points = 0; // the size a face of one width has by its pitch, 0 for others
+        // The size a face of one width has by its pitch; for another face the
+        // smaller size its lines take their widths on the page at, 0 if none.
+        double Points = 0;
         bool Found = true; // false: the lines have too few letters to tell
         // Where the feet do not tell: how much better the lines' widths fit a
         // face with serifs than one without (positive: with serifs).

@@ -15,6 +15,13 @@ namespace {
 constexpr double boldStrokeRatio = 1.3;
 // Words measured on the page before the middle share means anything.
 constexpr size_t leastMeasuredWords = 6;
+// Words of a paragraph measured before their middle share decides its weight.
+constexpr size_t leastParagraphWords = 3;
+// A word of a paragraph of regular weight is bold only when its share strays
+// from the page's middle one by this many times the shares' middle stray too:
+// on a blurred scan words whose letters run together measure heavier by
+// chance, a half and more on a few of them.
+constexpr double boldStrays = 6;
 // Words of fewer characters are too short to measure.
 constexpr size_t leastMeasuredLetters = 3;
 // The slants looked at (shift per pixel up): upright, leaning back a little,
@@ -140,16 +147,19 @@ double CFontStyleFinder::Slant(const CDocWord& word, const CPageRaster& page) {
 void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageRaster& page,
                                  int resolution) {
     std::vector<CDocWord*> words;
+    std::vector<size_t> paragraphOf; // of each word
     std::vector<double> shares;
     std::vector<bool> measured;
     std::vector<double> measuredShares;
-    for (CDocParagraph* paragraph : paragraphs) {
+    for (size_t p = 0; p < paragraphs.size(); p++) {
+        CDocParagraph* paragraph = paragraphs[p];
         const double em = paragraph->FontSize * resolution / 72.0;
         for (CDocLine& line : paragraph->Lines) {
             for (CDocWord& word : line.Words) {
                 const bool measurable = Measurable(word);
                 const double share = measurable ? StrokeShare(word, page, em) : 0;
                 words.push_back(&word);
+                paragraphOf.push_back(p);
                 shares.push_back(share);
                 measured.push_back(measurable && share > 0);
                 if (measured.back()) {
@@ -161,10 +171,27 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
     if (measuredShares.size() < leastMeasuredWords) {
         return;
     }
+    // A paragraph's weight is that of most of its words; a word of a regular
+    // paragraph is bold only when it stands out beyond the page's strays.
     const double middle = Median(measuredShares);
+    std::vector<double> strays;
+    for (double share : measuredShares) {
+        strays.push_back(std::abs(share - middle));
+    }
+    const double boldShare = std::max(boldStrokeRatio * middle, middle + boldStrays * Median(strays));
+    std::vector<std::vector<double>> paragraphShares(paragraphs.size());
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
-            words[i]->Bold = shares[i] >= boldStrokeRatio * middle;
+            paragraphShares[paragraphOf[i]].push_back(shares[i]);
+        }
+    }
+    std::vector<bool> boldParagraph;
+    for (const std::vector<double>& each : paragraphShares) {
+        boldParagraph.push_back(each.size() >= leastParagraphWords && Median(each) >= boldStrokeRatio * middle);
+    }
+    for (size_t i = 0; i < words.size(); i++) {
+        if (measured[i]) {
+            words[i]->Bold = shares[i] >= (boldParagraph[paragraphOf[i]] ? boldStrokeRatio * middle : boldShare);
             words[i]->Italic = Slant(*words[i], page) >= italicSlant;
         }
     }
