@@ -86,3 +86,32 @@ TEST(PictureWrapPageRoadTest, APhotographAtTheTopRightThatTheTextWrapsIsOnePictu
         EXPECT_TRUE(inText) << "the line beside the photograph at y " << line.top << " is no text";
     }
 }
+
+// A photograph across the page with specks of dirt level with it in the margin and
+// above it in its columns, far from its edges: the picture is the photograph, and
+// takes in no speck it does not reach.
+TEST(PictureWrapPageRoadTest, SpecksLevelWithAPhotographApartFromItStayOutOfThePicture) {
+    const CRect photograph(300, 300, 2200, 1300);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    DrawPhotograph(page.Canvas(), photograph);
+    {
+        QPainter painter(&page.Canvas());
+        for (const CRect& speck : {CRect(40, 800, 48, 807), CRect(1200, 110, 1205, 116), CRect(2380, 500, 2387, 508)}) {
+            painter.fillRect(speck.left, speck.top, speck.Width(), speck.Height(), QColor(20, 20, 20));
+        }
+    }
+    const CDrawnText below = DrawProse(page, 300, 1450, 1900, 11, 24, 9);
+    const CPtr<IAnalysisPage> host = HostPage(page, {&below}, "photograph-with-specks");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const auto picture = std::find_if(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+        return block.kind == LBK_Picture && Overlap(block.rect, photograph) >= 0.5;
+    });
+    ASSERT_NE(picture, blocks.end()) << "no picture over the photograph";
+    EXPECT_GE(Overlap(picture->rect, photograph), 0.95);
+    EXPECT_GE(picture->rect.left, photograph.left - 20);
+    EXPECT_GE(picture->rect.top, photograph.top - 20);
+    EXPECT_LE(picture->rect.right, photograph.right + 20);
+}

@@ -110,6 +110,42 @@ void TakeInLabelRows(const OxObj::CArray<CImageObject*>& lines, CRectangularArea
     core = taken;
 }
 
+// The rectangle of a picture's objects: all that are larger than a speck (whose
+// longer side is under `speck`), and the specks that touch it or lie within
+// `reach` of it, as it grows to take them in. A speck merely level with the
+// picture (a dot of dirt in the margin beside it, or above it in the same
+// columns) is no part of it. Specks alone make their own rectangle.
+CRectangularArea BodyOf(const OxObj::CArray<CImageObject*>& objects, int speck, int reach) {
+    CRectangularArea body;
+    std::vector<const CImageObject*> specks;
+    for (const CImageObject* object : objects) {
+        if (object->Rect().MaxSide() < speck) {
+            specks.push_back(object);
+        } else {
+            body.Union(body, object->Rect());
+        }
+    }
+    if (body.IsEmpty()) {
+        for (const CImageObject* object : specks) {
+            body.Union(body, object->Rect());
+        }
+        return body;
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        CRectangularArea near = body;
+        near.Inflate(reach, reach);
+        for (const CImageObject*& object : specks) {
+            if (object != nullptr && near.Intersects(object->Rect())) {
+                body.Union(body, object->Rect());
+                object = nullptr;
+                grew = true;
+            }
+        }
+    }
+    return body;
+}
+
 void SortByTop(OxObj::CPointerArray<CPictureHypothesis>& hypotheses) {
     OxObj::QuickSort(hypotheses.Ptr(), hypotheses.Size(), [](const CPictureHypothesis* a, const CPictureHypothesis* b) {
         return a->rect.top < b->rect.top;
@@ -1028,10 +1064,7 @@ CPictureDocumentModelObject* CPictureObjectExtractor::Extract(CLineArray& lines,
     paragraphs.DeleteAll();
     noise.DeleteAll();
     hypotheses.DeleteAll();
-    CRectangularArea all;
-    for (const CImageObject* object : mappedObjects) {
-        all.Union(all, object->Rect());
-    }
+    const CRectangularArea all = BodyOf(mappedObjects, typicalHeight / 2, typicalHeight);
     if (all.IsEmpty()) {
         return nullptr;
     }
