@@ -353,7 +353,7 @@ def main():
             _, black = typeset(page.fodt(black_photos=True), work, page.name + "-black")
             zones = zones_of(page, text_blocks(pdf), photo_boxes(black), image.width)
             jpeg = scanned(image, angle, index)
-            magazine.write_jpeg_pdf(os.path.join(out, page.name + ".pdf"), jpeg, image.size)
+            magazine.write_jpeg_pdf(os.path.join(out, page.name + ".pdf"), jpeg, image.size, DPI)
             Image.open(io.BytesIO(jpeg)).convert("RGB").save(os.path.join(out, page.name + ".png"), dpi=(DPI, DPI))
             for zone in reading_order(zones):
                 box = turned(zone[3:], angle, image.size)

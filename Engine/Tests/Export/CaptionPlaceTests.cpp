@@ -93,6 +93,34 @@ TEST(CaptionPlace, TheCaptionIsTheBlockInSmallerTypeUnderThePictureNotTheBylineO
     }
 }
 
+// A caption of two lines under the photograph that the layout found as one
+// block with the left column's text under it: the caption's lines, in smaller
+// type and with more white under them than between them, are the caption;
+// the column's text under them is not.
+TEST(CaptionPlace, ACaptionInSmallerTypeAtTheHeadOfTheColumnsBlockIsTheCaption) {
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "Orchards Recover After the Storm"}});
+    fixture.AddPicture(0, photoRect);
+    std::vector<CFixtureLine> block = {{{300, 1430, 1100, 1466}, "Young trees along the north field,"},
+                                       {{300, 1480, 900, 1516}, "seen from the road."}};
+    for (const CFixtureLine& line : ColumnLines(300, 1200, 1560, "Left column begins")) {
+        block.push_back(line);
+    }
+    fixture.AddTextBlock(0, block);
+    fixture.AddTextBlock(0, ColumnLines(1350, 2250, 1560, "Right column begins"));
+    const std::string path = fixture.File("caption.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string style = "<w:pStyle w:val=\"Caption\"/>";
+    for (const char* caption : {"Young trees", "seen from"}) {
+        EXPECT_NE(ParagraphWith(document, caption).find(style), std::string::npos) << caption;
+    }
+    const std::string body = ParagraphWith(document, "Left column begins");
+    ASSERT_NE(body, "");
+    EXPECT_EQ(body.find(style), std::string::npos) << "the column's text styled as the caption";
+    EXPECT_LT(document.find(">Young trees"), document.find(">Left column begins"));
+}
+
 // A caption under a photograph across the columns, the columns' text under
 // it: nothing stands beside the caption on the page, so its frame keeps the
 // text off its band (DOCX "notBeside", RTF "\nowrap"), and rendered the

@@ -5,9 +5,13 @@
 // column's text below its foot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "Export/DocxWriter.h"
+#include "Export/ExportParamsImpl.h"
 #include "Export/Model/PageLayout.h"
 #include "Export/Model/TextWidthMeter.h"
 #include "ExportFixture.h"
@@ -63,6 +67,56 @@ CDocPage OneSectionPage(std::vector<CDocColumn> columns) {
 }
 
 } // namespace
+
+// A paragraph of lines one pitch apart, each spread over the rectangle's width.
+CDocParagraph Lines(const OxObj::CRect& first, int count, int pitch, const std::string& text, double size) {
+    CDocParagraph paragraph = Paragraph(first, text, size);
+    for (int i = 1; i < count; i++) {
+        const OxObj::CRect rect(first.left, first.top + i * pitch, first.right, first.bottom + i * pitch);
+        paragraph.Lines.push_back(Paragraph(rect, text, size).Lines[0]);
+        paragraph.Rect.Union(paragraph.Rect, rect);
+    }
+    return paragraph;
+}
+
+// A page of a title over three columns, a photograph over the second and third anchored with the
+// title, and its caption in the white beside it, over the first column (the page's other items,
+// the byline and the columns' text, as a magazine sets them).
+CDocPage SideCaptionPage() {
+    CDocPage page;
+    page.Width = pageWidth;
+    page.Height = pageHeight;
+    page.Resolution = dpi;
+    CDocSection head;
+    head.Columns.resize(1);
+    head.Columns[0].Rect = OxObj::CRect(200, 270, 2340, 470);
+    head.Columns[0].Items.emplace_back(Paragraph({200, 270, 1600, 356}, "New Paths Over the Hills", 24));
+    head.Columns[0].Items.emplace_back(Paragraph({200, 431, 460, 470}, "By Ruth Hill", 9));
+    CDocParagraph caption = Lines({207, 1089, 557, 1122}, 3, 45, "Walkers on the ridge", 8);
+    caption.Frame = caption.Rect;
+    caption.KeepsLines = true;
+    caption.Caption = true;
+    head.Columns[0].Items.emplace_back(caption);
+    CDocPicture photo;
+    photo.Rect = OxObj::CRect(944, 549, 2339, 1337);
+    photo.Anchored = true;
+    head.Columns[0].Items.emplace_back(photo);
+    head.Rect = head.Columns[0].Rect;
+    page.Sections.push_back(head);
+    CDocSection columns;
+    const std::vector<std::tuple<int, int, int>> columnPlaces = {
+            {208, 868, 1277}, {948, 1608, 1423}, {1688, 2348, 1419}};
+    for (const auto& [left, right, top] : columnPlaces) {
+        CDocColumn column;
+        column.Rect = OxObj::CRect(left, top, right, 3030);
+        column.Items.emplace_back(Lines({left, top, right, top + 30}, 12, 50, "market stone bridge over", 9.5));
+        columns.Rect.Union(columns.Rect, column.Rect);
+        columns.Columns.push_back(column);
+    }
+    page.Sections.push_back(columns);
+    CPageLayout::Place(page);
+    return page;
+}
 
 // The frame's width in the document: the widest of its lines in the
 // document's face (with a little slack), never less than the frame on the
@@ -189,6 +243,58 @@ TEST(FrameWidth, ATitleOverTheColumnsStaysOnOneLineInLibreOffice) {
     ASSERT_GE(first, 0);
     ASSERT_GE(last, 0);
     EXPECT_NEAR(last, first, 3) << "the title's first and last words on one line (points)";
+}
+
+// A caption in the white beside a photograph, over the first column, keeps that column's text
+// below it in the document: LibreOffice runs the column from the top of its section into the white
+// above a frame of the section above, so the first column's text has the white from there, while
+// the columns under the photograph go on below its foot. Rendered, the caption stands above the
+// first column's first line, in the DOCX and in the DOC converted from it, as on the page; the
+// column's text ran up beside the photograph with the caption inside it.
+TEST(FrameWidth, ACaptionOverTheFirstColumnStandsAboveItsTextInDocxAndDoc) {
+    CDocPage page = SideCaptionPage();
+    const CDocSection& columns = page.Sections[1];
+    const auto& first = std::get<CDocParagraph>(columns.Columns[0].Items[0]);
+    EXPECT_EQ(first.SpaceBelowObjects, -1) << "the first column's text is not pushed below the caption";
+    EXPECT_FALSE(first.BelowPictureOfSectionAbove);
+    const auto& underPhoto = std::get<CDocParagraph>(columns.Columns[1].Items[0]);
+    EXPECT_GE(underPhoto.SpaceBelowObjects, 0) << "the second column goes on below the photograph";
+
+    CScratchFolder folder;
+    CDocument document;
+    document.Pages.push_back(page);
+    for (const bool doc : {false, true}) {
+        SCOPED_TRACE(doc ? "doc" : "docx");
+        CExportOptions options;
+        options.FramesOfOwnWidth = doc;
+        std::string written = folder.File(doc ? "source.docx" : "caption.docx");
+        CDocxWriter::Write(document, options).Write(written, written);
+        if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+            GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+        }
+        if (doc) {
+            int status = 0;
+            CResultRenderer::Run({"soffice", "--headless", "--convert-to", "doc", "--outdir", folder.Path(), written},
+                                 status);
+            ASSERT_EQ(status, 0);
+            written = folder.File("source.doc");
+        }
+        const CRenderedResult result = CResultRenderer::Render(written, folder.File(doc ? "doc" : "docx"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+        const std::vector<CPdfWord> words = PdfWords(result.Pdf);
+        double captionFoot = -1;
+        double columnHead = 1e9;
+        for (const CPdfWord& word : words) {
+            if (word.Text == "ridge") {
+                captionFoot = std::max(captionFoot, word.Bottom);
+            } else if (word.Text == "market" && word.Right < PixelsToPoints(868, dpi)) {
+                columnHead = std::min(columnHead, word.Top);
+            }
+        }
+        ASSERT_GE(captionFoot, 0);
+        EXPECT_GT(columnHead, captionFoot) << "the first column's first line under the caption (points)";
+    }
 }
 
 } // namespace EngineTesting

@@ -661,6 +661,48 @@ TEST(PageLookMagazine, APhotographReadAsATableIsAPicture) {
     EXPECT_EQ(Count(document, "<w:drawing>"), 1);
 }
 
+// The page with a caption in smaller type under the picture, which the
+// layout did not mark as one: in DOCX, RTF and HTML the caption is a
+// paragraph of its own in the caption style, right after the picture and
+// before the column's text under it, which is not in that style.
+TEST(PageLookCaption, TheCaptionIsAParagraphOfItsOwnRightAfterThePictureInEveryWordFormat) {
+    CExportFixture fixture({LetterPage()});
+    fixture.AddTextBlock(0, {{{300, 300, 1400, 360}, "The river survey"}});
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 450, 12, "Left column begins"));
+    fixture.AddPicture(0, pictureRect);
+    fixture.AddTextBlock(0, {{{rightColumn, 1065, 1990, 1100}, "Figure 3. Stalls by the church."}});
+    fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 1140, 3, "Right column begins"));
+    fixture.AddTable(0, {{1500, 1575, 1650}, tableColumns, {"Station", "Level", "Change", "Mill", "1.20", "+0.4"}});
+    struct CFormat {
+        int Format;
+        const char* Name;
+        const char* Picture;   // where the picture is written
+        const char* Paragraph; // where a paragraph starts
+        const char* Style;     // the caption style in the paragraph's start
+    };
+    const CFormat formats[] = {{3, "mixed.docx", "<w:drawing>", "<w:p>", "<w:pStyle w:val=\"Caption\"/>"},
+                               {0, "mixed.rtf", "\\pict", "\\pard", "\\s1"},
+                               {14, "mixed.html", "<img ", "<p", "class=\"caption\""}};
+    for (const CFormat& each : formats) {
+        SCOPED_TRACE(each.Name);
+        const std::string path = fixture.File(each.Name);
+        ASSERT_EQ(fixture.Export(each.Format, path), 0u);
+        const std::string text = each.Format == 3 ? ReadPackage(path).at("word/document.xml") : ReadFile(path);
+        ExpectInOrder(text, {"Left column begins", each.Picture, "Right column begins", "Station"});
+        // The caption's own text, after the picture's description of it.
+        const size_t caption = text.rfind("Figure 3.");
+        ASSERT_NE(caption, std::string::npos);
+        const size_t start = text.rfind(each.Paragraph, caption);
+        ASSERT_NE(start, std::string::npos);
+        EXPECT_GT(start, text.rfind(each.Picture, caption)) << "the caption shares the picture's paragraph";
+        EXPECT_NE(text.substr(start, caption - start).find(each.Style), std::string::npos) << "not a caption";
+        const size_t body = text.find("Right column begins");
+        const size_t bodyStart = text.rfind(each.Paragraph, body);
+        EXPECT_GT(bodyStart, caption) << "the caption is not before the column's text in its own paragraph";
+        EXPECT_EQ(text.substr(bodyStart, body - bodyStart).find(each.Style), std::string::npos);
+    }
+}
+
 // A caption under a picture at the head of the right column leaves too
 // little of the column beside it for a word or two: in LibreOffice the
 // column's text starts below the caption (DOCX and RTF), not squeezed into

@@ -985,6 +985,43 @@ private:
         return head.top >= shown.bottom && gap < next ? picture : -1;
     }
 
+    // The end of the caption at the head of the text block of items[first,
+    // end), or first where there is none: where the layout found a caption
+    // of several lines and the text under it as one block, its paragraphs
+    // (one or more, in smaller type than the paragraph after them) end where
+    // the type grows and the white between the two is wider than the white
+    // between the caption's own lines. They must be a caption of a picture,
+    // under it.
+    size_t CaptionRunAtHead(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
+        for (size_t next = first + 1; next < end; next++) {
+            const auto& body = std::get<CDocParagraph>(items[next].Item);
+            if (LargestSize(items, first, next) + minCaptionSizeStep > body.FontSize) {
+                continue;
+            }
+            const int leading = OwnLeading(items, first, next);
+            const int gap = items[next].Rect.top - items[next - 1].Rect.bottom;
+            const int picture = leading >= 0 && gap > leading ? PictureOfCaption(items, first, next) : -1;
+            return picture >= 0 && items[first].Rect.top >= items[picture].Rect.bottom ? next : first;
+        }
+        return first;
+    }
+
+    // The white between consecutive lines of the paragraphs items[first,
+    // end), at its widest; -1 where they hold a single line.
+    static int OwnLeading(const std::vector<CPlacedItem>& items, size_t first, size_t end) {
+        int leading = -1;
+        const CDocLine* previous = nullptr;
+        for (size_t i = first; i < end; i++) {
+            for (const CDocLine& line : std::get<CDocParagraph>(items[i].Item).Lines) {
+                if (previous != nullptr) {
+                    leading = std::max(leading, std::max(0, line.Rect.top - previous->Rect.bottom));
+                }
+                previous = &line;
+            }
+        }
+        return leading;
+    }
+
     // The caption's text is the picture's description, before the text the
     // picture shows, if any.
     static void DescribeByCaption(CDocPicture& picture, const std::u16string& caption) {
@@ -1052,6 +1089,8 @@ private:
                     captions.push_back({i, end, picture});
                 } else if (captionable && end > i + 1 && (picture = CaptionAtHead(items, i, end)) >= 0) {
                     captions.push_back({i, i + 1, picture});
+                } else if (const size_t head = captionable ? CaptionRunAtHead(items, i, end) : i; head > i) {
+                    captions.push_back({i, head, PictureOfCaption(items, i, head)});
                 }
             }
             i = end;

@@ -169,6 +169,10 @@ OxObj::CRect AcrossColumnsRect(const CDocItem& item) {
     return frame;
 }
 
+// The share of an inch that the empty paragraphs ending a section (the anchor of its pictures, its
+// break) take at its foot in a document.
+constexpr int sectionTailParts = 12;
+
 // A picture anchored in another column of the section that reaches across this column (a photograph
 // across the columns, read with the first of them), or such a frame (a pull quote), pushes this column's text below it too: a paragraph
 // below it goes on below it, with the white from the picture's foot. So does one that reaches into the
@@ -176,12 +180,23 @@ OxObj::CRect AcrossColumnsRect(const CDocItem& item) {
 // paragraph, and so does one anchored in a section above this one that reaches down into it (a
 // photograph under the headline, beside the tops of the other columns). Returns whether one of those
 // from above did: every reader starts the text at its foot and then adds the white.
-bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int above,
-                        int sectionTop, int& below, int& belowInk) {
+// A frame of a section above that starts lower than this section's top (a caption in the white beside
+// a photograph, over the first column) pushes nothing: the readers run the column's text from the
+// section's top into the white above it, beside nothing, and on below the frame, so that the caption
+// stood inside the column's text. The paragraph keeps its white from the section's top instead, which
+// sets its first line (boxTop, as the document sets it) below the frame where that line stands below
+// the frame's foot. A picture there does push the paragraph, white and all, below its foot.
+bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int boxTop,
+                        int above, int sectionTop, int& below, int& belowInk) {
     bool fromEarlierSection = false;
     auto pass = [&](const CDocColumn& other, bool fromAbove) {
         for (const CDocItem& item : other.Items) {
             const OxObj::CRect across = AcrossColumnsRect(item);
+            if (fromAbove && above == sectionTop && std::holds_alternative<CDocParagraph>(item) && !across.IsEmpty() &&
+                across.top >= sectionTop + page.Resolution / sectionTailParts &&
+                WrittenRectOf(item, page.Resolution).bottom <= boxTop) {
+                continue;
+            }
             // A frame with no text beside it keeps every column's text off its band, however little of
             // the column it covers, and so does it for text that the document's face sets lower than
             // the page did (a line above the frame's top on the page goes under its foot).
@@ -330,10 +345,10 @@ void CPageLayout::Place(CDocPage& page) {
                     continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                    const bool underEarlierPicture =
-                            PassPicturesAcross(page, section, column, rect.top, above, sectionTop, below, belowInk);
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
+                    const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
+                                                                        sectionTop, below, belowInk);
                     paragraph->SpaceBefore = std::max(0, top - above);
                     // Only a paragraph that stands below them goes on below them.
                     paragraph->SpaceBelowObjects =
