@@ -113,7 +113,13 @@ TEST_F(KeptConverter, OneInstanceConvertsEveryDocumentAndNothingIsLeftOnceItEnds
 TEST_F(KeptConverter, AnInstanceKilledOrHungIsReplacedAndTheHungDocumentIsTheNamedError) {
     EXPECT_EQ(ExportDoc("a.doc"), u"");
     // Killed between two documents: the next one starts a fresh instance.
-    kill(Starts().Instances.back(), SIGKILL);
+    const pid_t killed = Starts().Instances.back();
+    kill(killed, SIGKILL);
+    // The signal is delivered in its own time: the next document comes once
+    // the instance has ended, as one killed a while before it would have.
+    for (int i = 0; i < 100 && IsRunning(killed); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(ExportDoc("b.doc"), u"");
     ASSERT_EQ(Starts().Instances.size(), 2u);
     EXPECT_EQ(Starts().Served, 2);
