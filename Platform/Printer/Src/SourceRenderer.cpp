@@ -18,8 +18,7 @@
 
 #include "CairoPdfFile.h"
 #include "OfflineWebPage.h"
-#include "TextLayout.h"
-#include "TextReader.h"
+#include "TextPages.h"
 #include "ToolRunner.h"
 #include "Win/ChildProcess.h"
 #include "Win/Registry.h"
@@ -31,11 +30,6 @@ namespace Printer::Detail {
 
 namespace {
 
-constexpr double pageWidth = 595.0; // A4 in points
-constexpr double pageHeight = 842.0;
-constexpr double margin = 56.0;
-constexpr double fontSize = 10.0;
-constexpr double lineHeight = 12.5;
 // The piece of a file copied at a time.
 constexpr size_t copyBufferBytes = 1 << 16;
 // The printer's settings key and its switch that lets a printed web page load
@@ -317,63 +311,21 @@ CRenderResult ConvertDocument(const CRenderRequest& request, const std::atomic<b
     return ConvertWithOffice(request, false, stop);
 }
 
-namespace {
-
-// Draws the laid-out lines onto the pages of a PDF file; a string the
-// drawing refuses stops the job, as does a stop of the job.
-class CCairoTextPages : public ITextPageSink {
-public:
-    CCairoTextPages(CCairoPdfFile& pdf, const std::atomic<bool>& stop) : pdf(pdf), stop(stop) {}
-    bool Line(size_t row, const std::string& text) override {
-        cairo_move_to(pdf.Context(), margin, margin + fontSize + static_cast<double>(row) * lineHeight);
-        cairo_show_text(pdf.Context(), text.c_str());
-        return pdf.Failure().empty();
-    }
-    bool EndPage() override {
-        cairo_show_page(pdf.Context());
-        return pdf.Failure().empty() && !stop.load();
-    }
-
-private:
-    CCairoPdfFile& pdf;
-    const std::atomic<bool>& stop;
-};
-
-} // namespace
-
 CRenderResult DrawTextFile(const std::string& source, const std::string& target, const std::atomic<bool>& stop) {
     std::ifstream file(source, std::ios::binary);
     if (!file) {
         return Failure(JF_UnsupportedSource, "The file " + source + " cannot be read.");
     }
     CCairoPdfFile pdf(target, pageWidth, pageHeight);
-    cairo_t* context = pdf.Context();
-    cairo_select_font_face(context, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(context, fontSize);
-    cairo_text_extents_t extents{};
-    cairo_text_extents(context, "M", &extents);
-    const double advance = extents.x_advance > 0 ? extents.x_advance : fontSize * 0.6;
-    CCairoTextPages pages(pdf, stop);
-    CTextLayout layout(static_cast<size_t>((pageWidth - 2 * margin) / advance),
-                       static_cast<size_t>((pageHeight - 2 * margin) / lineHeight), pages);
-    CTextReader reader(file);
-    char32_t character = 0;
-    bool going = true;
-    while (going && reader.Next(character)) {
-        going = layout.Put(character);
-    }
-    if (going) {
-        going = layout.Finish();
-    }
-    if (layout.TooManyPages()) {
-        return Failure(JF_ConversionFailed, "The text file " + source + " has more than " +
-                                                    std::to_string(maximumPagesPerJob) +
-                                                    " pages; a print job takes at most that many.");
+    const TTextPagesResult drawn =
+            DrawTextPages(file, pdf.Context(), [&] { return pdf.Failure().empty() && !stop.load(); });
+    if (drawn == TP_TooManyPages) {
+        return Failure(JF_ConversionFailed, TooManyPagesText("The text file " + source));
     }
     if (stop.load()) {
         return Failure(JF_Abandoned, "The job was abandoned.");
     }
-    if (!going || !pdf.Finish()) {
+    if (drawn != TP_Drawn || !pdf.Finish()) {
         return Failure(JF_ConversionFailed, "The text file " + source + " cannot be printed: " + pdf.Failure() + ".");
     }
     return {};
@@ -389,8 +341,8 @@ CRenderResult DrawPngFile(const std::string& source, const std::string& target) 
     const double height = cairo_image_surface_get_height(picture);
     CCairoPdfFile pdf(target, pageWidth, pageHeight);
     cairo_t* context = pdf.Context();
-    const double scale = std::min({1.0, (pageWidth - 2 * margin) / width, (pageHeight - 2 * margin) / height});
-    cairo_translate(context, (pageWidth - width * scale) / 2, margin);
+    const double scale = std::min({1.0, (pageWidth - 2 * pageMargin) / width, (pageHeight - 2 * pageMargin) / height});
+    cairo_translate(context, (pageWidth - width * scale) / 2, pageMargin);
     cairo_scale(context, scale, scale);
     cairo_set_source_surface(context, picture, 0, 0);
     cairo_paint(context);
