@@ -449,7 +449,9 @@ TEST_F(TesseractSessionTest, RecognisesOnTheCallingThreadAloneWhateverTheEnviron
     });
     worker.join();
     EXPECT_LT(CharacterErrorRate(Expected(sampleLines), read), 0.02);
-    EXPECT_EQ(during, before + 1);
+    // At most the worker itself was added (a thread of an earlier test may
+    // end meanwhile); a team of OpenMP workers would be several more.
+    EXPECT_LE(during, before + 1);
 }
 
 class CCountingCallback : public IRecognizerCallback {
