@@ -519,27 +519,45 @@ void EraseBlockTextures(IRecognizerBlock* block, CGrayPixels& pixels) {
     }
 }
 
-// How many of the layout's lines of a block have a recognised line (rect in
-// block-image pixels) across at least half their height. The layout's lines
-// are those of the block's ink; a line that none covers was lost by the
-// recogniser.
+// Whether a recognised line (rect in block-image pixels) lies across at
+// least half the height of the layout's line of rows top to bottom.
+bool CoversLayoutLine(const CRect& rect, int top, int bottom) {
+    return 2 * (std::min(rect.bottom, bottom) - std::max(rect.top, top)) >= bottom - top;
+}
+
+// How many of the layout's lines of a block have a recognised line across
+// them. The layout's lines are those of the block's ink; a line that none
+// covers was lost by the recogniser.
 int CoveredLayoutLines(IArray<ITextLineDescription>* lines, const std::vector<CRect>& read) {
     int covered = 0;
     for (int i = 0; lines != nullptr && i < lines->GetCount(); i++) {
         ITextLineDescription* line = lines->GetItem(i);
-        const int height = line->GetBottom() - line->GetTop();
-        if (height <= 0) {
+        if (line->GetBottom() <= line->GetTop()) {
             continue;
         }
         for (const CRect& rect : read) {
-            const int overlap = std::min(rect.bottom, line->GetBottom()) - std::max(rect.top, line->GetTop());
-            if (2 * overlap >= height) {
+            if (CoversLayoutLine(rect, line->GetTop(), line->GetBottom())) {
                 covered++;
                 break;
             }
         }
     }
     return covered;
+}
+
+// The layout's lines of a block (their rows, top to bottom) that no
+// recognised line covers.
+std::vector<std::pair<int, int>> LostLayoutLines(IArray<ITextLineDescription>* lines, const std::vector<CRect>& read) {
+    std::vector<std::pair<int, int>> lost;
+    for (int i = 0; lines != nullptr && i < lines->GetCount(); i++) {
+        ITextLineDescription* line = lines->GetItem(i);
+        if (line->GetBottom() > line->GetTop() && std::none_of(read.begin(), read.end(), [&](const CRect& rect) {
+                return CoversLayoutLine(rect, line->GetTop(), line->GetBottom());
+            })) {
+            lost.emplace_back(line->GetTop(), line->GetBottom());
+        }
+    }
+    return lost;
 }
 
 // The rectangles of the recognised lines that hold words.
@@ -777,10 +795,29 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
         FillText(settings, leaders, border, text);
     }
     engine.Clear();
+    // Tesseract drops a row it takes for noise: one with no blob of a
+    // letter's size and a few crumbs. On a blurred scan the letters run
+    // together into blobs of whole words, so no row has a letter-sized blob,
+    // and a speck or two beside a line lose the whole line. The layout found
+    // it as a line of the block's ink: the block is read again with that
+    // test off, and the lines that cover a lost layout line are taken.
+    const std::vector<std::pair<int, int>> lost = LostLayoutLines(lines, RecognizedLineRects(text));
+    if (lost.empty()) {
+        return;
+    }
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    engine.SetVariable("textord_noise_rejrows", "0");
+    SetEngineImage(engine, framed, blackWhite);
+    engine.SetSourceResolution(std::max(70, resolution));
+    if (engine.Recognize(nullptr) == 0) {
+        FillText(settings, leaders, border, text, &lost);
+    }
+    engine.SetVariable("textord_noise_rejrows", "1");
+    engine.Clear();
 }
 
 void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders, int border,
-                                 IRecognizerText* text) {
+                                 IRecognizerText* text, const std::vector<std::pair<int, int>>* lost) {
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
     CPtr<IRecognizedLine> line;
@@ -802,8 +839,19 @@ void CTesseractSession::FillText(const CInstalled& settings, const std::vector<C
             }
             if (line.IsNull() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
                 placeLeaders(std::numeric_limits<int>::max());
-                line = text->InsertLine(text->GetLineCount());
                 const CRect lineRect = BoxOf(*iterator, tesseract::RIL_TEXTLINE, border);
+                // A line not taken is passed over word by word.
+                if (lost != nullptr && std::none_of(lost->begin(), lost->end(), [&](const std::pair<int, int>& rows) {
+                        return CoversLayoutLine(lineRect, rows.first, rows.second);
+                    })) {
+                    line = nullptr;
+                    continue;
+                }
+                int at = text->GetLineCount();
+                while (lost != nullptr && at > 0 && text->GetLine(at - 1)->GetRect().top > lineRect.top) {
+                    at--;
+                }
+                line = text->InsertLine(at);
                 line->SetRect(lineRect);
                 line->SetHeight(lineRect.Height());
             }

@@ -340,6 +340,29 @@ TEST_F(TesseractSessionTest, ASmallLineBesideABigTitleIsRead) {
     }
 }
 
+// Two lines of a blurred 200 dpi scan (read at 300 dpi) whose letters run
+// together into blobs of whole words, with specks beside the second line's
+// words: Tesseract took that row for noise and dropped it, read as a block
+// and as a column alike. The layout found both lines: both come back, in
+// their order.
+TEST_F(TesseractSessionTest, ABlurredLineWithSpecksIsNotDroppedAsNoise) {
+    CPtr<IAnalysisPage> file = CreatePageFromFile(
+            OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/recognition/blurred-line-with-specks.png"));
+    CPtr<CDocumentBlock> block(new CDocumentBlock(file->GetImageDocument(), english));
+    // The layout's lines: their letters' middle height.
+    block->textLines->Add(13, 31);
+    block->textLines->Add(69, 86);
+    IRecognizerBlock* blocks[] = {block.Get()};
+    ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+    const std::u16string read = TextOf(block->text.Get());
+    EXPECT_LT(CharacterErrorRate(Expected({"from of prices crossed village high late schools late snow",
+                                           "from flocks schools weather high toward harvest crossed"}),
+                                 read),
+              0.05)
+            << OxObj::CUnicodeString(read.c_str()).ToUtf8();
+    EXPECT_EQ(block->text->GetLineCount(), 2);
+}
+
 TEST_F(TesseractSessionTest, EmptyBlockHasNothingToRead) {
     CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {});
     CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
