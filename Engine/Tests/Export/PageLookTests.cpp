@@ -104,6 +104,19 @@ std::vector<CFixtureLine> ThirdColumnLines(int column, int top, int bottom, cons
 
 void ExpectWithin(double value, double expected, double share) { EXPECT_NEAR(value, expected, expected * share); }
 
+// Each written document fills one page in LibreOffice (skipped where it cannot render).
+void ExpectOnePageEach(CExportFixture& fixture, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+    }
+}
+
 } // namespace
 
 TEST_F(PageLook, Docx_ColumnsTableWidthsAndPictureOnOnePage) {
@@ -465,15 +478,7 @@ TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnO
         sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
         EXPECT_LE(sizes.size(), 1u) << text.substr(0, 200);
     }
-    for (const std::string& path : {docx, rtf}) {
-        SCOPED_TRACE(path);
-        if (!CResultRenderer::CanRender(path)) {
-            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
-        }
-        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
-        ASSERT_EQ(result.Error, "");
-        EXPECT_EQ(result.PageCount, 1);
-    }
+    ExpectOnePageEach(fixture, {docx, rtf});
 }
 
 // A three-column magazine page read as the layout reads it: the running head, the title over the two
@@ -694,15 +699,7 @@ TEST(PageLookMagazine, APhotographUnderAllTheColumnsStandsAtItsPlaceInTheirSecti
             const size_t start = document.rfind("<w:p>", at);
             EXPECT_NE(document.substr(start, at - start).find("<w:framePr"), std::string::npos) << text;
         }
-        for (const std::string& path : {docx, rtf}) {
-            SCOPED_TRACE(path);
-            if (!CResultRenderer::CanRender(path)) {
-                GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
-            }
-            const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
-            ASSERT_EQ(result.Error, "");
-            EXPECT_EQ(result.PageCount, 1);
-        }
+        ExpectOnePageEach(fixture, {docx, rtf});
     }
 }
 
