@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Host/DocumentAnalyzer.h"
@@ -58,6 +59,16 @@ const double paperShare = 0.95;
 // paper reaches the grey of ink under full light. A few dark tiles (a
 // picture on the page) leave the tenths where they are.
 const int unevenLightLevels = 48;
+// A tile whose paper is this many levels below the page's brighter tenth is
+// darker than the page's paper: the tiles of a shadow, or of a picture.
+const int darkerPaperLevels = 16;
+// A tile's pixels within this many levels below its paper level are its
+// paper: a shadow's fading light moves a tile's paper by less.
+const int paperBandLevels = 24;
+// Paper with text on it, shaded or not, is mostly paper; a photograph's tones
+// spread from its lights to its darks. A group of darker tiles with fewer
+// than this share of their pixels on their paper has a picture's texture.
+const double pictureNearPaperShare = 0.6;
 // The letter-shape test of an upright page reads text at 150 dpi and more.
 const int leastOrientationDpi = 150;
 // How sure the letter-shape test must be that a page is upright before the
@@ -484,18 +495,15 @@ bool StraightenLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer, CPageBina
     return true;
 }
 
-} // namespace
+// The paper level of each tile of the page and the share of its pixels on that paper.
+struct CPageLight {
+    std::vector<int> paper;
+    std::vector<double> nearPaper;
+};
 
-bool IsUnevenlyLit(Image::IImageDocument* document) {
-    Image::IImage* image = ColorImageOf(document);
-    if (image == nullptr || image->GetColorKind() != Image::CK_Gray) {
-        return false;
-    }
+CPageLight LightOf(Image::IImage* image) {
     const int width = image->GetInfo()->GetWidth();
     const int height = image->GetInfo()->GetHeight();
-    if (width < lightTiles || height < lightTiles) {
-        return false;
-    }
     // Per tile, how many of its pixels have each grey level.
     std::vector<std::array<int, 256>> counts(lightTiles * lightTiles);
     for (auto& tile : counts) {
@@ -510,7 +518,7 @@ bool IsUnevenlyLit(Image::IImageDocument* document) {
         }
         reader->ReleaseRow(y);
     }
-    std::vector<int> paper;
+    CPageLight light;
     for (const auto& tile : counts) {
         int total = 0;
         for (int count : tile) {
@@ -521,11 +529,91 @@ bool IsUnevenlyLit(Image::IImageDocument* document) {
         while (level < 255 && below + tile[level] < total * paperShare) {
             below += tile[level++];
         }
-        paper.push_back(level);
+        int near = 0;
+        for (int grey = std::max(0, level - paperBandLevels); grey <= level; grey++) {
+            near += tile[grey];
+        }
+        light.paper.push_back(level);
+        light.nearPaper.push_back(total > 0 ? static_cast<double>(near) / total : 1);
     }
+    return light;
+}
+
+// The tiles of the pictures on the page: each group of neighbouring tiles
+// darker than the page's paper that stays inside the page, off its edge
+// tiles, and has a picture's texture. A shadow or a lamp's fading light
+// reaches the page's edge; a photograph printed on the page lies within its
+// margins.
+std::vector<bool> PictureTiles(const CPageLight& light, int brightPaper) {
+    const int tiles = lightTiles * lightTiles;
+    std::vector<bool> darker(tiles);
+    for (int i = 0; i < tiles; i++) {
+        darker[i] = light.paper[i] < brightPaper - darkerPaperLevels;
+    }
+    std::vector<bool> picture(tiles, false);
+    std::vector<bool> seen(tiles, false);
+    for (int first = 0; first < tiles; first++) {
+        if (!darker[first] || seen[first]) {
+            continue;
+        }
+        std::vector<int> group{first};
+        seen[first] = true;
+        bool onEdge = false;
+        double nearPaper = 0;
+        for (size_t next = 0; next < group.size(); next++) {
+            const int x = group[next] % lightTiles;
+            const int y = group[next] / lightTiles;
+            onEdge = onEdge || x == 0 || y == 0 || x == lightTiles - 1 || y == lightTiles - 1;
+            nearPaper += light.nearPaper[group[next]];
+            const std::array<std::array<int, 2>, 4> steps{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+            for (const auto& [dx, dy] : steps) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                const int neighbour = ny * lightTiles + nx;
+                if (nx >= 0 && ny >= 0 && nx < lightTiles && ny < lightTiles && darker[neighbour] && !seen[neighbour]) {
+                    seen[neighbour] = true;
+                    group.push_back(neighbour);
+                }
+            }
+        }
+        if (!onEdge && nearPaper < pictureNearPaperShare * group.size()) {
+            for (int member : group) {
+                picture[member] = true;
+            }
+        }
+    }
+    return picture;
+}
+
+// The paper levels of the darker and of the brighter tenth of the tiles.
+std::pair<int, int> PaperTenths(std::vector<int> paper) {
     std::sort(paper.begin(), paper.end());
     const size_t tenth = paper.size() / 10;
-    return paper[paper.size() - 1 - tenth] - paper[tenth] > unevenLightLevels;
+    return {paper[tenth], paper[paper.size() - 1 - tenth]};
+}
+
+} // namespace
+
+bool IsUnevenlyLit(Image::IImageDocument* document) {
+    Image::IImage* image = ColorImageOf(document);
+    if (image == nullptr || image->GetColorKind() != Image::CK_Gray) {
+        return false;
+    }
+    if (image->GetInfo()->GetWidth() < lightTiles || image->GetInfo()->GetHeight() < lightTiles) {
+        return false;
+    }
+    const CPageLight light = LightOf(image);
+    const int brightPaper = PaperTenths(light.paper).second;
+    // The pictures' tiles tell nothing of the light on the paper.
+    const std::vector<bool> picture = PictureTiles(light, brightPaper);
+    std::vector<int> paper;
+    for (size_t i = 0; i < light.paper.size(); i++) {
+        if (!picture[i]) {
+            paper.push_back(light.paper[i]);
+        }
+    }
+    const auto [darker, brighter] = PaperTenths(paper);
+    return brighter - darker > unevenLightLevels;
 }
 
 bool EvenOutShading(IAnalysisPage* page) {

@@ -59,7 +59,8 @@ bool IsUprightText(IAnalysisPage* page);
 double StraightenPage(IAnalysisPage* page);
 // Whether the paper of a grey page is lit unevenly: in its darker tenth of a
 // grid of tiles far darker than in its brighter tenth (false for a colour or
-// black-and-white page).
+// black-and-white page). A photograph printed within the page's margins is
+// dark too, but no uneven light: its tiles are left out of the measure.
 bool IsUnevenlyLit(Image::IImageDocument* document);
 // Replaces the image of an unevenly lit grey page (IsUnevenlyLit) by one
 // with the light evened out (the paper white, the ink dark across the whole

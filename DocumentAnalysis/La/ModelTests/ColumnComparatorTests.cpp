@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Models/Comparators/ColumnComparators.h"
+#include "Models/BookPages/RunningTitlesDocumentModel.h"
 #include "Models/Legacy/LA7StyleBlocksGenerator.h"
+#include "Models/SpecialPages/CompoundPageDocumentModelInstance.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Stages/Tables/TableTypes.h"
 #include "TestSupport/InternalErrorCatcher.h"
@@ -131,6 +133,33 @@ TEST_F(ColumnCriteria, APictureTheLegacyReadingGivesAsSeveralBlocksIsSplit) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CompareBySplittedPictures(context, c.legacy.Get(), whole.Get()), c.expected);
         EXPECT_EQ(CompareBySplittedPictures(context, whole.Get(), c.legacy.Get()), -c.expected);
+    }
+}
+
+// A legacy reading that breaks the picture up is found inside the section of a compound
+// page, and inside a compound page read without its running titles.
+TEST_F(ColumnCriteria, APictureBrokenUpInASectionOfACompoundPageIsSplit) {
+    const OxObj::CRect pictureRect(1300, 1300, 2200, 2000);
+    OxObj::CPtr<CScriptedReading> whole = new CScriptedReading(page.store.Get(), 700, 30, 20);
+    whole->Blocks->AddBlock(new CFoundPictureBlock(Rgn::CRegion(pictureRect)));
+    OxObj::CPtr<CDocumentAnalysisResult> result = new CDocumentAnalysisResult();
+    result->AddBlock(new CFoundTextBlock(Rgn::CRegion(OxObj::CRect(1400, 1400, 1700, 1480)), 0, false, false));
+    result->AddBlock(new CFoundTextBlock(Rgn::CRegion(OxObj::CRect(1800, 1600, 2100, 1700)), 0, false, false));
+    OxObj::CPtr<CLA7StyleBlocksInstance> legacy =
+            new CLA7StyleBlocksInstance(WholePage(), page.store.Get(), result, WholePage(), 30, 20);
+    OxObj::CPtr<CScriptedReading> title = new CScriptedReading(page.store.Get(), 900, 30, 20);
+    title->Blocks->AddBlock(new CFoundTextBlock(Rgn::CRegion(OxObj::CRect(200, 200, 2200, 300)), 0, false, false));
+    OxObj::CPtr<CDocumentModelInstance> compound =
+            new CCompoundPageInstance(WholePage(), page.store.Get(), {title.Get(), legacy.Get()}, CQuality(700));
+    OxObj::CPointerArray<CRunningTitleDocumentModelObject> top;
+    OxObj::CPointerArray<CRunningTitleDocumentModelObject> bottom;
+    CLineArray lines;
+    CImageObjectList objects;
+    OxObj::CPtr<CDocumentModelInstance> titled = new CRunningTitlesPageInstance(
+            WholePage(), page.store.Get(), compound.Get(), top, bottom, lines, objects, CQuality(700));
+    for (CDocumentModelInstance* breaking : {compound.Get(), titled.Get()}) {
+        EXPECT_EQ(CompareBySplittedPictures(context, breaking, whole.Get()), -12);
+        EXPECT_EQ(CompareBySplittedPictures(context, whole.Get(), breaking), 12);
     }
 }
 

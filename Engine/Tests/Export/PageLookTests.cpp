@@ -104,6 +104,19 @@ std::vector<CFixtureLine> ThirdColumnLines(int column, int top, int bottom, cons
 
 void ExpectWithin(double value, double expected, double share) { EXPECT_NEAR(value, expected, expected * share); }
 
+// Each written document fills one page in LibreOffice (skipped where it cannot render).
+void ExpectOnePageEach(CExportFixture& fixture, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+    }
+}
+
 } // namespace
 
 TEST_F(PageLook, Docx_ColumnsTableWidthsAndPictureOnOnePage) {
@@ -465,15 +478,7 @@ TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnO
         sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
         EXPECT_LE(sizes.size(), 1u) << text.substr(0, 200);
     }
-    for (const std::string& path : {docx, rtf}) {
-        SCOPED_TRACE(path);
-        if (!CResultRenderer::CanRender(path)) {
-            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
-        }
-        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
-        ASSERT_EQ(result.Error, "");
-        EXPECT_EQ(result.PageCount, 1);
-    }
+    ExpectOnePageEach(fixture, {docx, rtf});
 }
 
 // A three-column magazine page read as the layout reads it: the running head, the title over the two
@@ -639,6 +644,62 @@ TEST(PageLookMagazine, ColumnsUnderAPhotographBelowTheHeadlineStartAtItsFoot) {
             EXPECT_LE(tops[word], 372) << word;
         }
         EXPECT_LT(tops["Eastward"], 200);
+    }
+}
+
+// A magazine page whose three columns (the right one short) end above a photograph across all three,
+// its caption under it and the running foot with the page number at the page's foot. The photograph
+// stands at its place under the columns, which stay the page's one section; the foot and the page
+// number stand in frames; the DOCX and the RTF fill one page. Text that goes on in the flow under the
+// photograph (a paragraph across the page) starts a section under the columns as before.
+TEST(PageLookMagazine, APhotographUnderAllTheColumnsStandsAtItsPlaceInTheirSection) {
+    auto third = [](int column, int top, int bottom, const std::string& first) {
+        return ThirdColumnLines(column, top, bottom, first, 30);
+    };
+    struct Case {
+        const char* name;
+        std::vector<CFixtureLine> under; // what follows the caption, in reading order
+        int sections;
+    };
+    const std::vector<Case> cases = {
+            {"foot", {{{193, 3144, 501, 3184}, "Home and Garden"}, {{2340, 3125, 2390, 3161}, "64"}}, 2},
+            {"text", ColumnLines(leftColumn, rightColumnRight, 2990, 3, "The text under the photograph"), 3},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{161, 129, 503, 162}, "HOME AND GARDEN"}});
+        fixture.AddTextBlock(0, {{{196, 270, 1926, 369}, "Stone Walls Through the Seasons"}});
+        fixture.AddTextBlock(0, third(0, 560, 2010, "Left column begins"));
+        fixture.AddTextBlock(0, third(1, 560, 2010, "Middle column begins"));
+        fixture.AddTextBlock(0, third(2, 560, 1350, "Right column begins"));
+        fixture.AddPicture(0, OxObj::CRect(211, 2056, 2340, 2880));
+        fixture.AddTextBlock(0, {{{218, 2900, 768, 2940}, "The east wall after the first frost."}}, 2);
+        for (const CFixtureLine& line : each.under) {
+            fixture.AddTextBlock(0, {line});
+        }
+        const std::string docx = fixture.File(std::string(each.name) + ".docx");
+        const std::string rtf = fixture.File(std::string(each.name) + ".rtf");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        ASSERT_EQ(fixture.Export(0, rtf), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        ExpectInOrder(TextsOf(document, "w:t"),
+                      {"Left column begins", "Middle column begins", "Right column begins", "The east wall"});
+        EXPECT_EQ(Count(document, "<w:cols w:num=\"3\""), 1);
+        EXPECT_EQ(Count(document, "<wp:anchor"), 1);
+        // The head and the title over the columns are a section of their own.
+        EXPECT_EQ(Count(document, "<w:sectPr>"), each.sections);
+        EXPECT_EQ(Count(ReadFile(rtf), "\\cols3"), 1);
+        if (each.sections != 2) {
+            continue;
+        }
+        for (const std::string text : {"Home and Garden", "64"}) {
+            const size_t at = document.find(">" + text + "<");
+            ASSERT_NE(at, std::string::npos) << text;
+            const size_t start = document.rfind("<w:p>", at);
+            EXPECT_NE(document.substr(start, at - start).find("<w:framePr"), std::string::npos) << text;
+        }
+        ExpectOnePageEach(fixture, {docx, rtf});
     }
 }
 

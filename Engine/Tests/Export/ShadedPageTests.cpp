@@ -1,7 +1,9 @@
 // A page photographed under uneven light: the paper is bright near the lamp
 // and falls into a shadow towards the opposite corner and along the spine,
 // the picture a little blurred and saved as a JPEG. The conversion reads its
-// text with few errors.
+// text with few errors. A photograph printed within a flatbed scan's margins
+// is dark too, but no uneven light: it is kept as it is, not evened out into
+// pale paper, and reaches the document as a picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +50,25 @@ void Photograph(PIX* pix) {
     pixCopy(pix, blurred.get());
 }
 
+// Prints a photograph over the part of the grey picture from (left, top) to
+// (right, bottom), 0..1 of its size: a sky fading down into hills, with grain.
+void PrintPhotograph(PIX* pix, double left, double top, double right, double bottom) {
+    const int width = static_cast<int>(pixGetWidth(pix));
+    const int height = static_cast<int>(pixGetHeight(pix));
+    unsigned grain = 12345;
+    for (int y = static_cast<int>(top * height); y < static_cast<int>(bottom * height); y++) {
+        const double down = (static_cast<double>(y) / height - top) / (bottom - top);
+        for (int x = static_cast<int>(left * width); x < static_cast<int>(right * width); x++) {
+            const double across = (static_cast<double>(x) / width - left) / (right - left);
+            const bool hill = down > 0.55 + 0.15 * std::sin(across * 7);
+            const double tone = hill ? 70 + 40 * std::sin(across * 23 + down * 11) : 200 - 80 * down;
+            grain = grain * 1103515245u + 12345u;
+            const int noise = static_cast<int>((grain >> 16) % 31) - 15;
+            pixSetPixel(pix, x, y, static_cast<l_uint32>(std::clamp(static_cast<int>(tone) + noise, 0, 255)));
+        }
+    }
+}
+
 } // namespace
 
 // The paper in the shadowed corner is a fifth as bright as under the lamp,
@@ -71,6 +92,21 @@ TEST(ShadedPage, APhotographedPageUnderUnevenLightReadsWithFewErrors) {
     const std::string text = WordsOf(TextsOf(ReadPackage(path).at("word/document.xml"), "w:t"));
     const double rate = EngineHost::Testing::CharacterErrorRate(expected, text);
     EXPECT_LE(rate, 0.02) << text;
+}
+
+TEST(ShadedPage, APhotographPrintedWithinTheMarginsIsKeptAsAPicture) {
+    std::string expected;
+    const CTestPage page = ProsePage(20, 90, 66, 12, 770, 16, expected);
+    CScratchFolder scans;
+    WritePdf(scans.File("page.pdf"), {page});
+    WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), 200, 0, 0,
+              [](PIX* pix) { PrintPhotograph(pix, 0.12, 0.5, 0.88, 0.82); });
+    CExportFixture fixture(scans.File("scan.pdf"));
+    EXPECT_FALSE(Engine::IsUnevenlyLit(fixture.Page(0)->GetLayoutPage()->GetImageDocument()));
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("page.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    EXPECT_EQ(ReadPackage(path).count("word/media/picture1.png"), 1u);
 }
 
 } // namespace EngineTesting

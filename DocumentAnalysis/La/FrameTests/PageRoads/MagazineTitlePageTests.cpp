@@ -1,8 +1,9 @@
-// Magazine pages of two text columns drawn at 300 dpi with cairo and analysed by the
-// analyzer of LA.so as la-host runs it: a running header, columns broken by a
+// Magazine pages of two or three text columns drawn at 300 dpi with cairo and analysed
+// by the analyzer of LA.so as la-host runs it: a running header, columns broken by a
 // photograph with a pale middle (a sky, a white coat), a caption under a photograph,
-// and a footer at the page's foot. The footer and its page number are running
-// titles: blocks of their own, after every block of the body.
+// a photograph of soft shading under three columns, and a footer at the page's foot.
+// The footer and its page number are running titles: blocks of their own, after
+// every block of the body.
 #include <cairo.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ constexpr int PageHeight = 3300;
 constexpr int Margin = 180;
 constexpr int Gutter = 90;
 constexpr int ColumnWidth = (PageWidth - 2 * Margin - Gutter) / 2;
+constexpr int PictureKind = 2;
 constexpr int FontSize = 42; // 10 points at 300 dpi
 constexpr int Pitch = 60;
 constexpr int TitleSize = 34; // 8 points
@@ -44,6 +46,8 @@ struct CRun {
 struct CMagazinePage {
     std::vector<CRun> runs;
     std::vector<CRect> photos;
+    // Photographs of soft shading (a wall, a sky) instead of a pale middle.
+    bool softPhotos = false;
     std::vector<CRun> footer;
     // The last baseline of the columns' text.
     int bodyBottom = 0;
@@ -67,7 +71,7 @@ int TextWidth(int size, const std::string& text) {
 
 // Prose lines as full as the column allows; words of different lengths so that no
 // white path runs down the column.
-std::vector<std::string> ColumnLines(int count, int seed) {
+std::vector<std::string> ColumnLines(int count, int seed, int width = ColumnWidth) {
     static const char* const words[] = {"the",   "valley",  "market", "of",    "a",      "bridge", "over",
                                         "river", "farmers", "bring",  "goods", "every",  "week",   "and",
                                         "old",   "stone",   "walls",  "near",  "church", "tower",  "stood"};
@@ -79,7 +83,7 @@ std::vector<std::string> ColumnLines(int count, int seed) {
         while (true) {
             state = state * 1103515245u + 12345u;
             const std::string next = (line.empty() ? "" : line + " ") + words[(state >> 16) % wordCount];
-            if (TextWidth(FontSize, next) > ColumnWidth) {
+            if (TextWidth(FontSize, next) > width) {
                 break;
             }
             line = next;
@@ -89,14 +93,16 @@ std::vector<std::string> ColumnLines(int count, int seed) {
     return lines;
 }
 
-// Both columns' lines from top down to the last baseline at bottom, skipping the rows
-// of the photographs.
-void AddColumns(CMagazinePage& page, int top, int bottom) {
-    for (int c = 0; c < 2; c++) {
-        const int x = Margin + c * (ColumnWidth + Gutter);
+// The columns' lines from top down to the last baseline at bottom (the last column's at
+// lastBottom when that is given), skipping the rows of the photographs.
+void AddColumns(CMagazinePage& page, int top, int bottom, int columns = 2, int lastBottom = 0) {
+    const int width = (PageWidth - 2 * Margin - (columns - 1) * Gutter) / columns;
+    for (int c = 0; c < columns; c++) {
+        const int x = Margin + c * (width + Gutter);
+        const int columnBottom = c == columns - 1 && lastBottom > 0 ? lastBottom : bottom;
         // Up from the last baseline, so that the columns end at bottom.
         std::vector<int> baselines;
-        for (int baseline = bottom; baseline >= top + FontSize; baseline -= Pitch) {
+        for (int baseline = columnBottom; baseline >= top + FontSize; baseline -= Pitch) {
             const bool underPhoto = std::any_of(page.photos.begin(), page.photos.end(), [&](const CRect& photo) {
                 return baseline + FontSize / 3 > photo.top - Pitch && baseline - FontSize < photo.bottom + Pitch;
             });
@@ -104,7 +110,7 @@ void AddColumns(CMagazinePage& page, int top, int bottom) {
                 baselines.insert(baselines.begin(), baseline);
             }
         }
-        const std::vector<std::string> lines = ColumnLines(static_cast<int>(baselines.size()), c);
+        const std::vector<std::string> lines = ColumnLines(static_cast<int>(baselines.size()), c, width);
         for (size_t i = 0; i < lines.size(); i++) {
             page.runs.push_back({x, baselines[i], FontSize, lines[i]});
         }
@@ -139,13 +145,43 @@ void DrawPaleMiddlePhoto(cairo_t* cr, const CRect& rect) {
     cairo_surface_mark_dirty(target);
 }
 
+// A photograph of soft shading: a gradient from dark at the top to light at the
+// bottom under a gentle pattern of light and dark patches, with a little grain. Its
+// rows of patches look like lines of large type to a reading that finds no picture.
+void DrawSoftPhoto(cairo_t* cr, const CRect& rect) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    std::uint32_t state = 777u;
+    for (int y = rect.top; y < rect.bottom; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        const double fall = static_cast<double>(y - rect.top) / rect.Height();
+        for (int x = rect.left; x < rect.right; x++) {
+            state = state * 1103515245u + 12345u;
+            const double grain = static_cast<double>((state >> 16) % 13) - 6;
+            // A dark patch at the top left, as of a shadow.
+            const double patch = std::hypot(x - rect.left - rect.Width() / 8.0, y - rect.top) / (rect.Height() / 2.0);
+            const double shade = 90 + 110 * fall - 50 * std::exp(-patch * patch) +
+                                 25 * std::sin((x - rect.left) / 13.0) * std::cos((y - rect.top) / 13.0) + grain;
+            const auto g = static_cast<uint32_t>(std::clamp(shade, 10.0, 235.0));
+            row[x] = (g << 16) | (g << 8) | g;
+        }
+    }
+    cairo_surface_mark_dirty(target);
+}
+
 CPtr<IAnalysisPage> DrawPage(const CMagazinePage& page) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     for (const CRect& photo : page.photos) {
-        DrawPaleMiddlePhoto(cr, photo);
+        if (page.softPhotos) {
+            DrawSoftPhoto(cr, photo);
+        } else {
+            DrawPaleMiddlePhoto(cr, photo);
+        }
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
     std::vector<CRun> runs = page.runs;
@@ -282,6 +318,42 @@ TEST(MagazineTitlePageTest, ALastLineEndingInAYearCloseUnderTheColumnsStaysText)
     const int holder = BlockHolding(blocks, last);
     ASSERT_GE(holder, 0) << "the last line is in no text block";
     EXPECT_NE(blocks[holder].textType, RunningTitleTextType);
+}
+
+// Three columns over a photograph of soft shading across the whole width, its caption
+// under it, a running header and a footer with the page number: the photograph is one
+// picture, no text is found inside it, and the caption and the footer stay text.
+TEST(MagazineTitlePageTest, APhotographAcrossThreeColumnsIsOnePictureUnderTheColumns) {
+    CMagazinePage page;
+    page.softPhotos = true;
+    page.runs.push_back({Margin, 140, TitleSize, "HOME AND GARDEN"});
+    page.runs.push_back({Margin, 340, 92, "Stone Walls Through the Seasons"});
+    page.runs.push_back({Margin, 450, 38, "By Ruth Bell"});
+    const CRect photo(Margin, 2070, PageWidth - Margin, 2910);
+    page.photos.push_back(photo);
+    // The third column ends short of the others.
+    AddColumns(page, 540, 1990, 3, 1350);
+    const CRun caption{Margin, photo.bottom + 80, TitleSize, "The east wall after the first frost."};
+    page.runs.push_back(caption);
+    page.footer.push_back({Margin, PageHeight - 130, TitleSize, "Home and Garden"});
+    page.footer.push_back({PageWidth - Margin - TextWidth(TitleSize, "64"), PageHeight - 130, TitleSize, "64"});
+    CPtr<IAnalysisPage> host = DrawPage(page);
+    const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    int pictures = 0;
+    for (const CFoundBlock& block : blocks) {
+        const CRect& r = block.rect;
+        const int w = std::min(r.right, photo.right) - std::max(r.left, photo.left);
+        const int h = std::min(r.bottom, photo.bottom) - std::max(r.top, photo.top);
+        const bool inside = w > 0 && h > 0 && 2 * w * h > r.Width() * r.Height();
+        if (block.kind == PictureKind && inside && 10 * w * h >= 9 * photo.Width() * photo.Height()) {
+            pictures++;
+        }
+        EXPECT_FALSE(block.kind == 0 && inside) << "a text block inside the photograph at " << r.left << " " << r.top
+                                                << " " << r.right << " " << r.bottom;
+    }
+    EXPECT_EQ(pictures, 1) << "the photograph is not one picture covering it";
+    ExpectFooterApartAndLast(page, blocks);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Models/Comparators/ShadowComparison.h"
 #include "Models/Legacy/LA7StyleBlocksGenerator.h"
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
+#include "Models/Search/PagePartitionInstances.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 
 namespace {
@@ -67,7 +68,34 @@ bool IsBrokenByLegacyBlocks(const CRectangularArea& r, CLA7StyleBlocksInstance& 
     return inside >= brokenPictureBlocks;
 }
 
-bool IsPictureSplit(const CRectangularArea& r, CDocumentModelInstance* x) {
+// The readings that a running-titles reading or a compound page wraps, each tested on its
+// own: a body read without its running titles, or a section of a compound page, breaks a
+// picture up just as the same reading of the whole page would.
+template <typename Test>
+bool AnyWrappedReading(CDocumentModelInstance* x, const Test& test) {
+    if (auto* titles = dynamic_cast<CRunningTitlesDocumentModelInstance*>(x)) {
+        return titles->GetInner() && AnyWrappedReading(titles->GetInner(), test);
+    }
+    if (auto* compound = dynamic_cast<CCompoundPageDocumentModelInstance*>(x)) {
+        for (int i = 0; i < compound->GetSectionCount(); i++) {
+            if (compound->GetSection(i) && AnyWrappedReading(compound->GetSection(i), test)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return test(x);
+}
+
+bool ReadsColumnsOrBlocks(CDocumentModelInstance* x) {
+    return AnyWrappedReading(x, [](CDocumentModelInstance* reading) {
+        return dynamic_cast<CMultyColumnDocumentModelInstance*>(reading) ||
+               dynamic_cast<CSingleColumnDocumentModelInstance*>(reading) ||
+               dynamic_cast<CLA7StyleBlocksInstance*>(reading);
+    });
+}
+
+bool IsPictureSplitByReading(const CRectangularArea& r, CDocumentModelInstance* x) {
     if (auto* legacy = dynamic_cast<CLA7StyleBlocksInstance*>(x)) {
         return IsBrokenByLegacyBlocks(r, *legacy);
     }
@@ -85,13 +113,16 @@ bool IsPictureSplit(const CRectangularArea& r, CDocumentModelInstance* x) {
     return false;
 }
 
+bool IsPictureSplit(const CRectangularArea& r, CDocumentModelInstance* x) {
+    return AnyWrappedReading(x, [&r](CDocumentModelInstance* reading) { return IsPictureSplitByReading(r, reading); });
+}
+
 } // namespace
 
 namespace ColumnComparators {
 
 int GetSplitScore(CDocumentModelInstance* x, CDocumentModelInstance* y) {
-    if (!dynamic_cast<CMultyColumnDocumentModelInstance*>(x) && !dynamic_cast<CSingleColumnDocumentModelInstance*>(x) &&
-        !dynamic_cast<CLA7StyleBlocksInstance*>(x)) {
+    if (!ReadsColumnsOrBlocks(x)) {
         return 0;
     }
     OxObj::CPtr<CDocumentAnalysisResult> result = y->GetResult();

@@ -391,17 +391,22 @@ bool CMultyColumnDocumentModelGenerator::AnalyseHeaderAndFooter(const CTextColum
 CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::AnalyseRectLayout(const CRectangularArea& rect) {
     Rgn::CRegion region;
     Rgn::Intersect(region, RegionOfRect(rect), Context().Region);
-    CDocumentModelContext nested = Context();
-    nested.SetRegion(region);
-    nested.AllowedModels = SingleColumn;
-    nested.ModeFlags |= 0x2F;
-    CLayoutDocumentModelGenerator search(Context().Page);
-    search.InitOnce(nested, nullptr);
-    CDocumentModelInstancePtr instance = search.GetNextInstance();
-    if (instance.IsNull() || instance->GetQuality() < CQuality::Level(409)) {
-        return CDocumentModelInstancePtr();
+    // A header or footer is read as text first. One that text alone cannot read (a
+    // photograph below the columns with its caption) is read again with pictures looked
+    // for, so that the picture does not turn the whole multi-column reading down.
+    for (const std::uint32_t mode : {0x2Fu, 0x2Du}) {
+        CDocumentModelContext nested = Context();
+        nested.SetRegion(region);
+        nested.AllowedModels = SingleColumn;
+        nested.ModeFlags |= mode;
+        CLayoutDocumentModelGenerator search(Context().Page);
+        search.InitOnce(nested, nullptr);
+        CDocumentModelInstancePtr instance = search.GetNextInstance();
+        if (!instance.IsNull() && instance->GetQuality() >= CQuality::Level(409)) {
+            return instance;
+        }
     }
-    return instance;
+    return CDocumentModelInstancePtr();
 }
 
 CRectangularArea CMultyColumnDocumentModelGenerator::ExpandIncutRect(const CRectangularArea& rect,

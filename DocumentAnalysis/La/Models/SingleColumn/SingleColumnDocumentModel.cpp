@@ -26,8 +26,13 @@ bool HoldsText(const CDocumentModelObject& object) {
     case DMOK_TableOfContents:
         return true;
     case DMOK_Picture: {
+        // Text over the picture, or a caption the picture took with it (a photograph
+        // with its caption line under it).
         const auto& picture = static_cast<const CPictureDocumentModelObject&>(object);
-        return !picture.InnerLines().IsEmpty();
+        const CCaptionParagraphs& captions = picture.Captions();
+        return !picture.InnerLines().IsEmpty() || !captions.HeaderParagraphs.IsEmpty() ||
+               !captions.FooterParagraphs.IsEmpty() || !captions.LeftCaptions.IsEmpty() ||
+               !captions.RightCaptions.IsEmpty();
     }
     default:
         OX_INTERNAL_ERROR_AT("SingleColumnDocumentModelGenerator", 200);

@@ -16,6 +16,8 @@ constexpr std::uint32_t lightOnDarkFlag = 0x1;
 // letters reach the x-height at least, while only punctuation, the dots over letters and
 // specks of noise stay lower.
 constexpr int fillingWordShare = 4;
+// A document line shorter than this many text heights holds a word or two.
+constexpr int shortLineHeights = 8;
 
 // The area-weighted mean of the pairs; 0 when no pair has a weight.
 CQuality MeanOrZero(const OxObj::CArray<CWeightedQuality>& pairs) {
@@ -138,6 +140,13 @@ CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line) {
         gapFactor = CQuality::Minimum;
     } else if (gap > 16 * textHeight) {
         gapFactor = CQuality::FromRatio(64 * textHeight - gap, 48 * textHeight);
+    }
+    // A photograph's grain is cut into long rows of specks around a few blots, whose
+    // words mostly stay under the band. A short line of a word or two (a form's label)
+    // is left out of that measure: there a colon's dots and a scan's dust outnumber its
+    // few letters, which say nothing of grain.
+    if (line.Rect().Width() >= shortLineHeights * textHeight) {
+        gapFactor = CQuality::Product(gapFactor, BandFilling(words, textHeight));
     }
     return CQuality::Product(gapFactor, CQuality::Combine(line.Quality(), 1, MeanOrZero(fits), 1));
 }

@@ -5,6 +5,7 @@
 #include "Models/Search/InvertedLayoutDocumentModelGenerator.h"
 #include "Models/Search/SkewedLayoutDocumentModelGenerator.h"
 #include "Models/SingleColumn/SingleColumnDocumentModel.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
 #include "Tests/ModelObjectFixtures.h"
@@ -309,6 +310,39 @@ TEST_F(BodyModels, NestedSingleColumnLooksForNoIncuts) {
     generator.GetNextInstance();
     EXPECT_EQ(incutSearches, 0);
     EXPECT_EQ(generator.CurrentUpperBound(), 0);
+}
+
+// A column of one picture holds text only through its caption (a photograph with its
+// caption line under it, as a footer under columns is read): with the caption it rates
+// above the minimum, without it at the minimum.
+bool pictureCaptioned = false;
+CTextColumnDocumentModelObject* PictureColumn(const CDocumentModelContext&, const CColumnExtractorSettings&,
+                                              CTextColumnIncutArray&, CModelObjectArray& objects, CImageObjectList&) {
+    CPictureDocumentModelObject* picture =
+            CPictureDocumentModelObject::Create(Rgn::CRegion(OxObj::CRect(200, 300, 1500, 1100)), 800, {}, {});
+    if (pictureCaptioned) {
+        CParagraphArray caption;
+        caption.Add(AddParagraphOfLines(columnWords, 200, 600, 1100, 1150, 1, objects));
+        picture->SetFooterParagraphs(caption);
+    }
+    picture->Finish();
+    objects.Add(picture);
+    return ColumnServiceDoubles::FinishedColumnOf({picture});
+}
+
+TEST_F(BodyModels, APictureColumnRatesAsTextOnlyWithItsCaption) {
+    for (const bool captioned : {true, false}) {
+        // An incut beside the column, so that the column comes from the column service.
+        const CColumnServicesScope services({{1600, 400, 2100, 440}});
+        TextColumnServices().ExtractColumn = &PictureColumn;
+        pictureCaptioned = captioned;
+        CSingleColumnDocumentModelGenerator generator;
+        generator.InitOnce(context, nullptr);
+        const CDocumentModelInstancePtr instance = generator.GetNextInstance();
+        ASSERT_FALSE(instance.IsNull());
+        const CQuality generation = dynamic_cast<CSingleColumnDocumentModelInstance&>(*instance).GetGenerationQuality();
+        EXPECT_EQ(generation > CQuality::Minimum, captioned) << (captioned ? "with its caption" : "without a caption");
+    }
 }
 
 } // namespace

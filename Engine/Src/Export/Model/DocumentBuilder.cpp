@@ -1636,6 +1636,37 @@ private:
         return false;
     }
 
+    // Whether items[index] is a picture anchored at its place under the section's columns and
+    // across two or more of them, read after them all, where the flow goes on with no more than the
+    // lines of the page's foot under it (a photograph under the columns with its framed caption and
+    // the running foot): the columns' text ends above it, so it stands at its place out of the flow
+    // and the columns stay one section with the foot under them.
+    static bool EndsUnderColumns(const std::vector<CPlacedItem>& items, size_t index, const CDocSection& section) {
+        const OxObj::CRect& picture = items[index].Rect;
+        if (!IsAnchoredPicture(items[index]) || section.Columns.size() < 2) {
+            return false;
+        }
+        size_t met = 0;
+        for (const CDocColumn& column : section.Columns) {
+            if (column.Rect.IsEmpty() || picture.top < column.Rect.bottom) {
+                return false;
+            }
+            met += Overlap(picture, column.Rect) ? 1 : 0;
+        }
+        if (met < 2) {
+            return false;
+        }
+        return std::all_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                           [&picture](const CPlacedItem& later) {
+                               if (later.Floating || later.Rect.IsEmpty()) {
+                                   return true;
+                               }
+                               const auto* paragraph = std::get_if<CDocParagraph>(&later.Item);
+                               return paragraph != nullptr && paragraph->Lines.size() == 1 &&
+                                      later.Rect.top >= picture.bottom;
+                           });
+    }
+
     // Whether items[index] is a line of the page's foot under a section of columns: one line that
     // starts well below the foot of every column, as every item read after it does.
     static bool IsFootLine(const std::vector<CPlacedItem>& items, size_t index, const CDocSection& section) {
@@ -1769,6 +1800,11 @@ private:
                     }
                 }
             };
+            if (frames && EndsUnderColumns(items, i, section)) {
+                // Out of the flow at its place, after the last column's text: it widens no column.
+                section.Columns.back().Items.push_back(std::move(placed.Item));
+                continue;
+            }
             meet();
             if (overlapping > 1 && JoinColumnsAbove(section, placed.Rect)) {
                 meet();
@@ -1778,11 +1814,13 @@ private:
                 target->Items.push_back(std::move(placed.Item));
                 continue;
             }
-            if (frames && overlapping == 1 && section.Columns.size() > 1 && IsFootLine(items, i, section)) {
+            if (frames && overlapping <= 1 && section.Columns.size() > 1 && IsFootLine(items, i, section)) {
                 // A running foot under the columns: where it stands, out of the flow of the column it
-                // meets, which a document's face may set a little longer than the page.
+                // meets, which a document's face may set a little longer than the page. One under
+                // the gutter or past the last column's edge (a page number at the corner) goes with
+                // the last column.
                 Frame(placed.Item, placed.Rect);
-                target->Items.push_back(std::move(placed.Item));
+                (overlapping == 1 ? target : &section.Columns.back())->Items.push_back(std::move(placed.Item));
                 continue;
             }
             if (overlapping == 1 && placed.Rect.top >= target->Rect.top && InterruptsColumns(items, i, target->Rect)) {
