@@ -365,7 +365,7 @@ namespace {
 
 // A word whose letters are boxes of the given widths side by side, 20 pixels
 // tall from x.
-CDocWord SetWord(const std::u16string& text, const std::vector<int>& widths, int& x) {
+CDocWord SetWord(const std::u16string& text, const std::vector<int>& widths, int& x, int space = 12) {
     CDocWord word;
     word.Text = text;
     for (int width : widths) {
@@ -373,7 +373,7 @@ CDocWord SetWord(const std::u16string& text, const std::vector<int>& widths, int
         word.Rect.Union(word.Rect, word.Chars.back());
         x += width + 2;
     }
-    x += 12;
+    x += space;
     return word;
 }
 
@@ -433,6 +433,8 @@ CScannedLetters ScannedLetters(bool serifs, unsigned char footGrey) {
 // letters are is. One word at one pitch does not make such a face, nor do
 // letter boxes that are not the letters' own: on a heavily blurred scan the
 // recogniser gives a word's blot to one letter and spreads the others evenly.
+// The space of a face of one width takes a cell: a title of a few words whose
+// letters are of much the same width, their spaces narrower, is not of one.
 TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
     struct Case {
         const char* name;
@@ -440,6 +442,7 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
         TDocFontFamily family;
         bool blots = false;     // each word's middle letter has the whole word's box
         size_t overlapping = 0; // the last words' boxes each reach over most of the next letter's
+        int space = 12;         // pixels between the last letter of a word and the next word's first
     };
     const std::vector<Case> cases = {
             {"a date",
@@ -450,7 +453,37 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
              TDocFontFamily::Serif},
             {"letters of one width",
              {{u"Bank", {25, 25, 25, 25}}, {u"account", {25, 25, 25, 25, 25, 25, 25}}},
-             TDocFontFamily::Mono},
+             TDocFontFamily::Mono,
+             false,
+             0,
+             27},
+            {"a title of one width",
+             {{u"Stone", {57, 57, 57, 57, 57}},
+              {u"Walls", {57, 57, 57, 57, 57}},
+              {u"Seasons", {57, 57, 57, 57, 57, 57, 57}}},
+             TDocFontFamily::Mono,
+             false,
+             0,
+             59},
+            {"a title of letters of much the same width, spaces narrower",
+             // as a bold title of 28 points scans at 300 dpi: the pitches stray
+             // from their median by a twentieth, the spaces are half of one
+             {{u"Stone", {56, 44, 60, 58, 50}},
+              {u"Walls", {70, 52, 46, 54, 58}},
+              {u"Through", {66, 58, 48, 62, 56, 62, 52}},
+              {u"Seasons", {56, 46, 62, 50, 60, 52, 58}}},
+             TDocFontFamily::Serif,
+             false,
+             0,
+             30},
+            {"a title of two spaces, one before a wide letter",
+             {{u"Night", {66, 44, 66, 66, 50}},
+              {u"market", {90, 62, 50, 66, 62, 50}},
+              {u"returns", {50, 66, 50, 66, 66, 66, 60}}},
+             TDocFontFamily::Serif,
+             false,
+             0,
+             36},
             {"one word at one pitch",
              {{u"travellers", {25, 25, 25, 25, 25, 25, 25, 25, 25, 25}}},
              TDocFontFamily::Serif},
@@ -476,7 +509,7 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
         CDocLine line;
         int x = 0;
         for (const auto& [text, widths] : each.words) {
-            line.Words.push_back(SetWord(text, widths, x));
+            line.Words.push_back(SetWord(text, widths, x, each.space));
             CDocWord& word = line.Words.back();
             if (each.blots) {
                 word.Chars[word.Chars.size() / 2] = word.Rect;

@@ -21,6 +21,11 @@ constexpr double monoSpread = 0.06;
 // long word of a proportional face can fall at one pitch.
 constexpr size_t leastPitches = 8;
 constexpr size_t leastPitchWords = 2;
+// Between two words of a face of one width the space takes a cell of its own:
+// the centres of the letters either side of it stand two pitches apart, while
+// a proportional face's space is about half its letters' width, one and a
+// half pitches. Below this many pitches the words are not of one width.
+constexpr double leastSpacePitches = 1.75;
 // The share of the words whose letter boxes overlap beyond which the lines are
 // not of a face of one width.
 constexpr double mostOverlappingWords = 0.25;
@@ -74,6 +79,28 @@ bool HasOwnLetterBoxes(const CDocWord& word) {
 
 bool IsFigure(char16_t code) { return code >= u'0' && code <= u'9'; }
 
+// The distances between the centres of the letters either side of each space
+// between two words of a line whose letter boxes are their own.
+std::vector<double> SpaceSpans(const std::vector<CDocLine>& lines) {
+    std::vector<double> spans;
+    for (const CDocLine& line : lines) {
+        for (size_t w = 1; w < line.Words.size(); w++) {
+            const CDocWord& left = line.Words[w - 1];
+            const CDocWord& right = line.Words[w];
+            if (left.Chars.empty() || right.Chars.empty() || !HasOwnLetterBoxes(left) || !HasOwnLetterBoxes(right)) {
+                continue;
+            }
+            const OxObj::CRect& before = left.Chars.back();
+            const OxObj::CRect& after = right.Chars.front();
+            const double span = (after.left + after.right - before.left - before.right) / 2.0;
+            if (span > 0) {
+                spans.push_back(span);
+            }
+        }
+    }
+    return spans;
+}
+
 // The pitch of the letters of a face of one width, 0 when the lines are not
 // set in one.
 double MonoPitch(const std::vector<CDocLine>& lines) {
@@ -113,7 +140,20 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
     for (double each : pitches) {
         strays.push_back(std::abs(each - pitch));
     }
-    return Median(strays) < monoSpread * pitch ? pitch : 0;
+    if (Median(strays) >= monoSpread * pitch) {
+        return 0;
+    }
+    // A few words of a proportional face whose letters are of much the same
+    // width (a title's "Stone Walls Through the Seasons", a line of capitals)
+    // fall at one pitch as well; their spaces tell them. Half the spaces at
+    // least take a cell: of a title's two spaces one may follow a wide "m".
+    std::vector<double> spans = SpaceSpans(lines);
+    if (spans.empty()) {
+        return pitch;
+    }
+    const auto lowerMiddle = spans.begin() + static_cast<std::ptrdiff_t>((spans.size() - 1) / 2);
+    std::nth_element(spans.begin(), lowerMiddle, spans.end());
+    return *lowerMiddle >= leastSpacePitches * pitch ? pitch : 0;
 }
 
 // The longest run of inked pixels on row y between left and right. Ink however

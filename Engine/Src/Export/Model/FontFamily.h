@@ -2,9 +2,11 @@
 //
 // One width for every letter: the centres of a word's letters then stand at
 // one pitch from each other, while a proportional face sets "il" close and
-// "mw" wide; that pitch is three fifths of the em of such faces, which gives
-// their size better than the letters' heights, that differ much between
-// them. Serifs: the stems of "l", "I", "i", "n", "m", "h" and "r" end on
+// "mw" wide, and a space between two words takes a cell, two pitches between
+// the letters on either side of it, where a proportional face's space is half
+// its letters' width; that pitch is three fifths of the em of such faces,
+// which gives their size better than the letters' heights, that differ much
+// between them. Serifs: the stems of "l", "I", "i", "n", "m", "h" and "r" end on
 // the base line in a foot clearly wider than the stem itself, which a face
 // without serifs does not have. Figures do not tell: most proportional
 // faces set them at one width too. A face named by the document (born-digital
