@@ -73,8 +73,16 @@ bool COnePictureDocumentModelGenerator::IsSuitable() {
     };
     std::vector<const CSplitPoint*> lefts;
     std::vector<const CSplitPoint*> rights;
+    // The splits that border a block of text: one that holds lines, or words
+    // along a line. A gap between the pieces of a drawing alone (a chart's
+    // plotted lines, its row of axis labels) parts no columns of text.
+    std::vector<const CSplitPoint*> besideText;
     for (int i = 0; i < coverage->GetBlockCount(); i++) {
         const CRXYCBlock& block = *coverage->GetBlock(i);
+        if (block.GapAcrossLines() != -1 || block.GapAlongLines() != -1) {
+            besideText.push_back(block.LeftSplitPoint);
+            besideText.push_back(block.RightSplitPoint);
+        }
         if (isStrongWhite(block.LeftSplitPoint) &&
             std::find(lefts.begin(), lefts.end(), block.LeftSplitPoint) == lefts.end()) {
             lefts.push_back(block.LeftSplitPoint);
@@ -86,7 +94,8 @@ bool COnePictureDocumentModelGenerator::IsSuitable() {
     }
     std::int64_t splitHeights = 0;
     for (const CSplitPoint* point : lefts) {
-        if (std::find(rights.begin(), rights.end(), point) != rights.end()) {
+        if (std::find(rights.begin(), rights.end(), point) != rights.end() &&
+            std::find(besideText.begin(), besideText.end(), point) != besideText.end()) {
             splitHeights += point->BoundingRect.Height();
         }
     }

@@ -1,0 +1,57 @@
+// A line chart in colour as the engine prepares a scanned page for the layout
+// analysis (made level, its paper cleaned): the section of the page around the
+// chart, its three series with their dots, its two axes and its row of years.
+// The plotted lines leave tall white gaps between their pieces, gaps with no text
+// on either side: they part no columns of text, and the chart is one picture.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
+#include "Host/Blocks.h"
+#include "HostTestSupport.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+// The page flags of a conversion of a scan: tables and pictures in text columns
+// (0x18), the orientation check (0x1), textured zones on the image and on its
+// negative (0x300000).
+const std::uint32_t conversionFlags = 0x300019;
+
+} // namespace
+
+TEST(LineChartPageTest, AColourLineChartWithWhiteGapsBetweenItsLinesIsOnePicture) {
+    // The chart from the top of its upright axis to the foot of its years, from the
+    // first year's left to the last year's right.
+    const CRect chart(19, 46, 1702, 772);
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(
+            OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/layout/line-chart-in-colour.png"));
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    int pictures = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == LBK_Picture) {
+            pictures++;
+            EXPECT_GE(Overlap(block.rect, chart), 0.9)
+                    << "a picture over part of the chart at " << block.rect.left << ", " << block.rect.top;
+        }
+        if (block.kind == LBK_Text) {
+            // Nor is any of it text: its years, its dots, its pieces of line.
+            CRect inside;
+            const bool meets = inside.Intersect(block.rect, chart);
+            EXPECT_FALSE(meets &&
+                         2.0 * inside.Width() * inside.Height() > 1.0 * block.rect.Width() * block.rect.Height())
+                    << "a text block inside the chart at " << block.rect.left << ", " << block.rect.top;
+        }
+    }
+    EXPECT_EQ(pictures, 1);
+}
