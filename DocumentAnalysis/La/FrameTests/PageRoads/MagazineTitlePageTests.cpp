@@ -356,4 +356,44 @@ TEST(MagazineTitlePageTest, APhotographAcrossThreeColumnsIsOnePictureUnderTheCol
     ExpectFooterApartAndLast(page, blocks);
 }
 
+// Two columns under a title and a byline, broken by a photograph with a pale middle across
+// both in the middle of the page with its caption under it: each column is read as one
+// flow, its part above the photograph and its part below it, before the next column.
+TEST(MagazineTitlePageTest, TwoColumnsBrokenByAPhotographAcrossTheirMiddleReadColumnByColumn) {
+    CMagazinePage page;
+    page.runs.push_back({Margin, 140, TitleSize, "TOWN AND COUNTRY"});
+    page.runs.push_back({Margin, 360, 100, "Harvest Brings the Valley Together"});
+    page.runs.push_back({Margin, 470, 38, "By Peter Long"});
+    const CRect photo(Margin, 1305, PageWidth - Margin, 2085);
+    page.photos.push_back(photo);
+    const size_t firstColumnLine = page.runs.size();
+    AddColumns(page, 555, 3000);
+    page.runs.push_back({Margin, photo.bottom + 70, TitleSize, "Farmers at the Saturday market by the church tower."});
+    page.footer.push_back({Margin, PageHeight - 130, TitleSize, "Town and Country"});
+    page.footer.push_back({PageWidth - Margin - TextWidth(TitleSize, "12"), PageHeight - 130, TitleSize, "12"});
+    CPtr<IAnalysisPage> host = DrawPage(page);
+    const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const int secondColumnX = Margin + ColumnWidth + Gutter;
+    int lastOfFirst = -1;
+    int firstOfSecond = static_cast<int>(blocks.size());
+    bool above = false;
+    bool below = false;
+    for (size_t i = firstColumnLine; i + 1 < page.runs.size(); i++) {
+        const CRun& run = page.runs[i];
+        const int holder = BlockHolding(blocks, run);
+        ASSERT_GE(holder, 0) << "the line at " << run.x << " " << run.baseline << " is in no text block";
+        if (run.x < secondColumnX) {
+            lastOfFirst = std::max(lastOfFirst, holder);
+            above |= run.baseline < photo.top;
+            below |= run.baseline > photo.bottom;
+        } else {
+            firstOfSecond = std::min(firstOfSecond, holder);
+        }
+    }
+    ASSERT_TRUE(above && below) << "the first column does not run on both sides of the photograph";
+    EXPECT_LT(lastOfFirst, firstOfSecond) << "the second column is read before the first one ends";
+    ExpectFooterApartAndLast(page, blocks);
+}
+
 } // namespace

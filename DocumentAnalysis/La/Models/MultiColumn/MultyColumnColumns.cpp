@@ -3,6 +3,9 @@
 // footer and the incuts.
 
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
 #include "Page/Interpretation/TableDocumentModelObject.h"
@@ -379,7 +382,11 @@ bool CMultyColumnDocumentModelGenerator::AnalyseHeaderAndFooter(const CTextColum
         }
         const CRectangularArea rect =
                 ExpandIncutRect(CRectangularArea::IntersectionOf((*area)->Rect, workRect), columns, groups, -1);
-        CDocumentModelInstancePtr reading = AnalyseRectLayout(rect);
+        // A photograph read in the footer area ends the columns only at the foot of the page:
+        // where the page's text goes on below the area (the columns broken by a photograph
+        // across their middle, this area a section's foot), the columns run on past it.
+        const bool withPictures = area == &below && !PageTextContinuesBelow(rect, z);
+        CDocumentModelInstancePtr reading = AnalyseRectLayout(rect, withPictures);
         if (reading.IsNull()) {
             return false;
         }
@@ -388,13 +395,17 @@ bool CMultyColumnDocumentModelGenerator::AnalyseHeaderAndFooter(const CTextColum
     return true;
 }
 
-CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::AnalyseRectLayout(const CRectangularArea& rect) {
+CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::AnalyseRectLayout(const CRectangularArea& rect,
+                                                                                bool withPictures) {
     Rgn::CRegion region;
     Rgn::Intersect(region, RegionOfRect(rect), Context().Region);
     // A header or footer is read as text first. One that text alone cannot read (a
     // photograph below the columns with its caption) is read again with pictures looked
     // for, so that the picture does not turn the whole multi-column reading down.
     for (const std::uint32_t mode : {0x2Fu, 0x2Du}) {
+        if (mode == 0x2Du && !withPictures) {
+            break;
+        }
         CDocumentModelContext nested = Context();
         nested.SetRegion(region);
         nested.AllowedModels = SingleColumn;
@@ -407,6 +418,38 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::AnalyseRectLayout(
         }
     }
     return CDocumentModelInstancePtr();
+}
+
+bool CMultyColumnDocumentModelGenerator::PageTextContinuesBelow(const CRectangularArea& area,
+                                                                const CRectangularArea& columnsRect) {
+    // The height the page's objects cover below the area across the columns' width, the
+    // objects outside this reading's region too: a running foot or a page number covers
+    // a line or two, the rest of a column many.
+    std::vector<std::pair<int, int>> spans;
+    const CImageObjectList& objects = Context().GetObjects().Objects();
+    for (const CImageObject* object = objects.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CRectangularArea& r = object->Rect();
+        if (r.top >= area.bottom && r.left < columnsRect.right && columnsRect.left < r.right) {
+            spans.emplace_back(r.top, r.bottom);
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    int covered = 0;
+    int top = INT_MIN;
+    int bottom = INT_MIN;
+    for (const auto& [spanTop, spanBottom] : spans) {
+        if (spanTop > bottom) {
+            covered += bottom - top;
+            top = spanTop;
+            bottom = spanBottom;
+        } else {
+            bottom = std::max(bottom, spanBottom);
+        }
+    }
+    if (!spans.empty()) {
+        covered += bottom - top;
+    }
+    return covered > 6 * textHeight;
 }
 
 CRectangularArea CMultyColumnDocumentModelGenerator::ExpandIncutRect(const CRectangularArea& rect,

@@ -186,7 +186,8 @@ private:
     // Header, footer and incuts.
     bool AnalyseHeaderAndFooter(const CTextColumnArray& columns, CSpanningGroups& groups,
                                 CDocumentModelInstancePtr& header, CDocumentModelInstancePtr& footer);
-    CDocumentModelInstancePtr AnalyseRectLayout(const CRectangularArea& rect);
+    CDocumentModelInstancePtr AnalyseRectLayout(const CRectangularArea& rect, bool withPictures);
+    bool PageTextContinuesBelow(const CRectangularArea& area, const CRectangularArea& columnsRect);
     CRectangularArea ExpandIncutRect(const CRectangularArea& rect, const CTextColumnArray& columns,
                                      const CSpanningGroups& groups, int skipped) const;
     CRectangularArea ExpandToObstacles(const CRectangularArea& rect,
