@@ -104,6 +104,25 @@ public:
         extractor.ExtractInColumn(found.pictures, found.lines, found.paragraphs, found.noise);
     }
 
+    // The one-picture reading of the whole page: its picture, and whether it leaves
+    // text of the page apart.
+    struct CWholePicture {
+        std::unique_ptr<CPictureDocumentModelObject> picture;
+        bool leavesTextApart = false;
+    };
+    CWholePicture ExtractWhole() {
+        // The extractor keeps the region it reads: it lives as long as the extractor.
+        const Rgn::CRegion region = PageRegion();
+        CPictureObjectExtractor extractor({region, objects, paragraphs, imageObjects});
+        CLineArray foundLines;
+        COwnedParagraphArray foundParagraphs;
+        CImageObjectList noise;
+        CWholePicture whole;
+        whole.picture.reset(extractor.Extract(foundLines, foundParagraphs, noise));
+        whole.leavesTextApart = extractor.LeavesTextApart();
+        return whole;
+    }
+
     Rgn::CRegion PageRegion() const {
         return Rgn::CRegion(OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
     }
@@ -290,15 +309,10 @@ TEST(PictureObjectExtractor, TheWholeRegionAsOnePictureTellsTextApartFromThePhot
             page.page.Text(200, 1110, QStringLiteral("The river at the place of the new bridge"), 8);
         }
         page.Prepare(CRectangularArea());
-        const Rgn::CRegion region = page.PageRegion();
-        CPictureObjectExtractor extractor({region, page.objects, page.paragraphs, page.imageObjects});
-        CLineArray lines;
-        COwnedParagraphArray paragraphs;
-        CImageObjectList noise;
-        std::unique_ptr<CPictureDocumentModelObject> picture(extractor.Extract(lines, paragraphs, noise));
-        ASSERT_NE(picture, nullptr);
-        EXPECT_GE(CoveredPercent(*picture, photo), 95);
-        EXPECT_EQ(extractor.LeavesTextApart(), c.byline || c.caption);
+        const PicturePage::CWholePicture whole = page.ExtractWhole();
+        ASSERT_NE(whole.picture, nullptr);
+        EXPECT_GE(CoveredPercent(*whole.picture, photo), 95);
+        EXPECT_EQ(whole.leavesTextApart, c.byline || c.caption);
     }
 }
 
@@ -337,16 +351,11 @@ TEST(PictureObjectExtractor, AChartKeepsTheRowOfItsAxisLabelsButNotItsCaption) {
             page.page.Text(200, 960, QStringLiteral("Figure 5. The price of grain and wool every ten years"), 9);
         }
         page.Prepare(CRectangularArea());
-        const Rgn::CRegion region = page.PageRegion();
-        CPictureObjectExtractor extractor({region, page.objects, page.paragraphs, page.imageObjects});
-        CLineArray lines;
-        COwnedParagraphArray paragraphs;
-        CImageObjectList noise;
-        std::unique_ptr<CPictureDocumentModelObject> picture(extractor.Extract(lines, paragraphs, noise));
-        ASSERT_NE(picture, nullptr);
+        const PicturePage::CWholePicture whole = page.ExtractWhole();
+        ASSERT_NE(whole.picture, nullptr);
         // The plotted series and the labels under them, up to the labels' foot.
-        EXPECT_GE(CoveredPercent(*picture, CRectangularArea(plot.left, plot.top + 40, plot.right, 800)), 95);
-        EXPECT_EQ(extractor.LeavesTextApart(), caption);
+        EXPECT_GE(CoveredPercent(*whole.picture, CRectangularArea(plot.left, plot.top + 40, plot.right, 800)), 95);
+        EXPECT_EQ(whole.leavesTextApart, caption);
     }
 }
 
