@@ -518,6 +518,69 @@ TEST(PageLookMagazine, ABylineReadAfterTheDropCapBelowItStaysInItsColumn) {
                          "<w:br w:type=\"column\"/>"});
 }
 
+// A title in large type across two columns that the layout cut at their gutter: its left half read
+// first, then the left column, then its right half, then the right column. The DOCX sets the title
+// as one paragraph of all its words in a section of one column before the two columns' section, and
+// fills one page; one over the two right columns of three, cut so, is one paragraph over them in
+// their section. Short blocks side by side a gutter apart, their lines at the same heights, are two
+// columns still.
+TEST(PageLookMagazine, ATitleCutAtTheGutterIsOneParagraphAboveTheColumns) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<CFixtureLine>> blocks; // in reading order
+        std::vector<std::string> paragraphs;           // whole paragraphs of the document, in order
+        std::vector<double> sections;                  // each section's column count
+    };
+    const std::vector<Case> cases = {
+            {"cut title",
+             {{{{300, 300, 1290, 400}, "Old mill may open its"}},
+              ColumnLines(leftColumn, leftColumnRight, 450, 12, "Left column begins"),
+              {{{1320, 300, 1900, 400}, "doors again"}},
+              ColumnLines(rightColumn, rightColumnRight, 450, 12, "Right column begins")},
+             {"Old mill may open its doors again", "Left column begins", "Right column begins"},
+             {1, 2}},
+            {"title over two of three columns cut",
+             {ThirdColumnLines(0, 300, 2700, "Left column begins", 30),
+              {{{950, 300, 1560, 380}, "Apples of the"}},
+              {{{950, 430, 1260, 467}, "By Mary Stone"}},
+              ThirdColumnLines(1, 560, 2720, "Middle column begins", 30),
+              {{{1590, 300, 2000, 380}, "Valley"}},
+              ThirdColumnLines(2, 560, 2720, "Right column begins", 30)},
+             {"Left column begins", "Apples of the Valley", "Middle column begins", "Right column begins"},
+             {3}},
+            {"notes side by side",
+             {ColumnLines(leftColumn, leftColumnRight, 300, 3, "Left note begins"),
+              ColumnLines(rightColumn, rightColumnRight, 300, 3, "Right note begins")},
+             {"Left note begins", "line 3 of the column text here", "Right note begins"},
+             {2}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        for (const std::vector<CFixtureLine>& block : each.blocks) {
+            fixture.AddTextBlock(0, block);
+        }
+        const std::string docx = fixture.File("cut.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        std::vector<std::string> written;
+        for (const std::string& texts : ParagraphTexts(document)) {
+            written.push_back(WordsOf(texts));
+        }
+        auto at = written.begin();
+        for (const std::string& paragraph : each.paragraphs) {
+            at = std::find(at, written.end(), paragraph);
+            ASSERT_TRUE(at != written.end()) << "no paragraph \"" << paragraph << "\" in its place";
+        }
+        EXPECT_EQ(Numbers(document, "<w:cols w:num=\"(\\d+)\""), each.sections);
+        if (CResultRenderer::CanRender(docx)) {
+            const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
+            ASSERT_EQ(result.Error, "");
+            EXPECT_EQ(result.PageCount, 1);
+        }
+    }
+}
+
 // Magazine pages whose columns an item across them interrupts, as the layout reads them: a pull
 // quote across both columns after the left column's head (the right column starts above it), and a
 // title with its byline over the two right columns of three, read after the left column. Each

@@ -577,6 +577,7 @@ public:
         if (ownText) {
             AddLooseWords(items);
         }
+        JoinLinesCutAtGutter(items);
         if (findFaces) {
             GiveUntoldFaces(items);
             // A scan's words in bold and italic, as its strokes show them (a
@@ -612,6 +613,62 @@ private:
     // of an address, a date) take the face of the page's other text.
     static void GiveUntoldFaces(std::vector<CPlacedItem>& items) {
         CFontFamilyFinder::GiveUntoldFaces(ParagraphsOf(items));
+    }
+
+    // A heading in large type across columns that the layout cut at the columns' gutter comes as two
+    // text items, its lines' left halves and, read after the left column, their right halves: each
+    // line of the right item goes on the line of the left item at its height, of its height, a
+    // word's space away (a gutter between columns is wider than their lines are high). The right
+    // halves join the left ones' lines, so that the heading is one paragraph of all its words in its
+    // place in the reading order.
+    static void JoinLinesCutAtGutter(std::vector<CPlacedItem>& items) {
+        for (size_t i = 0; i < items.size(); i++) {
+            for (size_t k = i + 1; k < items.size() && IsHeadingText(items[i]); k++) {
+                if (!IsHeadingText(items[k])) {
+                    continue;
+                }
+                auto& left = std::get<CDocParagraph>(items[i].Item);
+                auto& right = std::get<CDocParagraph>(items[k].Item);
+                if (right.Lines.size() > left.Lines.size() || !GoOnLines(left, right)) {
+                    continue;
+                }
+                for (size_t l = 0; l < right.Lines.size(); l++) {
+                    CDocLine& line = left.Lines[l];
+                    std::move(right.Lines[l].Words.begin(), right.Lines[l].Words.end(), std::back_inserter(line.Words));
+                    line.Rect = Joined(line.Rect, right.Lines[l].Rect);
+                }
+                left.Rect = Joined(left.Rect, right.Rect);
+                items[i].Rect = Joined(items[i].Rect, items[k].Rect);
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
+                k = i; // the joined lines may go on farther right still
+            }
+        }
+    }
+
+    // A paragraph of a few lines in the text flow, which a heading may be.
+    static bool IsHeadingText(const CPlacedItem& placed) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
+        return paragraph != nullptr && !placed.Floating && placed.TextType == 0 && paragraph->Frame.IsEmpty() &&
+               !paragraph->Lines.empty() && paragraph->Lines.size() <= headingLines &&
+               std::all_of(paragraph->Lines.begin(), paragraph->Lines.end(),
+                           [](const CDocLine& line) { return !line.Rect.IsEmpty() && !line.Words.empty(); });
+    }
+
+    // Whether each line of the right paragraph goes on the left one's line of its place, from its
+    // top down: as high, at its height, starting right of its end by no more than half its height.
+    static bool GoOnLines(const CDocParagraph& left, const CDocParagraph& right) {
+        for (size_t l = 0; l < right.Lines.size(); l++) {
+            const OxObj::CRect& a = left.Lines[l].Rect;
+            const OxObj::CRect& b = right.Lines[l].Rect;
+            const int height = std::min(a.Height(), b.Height());
+            const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const int gap = b.left - a.right;
+            if (std::max(a.Height(), b.Height()) * 4 > height * 5 || shared * 4 < height * 3 || gap * 2 > height ||
+                gap * 4 < -height) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The paragraphs of the items, those of table cells too.
