@@ -570,7 +570,10 @@ TEST(PageLookMagazine, ATitleCutAtTheGutterIsOneParagraphAboveTheColumns) {
         auto at = written.begin();
         for (const std::string& paragraph : each.paragraphs) {
             at = std::find(at, written.end(), paragraph);
-            ASSERT_TRUE(at != written.end()) << "no paragraph \"" << paragraph << "\" in its place";
+            if (at == written.end()) {
+                ADD_FAILURE() << "no paragraph \"" << paragraph << "\" in its place";
+                break;
+            }
         }
         EXPECT_EQ(Numbers(document, "<w:cols w:num=\"(\\d+)\""), each.sections);
         if (CResultRenderer::CanRender(docx)) {
