@@ -1,6 +1,7 @@
 #include "PageLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ParagraphFinder.h"
 #include "PictureWrap.h"
@@ -133,6 +134,26 @@ void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
         }
         first = end;
     }
+}
+
+// A paragraph indented from its column's right edge (justified lines that
+// end short of it) keeps room for each of its lines as the document's face
+// sets them: the indent is where the widest line's ink ends on the page, and
+// a face that sets a line a little wider than the page's (a size rounded to
+// half points, a misread letter) would push a word onto a line of its own.
+void KeepRoomForLines(CDocParagraph& paragraph, const OxObj::CRect& column, int resolution) {
+    if (paragraph.RightIndent <= 0) {
+        return;
+    }
+    const std::vector<double> set = CTextWidthMeter::Points(paragraph.LineTexts(), paragraph.Family, paragraph.Bold,
+                                                            paragraph.Italic, paragraph.FontSize);
+    int needed = 0;
+    for (size_t i = 0; i < set.size(); i++) {
+        const int width = static_cast<int>(std::ceil(set[i] * resolution / 72.0));
+        const int start = paragraph.LeftIndent + (i == 0 ? std::max(0, paragraph.FirstLineIndent) : 0);
+        needed = std::max(needed, start + width + width / CTextWidthMeter::slackParts);
+    }
+    paragraph.RightIndent = std::clamp(column.Width() - needed, 0, paragraph.RightIndent);
 }
 
 void PlaceCells(CDocTable& table, int resolution) {
@@ -346,6 +367,7 @@ void CPageLayout::Place(CDocPage& page) {
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
+                    KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
                                                                         sectionTop, below, belowInk);
