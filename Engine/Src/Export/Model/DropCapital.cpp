@@ -154,6 +154,13 @@ CDropCapital::CJoined MoveCapital(std::vector<std::vector<CDocLine>>& paragraphs
     }
     FitLineToWords(headLine);
     CDocWord& head = headLine.Words.front();
+    // A sign read at the head of the word over the capital's ink (a speck on
+    // its serif, a piece of its stroke) is none of the word's letters.
+    while (head.Text.size() > 1 && head.Chars.size() == head.Text.size() && !IsLetter(head.Text.front()) &&
+           !head.Chars.front().IsEmpty() && head.Chars.front().left < capital.Rect.right) {
+        head.Text.erase(head.Text.begin());
+        head.Chars.erase(head.Chars.begin());
+    }
     head.Text = capital.Text + head.Text;
     // The capital's ink is no letter of the word's size: its place is left
     // empty, as for any character the recogniser did not place.
