@@ -106,6 +106,14 @@ const DWORD variantDictionary = 0x10;
 // Drop-capital attributes: a word the page supplied, a light letter on dark.
 const DWORD capitalSuppliedWord = 0x1;
 const DWORD capitalInverted = 0x2;
+// The white cleared around a drop capital's box: a hundredth of an inch (3
+// pixels at 300 dpi), never less than 2 pixels; the lines beside a capital
+// keep a wider gap to it.
+const int capitalMarginPerInch = 100;
+const int leastCapitalMargin = 2;
+// The height a drop capital is read at, at least: an eighth of an inch (37
+// pixels at 300 dpi), about the height of a line's capitals.
+const int capitalReadPerInch = 8;
 // The image attribute of a block image read in grey (or colour); without it
 // the block is black and white.
 const DWORD greyImageAttribute = 0x1;
@@ -810,13 +818,20 @@ std::vector<CTesseractSession::CCapital> CTesseractSession::ReadDropCapitals(IRe
             continue;
         }
         const CRect rect = cap->GetInnerRegion()->GetBoundingRect();
-        const CGrayPixels letter = CutOut(pixels, rect, 0, std::max(minBlockBorder, rect.Height() / 2));
-        if (rect.IsEmpty() || letter.Width() == 0) {
+        if (rect.IsEmpty()) {
+            continue;
+        }
+        // Tesseract reads a letter several lines tall worse than one of the
+        // text's size (a bold "P" as "D"): the capital is read made smaller,
+        // to about the height of a line's capitals.
+        const int factor = rect.Height() / std::max(1, resolution / capitalReadPerInch);
+        const CGrayPixels letter = CutOut(pixels, rect, 0, std::max(minBlockBorder, rect.Height() / 2)).Shrunk(factor);
+        if (letter.Width() == 0 || letter.Height() == 0) {
             continue;
         }
         CCapital capital{0xFFFD, 0, rect};
         engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
-        SetEngineImage(engine, letter, true);
+        SetEngineImage(engine, letter, factor < 2);
         engine.SetSourceResolution(std::max(70, resolution));
         if (engine.Recognize(nullptr) == 0) {
             std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
@@ -832,8 +847,15 @@ std::vector<CTesseractSession::CCapital> CTesseractSession::ReadDropCapitals(IRe
         // it: the block is read without its ink, which would be taken for
         // letters of their first words or joined to a word of the line whose
         // base it shares.
+        // Its grey edge, just outside the box measured on the layout's
+        // black-and-white image, goes with it: Tesseract reads the outline
+        // it leaves as a letter before the first word.
         if (IsLetter(capital.code)) {
+            const int margin = std::max(leastCapitalMargin, resolution / capitalMarginPerInch);
+            const CRect outer = cap->GetOuterRegion()->GetBoundingRect();
             pixels.ClearRegion(*cap->GetOuterRegion());
+            pixels.ClearRect(
+                    CRect(outer.left - margin, outer.top - margin, outer.right + margin, outer.bottom + margin));
             capitals.push_back(capital);
         }
     }

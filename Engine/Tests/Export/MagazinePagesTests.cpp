@@ -101,7 +101,7 @@ void ExpectParagraphsBeginning(const std::vector<CWrittenParagraph>& paragraphs,
         const auto found = std::find_if(paragraphs.begin(), paragraphs.end(), [&start](const CWrittenParagraph& p) {
             return p.Text.rfind(start + " ", 0) == 0;
         });
-        EXPECT_NE(found, paragraphs.end()) << "no paragraph begins with \"" << start << "\"";
+        EXPECT_TRUE(found != paragraphs.end()) << "no paragraph begins with \"" << start << "\"";
     }
 }
 
