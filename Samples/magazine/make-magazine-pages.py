@@ -432,9 +432,10 @@ def newspaper_front():
     xs, w = grid(0.6, 10.4, 6, 0.18)
     p.text_box(xs[0], 0.85, "Bridge Opens to Traffic", font(SERIF_BOLD, 22))
     p.text_box(xs[0], 1.4, "By Clara Hughes", font(SANS_BOLD, 9), kind="byline")
-    p.text_box(xs[3], 0.85, "Market Square Reopens", font(SERIF_BOLD, 20))
     for i in range(3):
         p.column(xs[i], 1.85, w, 16.1, i + 1, drop_cap=i == 0)
+    # The second story's title heads the last three columns: it is read after the first three.
+    p.text_box(xs[3], 0.85, "Market Square Reopens", font(SERIF_BOLD, 20))
     p.column(xs[3], 1.45, w, 16.1, 4)
     quote = (6.0, 7.3)
     after = p.column(xs[4], 1.45, w, 16.1, 5, skip=[quote], breaks=(0,))
