@@ -44,6 +44,8 @@ struct CWrittenParagraph {
     std::string Text;
     std::set<std::string> Sizes;
     bool Framed = false;
+    bool Bordered = false;
+    std::string Indents; // its side indents as written, empty when none are
 };
 
 std::vector<CWrittenParagraph> ParagraphsOf(const std::string& document) {
@@ -64,6 +66,10 @@ std::vector<CWrittenParagraph> ParagraphsOf(const std::string& document) {
             paragraph.Sizes.insert((*s)[1].str());
         }
         paragraph.Framed = xml.find("<w:framePr") != std::string::npos;
+        paragraph.Bordered = xml.find("<w:pBdr>") != std::string::npos;
+        static const std::regex indentsPattern("<w:ind w:left=\"\\d+\" w:right=\"\\d+\"");
+        std::smatch indents;
+        paragraph.Indents = std::regex_search(xml, indents, indentsPattern) ? indents.str() : "";
         paragraphs.push_back(paragraph);
     }
     return paragraphs;
@@ -131,6 +137,19 @@ TEST(MagazinePages, EachPageIsOnePageOfItsColumnsWithItsPageNumberInAFrame) {
         EXPECT_TRUE(number->Framed) << "the page number stands out of the flow";
         for (const CWrittenParagraph& paragraph : paragraphs) {
             EXPECT_EQ(paragraph.Sizes.size(), 1u) << paragraph.Text;
+        }
+        // A side note in a ruled box is one box: its paragraphs bordered, all with the same indents.
+        if (page.Name == "six-columns-front") {
+            std::set<std::string> boxIndents;
+            std::string boxText;
+            for (const CWrittenParagraph& paragraph : paragraphs) {
+                if (paragraph.Bordered) {
+                    boxIndents.insert(paragraph.Indents);
+                    boxText += paragraph.Text + " ";
+                }
+            }
+            EXPECT_EQ(boxText.rfind("In brief", 0), 0u) << "the box of the note is lost: " << boxText;
+            EXPECT_EQ(boxIndents.size(), 1u) << "the note stands in boxes of its own";
         }
         const auto capitals = DropCapWords();
         if (capitals.count(page.Name) != 0) {
