@@ -31,6 +31,10 @@ namespace {
 constexpr int ruleBandPerInch = 50;
 // A table edge is ruled when a rule runs along this share of it.
 constexpr double ruledShare = 0.7;
+// A box's rule runs along this share of the side of the text inside it, and
+// stands at most this share of an inch from it.
+constexpr double boxRuleShare = 0.9;
+constexpr int boxRuleReachPerInch = 3;
 
 struct COwnWord {
     CDocWord Word;
@@ -740,6 +744,11 @@ private:
             }
             if (type == pictureTextType) {
                 paragraphs = OneParagraphPerLine(std::move(paragraphs));
+            } else if (!paragraphs.empty() && IsBoxed(rect)) {
+                // A side note in a ruled box keeps its box around its paragraphs.
+                for (CDocParagraph& paragraph : paragraphs) {
+                    paragraph.Border = true;
+                }
             }
             for (CDocParagraph& paragraph : paragraphs) {
                 const OxObj::CRect at = paragraph.Rect.IsEmpty() ? rect : paragraph.Rect;
@@ -1410,7 +1419,7 @@ private:
     // `at` (a row edge when horizontal, else a column edge): inked pixels near
     // the line along most of its length. A half-point grey rule renders lighter
     // than the middle grey, so any ink counts, not only dark pixels.
-    bool IsRuled(int from, int to, int at, bool horizontal) {
+    bool IsRuled(int from, int to, int at, bool horizontal, double share = ruledShare) {
         const CPageRaster& pixels = Raster();
         const int band = std::max(2, resolution / ruleBandPerInch);
         int dark = 0;
@@ -1422,7 +1431,49 @@ private:
                 }
             }
         }
-        return to > from && dark >= ruledShare * (to - from);
+        return to > from && dark >= share * (to - from);
+    }
+
+    // The rule nearest the block's side (top, bottom, left or right, as
+    // `step` goes: -1 outward above or left, +1 below or right) within
+    // reach of it, along the block's length: its row or column, -1 when
+    // there is none. A line of text is inked along much of a row, never as
+    // nearly all along as a rule.
+    int RuleBeside(const OxObj::CRect& rect, bool horizontal, int step) {
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        const int reach = resolution / boxRuleReachPerInch;
+        const int edge = horizontal ? (step < 0 ? rect.top : rect.bottom) : (step < 0 ? rect.left : rect.right);
+        const int from = horizontal ? rect.left : rect.top;
+        const int to = horizontal ? rect.right : rect.bottom;
+        for (int at = edge + step * (band + 1); std::abs(at - edge) <= reach; at += step) {
+            if (IsRuled(from, to, at, horizontal, boxRuleShare)) {
+                return at;
+            }
+        }
+        return -1;
+    }
+
+    // Whether the block stands in a box the page rules around it: a rule on
+    // each side within reach of its text, each running from corner to corner
+    // and ending there. Rules that run on past the corners (a column rule, a
+    // rule across the page under a title) make no box.
+    bool IsBoxed(const OxObj::CRect& rect) {
+        const int top = RuleBeside(rect, true, -1);
+        const int bottom = RuleBeside(rect, true, 1);
+        const int left = RuleBeside(rect, false, -1);
+        const int right = RuleBeside(rect, false, 1);
+        if (top < 0 || bottom < 0 || left < 0 || right < 0) {
+            return false;
+        }
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        const int beyond = resolution / boxRuleReachPerInch;
+        auto closed = [&](int from, int to, int at, bool horizontal) {
+            return IsRuled(from, to, at, horizontal, boxRuleShare) &&
+                   !IsRuled(from - beyond, from - 2 * band, at, horizontal) &&
+                   !IsRuled(to + 2 * band, to + beyond, at, horizontal);
+        };
+        return closed(left, right, top, true) && closed(left, right, bottom, true) &&
+               closed(top, bottom, left, false) && closed(top, bottom, right, false);
     }
 
     // The cell's shading, read inside its rules (the edges' rules and the

@@ -101,7 +101,8 @@ struct CDocParagraph {
     bool Caption = false;
     // A stamp the user placed on the page (in a frame of its rectangle that
     // keeps its lines): its text colour (0x00BBGGRR), and whether its text
-    // is underlined and its box has a border.
+    // is underlined and its box has a border. A border is also drawn around
+    // the paragraphs of a box the page rules around its text (a side note).
     bool Stamp = false;
     std::uint32_t Color = 0;
     bool Underline = false;

@@ -156,6 +156,32 @@ void KeepRoomForLines(CDocParagraph& paragraph, const OxObj::CRect& column, int 
     paragraph.RightIndent = std::clamp(column.Width() - needed, 0, paragraph.RightIndent);
 }
 
+// Bordered paragraphs one after the other in the column's flow (a ruled box's)
+// take one pair of side indents, the smallest of theirs, each first line kept
+// where it stands: the documents' readers draw one box around bordered
+// paragraphs of the same indents, and a box of its own around each else.
+void ShareBoxIndents(CDocColumn& column) {
+    auto bordered = [&column](size_t i) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&column.Items[i]);
+        return paragraph != nullptr && paragraph->Border && paragraph->Frame.IsEmpty() ? paragraph : nullptr;
+    };
+    for (size_t first = 0; first < column.Items.size();) {
+        size_t end = first;
+        int left = 0, right = 0;
+        for (; end < column.Items.size() && bordered(end) != nullptr; end++) {
+            left = end == first ? bordered(end)->LeftIndent : std::min(left, bordered(end)->LeftIndent);
+            right = end == first ? bordered(end)->RightIndent : std::min(right, bordered(end)->RightIndent);
+        }
+        for (size_t i = first; i < end; i++) {
+            auto& paragraph = std::get<CDocParagraph>(column.Items[i]);
+            paragraph.FirstLineIndent += paragraph.LeftIndent - left;
+            paragraph.LeftIndent = left;
+            paragraph.RightIndent = right;
+        }
+        first = std::max(end, first + 1);
+    }
+}
+
 void PlaceCells(CDocTable& table, int resolution) {
     for (CDocCell& cell : table.Cells) {
         for (CDocParagraph& paragraph : cell.Paragraphs) {
@@ -390,6 +416,7 @@ void CPageLayout::Place(CDocPage& page) {
                     above = std::max(above, rect.bottom);
                 }
             }
+            ShareBoxIndents(column);
             sectionBottom = std::max(sectionBottom, above);
         }
         sectionTop = sectionBottom;
