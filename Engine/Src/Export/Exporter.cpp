@@ -85,8 +85,7 @@ const COfficeTarget* OfficeTargetOf(int format) {
 }
 
 bool IsWordDocument(int format) {
-    return format == F_Rtf || format == F_WordDocument || format == F_Docx || format == F_Html ||
-           format == F_PlainHtml;
+    return format == F_Rtf || format == F_WordDocument || format == F_Docx || format == F_Html || format == F_PlainHtml;
 }
 
 bool Exists(const std::string& path) {

@@ -151,8 +151,7 @@ double CFontStyleFinder::Slant(const OxObj::CRect& word, const CPageRaster& page
     return bestSlant;
 }
 
-void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page,
-                                 int resolution) {
+void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page, int resolution) {
     std::vector<CDocWord*> words;
     std::vector<size_t> paragraphOf; // of each word
     std::vector<double> shares;
