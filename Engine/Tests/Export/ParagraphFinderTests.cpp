@@ -603,7 +603,8 @@ TEST(FontFamilyFinder, ScannedLinesAreSetNoWiderThanOnThePage) {
             lines.push_back(line);
         }
         ASSERT_DOUBLE_EQ(CFontSizeMeter::PointsOfLines(lines, dpi), 11);
-        EXPECT_DOUBLE_EQ(CFontFamilyFinder::OfLines(lines, &page, dpi).Points, each.points);
+        const CPageInk ink(page);
+        EXPECT_DOUBLE_EQ(CFontFamilyFinder::OfLines(lines, &ink, dpi).Points, each.points);
     }
 }
 
@@ -625,7 +626,8 @@ TEST(FontFamilyFinder, SerifsAreToldByTheirFeetHoweverLightTheyScan) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const CScannedLetters letters = ScannedLetters(each.serifs, each.footGrey);
-        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines({letters.line}, &letters.raster, 200);
+        const CPageInk ink(letters.raster);
+        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines({letters.line}, &ink, 200);
         EXPECT_TRUE(face.Found);
         EXPECT_EQ(face.Family, each.family);
     }

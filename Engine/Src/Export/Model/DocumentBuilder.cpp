@@ -10,6 +10,7 @@
 #include "OxObj/Exception.h"
 #include "Host/Layout.h"
 #include "Host/MarkedAreas.h"
+#include "BatchPage.h"
 #include "CellSizes.h"
 #include "FontFamily.h"
 #include "FontSizeMeter.h"
@@ -273,7 +274,7 @@ std::vector<CDocParagraph> SplitListItems(std::vector<CDocParagraph> paragraphs)
 // paragraph's first word. With the page image the words' sizes are measured
 // from their ink where their boxes are far taller (a blurred scan).
 std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CRect& frame, int resolution,
-                                                const CPageRaster* page) {
+                                                const CPageInk* page) {
     std::vector<std::vector<CDocLine>> hostParagraphs;
     const int count = text->GetParagraphCount();
     for (int p = 0; p < std::max(count, 1); p++) {
@@ -542,12 +543,19 @@ std::vector<int> EdgesOf(ITableBoundaryList* lines) {
     return edges;
 }
 
+bool HasOwnText(IAnalysisPage* page) {
+    return page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0;
+}
+
 class CPageReader {
 public:
-    CPageReader(IAnalysisPage* page, int resolution, const CDocumentBuilder::COptions& options)
+    CPageReader(IAnalysisPage* page, int resolution, const CDocumentBuilder::COptions& options,
+                const CWordMeasures* measures)
         : page(page), resolution(resolution), keepPictures(options.KeepPictures), keepLayout(options.KeepLayout),
-          findFaces(options.FindFaces), onlyBlock(options.OnlyBlock),
-          ownText(page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0) {
+          findFaces(options.FindFaces), onlyBlock(options.OnlyBlock), ownText(HasOwnText(page)),
+          // What the user redacted is blackened on the raster: measures kept
+          // from before are not of those pixels.
+          ink([this]() -> const CPageRaster& { return Raster(); }, RedactedRectsOf(page).empty() ? measures : nullptr) {
         if (ownText) {
             ownWords = OwnWordsOf(page->GetOwnObjects());
         }
@@ -587,7 +595,7 @@ public:
             // A scan's words in bold and italic, as its strokes show them (a
             // page's own words have them from their fonts).
             if (!ownText) {
-                CFontStyleFinder::MarkWords(ParagraphsOf(items), Raster(), resolution);
+                CFontStyleFinder::MarkWords(ParagraphsOf(items), ink, resolution);
             }
         }
         // Redacted content goes first: nothing inside a redacted area reaches a
@@ -714,14 +722,14 @@ private:
             }
         }
         std::vector<CDocParagraph> paragraphs =
-                ParagraphsOfHostText(text, rect, resolution, findFaces ? &Raster() : nullptr);
+                ParagraphsOfHostText(text, rect, resolution, findFaces ? &ink : nullptr);
         if (measured != nullptr) {
             *measured = true;
         }
         if (findFaces) {
             for (CDocParagraph& paragraph : paragraphs) {
                 const CFontFamilyFinder::CFace face =
-                        CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &Raster(), resolution);
+                        CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &ink, resolution);
                 paragraph.Family = face.Family;
                 paragraph.FamilyFound = face.Found;
                 paragraph.SerifWidthLean = face.SerifWidthLean;
@@ -1993,22 +2001,67 @@ private:
     bool ownText;
     std::vector<COwnWord> ownWords;
     std::optional<CPageRaster> raster;
+    // The words' measures: kept from the recognition, else read on the raster.
+    CPageInk ink;
 };
 
 } // namespace
 
-CDocPage CDocumentBuilder::Build(IAnalysisPage* page, int resolution) const {
+CDocPage CDocumentBuilder::Build(IAnalysisPage* page, int resolution, const CWordMeasures* measures) const {
     if (page == nullptr || resolution <= 0) {
         OX_INTERNAL_ERROR();
     }
-    return CPageReader(page, resolution, options).Read();
+    return CPageReader(page, resolution, options, measures).Read();
 }
 
 CDocPage CDocumentBuilder::Build(IBatchPage* page) const {
     if (page == nullptr) {
         OX_INTERNAL_ERROR();
     }
-    return Build(page->GetLayoutPage(), page->GetResolution());
+    IAnalysisPage* layoutPage = page->GetLayoutPage();
+    const auto* own = dynamic_cast<CBatchPage*>(page);
+    const std::shared_ptr<const CWordMeasures> measures = own != nullptr ? own->WordMeasuresOf(layoutPage) : nullptr;
+    return Build(layoutPage, page->GetResolution(), measures.get());
+}
+
+std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* page) {
+    if (page == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    // A page's own words have their faces from their fonts.
+    Image::IImageDocument* document = page->GetImageDocument();
+    if (HasOwnText(page) || document == nullptr) {
+        return nullptr;
+    }
+    const CPageRaster raster =
+            CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
+    auto measures = std::make_shared<CWordMeasures>();
+    const CPageInk ink(raster, measures.get());
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        auto* block = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
+        IHostText* text = block != nullptr ? block->GetText() : nullptr;
+        if (text == nullptr) {
+            continue;
+        }
+        // What the builder measures of each word and letter of the block:
+        // the ink's height, the strokes of a word long enough to tell them
+        // and the slant of one whose strokes show, the feet of the stems.
+        std::vector<CDocLine> lines;
+        for (int l = 0; l < text->GetLineCount(); l++) {
+            lines.push_back(LineOfHostLine(text->GetLine(l)));
+        }
+        CWordInk::MeasureWords(lines, ink);
+        CFontFamilyFinder::FootOfStems(lines, ink);
+        for (const CDocLine& line : lines) {
+            for (const CDocWord& word : line.Words) {
+                if (CFontStyleFinder::Measurable(word) && ink.StrokeWidth(word.Rect) > 0) {
+                    ink.Slant(word.Rect);
+                }
+            }
+        }
+    }
+    return measures;
 }
 
 } // namespace Engine::Export
