@@ -617,6 +617,67 @@ TEST(MultiColumnBounds, TheSeparatorStageFindsTheBoundsInTheGutters) {
     }
 }
 
+// Two columns (200-1190 and 1270-2260) under a line of words 90 high whose words meet
+// over the gutter: at a word's spacing they are one title above both columns, read as
+// the header; further apart they are two headings, each at the top of its column.
+TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheColumns) {
+    struct CCase {
+        const char* name;
+        int gapLeft;
+        int gapRight;
+        bool oneTitle;
+    };
+    const CCase cases[] = {{"words a word's space apart over the gutter", 1210, 1234, true},
+                           {"two headings a gutter apart", 1150, 1300, false}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFixedModelObjectRatings ratings;
+        const CObjectPageServices services;
+        const CSeparatorBoundsScope bounds;
+        CRXYCTestPage page;
+        page.Column(200, 600, 1190, 40, 0);
+        page.Column(1270, 600, 2260, 40, 7);
+        constexpr int titleTop = 400;
+        constexpr int titleBottom = 490;
+        for (const auto& [from, to] : {std::pair(300, c.gapLeft), std::pair(c.gapRight, 2100)}) {
+            for (int x = from; x < to; x += 224) {
+                page.Word(CRectangularArea(x, titleTop, std::min(x + 200, to), titleBottom));
+            }
+        }
+        const OxObj::CPtr<CRXYCPage> tree = page.Page();
+        CDocumentModelContext context;
+        context.Region = WholePage();
+        context.Page = tree.Get();
+        context.Store = page.store.Get();
+        context.AllowedModels = 0;
+        CMultyColumnDocumentModelGenerator generator;
+        generator.InitOnce(context, nullptr);
+        generator.SetColumnCount(2);
+        CDocumentModelInstancePtr instance = generator.TryBoundsLayout();
+        ASSERT_FALSE(instance.IsNull());
+        const auto& reading = dynamic_cast<CMultyColumnDocumentModelInstance&>(*instance);
+        ASSERT_EQ(reading.Columns().Size(), 2);
+        if (c.oneTitle) {
+            ASSERT_NE(reading.Header(), nullptr);
+            const OxObj::CPtr<CDocumentAnalysisResult> head = reading.Header()->GetResult();
+            bool whole = false;
+            for (int i = 0; i < head->GetBlockCount(); i++) {
+                const OxObj::CRect r = head->GetBlock(i)->GetRect().ToRect();
+                whole = whole || (r.left <= 300 && r.right >= 2100 && r.top <= titleTop && r.bottom >= titleBottom);
+            }
+            EXPECT_TRUE(whole);
+            for (const CTextColumnDocumentModelObject* column : reading.Columns()) {
+                EXPECT_GE(column->top, titleBottom);
+            }
+        } else {
+            EXPECT_EQ(reading.Header(), nullptr);
+            for (const CTextColumnDocumentModelObject* column : reading.Columns()) {
+                EXPECT_LE(column->top, titleTop);
+            }
+        }
+    }
+}
+
 TEST(MultiColumnBounds, AdapterRegionsFollowTheBoundAndRefuseAForeignBound) {
     OxObj::CArray<OxObj::CPoint> leftPoints;
     leftPoints.Add(OxObj::CPoint(300, 100));

@@ -326,16 +326,45 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() 
             return CDocumentModelInstancePtr();
         }
     }
-    CTextColumnArray columns;
-    CTextColumnIncutArray columnIncuts;
-    CModelObjectArray objects;
-    CImageObjectList list;
+    std::vector<Rgn::CRegion> regions;
     for (int i = 0; i < n; i++) {
         Rgn::CRegion region;
         Rgn::Intersect(region, GetBoundsColumnRegion(i, columnBounds), Context().Region);
         if (region.IsEmpty()) {
             return CDocumentModelInstancePtr();
         }
+        regions.push_back(std::move(region));
+    }
+    // A title whose words run across a gutter at their own spacing is one line above the
+    // columns, not two lines at the tops of two columns: the columns begin below it, and
+    // the area above them is read as the header.
+    CDocumentModelInstancePtr header;
+    const int headBottom = FindHeadLinesCutByBounds(regions);
+    if (headBottom >= 0) {
+        const CRectangularArea& regionRect = Context().GetRegionRect();
+        const int m = FractionOfPointsToPixels(3, 2, GetResolution());
+        const CRectangularArea headRect(regionRect.left, std::max<int>(regionRect.top, workRect.top - m),
+                                        regionRect.right, headBottom);
+        // A head that no single column reads leaves the columns as the bounds cut them.
+        header = AnalyseRectLayout(headRect, false);
+        if (!header.IsNull()) {
+            const Rgn::CRegion below(OxObj::CRect(regionRect.left, headBottom, regionRect.right, regionRect.bottom));
+            for (Rgn::CRegion& region : regions) {
+                Rgn::CRegion column;
+                Rgn::Intersect(column, region, below);
+                if (column.IsEmpty()) {
+                    return CDocumentModelInstancePtr();
+                }
+                region = std::move(column);
+            }
+        }
+    }
+    CTextColumnArray columns;
+    CTextColumnIncutArray columnIncuts;
+    CModelObjectArray objects;
+    CImageObjectList list;
+    for (int i = 0; i < n; i++) {
+        const Rgn::CRegion& region = regions[i];
         CTextColumnIncutArray incuts;
         CModelObjectArray columnObjects;
         CImageObjectList columnList;
@@ -352,8 +381,100 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() 
         list.AddListLast(columnList);
     }
     CIncutLayoutArray incuts;
-    AnalyseIncuts(CSpanningGroups(), columnIncuts, columns, nullptr, nullptr, true, incuts);
-    return CreateInstance(columns, nullptr, nullptr, incuts, objects, list, true);
+    AnalyseIncuts(CSpanningGroups(), columnIncuts, columns, header.Get(), nullptr, true, incuts);
+    return CreateInstance(columns, header.Get(), nullptr, incuts, objects, list, true);
+}
+
+int CMultyColumnDocumentModelGenerator::FindHeadLinesCutByBounds(const std::vector<Rgn::CRegion>& columnRegions) const {
+    // The page's objects of at least half the text height, each in the column region that
+    // holds its centre.
+    const int lowest = std::max(1, textHeight / 2);
+    std::vector<std::vector<CRectangularArea>> byColumn(columnRegions.size());
+    const CImageObjectList& all = Context().GetObjects().Objects();
+    for (const CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CRectangularArea& r = object->Rect();
+        if (r.Height() < lowest || r.bottom <= workRect.top || r.top >= workRect.bottom) {
+            continue;
+        }
+        const int cx = (r.left + r.right) / 2;
+        const int cy = (r.top + r.bottom) / 2;
+        for (size_t i = 0; i < columnRegions.size(); i++) {
+            if (columnRegions[i].ContainsPoint(cx, cy)) {
+                byColumn[i].push_back(r);
+                break;
+            }
+        }
+    }
+    // The cut lines: an object of a column and one of the next column beside it, of like
+    // height, overlapping by half the lower one's height, with a gap below that height.
+    std::vector<std::pair<int, int>> cutRows;
+    for (size_t i = 0; i + 1 < byColumn.size(); i++) {
+        std::vector<CRectangularArea> left = byColumn[i];
+        std::sort(left.begin(), left.end(),
+                  [](const CRectangularArea& a, const CRectangularArea& b) { return a.right < b.right; });
+        for (const CRectangularArea& b : byColumn[i + 1]) {
+            auto from = std::lower_bound(left.begin(), left.end(), b.left - b.Height(),
+                                         [](const CRectangularArea& a, int x) { return a.right < x; });
+            for (auto it = from; it != left.end() && it->right <= b.left; ++it) {
+                const CRectangularArea& a = *it;
+                const int low = std::min(a.Height(), b.Height());
+                const int high = std::max(a.Height(), b.Height());
+                const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                if (b.left - a.right < low && high <= 2 * low && 2 * overlap >= low) {
+                    cutRows.emplace_back(std::min(a.top, b.top), std::max(a.bottom, b.bottom));
+                }
+            }
+        }
+    }
+    if (cutRows.empty()) {
+        return -1;
+    }
+    const int headLimit = workRect.top + workRect.Height() / 3;
+    // Lines cut lower down are no title over the columns: the bounds run through text
+    // of one column there, and this reading is left as it is.
+    int headBottom = -1;
+    for (const auto& [top, bottom] : cutRows) {
+        if (top >= headLimit) {
+            return -1;
+        }
+        headBottom = std::max(headBottom, bottom);
+    }
+    // The cut lines take in every object of their type on them (the descenders of the
+    // words beside the cut among them), none twice their height (a picture beside them).
+    const auto inCutRow = [&cutRows](const CRectangularArea& r) {
+        return std::any_of(cutRows.begin(), cutRows.end(),
+                           [&r](const auto& row) { return r.top < row.second && row.first < r.bottom; });
+    };
+    for (const std::vector<CRectangularArea>& column : byColumn) {
+        for (const CRectangularArea& r : column) {
+            const bool onLine = std::any_of(cutRows.begin(), cutRows.end(), [&r](const auto& row) {
+                return r.top < row.second && row.first < r.bottom && r.Height() <= 2 * (row.second - row.first);
+            });
+            if (onLine) {
+                headBottom = std::max<int>(headBottom, r.bottom);
+            }
+        }
+    }
+    // Above the cut lines, no text of one column may stand beside text of the next: the
+    // head of the columns holds no columns of its own.
+    std::vector<std::vector<std::pair<int, int>>> spans(byColumn.size());
+    for (size_t i = 0; i < byColumn.size(); i++) {
+        for (const CRectangularArea& r : byColumn[i]) {
+            if (r.top < headBottom && !inCutRow(r)) {
+                spans[i].emplace_back(r.top, r.bottom);
+            }
+        }
+    }
+    for (size_t i = 0; i + 1 < spans.size(); i++) {
+        for (const auto& [top, bottom] : spans[i]) {
+            for (const auto& [otherTop, otherBottom] : spans[i + 1]) {
+                if (top < otherBottom && otherTop < bottom) {
+                    return -1;
+                }
+            }
+        }
+    }
+    return headBottom;
 }
 
 CColumnBound* CMultyColumnDocumentModelGenerator::FindBound(int x, int low, int high) {

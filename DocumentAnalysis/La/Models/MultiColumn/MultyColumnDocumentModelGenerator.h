@@ -104,6 +104,14 @@ public:
     bool IsColumnBlock(const CRectangularArea& rect, int blockTextHeight) const;
     bool CrossesColumnBoundary(const CRectangularArea& rect) const;
     bool IsCrossedBySeparatorLine(int x) const;
+    // The bottom of the lines at the head of the work rectangle that the bounds cut at a
+    // word's spacing (a title of large type whose words run across a gutter): two
+    // objects side by side in neighbouring column regions, of like height, on one line,
+    // closer than their height. -1 when the bounds cut no such line, when they cut one
+    // below the upper third of the work rectangle (then they run through text of one
+    // column), or when text stands side by side in two columns above the lines so cut
+    // (then these are no head of the columns).
+    int FindHeadLinesCutByBounds(const std::vector<Rgn::CRegion>& columnRegions) const;
 
     // One attempt with the current N over the coverage and over inter-column bounds;
     // a new reading or null.
