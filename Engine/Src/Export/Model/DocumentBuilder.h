@@ -46,9 +46,10 @@ public:
     // taken from measures (may be null) where it holds them.
     CDocPage Build(IAnalysisPage* page, int resolution, const CWordMeasures* measures = nullptr) const;
     // What a build that finds faces measures of the recognised words of the
-    // page's text blocks, measured on its image now; null for a page with
-    // words of its own.
-    static std::shared_ptr<const CWordMeasures> MeasureWords(IAnalysisPage* page);
+    // page's text blocks, and whether the page rules a box around each block,
+    // measured on its image (of that resolution) now (a page with words of
+    // its own has their faces from its fonts: only its boxes).
+    static std::shared_ptr<const CWordMeasures> MeasureWords(IAnalysisPage* page, int resolution);
 
 private:
     COptions options;

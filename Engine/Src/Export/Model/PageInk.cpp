@@ -24,6 +24,11 @@ const double* CWordMeasures::FindFoot(const OxObj::CRect& letter) const {
     return found != feet.end() ? &found->second : nullptr;
 }
 
+std::optional<bool> CWordMeasures::FindBoxed(const OxObj::CRect& block) const {
+    const auto found = boxes.find(Key(block));
+    return found != boxes.end() ? std::optional<bool>(found->second) : std::nullopt;
+}
+
 CPageInk::CPageInk(TRaster raster, const CWordMeasures* kept, CWordMeasures* recorded)
     : raster(std::move(raster)), kept(kept), recorded(recorded) {}
 

@@ -1,7 +1,7 @@
 // What the document builder measures of recognised words on the page image:
 // the height of each word's ink, the width of its strokes and the slant of
-// its letters (its size, weight and lean), and the feet of its letters'
-// stems (serifs).
+// its letters (its size, weight and lean), the feet of its letters' stems
+// (serifs), and whether the page rules a box around a text block.
 //
 // A conversion lets a page's image go once the page is recognised; the
 // export would render the page and straighten it again only to measure its
@@ -36,6 +36,10 @@ public:
     // The measures of the word of that rectangle, to be set.
     CWord& Word(const OxObj::CRect& rect) { return words[Key(rect)]; }
     void SetFoot(const OxObj::CRect& letter, double share) { feet[Key(letter)] = share; }
+    // Whether the page rules a box around the text block of that rectangle
+    // (empty: not kept).
+    std::optional<bool> FindBoxed(const OxObj::CRect& block) const;
+    void SetBoxed(const OxObj::CRect& block, bool boxed) { boxes[Key(block)] = boxed; }
     size_t WordCount() const { return words.size(); }
 
 private:
@@ -49,6 +53,7 @@ private:
     static CKey Key(const OxObj::CRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
     std::unordered_map<CKey, CWord, CKeyHash> words;
     std::unordered_map<CKey, double, CKeyHash> feet;
+    std::unordered_map<CKey, bool, CKeyHash> boxes;
 };
 
 // The measures of words and letters on one page: from kept measures where
