@@ -265,6 +265,13 @@ private:
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
                     body += BreakParagraph("column");
+                } else if (section.Columns.size() > 1) {
+                    // Every column starts with a line of a point, as the
+                    // others do with the end of the break before them: a
+                    // reader sets the white above a section's first
+                    // paragraph above the whole section, so that the other
+                    // columns' text would start that much lower too.
+                    body += TinyParagraph("");
                 }
                 WriteItems(section.Columns[c]);
             }

@@ -149,6 +149,12 @@ private:
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
                     out += "\\column\n";
+                } else if (section.Columns.size() > 1) {
+                    // A line of a point heads the first column: a reader sets
+                    // the white above a section's first paragraph above the
+                    // whole section, so that the other columns' text would
+                    // start that much lower too.
+                    out += "{\\pard\\plain\\sl-20\\slmult0\\fs2\\par}\n";
                 }
                 WriteItems(section.Columns[c]);
             }

@@ -328,4 +328,41 @@ TEST(FrameWidth, AJustifiedParagraphKeepsRoomForItsLinesInTheDocumentFace) {
     }
 }
 
+// The document's columns hold their lines as the document's face sets them:
+// a column, and the page's text for the last one, reaches as far as its
+// widest line set at its size needs, with a reader's slack, where the page's
+// ink ends a little short of that (a size rounded to half points); never into
+// the next column, whatever the lines need.
+TEST(FrameWidth, ColumnsHoldTheirLinesInTheDocumentsFace) {
+    const std::string text = "shepherds drove flocks down toward warm valleys";
+    const double set = CTextWidthMeter::Points(std::u16string(text.begin(), text.end()), TDocFontFamily::Serif, false,
+                                               false, 10.5) *
+                       dpi / 72;
+    const int needed =
+            static_cast<int>(std::ceil(set)) + static_cast<int>(std::ceil(set)) / CTextWidthMeter::slackParts;
+    const struct {
+        const char* name;
+        double inkShare; // the lines' ink on the page as a share of their set width
+        int gap;         // pixels between the columns on the page
+    } cases[] = {{"ink a little short", 0.99, 200}, {"lines far wider than the gap", 0.8, 60}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const int ink = static_cast<int>(set * each.inkShare);
+        std::vector<CDocColumn> columns(2);
+        for (int c = 0; c < 2; c++) {
+            const int left = 300 + c * (ink + each.gap);
+            columns[c].Rect = OxObj::CRect(left, 400, left + ink, 1000);
+            columns[c].Items.emplace_back(Lines({left, 400, left + ink, 440}, 10, 60, text, 10.5));
+        }
+        const int rightLeft = columns[1].Rect.left;
+        CDocPage page = OneSectionPage(std::move(columns));
+        CPageLayout::Place(page);
+        const std::vector<CDocColumn>& placed = page.Sections[0].Columns;
+        const int gutter = dpi / 12;
+        EXPECT_EQ(placed[0].Rect.right, std::min(300 + needed, rightLeft - gutter));
+        EXPECT_EQ(placed[1].Rect.left, rightLeft);
+        EXPECT_EQ(page.Body.right, rightLeft + needed);
+    }
+}
+
 } // namespace EngineTesting

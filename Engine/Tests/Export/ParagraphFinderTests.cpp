@@ -573,24 +573,35 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
     }
 }
 
-// A blurred scan's letters stand taller than they are: a paragraph is set no
-// larger than the size its lines, set in its face, take their widths on the
-// page at. Lines as wide as their letters' heights say, or wider (justified),
-// keep that size; lines far narrower are ones whose text the recogniser lost.
-TEST(FontFamilyFinder, ScannedLinesAreSetNoWiderThanOnThePage) {
+// The size a paragraph is set at follows its lines' widths on the page, set
+// in its face, within bounds of the size its letters' heights give. A blurred
+// scan's letters stand taller than they are: lines narrower than the heights
+// say are set smaller. A face with serifs has letters short for its size:
+// lines wider than the heights say are set larger, as far as every line still
+// fits where the page ended the lines and within the lines' pitch. Lines far
+// narrower or wider are ones whose text the recogniser lost.
+TEST(FontFamilyFinder, ScannedLinesAreSetAtTheSizeOfTheirWidths) {
     // Letters of the x-height alone, 24 pixels tall: 11 pt by their heights.
     const std::string text = "noon sun warms our summer narrows as rain comes over museums";
     const CPageRaster page;
     const struct {
         const char* name;
         double widthPoints; // the size the lines' widths are set at
+        int linePitch;      // pixels from one line to the next
         double points;      // the size expected, 0: the heights' size stands
-    } cases[] = {{"blurred letters", 10, 10}, {"as wide as tall", 11, 0}, {"justified", 13, 0}, {"text lost", 8, 0}};
+    } cases[] = {
+            {"blurred letters", 10, pitch, 10},
+            {"as wide as tall", 11, pitch, 0},
+            {"serif letters read short", 11.5, pitch, 11.5},
+            {"words lost", 14, pitch, 12},
+            {"pitch too tight for a larger size", 11.5, 55, 0},
+            {"text lost", 8, pitch, 0},
+    };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         std::vector<CDocLine> lines;
         for (int l = 0; l < 2; l++) {
-            CDocLine line = Line(text, 0, l * pitch, 24);
+            CDocLine line = Line(text, 0, l * each.linePitch, 24);
             const double wide = CTextWidthMeter::Points(std::u16string(text.begin(), text.end()), TDocFontFamily::Serif,
                                                         false, false, each.widthPoints) *
                                 dpi / 72;

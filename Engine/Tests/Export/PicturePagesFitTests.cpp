@@ -3,7 +3,8 @@
 // read as text) goes on in that column beside the left one instead of in a
 // section of its own below the whole left column; and the caption under a
 // picture that stands in the text flow goes on in the flow after it instead
-// of a frame at its place that the picture's line could run into.
+// of a frame at its place that the picture's line could run into. The
+// columns of a section each start at their own height.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -138,6 +139,35 @@ TEST(PicturePagesFit, CaptionOfTwoParagraphsUnderAPictureInTheFlowFollowsItInRtf
     ASSERT_TRUE(std::regex_search(words, before, std::regex("\\\\sb([0-9]+)"))) << words;
     EXPECT_NEAR(std::stod(before[1].str()), (1810 - 1750) * 1440.0 / 300, 1440.0 / 12) << words;
     ExpectOnePage(fixture, path);
+}
+
+
+// A letter page: a title across the page, then two columns down to the foot
+// of the page, the left one starting well below the title and the right one
+// just under it. The right column keeps its own white above it (a reader
+// that set the left column's white above the whole section started the right
+// column that much lower, and it ran onto a second page).
+TEST(PicturePagesFit, ColumnsOfASectionKeepTheirOwnWhiteAboveThem) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 250, 1400, 320}, "What the carts carried"}});
+    fixture.AddTextBlock(0, Lines(300, 1225, 560, 3000, "Left column begins"), 0, true);
+    fixture.AddTextBlock(0, Lines(1325, 2250, 400, 3000, "Right column begins"), 0, true);
+    const std::string docx = fixture.File("columns.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"What the carts carried", "Left column begins", "Right column begins"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    const std::string rtf = fixture.File("columns.rtf");
+    ASSERT_EQ(fixture.Export(0, rtf), 0u);
+    EXPECT_NE(ReadFile(rtf).find("\\cols2"), std::string::npos);
+    if (!CResultRenderer::CanRender(docx)) {
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+    }
+    for (const std::string& path : {docx, rtf}) {
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        EXPECT_EQ(result.Error, "") << path;
+        EXPECT_EQ(result.PageCount, 1) << path;
+    }
 }
 
 } // namespace EngineTesting

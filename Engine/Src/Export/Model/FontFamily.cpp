@@ -52,6 +52,18 @@ constexpr size_t leastFittingLetters = 20;
 // The most the lines' widths may take off the size their heights give: a
 // size far smaller is read from lines whose text the recogniser lost.
 constexpr double widestShrink = 0.15;
+// The most the lines' widths may add to it: the heights give a face with
+// serifs, whose letters are short for its em, up to a tenth too small, its
+// rounding to half points included; a size far larger is read from lines
+// whose words the recogniser lost.
+constexpr double widestGrowth = 0.12;
+// A line set at a size larger than its heights give may run past where the
+// paragraph's lines end on the page by this share of its room there: the
+// width of a letter's rounding, not that of a word.
+constexpr double grownLineSlack = 0.01;
+// A document's line of text is this many times its size high (the faces'
+// ascent and descent): a larger size keeps the lines within the page's pitch.
+constexpr double faceLineShare = 1.15;
 
 // Whether the word's letter boxes are the letters' own. On a heavily blurred
 // scan a word's letters run into one blot: the recogniser gives the blot's box
@@ -220,12 +232,53 @@ size_t LetterCount(const std::vector<CDocLine>& lines) {
     return letters;
 }
 
+// Whether every line set at the size fits where the lines end on the page:
+// from its own start to the right edge of the widest of them, with the
+// slack of a letter's rounding.
+bool LinesFit(const std::vector<CDocLine>& lines, const std::vector<std::u16string>& texts, TDocFontFamily family,
+              double size, int resolution) {
+    int right = 0;
+    for (const CDocLine& line : lines) {
+        right = std::max(right, line.Rect.right);
+    }
+    const std::vector<double> set = CTextWidthMeter::Points(texts, family, false, false, size);
+    for (size_t i = 0; i < lines.size(); i++) {
+        const double room = PixelsToPoints(right - lines[i].Rect.left, resolution);
+        if (set[i] > room * (1 + grownLineSlack)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The lines' pitch in points, from the first line's middle to the last's;
+// 0 for a single line.
+double PitchPoints(const std::vector<CDocLine>& lines, int resolution) {
+    if (lines.size() < 2) {
+        return 0;
+    }
+    const OxObj::CRect& first = lines.front().Rect;
+    const OxObj::CRect& last = lines.back().Rect;
+    const double span = (last.top + last.bottom - first.top - first.bottom) / 2.0;
+    return PixelsToPoints(span / static_cast<double>(lines.size() - 1), resolution);
+}
+
+bool AnyStyled(const CDocLine& line) {
+    return std::any_of(line.Words.begin(), line.Words.end(),
+                       [](const CDocWord& word) { return word.Bold || word.Italic; });
+}
+
 // The size at which the lines, set in the family, take the widths they take
-// on the page, where that is below the size their letters' heights give; 0
-// where it is not or the lines have too few letters to tell. On a blurred
+// on the page, where that differs from the size their letters' heights give;
+// 0 where it does not or the lines have too few letters to tell. On a blurred
 // scan the letters' boxes and ink stand taller than the letters by a good
 // part of a pixel of the scan, enough for its lines to run over their width
-// in the document, one word to the next line in each.
+// in the document, one word to the next line in each. A face with serifs has
+// letters short for its size, which its heights read small: its lines would
+// take fewer words' room than on the page and break elsewhere. A larger size
+// is taken only as far as every line still fits where the page ended the
+// lines and the lines stay within the page's pitch. Lines in bold or italic
+// type do not tell: they are measured in the plain face.
 double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, int resolution) {
     const double size = CFontSizeMeter::PointsOfLines(lines, resolution);
     if (size <= 0 || LetterCount(lines) < leastWidthLetters) {
@@ -236,7 +289,7 @@ double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, 
     std::vector<double> ratios;
     for (size_t i = 0; i < lines.size(); i++) {
         const double onPage = PixelsToPoints(lines[i].Rect.Width(), resolution);
-        if (texts[i].size() >= leastFittingLetters && set[i] > 0 && onPage > 0) {
+        if (texts[i].size() >= leastFittingLetters && set[i] > 0 && onPage > 0 && !AnyStyled(lines[i])) {
             ratios.push_back(onPage / set[i]);
         }
     }
@@ -247,8 +300,20 @@ double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, 
     if (ratio < 1 - widestShrink) {
         return 0;
     }
-    const double fitting = CFontSizeMeter::Rounded(size * ratio);
-    return fitting < size ? fitting : 0;
+    double fitting = CFontSizeMeter::Rounded(size * ratio);
+    if (fitting < size) {
+        return fitting;
+    }
+    fitting = std::min(fitting, std::floor(size * (1 + widestGrowth) * 2) / 2);
+    if (const double pitch = PitchPoints(lines, resolution); pitch > 0) {
+        fitting = std::min(fitting, std::floor(pitch / faceLineShare * 2) / 2);
+    }
+    for (; fitting > size; fitting -= 0.5) {
+        if (LinesFit(lines, texts, family, fitting, resolution)) {
+            return fitting;
+        }
+    }
+    return 0;
 }
 
 bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {

@@ -28,7 +28,8 @@ public:
     struct CFace {
         TDocFontFamily Family = TDocFontFamily::Serif;
         // The size a face of one width has by its pitch; for another face the
-        // smaller size its lines take their widths on the page at, 0 if none.
+        // size its lines take their widths on the page at where that differs
+        // from the size their heights give, 0 if none.
         double Points = 0;
         bool Found = true; // false: the lines have too few letters to tell
         // Where the feet do not tell: how much better the lines' widths fit a

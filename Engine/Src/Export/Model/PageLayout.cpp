@@ -71,6 +71,62 @@ OxObj::CRect BodyOf(const CDocPage& page) {
     return body;
 }
 
+// The white a column widened for its lines leaves at least to the next
+// column or the page's edge, as a share of an inch.
+constexpr int leastGutterParts = 12;
+
+// Where the widest line of the column's text, set in the document's face at
+// its paragraph's size, ends on the page (0 without text), with the slack of a
+// reader's rounding of each letter: the layout's column ends where the page's
+// ink does, and a line set a little wider than on the page (a size rounded to
+// half points) would push its last word onto a line of its own.
+int SetRightOf(const CDocColumn& column, int resolution) {
+    int right = 0;
+    for (const CDocItem& item : column.Items) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        if (paragraph == nullptr || !paragraph->Frame.IsEmpty()) {
+            continue;
+        }
+        std::vector<std::u16string> texts;
+        for (const CDocLine& line : paragraph->Lines) {
+            texts.push_back(line.Text());
+        }
+        const std::vector<double> set = CTextWidthMeter::Points(texts, paragraph->Family, paragraph->Bold,
+                                                                paragraph->Italic, paragraph->FontSize);
+        for (size_t i = 0; i < set.size(); i++) {
+            const int width = static_cast<int>(std::ceil(set[i] * resolution / 72.0));
+            if (width > 0) {
+                right = std::max(right, paragraph->Lines[i].Rect.left + width + width / CTextWidthMeter::slackParts);
+            }
+        }
+    }
+    return right;
+}
+
+// The page's text reaches on to the right as far as the lines of the last
+// column of its sections need, and each other column as far as its own do,
+// short of the next column: the document's columns hold their lines as they
+// break on the page.
+void KeepRoomForColumnLines(CDocPage& page) {
+    const int gutter = page.Resolution / leastGutterParts;
+    for (const CDocSection& section : page.Sections) {
+        if (!section.Columns.empty()) {
+            const int right = std::min(SetRightOf(section.Columns.back(), page.Resolution), page.Width - gutter);
+            page.Body.right = std::max(page.Body.right, right);
+        }
+    }
+}
+
+void WidenColumnsForLines(CDocSection& section, int resolution) {
+    const int gutter = resolution / leastGutterParts;
+    for (size_t c = 0; c + 1 < section.Columns.size(); c++) {
+        OxObj::CRect& rect = section.Columns[c].Rect;
+        const int right =
+                std::min(SetRightOf(section.Columns[c], resolution), section.Columns[c + 1].Rect.left - gutter);
+        rect.right = std::max(rect.right, right);
+    }
+}
+
 void SetFrames(CDocSection& section, const OxObj::CRect& body) {
     std::vector<CDocColumn>& columns = section.Columns;
     for (size_t c = 0; c < columns.size(); c++) {
@@ -308,9 +364,11 @@ void CPageLayout::Place(CDocPage& page) {
     if (page.Body.IsEmpty()) {
         return;
     }
+    KeepRoomForColumnLines(page);
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
         SetFrames(section, page.Body);
+        WidenColumnsForLines(section, page.Resolution);
         int sectionBottom = sectionTop;
         for (CDocColumn& column : section.Columns) {
             SizeFrames(column, page.Width, page.Resolution);
