@@ -305,8 +305,8 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
                 if (tools.measureWords && batchPage) {
                     // Measured while the image is held: the export need not
                     // render the page again once it is let go.
-                    batchPage->KeepWordMeasures(layoutPage.Get(),
-                                                Export::CDocumentBuilder::MeasureWords(layoutPage.Get()));
+                    batchPage->KeepWordMeasures(layoutPage.Get(), Export::CDocumentBuilder::MeasureWords(
+                                                                          layoutPage.Get(), page->GetResolution()));
                 }
             }
             result.hasBlocks = HasBlocks(layoutPage.Get());

@@ -547,6 +547,76 @@ bool HasOwnText(IAnalysisPage* page) {
     return page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0;
 }
 
+// Whether the page draws a rule from `from` to `to` along the line at `at` (a
+// row edge when horizontal, else a column edge): inked pixels near the line
+// along most of its length. A half-point grey rule renders lighter than the
+// middle grey, so any ink counts, not only dark pixels. The count stops once
+// the answer is sure either way.
+bool IsRuled(const CPageRaster& pixels, int resolution, int from, int to, int at, bool horizontal, double share) {
+    if (to <= from) {
+        return false;
+    }
+    const int band = std::max(2, resolution / ruleBandPerInch);
+    const double needed = share * (to - from);
+    int dark = 0;
+    for (int along = from; along < to; along++) {
+        for (int across = at - band; across <= at + band; across++) {
+            if (horizontal ? pixels.IsInked(along, across) : pixels.IsInked(across, along)) {
+                dark++;
+                break;
+            }
+        }
+        if (dark >= needed) {
+            return true;
+        }
+        if (dark + (to - along - 1) < needed) {
+            return false;
+        }
+    }
+    return dark >= needed;
+}
+
+// The rule nearest the block's side (top, bottom, left or right, as `step`
+// goes: -1 outward above or left, +1 below or right) within reach of it, along
+// the block's length: its row or column, -1 when there is none. A line of
+// text is inked along much of a row, never as nearly all along as a rule.
+int RuleBeside(const CPageRaster& pixels, int resolution, const OxObj::CRect& rect, bool horizontal, int step) {
+    const int band = std::max(2, resolution / ruleBandPerInch);
+    const int reach = resolution / boxRuleReachPerInch;
+    const int edge = horizontal ? (step < 0 ? rect.top : rect.bottom) : (step < 0 ? rect.left : rect.right);
+    const int from = horizontal ? rect.left : rect.top;
+    const int to = horizontal ? rect.right : rect.bottom;
+    for (int at = edge + step * (band + 1); std::abs(at - edge) <= reach; at += step) {
+        if (IsRuled(pixels, resolution, from, to, at, horizontal, boxRuleShare)) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+// Whether the block stands in a box the page rules around it: a rule on each
+// side within reach of its text, each running from corner to corner and ending
+// there. Rules that run on past the corners (a column rule, a rule across the
+// page under a title) make no box.
+bool IsBoxedOnRaster(const CPageRaster& pixels, int resolution, const OxObj::CRect& rect) {
+    const int top = RuleBeside(pixels, resolution, rect, true, -1);
+    const int bottom = RuleBeside(pixels, resolution, rect, true, 1);
+    const int left = RuleBeside(pixels, resolution, rect, false, -1);
+    const int right = RuleBeside(pixels, resolution, rect, false, 1);
+    if (top < 0 || bottom < 0 || left < 0 || right < 0) {
+        return false;
+    }
+    const int band = std::max(2, resolution / ruleBandPerInch);
+    const int beyond = resolution / boxRuleReachPerInch;
+    auto closed = [&](int from, int to, int at, bool horizontal) {
+        return IsRuled(pixels, resolution, from, to, at, horizontal, boxRuleShare) &&
+               !IsRuled(pixels, resolution, from - beyond, from - 2 * band, at, horizontal, ruledShare) &&
+               !IsRuled(pixels, resolution, to + 2 * band, to + beyond, at, horizontal, ruledShare);
+    };
+    return closed(left, right, top, true) && closed(left, right, bottom, true) && closed(top, bottom, left, false) &&
+           closed(top, bottom, right, false);
+}
+
 class CPageReader {
 public:
     CPageReader(IAnalysisPage* page, int resolution, const CDocumentBuilder::COptions& options,
@@ -555,7 +625,8 @@ public:
           findFaces(options.FindFaces), onlyBlock(options.OnlyBlock), ownText(HasOwnText(page)),
           // What the user redacted is blackened on the raster: measures kept
           // from before are not of those pixels.
-          ink([this]() -> const CPageRaster& { return Raster(); }, RedactedRectsOf(page).empty() ? measures : nullptr) {
+          kept(RedactedRectsOf(page).empty() ? measures : nullptr),
+          ink([this]() -> const CPageRaster& { return Raster(); }, kept) {
         if (ownText) {
             ownWords = OwnWordsOf(page->GetOwnObjects());
         }
@@ -1423,65 +1494,17 @@ private:
         return *raster;
     }
 
-    // Whether the page draws a rule from `from` to `to` along the line at
-    // `at` (a row edge when horizontal, else a column edge): inked pixels near
-    // the line along most of its length. A half-point grey rule renders lighter
-    // than the middle grey, so any ink counts, not only dark pixels.
     bool IsRuled(int from, int to, int at, bool horizontal, double share = ruledShare) {
-        const CPageRaster& pixels = Raster();
-        const int band = std::max(2, resolution / ruleBandPerInch);
-        int dark = 0;
-        for (int along = from; along < to; along++) {
-            for (int across = at - band; across <= at + band; across++) {
-                if (horizontal ? pixels.IsInked(along, across) : pixels.IsInked(across, along)) {
-                    dark++;
-                    break;
-                }
-            }
-        }
-        return to > from && dark >= share * (to - from);
+        return Export::IsRuled(Raster(), resolution, from, to, at, horizontal, share);
     }
 
-    // The rule nearest the block's side (top, bottom, left or right, as
-    // `step` goes: -1 outward above or left, +1 below or right) within
-    // reach of it, along the block's length: its row or column, -1 when
-    // there is none. A line of text is inked along much of a row, never as
-    // nearly all along as a rule.
-    int RuleBeside(const OxObj::CRect& rect, bool horizontal, int step) {
-        const int band = std::max(2, resolution / ruleBandPerInch);
-        const int reach = resolution / boxRuleReachPerInch;
-        const int edge = horizontal ? (step < 0 ? rect.top : rect.bottom) : (step < 0 ? rect.left : rect.right);
-        const int from = horizontal ? rect.left : rect.top;
-        const int to = horizontal ? rect.right : rect.bottom;
-        for (int at = edge + step * (band + 1); std::abs(at - edge) <= reach; at += step) {
-            if (IsRuled(from, to, at, horizontal, boxRuleShare)) {
-                return at;
-            }
-        }
-        return -1;
-    }
-
-    // Whether the block stands in a box the page rules around it: a rule on
-    // each side within reach of its text, each running from corner to corner
-    // and ending there. Rules that run on past the corners (a column rule, a
-    // rule across the page under a title) make no box.
+    // Whether the block stands in a box the page rules around it; answered
+    // from the measures kept from the recognition when they hold the block.
     bool IsBoxed(const OxObj::CRect& rect) {
-        const int top = RuleBeside(rect, true, -1);
-        const int bottom = RuleBeside(rect, true, 1);
-        const int left = RuleBeside(rect, false, -1);
-        const int right = RuleBeside(rect, false, 1);
-        if (top < 0 || bottom < 0 || left < 0 || right < 0) {
-            return false;
+        if (const bool* boxed = kept != nullptr ? kept->FindBoxed(rect) : nullptr) {
+            return *boxed;
         }
-        const int band = std::max(2, resolution / ruleBandPerInch);
-        const int beyond = resolution / boxRuleReachPerInch;
-        auto closed = [&](int from, int to, int at, bool horizontal) {
-            return IsRuled(from, to, at, horizontal, boxRuleShare) &&
-                   !IsRuled(from - beyond, from - 2 * band, at, horizontal) &&
-                   !IsRuled(to + 2 * band, to + beyond, at, horizontal);
-        };
-        return closed(left, right, top, true) && closed(left, right, bottom, true) &&
-               closed(top, bottom, left, false) && closed(top, bottom, right, false);
+        return IsBoxedOnRaster(Raster(), resolution, rect);
     }
 
     // The cell's shading, read inside its rules (the edges' rules and the
@@ -2001,6 +2024,8 @@ private:
     bool ownText;
     std::vector<COwnWord> ownWords;
     std::optional<CPageRaster> raster;
+    // The measures kept from the recognition (null: none, or not of these pixels).
+    const CWordMeasures* kept;
     // The words' measures: kept from the recognition, else read on the raster.
     CPageInk ink;
 };
@@ -2024,8 +2049,8 @@ CDocPage CDocumentBuilder::Build(IBatchPage* page) const {
     return Build(layoutPage, page->GetResolution(), measures.get());
 }
 
-std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* page) {
-    if (page == nullptr) {
+std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* page, int resolution) {
+    if (page == nullptr || resolution <= 0) {
         OX_INTERNAL_ERROR();
     }
     // A page's own words have their faces from their fonts.
@@ -2044,6 +2069,9 @@ std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPag
         if (text == nullptr) {
             continue;
         }
+        // Whether the block stands in a ruled box, as the builder asks of it.
+        const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
+        measures->SetBoxed(rect, IsBoxedOnRaster(raster, resolution, rect));
         // What the builder measures of each word and letter of the block:
         // the ink's height, the strokes of a word long enough to tell them
         // and the slant of one whose strokes show, the feet of the stems.

@@ -46,9 +46,10 @@ public:
     // taken from measures (may be null) where it holds them.
     CDocPage Build(IAnalysisPage* page, int resolution, const CWordMeasures* measures = nullptr) const;
     // What a build that finds faces measures of the recognised words of the
-    // page's text blocks, measured on its image now; null for a page with
+    // page's text blocks, and whether each block stands in a ruled box,
+    // measured on its image now (of that resolution); null for a page with
     // words of its own.
-    static std::shared_ptr<const CWordMeasures> MeasureWords(IAnalysisPage* page);
+    static std::shared_ptr<const CWordMeasures> MeasureWords(IAnalysisPage* page, int resolution);
 
 private:
     COptions options;

@@ -24,6 +24,11 @@ const double* CWordMeasures::FindFoot(const OxObj::CRect& letter) const {
     return found != feet.end() ? &found->second : nullptr;
 }
 
+const bool* CWordMeasures::FindBoxed(const OxObj::CRect& block) const {
+    const auto found = boxes.find(Key(block));
+    return found != boxes.end() ? &found->second : nullptr;
+}
+
 CPageInk::CPageInk(TRaster raster, const CWordMeasures* kept, CWordMeasures* recorded)
     : raster(std::move(raster)), kept(kept), recorded(recorded) {}
 
