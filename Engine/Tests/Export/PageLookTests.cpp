@@ -12,6 +12,8 @@
 #include <regex>
 #include <set>
 
+#include "Export/Model/DocumentBuilder.h"
+#include "Export/Model/PageInk.h"
 #include "ExportFixture.h"
 #include "ResultRenderer.h"
 #include "ScannedPdf.h"
@@ -1017,6 +1019,19 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
         } else {
             EXPECT_EQ(bordered, 0);
         }
+        // A conversion measures the boxes with the words, before the page's
+        // image goes: the same answers for the note, the column beside it never boxed.
+        IBatchPage* page = fixture.Page(0);
+        const auto kept = Engine::Export::CDocumentBuilder::MeasureWords(page->GetLayoutPage(), page->GetResolution());
+        ASSERT_NE(kept, nullptr);
+        ILABlockList* blocks = page->GetLayoutPage()->GetLayout()->GetBlocks();
+        ASSERT_EQ(blocks->GetCount(), 2);
+        const std::optional<bool> column = kept->FindBoxed(blocks->GetItem(0)->GetRegion()->GetBoundingRect());
+        const std::optional<bool> boxed = kept->FindBoxed(blocks->GetItem(1)->GetRegion()->GetBoundingRect());
+        ASSERT_TRUE(column.has_value());
+        ASSERT_TRUE(boxed.has_value());
+        EXPECT_FALSE(*column);
+        EXPECT_EQ(*boxed, each.boxed);
     }
 }
 

@@ -157,11 +157,34 @@ int BlackBetween(const CRLEImageBody& image, int row, int x0, int x1) {
     return RLELine::LengthBetween(image.RowStart(row), 1, x0, x1);
 }
 
-// The breaks of a line in the image whose rows cross it: in every row of
+// The part of the image inside the rect, transposed: row i is the column
+// rect.left + i (those inside the image), its runs those of [rect.top, rect.bottom)
+// moved to start at 0. Only the few rows the rect covers are read: the whole
+// image need not be transposed to cross one line.
+OxObj::CPtr<CRLEImageBody> CrossingOf(const CRLEImageBody& image, const CRectangularArea& rect) {
+    const int first = std::max<int>(0, rect.left);
+    const int last = std::min<int>(image.Width(), rect.right);
+    const int span = rect.Height();
+    OxObj::CPtr<CRLEImageBody> part(new CRLEImageBody(last - first, span));
+    const CRun emptyRow[] = {RLELine::Terminator};
+    std::vector<CRun> cropped((last - first + 3) / 2 + 2);
+    for (int y = rect.top; y < rect.bottom; y++) {
+        if (y < 0 || y >= image.Height()) {
+            part->AppendRow(emptyRow);
+            continue;
+        }
+        RLELine::Crop(image.RowStart(y), first, last, cropped.data(), -first, 1);
+        part->AppendRow(cropped.data());
+    }
+    TransposeBody(part);
+    return part;
+}
+
+// The breaks of a line in the image whose rows run along it: in every column of
 // [rect.left, rect.right) the white runs of [rect.top, rect.bottom), with black gaps
-// of at most maxGap closed, are connected from row to row; every connected white set
-// that spans the whole cross range is a break.
-int CountBreaks(const CRLEImageBody& crossing, const CRectangularArea& rect, int maxGap) {
+// of at most maxGap closed, are connected from column to column; every connected
+// white set that spans the whole cross range is a break.
+int CountBreaks(const CRLEImageBody& image, const CRectangularArea& rect, int maxGap) {
     struct CWhiteRun {
         int start;
         int end;
@@ -173,20 +196,21 @@ int CountBreaks(const CRLEImageBody& crossing, const CRectangularArea& rect, int
         int high;
     };
     const int span = rect.Height();
+    if (span <= 0 || std::max<int>(0, rect.left) >= std::min<int>(image.Width(), rect.right)) {
+        return 0;
+    }
+    const OxObj::CPtr<CRLEImageBody> crossing = CrossingOf(image, rect);
     std::vector<CWhiteSet> sets;
     std::vector<CWhiteRun> previous, current;
-    std::vector<CRun> cropped(span + 4), white(span + 4);
+    std::vector<CRun> white(span + 4);
     const auto rootOf = [&sets](int set) {
         while (sets[set].parent >= 0) {
             set = sets[set].parent;
         }
         return set;
     };
-    const int first = std::max<int>(0, rect.left);
-    const int last = std::min<int>(crossing.Height(), rect.right);
-    for (int x = first; x < last; x++) {
-        RLELine::Crop(crossing.RowStart(x), rect.top, rect.bottom, cropped.data(), -rect.top, 1);
-        RLELine::Invert(cropped.data(), white.data(), span, 1);
+    for (int x = 0; x < crossing->Height(); x++) {
+        RLELine::Invert(crossing->RowStart(x), white.data(), span, 1);
         RLELine::CloseGaps(white.data(), white.data(), maxGap, 1);
         current.clear();
         for (const CRun* run = white.data(); !run->IsTerminator(); run++) {
@@ -228,9 +252,9 @@ int CountBreaks(const CRLEImageBody& crossing, const CRectangularArea& rect, int
 
 struct CBlackSeparatorExtractor::CContext {
     bool horizontal;
-    // A: the image whose rows run along the wanted lines; B: its transposition.
+    // The image whose rows run along the wanted lines: the page's, or its
+    // transposition for vertical lines.
     OxObj::CPtr<CRLEImageBody> a;
-    OxObj::CPtr<CRLEImageBody> b;
     Rgn::CRegion region;
 };
 
@@ -251,9 +275,12 @@ void CBlackSeparatorExtractor::Extract(const OxObj::CPtr<CRLEImageBody>& image, 
     if (image.IsNull() || image->Width() <= 0 || image->Height() <= 0) {
         return;
     }
-    OxObj::CPtr<CRLEImageBody> transposed = image;
-    TransposeBody(transposed);
-    Extract(image, transposed, region, horizontal, output);
+    // Only vertical lines are found on the transposed image.
+    OxObj::CPtr<CRLEImageBody> along = image;
+    if (!horizontal) {
+        TransposeBody(along);
+    }
+    ExtractAlong(along, region, horizontal, output);
 }
 
 void CBlackSeparatorExtractor::Extract(const OxObj::CPtr<CRLEImageBody>& image,
@@ -267,10 +294,14 @@ void CBlackSeparatorExtractor::Extract(const OxObj::CPtr<CRLEImageBody>& image,
         OX_INTERNAL_ERROR_AT("BlackSeparatorExtractor", 0);
         return;
     }
+    ExtractAlong(horizontal ? image : transposed, region, horizontal, output);
+}
+
+void CBlackSeparatorExtractor::ExtractAlong(const OxObj::CPtr<CRLEImageBody>& along, const Rgn::CRegion& region,
+                                            bool horizontal, CImageObjectList& output) const {
     CContext context;
     context.horizontal = horizontal;
-    context.a = horizontal ? image : transposed;
-    context.b = horizontal ? transposed : image;
+    context.a = along;
     context.region = region;
     if (!horizontal) {
         context.region.Transpose();
@@ -551,7 +582,6 @@ void CBlackSeparatorExtractor::JoinAndFilter(const CContext& context, CImageObje
 
 void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& output) const {
     const CRLEImageBody& a = *context.a;
-    const CRLEImageBody& b = *context.b;
     const int base = Pixels(baseLength, resolution);
     const int thickest = Pixels(maximumThickness, resolution);
     const CQualityRange<int> widthRange(thickest / 4, 10 * thickest / 4);
@@ -579,7 +609,7 @@ void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& o
             CQuality q3 = CQuality::Maximum;
             if (q2 < CQuality::Maximum) {
                 const int breaks =
-                        CountBreaks(b, r, DivideRounded(separator->BodyPixelCount(), std::max(1, length)) / 4);
+                        CountBreaks(a, r, DivideRounded(separator->BodyPixelCount(), std::max(1, length)) / 4);
                 if (breaks > 0) {
                     q3 = spacingRange.RisingQuality(OxObj::rational(length, breaks + 1));
                 }

@@ -29,7 +29,8 @@ public:
     void Extract(const OxObj::CPtr<CRLEImageBody>& image, const Rgn::CRegion& region, bool horizontal,
                  CImageObjectList& output) const;
     // The same with the image's transpose (TransposeBody) given, for a caller that
-    // extracts both directions from one image and transposes it once.
+    // extracts both directions from one image and transposes it once (horizontal
+    // lines are found on the image alone).
     void Extract(const OxObj::CPtr<CRLEImageBody>& image, const OxObj::CPtr<CRLEImageBody>& transposed,
                  const Rgn::CRegion& region, bool horizontal, CImageObjectList& output) const;
 
@@ -42,6 +43,10 @@ private:
     bool gradientMode;
 
     struct CContext;
+    // The lines along the rows of `along` (the image, or its transpose for vertical
+    // lines); the region in page coordinates.
+    void ExtractAlong(const OxObj::CPtr<CRLEImageBody>& along, const Rgn::CRegion& region, bool horizontal,
+                      CImageObjectList& output) const;
     void FindPieces(const CContext& context, CImageObjectList& output) const;
     void JoinAndFilter(const CContext& context, CImageObjectList& output) const;
     void Rate(const CContext& context, CImageObjectList& output) const;

@@ -5,7 +5,8 @@
 //
 // A conversion lets a page's image go once the page is recognised; the
 // export would render the page and straighten it again only to measure its
-// words. The recognise stage measures them while it still holds the image
+// words (and to look for the ruled boxes around its text blocks). The
+// recognise stage measures them, and the boxes, while it still holds the image
 // (CPageInk::Keep) and the page keeps the measures (CWordMeasures); the
 // export's CPageInk answers from them and reads the page image only for a
 // word or letter they do not hold (one the text synthesis changed, a table
@@ -21,7 +22,8 @@
 
 namespace Engine::Export {
 
-// The measures of one page's words and letters, by their rectangles.
+// The measures of one page's words and letters, by their rectangles, and
+// whether its text blocks stand in ruled boxes.
 class CWordMeasures {
 public:
     // A word's measures, each known or not.
