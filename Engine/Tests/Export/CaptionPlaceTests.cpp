@@ -27,12 +27,21 @@ std::vector<CFixtureLine> ColumnLines(int left, int right, int top, const std::s
     return lines;
 }
 
+// The paragraphs of the DOCX's document in order.
+std::vector<std::string> Paragraphs(const std::string& document) {
+    static const std::regex paragraph("<w:p[ >][\\s\\S]*?</w:p>");
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(document.begin(), document.end(), paragraph), end; it != end; ++it) {
+        found.push_back(it->str());
+    }
+    return found;
+}
+
 // The paragraph of the DOCX's document whose run starts with the text, or "".
 std::string ParagraphWith(const std::string& document, const std::string& text) {
-    static const std::regex paragraph("<w:p[ >][\\s\\S]*?</w:p>");
-    for (std::sregex_iterator it(document.begin(), document.end(), paragraph), end; it != end; ++it) {
-        if (it->str().find(">" + text) != std::string::npos) { // in a run, not a picture's description
-            return it->str();
+    for (const std::string& paragraph : Paragraphs(document)) {
+        if (paragraph.find(">" + text) != std::string::npos) { // in a run, not a picture's description
+            return paragraph;
         }
     }
     return "";
@@ -163,6 +172,94 @@ TEST(CaptionPlace, TheColumnsTextStaysOffTheBandOfACaptionWithNothingBesideIt) {
         EXPECT_GT(left->Top, (farmers->Top + farmers->Bottom) / 2)
                 << "the column's first line runs on the caption's line";
         EXPECT_NEAR(farmers->Top, captionRect.top * 72.0 / 300, 8) << "the caption left its place";
+    }
+}
+
+// A picture inside a text block, its caption level with a line of the body
+// text beside it: the recogniser reads the row as one line, the body's words,
+// a gutter of white, the caption's words. The caption leaves the body's line
+// as a caption paragraph of its own right after the picture, whether it
+// stands under the picture (picture right or left of the text) or beyond it
+// within its rows; a body line that runs on under the picture without such
+// white keeps its words.
+TEST(CaptionPlace, ACaptionLevelWithTheBodyTextBesideThePictureIsItsOwnParagraphAfterIt) {
+    const std::string caption = "Plate 1. A traveller in a white suit.";
+    const std::string gutter(60, ' ');
+    struct CCase {
+        const char* Name;
+        OxObj::CRect Picture;
+        int BodyLeft; // the body text's lines beside the picture
+        int BodyRight;
+        CFixtureLine Level;  // the line level with the caption
+        std::string Caption; // the caption that leaves it, or "" for none
+    };
+    const CCase cases[] = {
+            {"under, picture right",
+             {1400, 300, 2250, 1100},
+             300,
+             1250,
+             {{300, 1120, 2200, 1160}, "warm shepherds from travellers" + gutter + caption},
+             caption},
+            {"under, picture left",
+             {300, 300, 1150, 1100},
+             1300,
+             2250,
+             {{400, 1120, 2250, 1160}, caption + gutter + "warm shepherds from travellers"},
+             caption},
+            {"beyond, in its rows",
+             {1000, 300, 1700, 1100},
+             300,
+             900,
+             {{300, 700, 2150, 740}, "warm shepherds travellers" + gutter + "Plate 1. A traveller."},
+             "Plate 1. A traveller."},
+            {"body line under it",
+             {1400, 300, 2250, 1100},
+             300,
+             1250,
+             {{300, 1120, 2000, 1160}, "warm shepherds summer flocks about from travellers and their long roads"},
+             ""},
+    };
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        std::vector<CFixtureLine> body;
+        for (int top = 300; top + 40 <= each.Picture.bottom; top += 56) {
+            if (top < each.Level.Rect.top - 20 || top > each.Level.Rect.bottom) {
+                body.push_back({{each.BodyLeft, top, each.BodyRight, top + 40}, "line of the text beside"});
+            } else {
+                body.push_back(each.Level);
+            }
+        }
+        if (each.Level.Rect.top >= each.Picture.bottom) {
+            body.push_back(each.Level);
+        }
+        for (int top = each.Level.Rect.top + 56; top < 1500; top += 56) {
+            body.push_back({{300, top, 2250, top + 40}, "line of the text across the page under the picture"});
+        }
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddPicture(0, each.Picture);
+        fixture.AddTextBlock(0, body, 0, true);
+        const std::string path = fixture.File("level.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::vector<std::string> paragraphs = Paragraphs(ReadPackage(path).at("word/document.xml"));
+        const auto picture = std::find_if(paragraphs.begin(), paragraphs.end(), [](const std::string& paragraph) {
+            return paragraph.find("<w:drawing>") != std::string::npos;
+        });
+        ASSERT_NE(picture, paragraphs.end());
+        if (each.Caption.empty()) {
+            const std::string whole = ParagraphWith(ReadPackage(path).at("word/document.xml"), "warm shepherds");
+            EXPECT_NE(whole.find("long roads"), std::string::npos) << whole;
+            EXPECT_EQ(whole.find("<w:pStyle w:val=\"Caption\"/>"), std::string::npos);
+            continue;
+        }
+        ASSERT_NE(picture + 1, paragraphs.end());
+        const std::string& after = picture[1];
+        EXPECT_NE(after.find(">" + each.Caption + "<"), std::string::npos) << after;
+        EXPECT_NE(after.find("<w:pStyle w:val=\"Caption\"/>"), std::string::npos) << after;
+        for (const std::string& paragraph : paragraphs) {
+            if (paragraph.find("warm shepherds") != std::string::npos) {
+                EXPECT_EQ(paragraph.find("Plate"), std::string::npos) << "the caption left on the body's line";
+            }
+        }
     }
 }
 

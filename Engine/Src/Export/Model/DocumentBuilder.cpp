@@ -52,7 +52,7 @@ struct COwnWord {
 struct CPlacedItem {
     CDocItem Item;
     OxObj::CRect Rect;
-    int Block = -1;        // the index of the layout block it comes from
+    int Block = -1;        // the index of the layout block it comes from (past them: a caption split off one)
     int TextType = -1;     // the text block's type, -1 for other blocks
     bool Floating = false; // out of the text flow: it shapes no column
 };
@@ -138,6 +138,15 @@ std::vector<CDocLine> WithoutLeaders(std::vector<CDocLine> lines) {
 constexpr size_t contentsEntries = 2;
 
 OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b);
+
+// The bounds of the words' boxes.
+OxObj::CRect WordsRect(const std::vector<CDocWord>& words) {
+    OxObj::CRect rect;
+    for (const CDocWord& word : words) {
+        rect = Joined(rect, word.Rect);
+    }
+    return rect;
+}
 
 // The entries of a table of contents each a paragraph of their own, their
 // numbers at one tab stop where the block's numbers end (the right edge of
@@ -658,6 +667,7 @@ public:
             AddLooseWords(items);
         }
         JoinLinesCutAtGutter(items);
+        SplitCaptionsOffBodyLines(items);
         if (findFaces) {
             GiveUntoldFaces(items);
             // A scan's words in bold and italic, as its strokes show them (a
@@ -794,19 +804,25 @@ private:
         if (measured != nullptr) {
             *measured = true;
         }
-        if (findFaces) {
-            for (CDocParagraph& paragraph : paragraphs) {
-                const CFontFamilyFinder::CFace face =
-                        CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &ink, resolution);
-                paragraph.Family = face.Family;
-                paragraph.FamilyFound = face.Found;
-                paragraph.SerifWidthLean = face.SerifWidthLean;
-                if (face.Points > 0) {
-                    paragraph.FontSize = face.Points;
-                }
-            }
+        for (CDocParagraph& paragraph : paragraphs) {
+            GiveFace(paragraph);
         }
         return paragraphs;
+    }
+
+    // The face and size of a recognised paragraph as its letters on the page show them.
+    void GiveFace(CDocParagraph& paragraph) {
+        if (!findFaces) {
+            return;
+        }
+        const CFontFamilyFinder::CFace face =
+                CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &ink, resolution);
+        paragraph.Family = face.Family;
+        paragraph.FamilyFound = face.Found;
+        paragraph.SerifWidthLean = face.SerifWidthLean;
+        if (face.Points > 0) {
+            paragraph.FontSize = face.Points;
+        }
     }
 
     void ReadBlock(ILABlock* block, int index, std::vector<CPlacedItem>& items) {
@@ -1207,6 +1223,174 @@ private:
             const bool leads = LeadsInto(items, caption.First, caption.End, caption.Picture);
             return leads == (after <= before);
         });
+    }
+
+    // Where the line's words part into the body text's and a caption's of
+    // the picture: the index of the first word after the white between
+    // them (the caption's words are those from it on where the body stands
+    // left of the picture, those before it otherwise), or the line's word
+    // count where the line holds no caption. A picture inside
+    // a text block leaves the text beside it and its caption level with one
+    // another, and the recogniser reads such a row as one line: the body
+    // text's words, a gutter's width of white at the picture's edge, the
+    // caption's words under or over the picture within its width, or beyond
+    // it within its rows. `bodyLeft` tells on which side of the picture the
+    // block's body text stands.
+    size_t CaptionPartOfLine(const CDocLine& line, const OxObj::CRect& picture, bool bodyLeft) const {
+        const std::vector<CDocWord>& words = line.Words;
+        const size_t none = words.size();
+        if (words.size() < 2 || line.Rect.IsEmpty()) {
+            return none;
+        }
+        const int slack = resolution / 50;
+        const int reach = resolution / 4;
+        const bool under = line.Rect.top >= picture.bottom - slack && line.Rect.top - picture.bottom <= reach;
+        const bool over = line.Rect.bottom <= picture.top + slack && picture.top - line.Rect.bottom <= reach;
+        const bool level = line.Rect.top >= picture.top - slack && line.Rect.bottom <= picture.bottom + slack;
+        for (size_t k = 1; k < words.size(); k++) {
+            const OxObj::CRect& before = words[k - 1].Rect;
+            const OxObj::CRect& after = words[k].Rect;
+            if (before.IsEmpty() || after.IsEmpty() || after.left - before.right < line.Rect.Height() * 3 / 2) {
+                continue;
+            }
+            // The words on the caption's side of the gap, and the white's edge at the picture.
+            const OxObj::CRect body = bodyLeft ? Joined(words.front().Rect, before) : Joined(after, words.back().Rect);
+            const OxObj::CRect caption =
+                    bodyLeft ? Joined(after, words.back().Rect) : Joined(words.front().Rect, before);
+            bool fits = false;
+            if (under || over) {
+                fits = caption.left >= picture.left - slack && caption.right <= picture.right + slack &&
+                       (bodyLeft ? body.right <= picture.left + slack : body.left >= picture.right - slack);
+            } else if (level) {
+                fits = bodyLeft ? body.right <= picture.left + slack && caption.left >= picture.right - slack
+                                : body.left >= picture.right - slack && caption.right <= picture.left + slack;
+            }
+            if (fits) {
+                return k;
+            }
+        }
+        return none;
+    }
+
+    // Whether the block's body text stands left of the picture: more of the
+    // words of its lines level with the picture lie left of it than right.
+    bool BodyLeftOf(const std::vector<CPlacedItem>& items, int block, const OxObj::CRect& picture) const {
+        size_t left = 0;
+        size_t right = 0;
+        for (const CPlacedItem& item : items) {
+            const auto* paragraph = std::get_if<CDocParagraph>(&item.Item);
+            for (const CDocLine& line :
+                 item.Block == block && paragraph != nullptr ? paragraph->Lines : std::vector<CDocLine>()) {
+                for (const CDocWord& word : line.Words) {
+                    if (word.Rect.bottom > picture.top && word.Rect.top < picture.bottom) {
+                        left += word.Rect.right <= picture.left ? 1 : 0;
+                        right += word.Rect.left >= picture.right ? 1 : 0;
+                    }
+                }
+            }
+        }
+        return left >= right;
+    }
+
+    // A caption read on the lines of the body text beside its picture leaves
+    // them as a paragraph of its own (of the face its letters show), taken as
+    // the picture's caption; the body's lines keep their own words. The
+    // caption's lines must follow one another; where what would be split off
+    // is no caption of the picture, the lines stay as they were.
+    void SplitCaptionsOffBodyLines(std::vector<CPlacedItem>& items) {
+        int nextBlock = 0;
+        for (const CPlacedItem& item : items) {
+            nextBlock = std::max(nextBlock, item.Block + 1);
+        }
+        for (size_t p = 0; p < items.size(); p++) {
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || items[p].Rect.IsEmpty()) {
+                continue;
+            }
+            const OxObj::CRect picture = items[p].Rect;
+            for (size_t i = 0; i < items.size();) {
+                size_t end = i + 1;
+                while (end < items.size() && items[end].Block == items[i].Block) {
+                    end++;
+                }
+                const bool text = std::holds_alternative<CDocParagraph>(items[i].Item) && items[i].Block >= 0 &&
+                                  !items[i].Floating && items[i].TextType == 0;
+                if (text && SplitCaptionOff(items, i, end, p, nextBlock)) {
+                    nextBlock++;
+                    p += end <= p ? 1 : 0;
+                    end++;
+                }
+                i = end;
+            }
+        }
+    }
+
+    // The caption of the picture items[p] split off the lines of the text
+    // block items[first, end) and placed after them; whether there was one.
+    bool SplitCaptionOff(std::vector<CPlacedItem>& items, size_t first, size_t end, size_t p, int block) {
+        const OxObj::CRect picture = items[p].Rect;
+        const bool bodyLeft = BodyLeftOf(items, items[first].Block, picture);
+        const std::vector<CPlacedItem> kept(items.begin() + static_cast<std::ptrdiff_t>(first),
+                                            items.begin() + static_cast<std::ptrdiff_t>(end));
+        CDocParagraph caption;
+        std::vector<bool> cut(end - first, false);
+        for (size_t i = first; i < end; i++) {
+            auto& paragraph = std::get<CDocParagraph>(items[i].Item);
+            for (CDocLine& line : paragraph.Lines) {
+                const size_t k = CaptionPartOfLine(line, picture, bodyLeft);
+                if (k == line.Words.size()) {
+                    continue;
+                }
+                if (!caption.Lines.empty() &&
+                    line.Rect.top - caption.Lines.back().Rect.bottom > caption.Lines.back().Rect.Height()) {
+                    break; // the caption's lines follow one another
+                }
+                if (caption.Lines.empty()) {
+                    caption = paragraph;
+                    caption.Lines.clear();
+                }
+                const auto at = line.Words.begin() + static_cast<std::ptrdiff_t>(k);
+                CDocLine part;
+                part.FontSize = line.FontSize;
+                part.Words.assign(bodyLeft ? at : line.Words.begin(), bodyLeft ? line.Words.end() : at);
+                line.Words.erase(bodyLeft ? at : line.Words.begin(), bodyLeft ? line.Words.end() : at);
+                line.Rect = WordsRect(line.Words);
+                part.Rect = WordsRect(part.Words);
+                caption.Lines.push_back(std::move(part));
+                cut[i - first] = true;
+            }
+        }
+        if (caption.Lines.empty()) {
+            return false;
+        }
+        caption.Rect = OxObj::CRect();
+        for (const CDocLine& line : caption.Lines) {
+            caption.Rect = Joined(caption.Rect, line.Rect);
+        }
+        caption.LinePitch = 0;
+        caption.LeftIndent = caption.RightIndent = caption.FirstLineIndent = caption.SpaceBefore = 0;
+        caption.Alignment = TDocAlignment::Left;
+        GiveFace(caption);
+        const OxObj::CRect at = caption.Rect;
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(end), {std::move(caption), at, block, 0});
+        if (PictureOfCaption(items, end, end + 1) != static_cast<int>(p >= end ? p + 1 : p)) {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(end));
+            std::copy(kept.begin(), kept.end(), items.begin() + static_cast<std::ptrdiff_t>(first));
+            return false;
+        }
+        // The body's paragraphs that gave up words: their bounds and face are their own words' again.
+        for (size_t i = first; i < end; i++) {
+            if (!cut[i - first]) {
+                continue;
+            }
+            auto& paragraph = std::get<CDocParagraph>(items[i].Item);
+            paragraph.Rect = OxObj::CRect();
+            for (const CDocLine& line : paragraph.Lines) {
+                paragraph.Rect = Joined(paragraph.Rect, line.Rect);
+            }
+            items[i].Rect = paragraph.Rect;
+            GiveFace(paragraph);
+        }
+        return true;
     }
 
     // Each caption moves next to its picture in the reading order (before
