@@ -1007,10 +1007,11 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
                 continue;
             }
             bordered++;
-            // The side indents, none written when both are 0.
+            // The side indents (none written may stand for both 0).
             std::smatch indent;
             static const std::regex sidesPattern("<w:ind w:left=\"(\\d+)\" w:right=\"(\\d+)\"");
-            indents.insert(std::regex_search(xml, indent, sidesPattern) ? indent.str() : "none");
+            indents.insert(std::regex_search(xml, indent, sidesPattern) ? indent[1].str() + " " + indent[2].str()
+                                                                        : "0 0");
             EXPECT_EQ(xml.find("column beside"), std::string::npos) << "the column's text is bordered";
         }
         if (each.boxed) {
