@@ -35,6 +35,9 @@ constexpr double ruledShare = 0.7;
 // stands at most this share of an inch from it.
 constexpr double boxRuleShare = 0.9;
 constexpr int boxRuleReachPerInch = 3;
+// A box holds at most this many text blocks one under the other (a title
+// over its text, a few paragraphs).
+constexpr int boxMostBlocks = 4;
 
 struct COwnWord {
     CDocWord Word;
@@ -564,6 +567,7 @@ public:
         result.OwnText = ownText;
         std::vector<CPlacedItem> items;
         ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        boxedBlocks = BoxedBlocks(blocks);
         for (int i = 0; i < blocks->GetCount(); i++) {
             if (onlyBlock < 0 || onlyBlock == i) {
                 ReadBlock(blocks->GetItem(i), i, items);
@@ -744,7 +748,7 @@ private:
             }
             if (type == pictureTextType) {
                 paragraphs = OneParagraphPerLine(std::move(paragraphs));
-            } else if (!paragraphs.empty() && IsBoxed(rect)) {
+            } else if (!paragraphs.empty() && boxedBlocks[static_cast<size_t>(index)]) {
                 // A side note in a ruled box keeps its box around its paragraphs.
                 for (CDocParagraph& paragraph : paragraphs) {
                     paragraph.Border = true;
@@ -1453,6 +1457,46 @@ private:
         return -1;
     }
 
+    // A text block the box's rules may stand around: not the text of a picture.
+    static bool IsBoxableText(ILABlock* block) {
+        const auto* text = dynamic_cast<ILATextBlock*>(block);
+        return text != nullptr && text->GetTextType() != pictureTextType;
+    }
+
+    // Which of the blocks stand in a box the page rules around them: a block
+    // alone, or with the blocks that follow it one under the other, as many
+    // as the box holds (a box's title is a block of its own over its text).
+    std::vector<bool> BoxedBlocks(ILABlockList* blocks) {
+        const int count = blocks->GetCount();
+        std::vector<bool> boxed(static_cast<size_t>(count), false);
+        for (int i = 0; i < count; i++) {
+            if (!IsBoxableText(blocks->GetItem(i))) {
+                continue;
+            }
+            OxObj::CRect rect = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
+            // The box's top rule stands over its first block.
+            if (RuleBeside(rect, true, -1) < 0) {
+                continue;
+            }
+            for (int j = i; j < count && j < i + boxMostBlocks; j++) {
+                if (j > i) {
+                    const OxObj::CRect next = blocks->GetItem(j)->GetRegion()->GetBoundingRect();
+                    if (!IsBoxableText(blocks->GetItem(j)) || next.top < rect.bottom || next.left >= rect.right ||
+                        rect.left >= next.right) {
+                        break;
+                    }
+                    rect = Joined(rect, next);
+                }
+                if (IsBoxed(rect)) {
+                    std::fill(boxed.begin() + i, boxed.begin() + j + 1, true);
+                    i = j;
+                    break;
+                }
+            }
+        }
+        return boxed;
+    }
+
     // Whether the block stands in a box the page rules around it: a rule on
     // each side within reach of its text, each running from corner to corner
     // and ending there. Rules that run on past the corners (a column rule, a
@@ -1993,6 +2037,8 @@ private:
     bool ownText;
     std::vector<COwnWord> ownWords;
     std::optional<CPageRaster> raster;
+    // Per block of the layout, whether it stands in a ruled box.
+    std::vector<bool> boxedBlocks;
 };
 
 } // namespace
