@@ -19,6 +19,9 @@ const int titleLineRatioDenominator = 1;
 // this many of the text's line whites; it is narrower than the text by a tenth.
 const int headLineWhiteFactor = 3;
 const int headLineWidthTenths = 9;
+// Its type is about the text's (in 1/4 of the text's line height; a bold face
+// measures taller): a heading in larger type goes with the text as before.
+const int headLineMostHeightQuarters = 5;
 
 constexpr std::uint32_t InvertedBit = 0x800000;
 
@@ -26,14 +29,15 @@ bool IsText(const CDocumentObject& o) { return o.Kind() == DOK_TextBlock || o.Ki
 
 bool IsPicture(const CDocumentObject& o) { return o.Kind() == DOK_Picture || (o.ClassBits() & 0x1) != 0; }
 
-// Whether head is one line over text, narrower than it, across white of its own
-// height and of three of the text's line whites: a byline under a title, the
-// title of a box or a heading over the column it heads. The column's paragraphs
+// Whether head is one line in about the text's type over text, narrower than it,
+// across white of its own height and of three of the text's line whites: a
+// byline under a title, the title of a box over its text. The column's paragraphs
 // follow each other at its line white; read with the text, the line is its first.
 bool IsHeadLineOver(const CDocumentObject& head, const CDocumentObject& text) {
     const int white = text.top - head.bottom;
     const int lineWhite = text.LineSpacing() - text.LineHeight();
-    if (head.LineSpacing() != 0 || head.LineHeight() <= 0 || lineWhite <= 0 || white < head.LineHeight() ||
+    if (head.LineSpacing() != 0 || head.LineHeight() <= 0 || lineWhite <= 0 ||
+        4 * head.LineHeight() > headLineMostHeightQuarters * text.LineHeight() || white < head.LineHeight() ||
         white < headLineWhiteFactor * lineWhite) {
         return false;
     }
