@@ -986,15 +986,23 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
     const struct {
         const char* name;
         std::string rules;
+        bool titleApart; // the title a block of its own over the note's text
         bool boxed;
-    } cases[] = {{"a ruled box", top + bottom + sides, true},
-                 {"rules above and below only", top + bottom, false},
-                 {"a box whose top rule runs across the page", "72 322.5 468 1.5 re f " + bottom + sides, false}};
+    } cases[] = {
+            {"a ruled box", top + bottom + sides, false, true},
+            {"a ruled box with its title a block of its own", top + bottom + sides, true, true},
+            {"rules above and below only", top + bottom, false, false},
+            {"a box whose top rule runs across the page", "72 322.5 468 1.5 re f " + bottom + sides, false, false}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         CExportFixture fixture({CTestPage{612, 792, "", false, 0, "0 g " + each.rules}});
         fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 300, 30, "The column beside the note"));
-        fixture.AddTextBlock(0, note);
+        if (each.titleApart) {
+            fixture.AddTextBlock(0, {note.front()});
+            fixture.AddTextBlock(0, std::vector<CFixtureLine>(note.begin() + 1, note.end()));
+        } else {
+            fixture.AddTextBlock(0, note);
+        }
         const std::string path = fixture.File("note.docx");
         ASSERT_EQ(fixture.Export(3, path), 0u);
         const std::string document = ReadPackage(path).at("word/document.xml");
@@ -1015,7 +1023,7 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
             EXPECT_EQ(xml.find("column beside"), std::string::npos) << "the column's text is bordered";
         }
         if (each.boxed) {
-            EXPECT_GE(bordered, 2) << "the note's paragraphs are not bordered";
+            EXPECT_GE(bordered, each.titleApart ? 3 : 2) << "the note's paragraphs are not bordered";
             EXPECT_EQ(indents.size(), 1u) << "the note's paragraphs stand in boxes of their own";
         } else {
             EXPECT_EQ(bordered, 0);

@@ -15,11 +15,34 @@ namespace {
 const int titleLineRatioNumerator = 2;
 const int titleLineRatioDenominator = 1;
 
+// A line of its own over a column's text stays apart across white of at least
+// this many of the text's line whites; it is narrower than the text by a tenth.
+const int headLineWhiteFactor = 3;
+const int headLineWidthTenths = 9;
+// Its type is about the text's (in 1/4 of the text's line height; a bold face
+// measures taller): a heading in larger type goes with the text as before.
+const int headLineMostHeightQuarters = 5;
+
 constexpr std::uint32_t InvertedBit = 0x800000;
 
 bool IsText(const CDocumentObject& o) { return o.Kind() == DOK_TextBlock || o.Kind() == DOK_TextFragment; }
 
 bool IsPicture(const CDocumentObject& o) { return o.Kind() == DOK_Picture || (o.ClassBits() & 0x1) != 0; }
+
+// Whether head is one line in about the text's type over text, narrower than it,
+// across white of its own height and of three of the text's line whites: a
+// byline under a title, the title of a box over its text. The column's paragraphs
+// follow each other at its line white; read with the text, the line is its first.
+bool IsHeadLineOver(const CDocumentObject& head, const CDocumentObject& text) {
+    const int white = text.top - head.bottom;
+    const int lineWhite = text.LineSpacing() - text.LineHeight();
+    if (head.LineSpacing() != 0 || head.LineHeight() <= 0 || lineWhite <= 0 ||
+        4 * head.LineHeight() > headLineMostHeightQuarters * text.LineHeight() || white < head.LineHeight() ||
+        white < headLineWhiteFactor * lineWhite) {
+        return false;
+    }
+    return 10 * head.Width() <= headLineWidthTenths * text.Width() && head.left < text.right && text.left < head.right;
+}
 
 bool Meets(const CDocumentObject& f, const CRectangularArea& r, int t) {
     if (!f.IntersectsWithTolerance(r, -t, -t)) {
@@ -118,6 +141,9 @@ bool CAfterAllMerger::CanMerge(const CDocumentObject& a, const CDocumentObject& 
     const int tallLine = std::max(a.LineHeight(), b.LineHeight());
     const int smallLine = std::min(a.LineHeight(), b.LineHeight());
     if (smallLine > 0 && tallLine * titleLineRatioDenominator > smallLine * titleLineRatioNumerator) {
+        return false;
+    }
+    if (IsHeadLineOver(a, b) || IsHeadLineOver(b, a)) {
         return false;
     }
     const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);

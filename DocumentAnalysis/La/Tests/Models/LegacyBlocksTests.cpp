@@ -216,6 +216,43 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleApartFromTheSmallTextUnderIt) {
     }
 }
 
+// A column's text 244 wide, lines 18 high at a pitch of 25 (its line white 7), under a line 19 high alone
+// in its group (the measures of a magazine page's byline and of a box's title, at the legacy scale): a line
+// narrower than the text across white of its own height and three line whites stays a block of its own;
+// a line as wide as the text, two lines, or a line at the text's own line white join the text.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsALineApartOverTheTextItHeads) {
+    const struct {
+        const char* name;
+        int right;
+        int lines;
+        int white;
+        int expectedChildren;
+    } cases[] = {
+            {"a byline in a bold face", 268, 1, 42, 2},
+            {"a box's title", 176, 1, 30, 2},
+            {"a line as wide as the text", 322, 1, 30, 1},
+            {"two lines over the text", 268, 2, 42, 1},
+            {"a short line at the text's line white", 268, 1, 7, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        const int bottom = 200 + 25 * each.lines;
+        CDocumentObject* head = Fragment(CRectangularArea(78, 200, each.right, bottom));
+        head->SetLineMeasures(each.lines == 1 ? 19 : 18, each.lines == 1 ? 0 : 25);
+        const int top = bottom + each.white;
+        CDocumentObject* text = Fragment(CRectangularArea(78, top, 322, top + 2000));
+        text->SetLineMeasures(18, 25);
+        g->AddChild(head);
+        g->AddChild(text);
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+    }
+}
+
 TEST_F(LegacyBlocks, TextCandidatesOfPictures) {
     struct CCase {
         std::uint32_t classBits;

@@ -36,6 +36,9 @@ constexpr double ruledShare = 0.7;
 // stands at most this share of an inch from it.
 constexpr double boxRuleShare = 0.9;
 constexpr int boxRuleReachPerInch = 3;
+// A box holds at most this many text blocks one under the other (a title
+// over its text, a few paragraphs).
+constexpr int boxMostBlocks = 4;
 
 struct COwnWord {
     CDocWord Word;
@@ -623,6 +626,46 @@ bool IsBoxedOn(const CPageRaster& pixels, int resolution, const OxObj::CRect& re
            closed(top, bottom, right, false);
 }
 
+// A text block the box's rules may stand around: not the text of a picture.
+bool IsBoxableText(ILABlock* block) {
+    const auto* text = dynamic_cast<ILATextBlock*>(block);
+    return text != nullptr && text->GetTextType() != pictureTextType;
+}
+
+// Which of the blocks stand in a box the page rules around them: a block
+// alone, or with the blocks that follow it one under the other, as many as
+// the box holds (a box's title is a block of its own over its text).
+std::vector<bool> BoxedBlocksOn(const CPageRaster& pixels, int resolution, ILABlockList* blocks) {
+    const int count = blocks->GetCount();
+    std::vector<bool> boxed(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; i++) {
+        if (!IsBoxableText(blocks->GetItem(i))) {
+            continue;
+        }
+        OxObj::CRect rect = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
+        // The box's top rule stands over its first block.
+        if (RuleBeside(pixels, resolution, rect, true, -1) < 0) {
+            continue;
+        }
+        for (int j = i; j < count && j < i + boxMostBlocks; j++) {
+            if (j > i) {
+                const OxObj::CRect next = blocks->GetItem(j)->GetRegion()->GetBoundingRect();
+                if (!IsBoxableText(blocks->GetItem(j)) || next.top < rect.bottom || next.left >= rect.right ||
+                    rect.left >= next.right) {
+                    break;
+                }
+                rect = Joined(rect, next);
+            }
+            if (IsBoxedOn(pixels, resolution, rect)) {
+                std::fill(boxed.begin() + i, boxed.begin() + j + 1, true);
+                i = j;
+                break;
+            }
+        }
+    }
+    return boxed;
+}
+
 class CPageReader {
 public:
     CPageReader(IAnalysisPage* page, int resolution, const CDocumentBuilder::COptions& options,
@@ -649,6 +692,7 @@ public:
         result.OwnText = ownText;
         std::vector<CPlacedItem> items;
         ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        boxedBlocks = BoxedBlocks(blocks);
         for (int i = 0; i < blocks->GetCount(); i++) {
             if (onlyBlock < 0 || onlyBlock == i) {
                 ReadBlock(blocks->GetItem(i), i, items);
@@ -836,7 +880,7 @@ private:
             }
             if (type == pictureTextType) {
                 paragraphs = OneParagraphPerLine(std::move(paragraphs));
-            } else if (!paragraphs.empty() && IsBoxed(rect)) {
+            } else if (!paragraphs.empty() && boxedBlocks[static_cast<size_t>(index)]) {
                 // A side note in a ruled box keeps its box around its paragraphs.
                 for (CDocParagraph& paragraph : paragraphs) {
                     paragraph.Border = true;
@@ -1679,15 +1723,25 @@ private:
         return Export::IsRuled(Raster(), resolution, from, to, at, horizontal, share);
     }
 
-    // Whether the page rules a box around the text block: from the measures
-    // the recognition kept, else on the page's pixels.
-    bool IsBoxed(const OxObj::CRect& rect) {
+    // Per block of the layout, whether it stands in a ruled box: from what
+    // the recognition measured on the page's image, else on its pixels.
+    std::vector<bool> BoxedBlocks(ILABlockList* blocks) {
         if (kept != nullptr) {
-            if (const std::optional<bool> boxed = kept->FindBoxed(rect)) {
-                return *boxed;
+            std::vector<bool> boxed(static_cast<size_t>(blocks->GetCount()), false);
+            bool known = true;
+            for (int i = 0; i < blocks->GetCount() && known; i++) {
+                if (IsBoxableText(blocks->GetItem(i))) {
+                    const std::optional<bool> answer =
+                            kept->FindBoxed(blocks->GetItem(i)->GetRegion()->GetBoundingRect());
+                    known = answer.has_value();
+                    boxed[static_cast<size_t>(i)] = answer.value_or(false);
+                }
+            }
+            if (known) {
+                return boxed;
             }
         }
-        return IsBoxedOn(Raster(), resolution, rect);
+        return BoxedBlocksOn(Raster(), resolution, blocks);
     }
 
     // The cell's shading, read inside its rules (the edges' rules and the
@@ -2212,6 +2266,8 @@ private:
     const CWordMeasures* kept;
     // The words' measures: kept from the recognition, else read on the raster.
     CPageInk ink;
+    // Per block of the layout, whether it stands in a ruled box.
+    std::vector<bool> boxedBlocks;
 };
 
 } // namespace
@@ -2248,17 +2304,15 @@ std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPag
     auto measures = std::make_shared<CWordMeasures>();
     const CPageInk ink(raster, measures.get());
     ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    // Whether the page rules a box around its text blocks, as the builder asks.
+    const std::vector<bool> boxed = BoxedBlocksOn(raster, resolution, blocks);
     for (int i = 0; i < blocks->GetCount(); i++) {
+        if (IsBoxableText(blocks->GetItem(i))) {
+            measures->SetBoxed(blocks->GetItem(i)->GetRegion()->GetBoundingRect(), boxed[static_cast<size_t>(i)]);
+        }
         auto* block = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
         IHostText* text = block != nullptr ? block->GetText() : nullptr;
-        if (text == nullptr) {
-            continue;
-        }
-        if (block->GetTextType() != pictureTextType) {
-            const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
-            measures->SetBoxed(rect, IsBoxedOn(raster, resolution, rect));
-        }
-        if (!measureWords) {
+        if (text == nullptr || !measureWords) {
             continue;
         }
         // What the builder measures of each word and letter of the block:
