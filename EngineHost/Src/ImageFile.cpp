@@ -11,6 +11,7 @@
 #include "EngineHost/EngineHost.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
+#include "PixRows.h"
 #include "Win/Errors.h"
 
 namespace EngineHost {
@@ -75,39 +76,14 @@ CImageBuffer ReadImageFile(const std::string& path) {
         xResolution = yResolution = 300;
     }
     const int kind = depth == 1 ? Image::CK_BlackWhite : (depth <= 8 || depth == 16) ? Image::CK_Gray : Image::CK_Color;
-    CImageBuffer image(kind, width, height, xResolution, yResolution);
+    CImageBuffer image = CImageBuffer::Unset(kind, width, height, xResolution, yResolution);
     CPixDestroyer gray{kind == Image::CK_Gray && depth != 8 ? pixConvertTo8(pix, 0) : nullptr};
     CPixDestroyer color{kind == Image::CK_Color && depth != 32 ? pixConvertTo32(pix) : nullptr};
     PIX* source = gray.pix != nullptr ? gray.pix : color.pix != nullptr ? color.pix : pix;
     if (source == nullptr) {
         OxObj::GenerateCheck(ERR_HOST_IMAGE_UNREADABLE, name);
     }
-    // The pixels are read from Leptonica's rows directly: a page has millions.
-    l_uint32* data = pixGetData(source);
-    const int wordsPerLine = pixGetWpl(source);
-    for (int y = 0; y < height; y++) {
-        BYTE* row = image.Row(y);
-        l_uint32* line = data + static_cast<size_t>(y) * wordsPerLine;
-        if (kind == Image::CK_BlackWhite) {
-            for (int x = 0; x < width; x++) {
-                row[x] = GET_DATA_BIT(line, x) != 0 ? 1 : 0; // Leptonica: 1 is black
-            }
-        } else if (kind == Image::CK_Gray) {
-            for (int x = 0; x < width; x++) {
-                row[x] = static_cast<BYTE>(GET_DATA_BYTE(line, x));
-            }
-        } else {
-            for (int x = 0; x < width; x++) {
-                l_int32 red = 0;
-                l_int32 green = 0;
-                l_int32 blue = 0;
-                extractRGBValues(line[x], &red, &green, &blue);
-                row[3 * x] = static_cast<BYTE>(blue);
-                row[3 * x + 1] = static_cast<BYTE>(green);
-                row[3 * x + 2] = static_cast<BYTE>(red);
-            }
-        }
-    }
+    CopyPixRows(source, image);
     return image;
 }
 

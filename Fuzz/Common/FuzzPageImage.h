@@ -2,17 +2,23 @@
 // operations on pages: its first byte picks the kind (black-and-white, grey
 // or colour), its second the width (1 to 128 pixels), its third is the
 // harness's own parameter; the rest are the pixels, row after row (a bit, a
-// byte or three bytes each), as many whole rows as there are, at most
-// maxPageRows. The pixels are written as a PNM file and read as a page by the
-// engine's image reader, as a scan is.
+// byte or three bytes each: red, green, blue), as many whole rows as there
+// are, at most maxPageRows. The pixels are written as an image file and read
+// as a page by the engine's image reader, as a scan is: a black-and-white
+// page as a PNM file, a grey or colour one as a BMP file (grey through a
+// palette of the 256 greys), which the image library reads a row at a time
+// where it reads a PNM file's greys and colours a byte at a time (a fifth of
+// a grey page's time in the barcode harness). The page is the same.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "EngineHost/EngineHost.h"
 #include "FuzzCheck.h"
@@ -41,6 +47,61 @@ inline void StartLayoutLibrary() {
     (void)started;
 }
 
+namespace FuzzPageDetail {
+
+inline void AppendLittleEndian(std::string& file, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; i++) {
+        file += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+}
+
+// A BMP file of grey (kind 1) or colour (kind 2) rows as the input gives them,
+// without resolution (the reader gives it its default, as to a PNM file).
+inline std::string BmpFile(int kind, int width, std::size_t rows, const std::uint8_t* pixels) {
+    const std::size_t rowBytes = kind == 1 ? width : 3 * width;
+    const std::size_t stride = (rowBytes + 3) / 4 * 4;
+    const std::uint32_t paletteBytes = kind == 1 ? 256 * 4 : 0;
+    const std::uint32_t offset = 14 + 40 + paletteBytes;
+    std::string file = "BM";
+    AppendLittleEndian(file, offset + static_cast<std::uint32_t>(stride * rows), 4);
+    AppendLittleEndian(file, 0, 4);
+    AppendLittleEndian(file, offset, 4);
+    AppendLittleEndian(file, 40, 4); // the information header
+    AppendLittleEndian(file, width, 4);
+    AppendLittleEndian(file, static_cast<std::uint32_t>(rows), 4);
+    AppendLittleEndian(file, 1, 2);                  // planes
+    AppendLittleEndian(file, kind == 1 ? 8 : 24, 2); // bits a pixel
+    AppendLittleEndian(file, 0, 4);                  // not compressed
+    AppendLittleEndian(file, static_cast<std::uint32_t>(stride * rows), 4);
+    AppendLittleEndian(file, 0, 4); // no resolution
+    AppendLittleEndian(file, 0, 4);
+    AppendLittleEndian(file, kind == 1 ? 256 : 0, 4); // colours of the palette
+    AppendLittleEndian(file, 0, 4);
+    static const std::string greys = [] {
+        std::string palette;
+        for (std::uint32_t grey = 0; grey < 256; grey++) {
+            AppendLittleEndian(palette, grey * 0x010101u, 4);
+        }
+        return palette;
+    }();
+    file += kind == 1 ? greys : std::string();
+    // The rows bottom up, each padded to whole words; a colour pixel blue
+    // first (written in place: the page is the larger part of the file).
+    const std::size_t headerBytes = file.size();
+    file.resize(headerBytes + stride * rows, '\0');
+    for (std::size_t y = 0; y < rows; y++) {
+        const std::uint8_t* from = pixels + (rows - 1 - y) * rowBytes;
+        char* to = file.data() + headerBytes + y * stride;
+        std::memcpy(to, from, rowBytes);
+        for (std::size_t x = 0; kind == 2 && x < rowBytes; x += 3) {
+            std::swap(to[x], to[x + 2]);
+        }
+    }
+    return file;
+}
+
+} // namespace FuzzPageDetail
+
 // The page of the input; null when the input holds no whole row.
 inline OxObj::CPtr<IAnalysisPage> PageOfInput(const std::uint8_t* data, std::size_t size) {
     if (size <= pageHeaderBytes) {
@@ -53,12 +114,16 @@ inline OxObj::CPtr<IAnalysisPage> PageOfInput(const std::uint8_t* data, std::siz
     if (rows == 0) {
         return nullptr;
     }
-    const char* magic = kind == 0 ? "P4" : kind == 1 ? "P5" : "P6";
-    std::string file = std::string(magic) + "\n" + std::to_string(width) + " " + std::to_string(rows) + "\n";
-    file += kind == 0 ? "" : "255\n";
-    file.append(reinterpret_cast<const char*>(data + pageHeaderBytes), rows * rowBytes);
-    const std::string path =
-            WriteFuzzInput("page.pnm", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    const std::uint8_t* pixels = data + pageHeaderBytes;
+    std::string file;
+    if (kind == 0) {
+        file = "P4\n" + std::to_string(width) + " " + std::to_string(rows) + "\n";
+        file.append(reinterpret_cast<const char*>(pixels), rows * rowBytes);
+    } else {
+        file = FuzzPageDetail::BmpFile(kind, width, rows, pixels);
+    }
+    const std::string path = WriteFuzzInput(kind == 0 ? "page.pnm" : "page.bmp",
+                                            reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     return EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
 }
 

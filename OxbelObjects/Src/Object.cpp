@@ -2,8 +2,11 @@
 #include "OxObj/Object.h"
 
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "OxObj/Array.h"
+#include "OxObj/WideText.h"
 #include "ProcessWide.h"
 
 namespace OxObj {
@@ -16,17 +19,38 @@ struct CFactoryEntry {
     TCreateObjectFunction creator;
 };
 
+// A name in lower case: two names are the same class's when their lower
+// cases are equal, as a comparison without case takes them.
+std::u16string LowerCaseName(const WCHAR* name) {
+    std::u16string lower;
+    for (const WCHAR* c = name; *c != 0; c++) {
+        lower += WideToLower(*c);
+    }
+    return lower;
+}
+
+// The entries in the order they were registered, and the index of each by its
+// name in lower case: a program creates objects by name thousands of times a
+// page, among hundreds of registered classes.
 struct CFactory {
     std::mutex lock;
     CArray<CFactoryEntry> entries;
+    std::unordered_map<std::u16string, int> indexes;
 
     int Find(const WCHAR* name) const {
+        const auto found = indexes.find(LowerCaseName(name));
+        return found != indexes.end() ? found->second : -1;
+    }
+    void Add(const CFactoryEntry& entry) {
+        indexes.emplace(LowerCaseName(entry.name.Ptr()), entries.Size());
+        entries.Add(entry);
+    }
+    void DeleteAt(int index) {
+        entries.DeleteAt(index);
+        indexes.clear();
         for (int i = 0; i < entries.Size(); i++) {
-            if (entries[i].name.CompareNoCase(name) == 0) {
-                return i;
-            }
+            indexes.emplace(LowerCaseName(entries[i].name.Ptr()), i);
         }
-        return -1;
     }
 };
 
@@ -45,7 +69,7 @@ void RegisterCreateObjectFunction(TCreateObjectFunction creator, const std::type
     std::unique_lock<std::mutex> lock(factory.lock);
     int index = factory.Find(name);
     if (index < 0) {
-        factory.entries.Add(CFactoryEntry{CUnicodeString(name), &type, creator});
+        factory.Add(CFactoryEntry{CUnicodeString(name), &type, creator});
         return;
     }
     if (*factory.entries[index].type != type) {
@@ -62,7 +86,7 @@ void UnregisterCreateObjectFunction(const std::type_info& type) {
     bool found = false;
     for (int i = factory.entries.Size() - 1; i >= 0; i--) {
         if (*factory.entries[i].type == type) {
-            factory.entries.DeleteAt(i);
+            factory.DeleteAt(i);
             found = true;
         }
     }

@@ -163,6 +163,20 @@ TEST_F(ObjectTest, Factory_CreatesAndCastsByName) {
     EXPECT_NE(InternalErrorOf([] { UnregisterCreateObjectFunction(typeid(CCircle)); }), nullptr);
 }
 
+TEST_F(ObjectTest, Factory_NamesRegisteredAfterARemovedOneStillCreateTheirClass) {
+    RegisterCreateObjectFunction([] { return CPtr<IObject>(static_cast<IShape*>(new CCircle)); }, typeid(CCircle),
+                                 u"Test.Circle");
+    CRegisterCreateObject<CSquare> square(u"Test.Square");
+    UnregisterCreateObjectFunction(typeid(CCircle));
+
+    CPtr<IShape> shape = CreateObject<IShape>(u"TEST.SQUARE");
+    ASSERT_FALSE(shape.IsNull());
+    EXPECT_EQ(shape->Corners(), 4);
+    EXPECT_TRUE(IsObjectOfClass(shape.Get(), u"Test.Square"));
+    EXPECT_EQ(GetObjectClassName(shape.Get()), CUnicodeString(u"Test.Square"));
+    EXPECT_TRUE(DoCreateObject(u"Test.Circle").IsNull());
+}
+
 TEST_F(ObjectTest, Factory_InsideStaticPartAFailedCastGivesEmptyPointer) {
     CRegisterCreateObject<CCircle> circle(u"Test.Circle");
     BeginStaticPart();
