@@ -183,9 +183,10 @@ DWORD CBatch::Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBa
     return CRecognizeStage::Run(pages, options.Get(), callback, false);
 }
 
-DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int,
+DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int exportFormat,
                                      IBatchProcessCallback* callback) {
-    return CRecognizeStage::Run(pages, options.Get(), callback, true);
+    return CRecognizeStage::Run(pages, options.Get(), callback, true,
+                                Engine::Export::CExporter::MeasuresWords(exportFormat));
 }
 
 IDocumentSynthesizer* CBatch::GetSynthesizer() { return synthesizer.Get(); }

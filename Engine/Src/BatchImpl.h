@@ -48,7 +48,7 @@ public:
                         const OxObj::CArray<OxObj::CPtr<IBatchPage>>& unlocked) override;
     DWORD Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchProcessCallback* callback) override;
     ENGINE_RESERVED_BODY(27)
-    DWORD RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int reserved,
+    DWORD RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int exportFormat,
                                  IBatchProcessCallback* callback) override;
     ENGINE_RESERVED_BODY(29)
     ENGINE_RESERVED_BODY(30)

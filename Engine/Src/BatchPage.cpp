@@ -182,6 +182,9 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
     OxObj::CPtr<IAnalysisPage> held;
     {
         std::lock_guard<std::recursive_mutex> guard(pageLock);
+        if (page.IsNull()) {
+            wordMeasures.reset();
+        }
         if (page.IsNull() && renderFailed) {
             page = BlankPage(size, resolution);
         }
@@ -209,6 +212,7 @@ void CBatchPage::SetRenderFailed() {
     std::lock_guard<std::recursive_mutex> guard(pageLock);
     renderFailed = true;
     page.Release();
+    wordMeasures.reset();
     preparations = 0;
     linesStraightened = false;
 }
@@ -260,6 +264,23 @@ void CBatchPage::SetPrepared(double degrees, bool linesStraightened_) {
     preparations++;
 }
 
+void CBatchPage::KeepWordMeasures(IAnalysisPage* of, std::shared_ptr<const Export::CWordMeasures> measures) {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (of == nullptr || of != page.Get()) {
+        return;
+    }
+    wordMeasures = std::move(measures);
+    wordMeasuresReplacements = EngineHost::CountImageReplacements(of);
+}
+
+std::shared_ptr<const Export::CWordMeasures> CBatchPage::WordMeasuresOf(IAnalysisPage* of) const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (of == nullptr || of != page.Get() || EngineHost::CountImageReplacements(of) != wordMeasuresReplacements) {
+        return nullptr;
+    }
+    return wordMeasures;
+}
+
 void CBatchPage::ReleasePage() {
     std::lock_guard<std::recursive_mutex> guard(pageLock);
     if (inWork || page.IsNull()) {
@@ -267,6 +288,7 @@ void CBatchPage::ReleasePage() {
     }
     if (!HasWork(page.Get())) {
         page.Release();
+        wordMeasures.reset();
         return;
     }
     if (IsLocked() || EngineHost::IsPageImageReleased(page.Get()) || !CanRemakeImage()) {
@@ -389,6 +411,7 @@ void CBatchPage::ReloadFromSource() {
         file = reopened;
         fileIndex = index;
         page = fresh;
+        wordMeasures.reset();
         straightenedDegrees = 0;
         preparations = 0;
         linesStraightened = false;

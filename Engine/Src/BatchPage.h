@@ -16,6 +16,10 @@
 
 namespace Engine {
 
+namespace Export {
+class CWordMeasures;
+}
+
 class CBatch;
 
 class CBatchPage : public IBatchPage, public IUndoable, public OxObj::CObject {
@@ -124,6 +128,13 @@ public:
     // pages render through it without opening the file again.
     const std::shared_ptr<CPdfFile>& GetFile() const { return file; }
 
+    // Keeps the measures of the words of host page `of` (the held one), made
+    // on its image as it is now, for the export after the image is let go.
+    void KeepWordMeasures(IAnalysisPage* of, std::shared_ptr<const Export::CWordMeasures> measures);
+    // The measures kept for the host page when it is still the held one and
+    // its image has not been changed since they were made (null otherwise).
+    std::shared_ptr<const Export::CWordMeasures> WordMeasuresOf(IAnalysisPage* of) const;
+
 private:
     // Whether the held page's image is the file's page image with no more
     // than one preparation's straightening and one turn or inversion of the
@@ -156,6 +167,10 @@ private:
     // Recursive: a render may ask the page again on the same thread.
     mutable std::recursive_mutex pageLock;
     OxObj::CPtr<IAnalysisPage> page; // null until rendered, and after ReleasePage
+    // The measures of the held page's words, and its image's replacements
+    // when they were made (see KeepWordMeasures); they go with the page.
+    std::shared_ptr<const Export::CWordMeasures> wordMeasures;
+    int wordMeasuresReplacements = 0;
     OxObj::CPtr<CBatchPageImage> image;
     OxObj::CPtr<IUndoStack> undoStack;
     std::atomic<bool> inWork{false};

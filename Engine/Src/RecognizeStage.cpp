@@ -23,6 +23,7 @@
 #include "OxObj/Module.h"
 #include "BatchPage.h"
 #include "PagePreparation.h"
+#include "Export/Model/DocumentBuilder.h"
 #include "Export/Model/PictureEnhancer.h"
 
 namespace Engine {
@@ -267,6 +268,7 @@ struct CWorkerTools {
     CPtr<IDocumentAnalyzer> analyzer;
     CPtr<IPageProcessingParams> params;
     CPtr<IPageSynthesisParams> synthesis;
+    bool measureWords = false; // the export that follows measures the words on the image
 };
 
 void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page, int index) {
@@ -300,6 +302,12 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
                 tools.analyzer->AnalyzeLayoutWithRecognition(layoutPage.Get(), tools.synthesis.Get(), &result.flags,
                                                              recognition.Get());
                 Export::CPictureEnhancer::MeasurePictures(page, layoutPage.Get(), tools.analyzer.Get());
+                if (tools.measureWords && batchPage) {
+                    // Measured while the image is held: the export need not
+                    // render the page again once it is let go.
+                    batchPage->KeepWordMeasures(layoutPage.Get(),
+                                                Export::CDocumentBuilder::MeasureWords(layoutPage.Get()));
+                }
             }
             result.hasBlocks = HasBlocks(layoutPage.Get());
         }
@@ -401,7 +409,7 @@ void SetUpAllocator() {
 }
 
 DWORD RunOnWorkers(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* options,
-                   IBatchProcessCallback* callback, bool forConversion, int workerCount) {
+                   IBatchProcessCallback* callback, bool forConversion, bool measureWords, int workerCount) {
     // Everything a worker needs is made here, so that a language error is
     // raised before any page starts.
     std::vector<CWorkerTools> tools(workerCount);
@@ -409,6 +417,7 @@ DWORD RunOnWorkers(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* 
         tool.params = CRecognizeStage::BuildParameters(options);
         tool.synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
         tool.analyzer = CRecognizeStage::CreateAnalyzer();
+        tool.measureWords = forConversion && measureWords;
     }
     for (const CPtr<IBatchPage>& page : pages) {
         if (page.IsNull()) {
@@ -530,14 +539,14 @@ CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* opti
 }
 
 DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchOptions* options,
-                           IBatchProcessCallback* callback, bool forConversion) {
+                           IBatchProcessCallback* callback, bool forConversion, bool measureWords) {
     if (options == nullptr || callback == nullptr) {
         OX_INTERNAL_ERROR();
     }
     SetUpAllocator();
     // One worker at the least, so that a run without pages still checks its languages.
     const int workers = std::max(1, std::min(RecognitionWorkers(), pages.Size()));
-    return RunOnWorkers(pages, options, callback, forConversion, workers);
+    return RunOnWorkers(pages, options, callback, forConversion, measureWords, workers);
 }
 
 void CRecognizeStage::WatchPageWork(TPageWorkWatcher watcher) { pageWorkWatcher = std::move(watcher); }

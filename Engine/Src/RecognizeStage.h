@@ -35,11 +35,13 @@ public:
     // The stage over the pages with the batch's options. Returns
     // TBatchResult bits: BR_Incomplete when the callback stopped the stage
     // before every page was done; with forConversion, BR_Synthesize when a
-    // page holds recognised blocks. A missing layout library raises the base
-    // library's module error; a page without a layout page is an internal
-    // error.
+    // page holds recognised blocks. With measureWords each recognised page
+    // keeps what the export measures of its words on its image
+    // (CBatchPage::KeepWordMeasures), made before the image is let go. A
+    // missing layout library raises the base library's module error; a page
+    // without a layout page is an internal error.
     static DWORD Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchOptions* options,
-                     IBatchProcessCallback* callback, bool forConversion);
+                     IBatchProcessCallback* callback, bool forConversion, bool measureWords = false);
 
     // The number of pages this process gave to the layout analysis; a page
     // without ink (PageHasInk) is never given to it.

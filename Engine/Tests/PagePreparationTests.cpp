@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../Src/PagePreparation.h"
 #include "BatchPage.h"
@@ -344,22 +346,37 @@ TEST(PagePreparation, TheTextLayerOfAStraightenedScanFollowsItsPage) {
     }
 }
 
+// Scans of four lines of text whose image a stage changes or keeps: a level
+// scan, one skewed by two degrees (straightened) and one lying a quarter
+// turn (turned upright by the analysis), written in the folder.
+struct CWorkedScan {
+    int quarters;
+    double skew;
+    std::string name;
+    std::string path;
+};
+
+std::vector<CWorkedScan> WorkedScans(CScratchFolder& folder) {
+    const std::string text = folder.File("text.pdf");
+    WritePdf(text, {{500, 240, "", false, 0, TextLines(4)}});
+    std::vector<CWorkedScan> scans = {{0, 0}, {0, 2}, {1, 0}};
+    for (CWorkedScan& scan : scans) {
+        scan.name = std::to_string(scan.quarters) + " quarters, " + std::to_string(scan.skew) + " degrees";
+        scan.path = folder.File("scan" + std::to_string(scan.quarters) + std::to_string(scan.skew) + ".pdf");
+        WriteTurnedScan(text, scan.path, scan.quarters, scan.skew);
+    }
+    return scans;
+}
+
 // A recognised page lets its image go when the page cache drops it, keeps its
 // results, and makes the image again, the same pixels, when it is asked for:
 // a level scan, a skewed scan that was straightened, and a scan the analysis
 // turned upright.
 TEST(PagePreparation, ARecognisedPageMakesItsReleasedImageAgainTheSame) {
     CScratchFolder folder;
-    const std::string text = folder.File("text.pdf");
-    WritePdf(text, {{500, 240, "", false, 0, TextLines(4)}});
-    struct Case {
-        int quarters;
-        double skew;
-    };
-    for (const Case& c : {Case{0, 0}, Case{0, 2}, Case{1, 0}}) {
-        SCOPED_TRACE(std::to_string(c.quarters) + " quarters, " + std::to_string(c.skew) + " degrees");
-        const std::string scan = folder.File("scan" + std::to_string(c.quarters) + std::to_string(c.skew) + ".pdf");
-        WriteTurnedScan(text, scan, c.quarters, c.skew);
+    for (const CWorkedScan& c : WorkedScans(folder)) {
+        SCOPED_TRACE(c.name);
+        const std::string& scan = c.path;
         OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
         ASSERT_TRUE(AddAndRecognizeInEnglish(batch.Get(), scan, added));
@@ -400,5 +417,45 @@ TEST(PagePreparation, ARecognisedPageMakesItsReleasedImageAgainTheSame) {
 }
 
 } // namespace
+
+// A conversion into a word-processor document measures the recognised
+// words on the page image while the recognition holds it: the export of the
+// page let go then does not make its image again, and writes the document
+// it writes when it measures them on the image made again (a level scan, a
+// straightened one, one the analysis turned upright).
+TEST(PagePreparation, AConversionMeasuresTheWordsBeforeTheImageGoesAndExportsTheSame) {
+    CScratchFolder folder;
+    constexpr int rtf = 0, docx = 3, unknown = -1;
+    for (const CWorkedScan& c : WorkedScans(folder)) {
+        SCOPED_TRACE(c.name);
+        std::string written[2];
+        for (const int exportFormat : {unknown, docx}) {
+            SCOPED_TRACE(exportFormat);
+            OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+            OxObj::CArray<OxObj::CUnicodeString> languages;
+            languages.Add(u"eng");
+            batch->GetOptions()->GetLanguages()->SetLanguages(languages);
+            OxObj::CArray<OxObj::CUnicodeString> paths;
+            paths.Add(OxObj::CUnicodeString::FromUtf8(c.path));
+            OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+            OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+            ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+            OxObj::CPtr<CSilentRecognizeCallback> stage(new CSilentRecognizeCallback);
+            ASSERT_NE(batch->RecognizeForConversion(added, exportFormat, stage.Get()) & BR_Synthesize, 0u);
+            IAnalysisPage* layoutPage = added[0]->GetLayoutPage();
+            ASSERT_TRUE(EngineHost::IsPageImageReleased(layoutPage));
+            // Held locked, a page whose image the export makes again keeps it.
+            OxObj::CArray<OxObj::CPtr<IBatchPage>> none;
+            batch->SetLockedPages(added, none);
+            const std::string out = folder.File("out" + std::to_string(exportFormat) + ".rtf");
+            OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
+            ASSERT_EQ(batch->Export(rtf, added, OxObj::CUnicodeString::FromUtf8(out), recorder.Get()), 0u);
+            EXPECT_EQ(EngineHost::IsPageImageReleased(layoutPage), exportFormat == docx);
+            written[exportFormat == docx ? 1 : 0] = ReadFile(out);
+        }
+        EXPECT_FALSE(written[0].empty());
+        EXPECT_EQ(written[1], written[0]);
+    }
+}
 
 } // namespace EngineTesting

@@ -113,6 +113,27 @@ CGrayPixels CGrayPixels::WithBorder(int border) const {
     return framed;
 }
 
+CGrayPixels CGrayPixels::Shrunk(int factor) const {
+    if (factor < 2) {
+        return *this;
+    }
+    CGrayPixels small(width / factor, height / factor);
+    for (int y = 0; y < small.height; y++) {
+        uint8_t* target = small.Row(y);
+        for (int x = 0; x < small.width; x++) {
+            int sum = 0;
+            for (int dy = 0; dy < factor; dy++) {
+                const uint8_t* source = pixels.data() + static_cast<size_t>(y * factor + dy) * width + x * factor;
+                for (int dx = 0; dx < factor; dx++) {
+                    sum += source[dx];
+                }
+            }
+            target[x] = static_cast<uint8_t>(sum / (factor * factor));
+        }
+    }
+    return small;
+}
+
 void CGrayPixels::KeepRegion(const Image::IRegion& region) {
     OxObj::CArray<Image::CRLEPair> runs;
     for (int y = 0; y < height; y++) {
@@ -222,6 +243,14 @@ int CGrayPixels::EraseSmall(const OxObj::CRect& rect, int maxArea, int maxExtent
         Row(y)[x] = white;
     }
     return count;
+}
+
+void CGrayPixels::ClearRect(const OxObj::CRect& rect) {
+    const int left = std::clamp<int>(rect.left, 0, width);
+    const int right = std::clamp<int>(rect.right, 0, width);
+    for (int y = std::max(0, rect.top); y < std::min(height, rect.bottom) && right > left; y++) {
+        std::memset(Row(y) + left, white, right - left);
+    }
 }
 
 int CGrayPixels::EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExtent) {

@@ -5,11 +5,13 @@
 //   CGrayPixels::FromImage            the rows of a host image's reader
 //   CGrayPixels::KeepRegion           paints white what lies outside a region
 //   CGrayPixels::ClearRegion          paints white what lies inside a region
+//   CGrayPixels::ClearRect            paints white what lies inside a rectangle
 //   CGrayPixels::EraseSpecks          paints white the small dark specks of
 //                                     a textured zone
 //   CGrayPixels::EraseNoise           paints white the specks and dust far
 //                                     smaller than the image's letters
 //   CGrayPixels::WithBorder           a copy inside a white border
+//   CGrayPixels::Shrunk               a copy made smaller by a whole factor
 //
 // Black-and-white rows become 0 (black) and 255 (white); grey rows are
 // copied; colour images are read through their grey rows, which every
@@ -40,6 +42,8 @@ public:
     void KeepRegion(const Image::IRegion& region);
     // Pixels inside the region (in this image's coordinates) become white.
     void ClearRegion(const Image::IRegion& region);
+    // Pixels inside the rectangle (clipped to the image) become white.
+    void ClearRect(const OxObj::CRect& rect);
     // Every dark component (eight-connected, darker than the middle grey)
     // that lies wholly inside the rectangle, covers at most maxArea pixels
     // and spans at most maxExtent pixels either way becomes white: the
@@ -57,6 +61,10 @@ public:
     // A copy with border white pixels added on every side (none for a
     // border below 1): pixel (x, y) becomes (x + border, y + border).
     CGrayPixels WithBorder(int border) const;
+    // A copy factor times smaller either way (the copy as it is for a factor
+    // below 2), each of its pixels the mean of the factor x factor pixels it
+    // stands for; pixels left over at the right and bottom edges are dropped.
+    CGrayPixels Shrunk(int factor) const;
 
     int Width() const { return width; }
     int Height() const { return height; }

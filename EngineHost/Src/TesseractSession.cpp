@@ -103,11 +103,44 @@ const DWORD doubtfulFlag = 0x100000;
 const DWORD variantHasChars = 0x40;
 const DWORD variantHasRects = 0x80;
 const DWORD variantDictionary = 0x10;
+// Drop-capital attributes: a word the page supplied, a light letter on dark.
+const DWORD capitalSuppliedWord = 0x1;
+const DWORD capitalInverted = 0x2;
+// The white cleared around a drop capital's box: a hundredth of an inch (3
+// pixels at 300 dpi), never less than 2 pixels; the lines beside a capital
+// keep a wider gap to it.
+const int capitalMarginPerInch = 100;
+const int leastCapitalMargin = 2;
+// The height a drop capital is read at, at least: an eighth of an inch (37
+// pixels at 300 dpi), about the height of a line's capitals.
+const int capitalReadPerInch = 8;
 // The image attribute of a block image read in grey (or colour); without it
 // the block is black and white.
 const DWORD greyImageAttribute = 0x1;
 // A pixel darker than this is ink in a black-and-white image.
 const int inkBelow = 128;
+
+// The pixels of the rectangle widened by margin (within the image), black on
+// white at the middle grey, inside a white border of border pixels; empty
+// when nothing of the rectangle lies in the image.
+CGrayPixels CutOut(const CGrayPixels& pixels, const CRect& rect, int margin, int border) {
+    const int left = std::max(0, rect.left - margin);
+    const int top = std::max(0, rect.top - margin);
+    const int right = std::min(pixels.Width(), rect.right + margin);
+    const int bottom = std::min(pixels.Height(), rect.bottom + margin);
+    if (left >= right || top >= bottom) {
+        return CGrayPixels(0, 0);
+    }
+    CGrayPixels cut(right - left + 2 * border, bottom - top + 2 * border);
+    for (int y = top; y < bottom; y++) {
+        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * pixels.Width();
+        uint8_t* target = cut.Row(y - top + border) + border;
+        for (int x = left; x < right; x++) {
+            target[x - left] = source[x] < inkBelow ? 0 : 255;
+        }
+    }
+    return cut;
+}
 
 // The first UTF-16 code of a UTF-8 symbol; U+FFFD outside the BMP or when malformed.
 WORD FirstCodeOf(const char* utf8) {
@@ -729,6 +762,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         text->SetState(2);
         return true;
     }
+    const std::vector<CCapital> capitals = ReadDropCapitals(block, settings->second, pixels, image->GetResolution());
     // A block the layout library turned a quarter (attribute 0x4) holds vertical
     // text whose columns became lines: Japanese is read with the data of vertical
     // text, which knows the letters lying on their side.
@@ -762,7 +796,87 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     if (block->GetKind() == cellBlockKind) {
         ReadCellFigures(blockSettings, pixels, image->GetResolution(), text);
     }
+    PlaceDropCapitals(capitals, blockSettings.firstLanguage, text);
     return true;
+}
+
+std::vector<CTesseractSession::CCapital> CTesseractSession::ReadDropCapitals(IRecognizerBlock* block,
+                                                                             const CInstalled& settings,
+                                                                             CGrayPixels& pixels, int resolution) {
+    std::vector<CCapital> capitals;
+    IArray<IDropCapDescription>* caps = block->GetDropCaps();
+    if (caps == nullptr || (block->GetImage()->GetAttributes() & 0x4) != 0) {
+        return capitals;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
+    for (int i = 0; i < caps->GetCount(); i++) {
+        IDropCapDescription* cap = caps->GetItem(i);
+        // A word the page supplied has its text, and a light letter on a dark
+        // box is read with its box.
+        if (cap == nullptr || cap->GetInnerRegion() == nullptr || cap->GetOuterRegion() == nullptr ||
+            (cap->GetAttributes() & (capitalSuppliedWord | capitalInverted)) != 0) {
+            continue;
+        }
+        const CRect rect = cap->GetInnerRegion()->GetBoundingRect();
+        if (rect.IsEmpty()) {
+            continue;
+        }
+        // Tesseract reads a letter several lines tall worse than one of the
+        // text's size (a bold "P" as "D"): the capital is read made smaller,
+        // to about the height of a line's capitals.
+        const int factor = rect.Height() / std::max(1, resolution / capitalReadPerInch);
+        const CGrayPixels letter = CutOut(pixels, rect, 0, std::max(minBlockBorder, rect.Height() / 2)).Shrunk(factor);
+        if (letter.Width() == 0 || letter.Height() == 0) {
+            continue;
+        }
+        CCapital capital{0xFFFD, 0, rect};
+        engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
+        SetEngineImage(engine, letter, factor < 2);
+        engine.SetSourceResolution(std::max(70, resolution));
+        if (engine.Recognize(nullptr) == 0) {
+            std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+            if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {
+                std::unique_ptr<char[]> best(iterator->GetUTF8Text(tesseract::RIL_SYMBOL));
+                capital.code = FirstCodeOf(best.get());
+                capital.confidence = ConfidenceOf(iterator->Confidence(tesseract::RIL_SYMBOL));
+            }
+        }
+        engine.Clear();
+        // A capital that reads as no letter (an ornament, a picture) stays in
+        // the block as it is. One that does is no part of the lines beside
+        // it: the block is read without its ink, which would be taken for
+        // letters of their first words or joined to a word of the line whose
+        // base it shares.
+        // Its grey edge, just outside the box measured on the layout's
+        // black-and-white image, goes with it: Tesseract reads the outline
+        // it leaves as a letter before the first word.
+        if (IsLetter(capital.code)) {
+            const int margin = std::max(leastCapitalMargin, resolution / capitalMarginPerInch);
+            const CRect outer = cap->GetOuterRegion()->GetBoundingRect();
+            pixels.ClearRegion(*cap->GetOuterRegion());
+            pixels.ClearRect(
+                    CRect(outer.left - margin, outer.top - margin, outer.right + margin, outer.bottom + margin));
+            capitals.push_back(capital);
+        }
+    }
+    return capitals;
+}
+
+void CTesseractSession::PlaceDropCapitals(const std::vector<CCapital>& capitals, WORD language, IRecognizerText* text) {
+    for (const CCapital& capital : capitals) {
+        int at = 0;
+        while (at < text->GetLineCount() && text->GetLine(at)->GetRect().top < capital.rect.top) {
+            at++;
+        }
+        CPtr<IRecognizedLine> line = text->InsertLine(at);
+        line->SetRect(capital.rect);
+        line->SetHeight(capital.rect.Height());
+        AddEvenWord(line.Get(), capital.rect, std::u16string(1, static_cast<char16_t>(capital.code)), 1,
+                    capital.confidence, language, capital.rect.bottom);
+    }
+    if (!capitals.empty()) {
+        text->SetState(1);
+    }
 }
 
 void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed,
@@ -908,22 +1022,9 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
     // clean, a number reads as one. It is read at its own size: the block
     // image is black and white, and small figures scaled up from it read
     // worse ("7711" as "7744" in 8 points at 240 dpi).
-    const int margin = std::max(2, rect.Height() / 8);
-    const int border = std::max(8, rect.Height());
-    const int left = std::max(0, rect.left - margin);
-    const int top = std::max(0, rect.top - margin);
-    const int right = std::min(pixels.Width(), rect.right + margin);
-    const int bottom = std::min(pixels.Height(), rect.bottom + margin);
-    if (left >= right || top >= bottom) {
+    const CGrayPixels word = CutOut(pixels, rect, std::max(2, rect.Height() / 8), std::max(8, rect.Height()));
+    if (word.Width() == 0) {
         return false;
-    }
-    CGrayPixels word(right - left + 2 * border, bottom - top + 2 * border);
-    for (int y = top; y < bottom; y++) {
-        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * pixels.Width();
-        uint8_t* target = word.Row(y - top + border) + border;
-        for (int x = left; x < right; x++) {
-            target[x - left] = source[x] < inkBelow ? 0 : 255;
-        }
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);

@@ -92,7 +92,24 @@ private:
         WORD firstLanguage = 0;
     };
 
+    // A drop capital of the block read alone: its letter, the recogniser's
+    // confidence in it and its box in block-image pixels.
+    struct CCapital {
+        WORD code = 0;
+        int confidence = 0;
+        OxObj::CRect rect;
+    };
+
     bool RecognizeBlock(IRecognizerBlock* block);
+    // The block's drop capitals (the layout's, in block-image pixels) that
+    // read as a letter alone, each cleared from the pixels, where the
+    // block's lines are read after it.
+    std::vector<CCapital> ReadDropCapitals(IRecognizerBlock* block, const CInstalled& settings, CGrayPixels& pixels,
+                                           int resolution);
+    // Each capital a line of its own among the text's lines, in its place
+    // from the top: the document makes it the first letter of the first
+    // word of the line beside it.
+    static void PlaceDropCapitals(const std::vector<CCapital>& capitals, WORD language, IRecognizerText* text);
     // Tesseract's lines and words, with a word of dots in the place of each
     // leader (in block-image pixels) that lies on a line; Tesseract read the
     // block image inside a white border of border pixels. With lost given,

@@ -25,7 +25,9 @@ bounding boxes of the turned zones.
 With --test-pages, the pages the export tests convert are written instead:
 a few pages of different column counts, each a one-page PDF of a grey JPEG
 at TEST_DPI (small enough to keep in the repository), and columns.tsv with
-each page's name, column count and page number.
+each page's name, column count and page number; and a page of drop caps of
+narrow and wide letters, two and three lines tall, with drop-caps.tsv
+listing the words the drop caps of the test pages begin.
 
 Usage: make-magazine-pages.py [--test-pages] OUTPUT_FOLDER
 """
@@ -134,18 +136,29 @@ class Page:
         """Justified paragraphs from top to bottom (inches). skip holds (top, bottom) bands left empty
         (a photograph or a quote across the column); each stretch of lines between them is a zone, in
         reading order. breaks holds the indexes of stretches after which another ordered zone (a pull
-        quote) is written by the caller: the column returns the zone list's positions for them."""
+        quote) is written by the caller: the column returns the zone list's positions for them.
+        drop_cap True sets an "S" two lines tall before "he"; a tuple (letter, rest of the word, lines
+        tall) sets that letter before the rest of its word."""
         pitch = BODY_PITCH / 72
         space = self.draw.textlength(" ", font=self.body)
         y, stretch, boxes = top, None, []
         paragraph_left = 0
-        cap_lines, cap_width = 0, 0
+        cap_lines, cap_width, cap_rest = 0, 0, "he"
         if drop_cap:
-            cap_font = font(SERIF_BOLD, BODY_PITCH * 2.6)
+            letter, cap_rest, tall = ("S", "he", 2) if drop_cap is True else drop_cap
+            cap_font = font(SERIF_BOLD, BODY_PITCH * (2.6 if tall == 2 else 3.75))
             cap_x, cap_y = px(left), px(top) - int(0.12 * BODY_PITCH * DPI / 72)
-            self.draw.text((cap_x, cap_y), "S", font=cap_font, fill="black")
-            cap_width = self.draw.textbbox((cap_x, cap_y), "S", font=cap_font)[2] - px(left) + px(0.05)
-            cap_lines = 3
+            if drop_cap is not True:
+                # As a typesetter sets it: the letter's top level with the first line's capitals.
+                capitals_top = self.draw.textbbox((0, px(top)), "H", font=self.body)[1]
+                cap_y += capitals_top - self.draw.textbbox((cap_x, cap_y), letter, font=cap_font)[1]
+            self.draw.text((cap_x, cap_y), letter, font=cap_font, fill="black")
+            cap_width = self.draw.textbbox((cap_x, cap_y), letter, font=cap_font)[2] - px(left) + px(0.05)
+            # The lines beside it: those the letter's ink reaches (a J's tail one more); the "S" leaves
+            # a line's white under it.
+            cap_bottom = self.draw.textbbox((cap_x, cap_y), letter, font=cap_font)[3]
+            cap_lines = 3 if drop_cap is True else math.ceil((cap_bottom - px(top)) / (pitch * DPI))
+        cap_first = cap_lines
         while y + pitch <= bottom:
             band = next(((a, b) for a, b in skip if a - pitch < y < b), None)
             if band:
@@ -156,7 +169,7 @@ class Page:
                 continue
             if paragraph_left <= 0:
                 paragraph_left = self.rng.randrange(4, 11)
-                indent = 0 if (drop_cap and cap_lines == 3) or not boxes and stretch is None else px(0.15)
+                indent = 0 if (drop_cap and cap_lines == cap_first) or not boxes and stretch is None else px(0.15)
             else:
                 indent = 0
             x = px(left) + indent
@@ -166,8 +179,8 @@ class Page:
             words = []
             while True:
                 word = self.next_words(1)[0]
-                if drop_cap and cap_lines == 3 and not words:
-                    word = "he"  # with the drop cap "S": "She"
+                if drop_cap and cap_lines == cap_first and not words:
+                    word = cap_rest  # with the drop cap "S": "She"
                 trial = words + [word]
                 if words and sum(self.draw.textlength(w, font=self.body) for w in trial) + space * len(words) > line_width:
                     self.words -= 1
@@ -419,9 +432,10 @@ def newspaper_front():
     xs, w = grid(0.6, 10.4, 6, 0.18)
     p.text_box(xs[0], 0.85, "Bridge Opens to Traffic", font(SERIF_BOLD, 22))
     p.text_box(xs[0], 1.4, "By Clara Hughes", font(SANS_BOLD, 9), kind="byline")
-    p.text_box(xs[3], 0.85, "Market Square Reopens", font(SERIF_BOLD, 20))
     for i in range(3):
         p.column(xs[i], 1.85, w, 16.1, i + 1, drop_cap=i == 0)
+    # The second story's title heads the last three columns: it is read after the first three.
+    p.text_box(xs[3], 0.85, "Market Square Reopens", font(SERIF_BOLD, 20))
     p.column(xs[3], 1.45, w, 16.1, 4)
     quote = (6.0, 7.3)
     after = p.column(xs[4], 1.45, w, 16.1, 5, skip=[quote], breaks=(0,))
@@ -527,6 +541,20 @@ def byline_beside_photo():
     return p
 
 
+def drop_caps():
+    """Five columns, each opening with a drop cap of another width and height: narrow letters (I, J,
+    L) and wide ones (W, M), two or three lines tall."""
+    p = Page("drop-caps", 11.0, 4.0, 10)
+    xs, w = grid(0.6, 10.4, 5, 0.2)
+    for i, cap in enumerate(DROP_CAPS):
+        p.column(xs[i], 0.6, w, 3.5, i + 1, drop_cap=cap)
+    return p
+
+
+# The drop caps of the drop-caps page, column by column: the letter, the rest of its word and the
+# number of lines it is tall.
+DROP_CAPS = [("I", "n", 2), ("W", "hen", 3), ("J", "une", 2), ("M", "arket", 3), ("L", "ong", 3)]
+
 # The test pages' resolution and JPEG quality, in grey: the text still reads
 # well at them, and each page stays within a few hundred KB.
 TEST_DPI = 170
@@ -538,20 +566,28 @@ TEST_PAGES = {"header-page-number": (2, 23), "short-column-photo": (3, 64), "fou
               "six-columns-front": (6, 1)}
 
 
+def write_test_page(out, page, scan):
+    """The page scanned, scaled down to TEST_DPI, as a one-page PDF of a grey JPEG."""
+    page.scanned(**scan)
+    width, height = page.img.size
+    small = page.img.resize((width * TEST_DPI // DPI, height * TEST_DPI // DPI), Image.LANCZOS)
+    buffer = io.BytesIO()
+    small.convert("L").save(buffer, "JPEG", quality=TEST_JPEG_QUALITY)
+    write_jpeg_pdf(os.path.join(out, page.name + ".pdf"), buffer.getvalue(), small.size, TEST_DPI, b"DeviceGray")
+
+
 def write_test_pages(out, pages, scans):
-    """The test pages, scaled down to TEST_DPI, and columns.tsv."""
+    """The test pages, columns.tsv, and drop-caps.tsv: each page with drop caps and the words the
+    drop caps begin, one a line ("She" on the pages of the "S" before "he")."""
     with open(os.path.join(out, "columns.tsv"), "w") as columns:
         for page, scan in zip(pages, scans):
-            if page.name not in TEST_PAGES:
-                continue
-            page.scanned(**scan)
-            width, height = page.img.size
-            small = page.img.resize((width * TEST_DPI // DPI, height * TEST_DPI // DPI), Image.LANCZOS)
-            buffer = io.BytesIO()
-            small.convert("L").save(buffer, "JPEG", quality=TEST_JPEG_QUALITY)
-            write_jpeg_pdf(os.path.join(out, page.name + ".pdf"), buffer.getvalue(), small.size, TEST_DPI,
-                           b"DeviceGray")
-            columns.write("%s\t%d\t%d\n" % ((page.name,) + TEST_PAGES[page.name]))
+            if page.name in TEST_PAGES:
+                write_test_page(out, page, scan)
+                columns.write("%s\t%d\t%d\n" % ((page.name,) + TEST_PAGES[page.name]))
+    write_test_page(out, drop_caps(), dict(skew_degrees=0.3))
+    with open(os.path.join(out, "drop-caps.tsv"), "w") as words:
+        words.write("four-columns\tShe\nsix-columns-front\tShe\n")
+        words.write("".join("drop-caps\t%s%s\n" % cap[:2] for cap in DROP_CAPS))
 
 
 def main():

@@ -244,8 +244,12 @@ public:
     // slot 26: recognises the pages; TBatchResult.
     virtual DWORD Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchProcessCallback* callback) = 0;
     ENGINE_RESERVED_SLOT(27)
-    // slot 28: recognises for a conversion; BR_Synthesize when synthesis must follow.
-    virtual DWORD RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int reserved,
+    // slot 28: recognises for a conversion; BR_Synthesize when synthesis must
+    // follow. exportFormat is the format the pages will be exported in (as
+    // Export's; -1 when not known): a format whose export measures the
+    // recognised words on the page image has them measured while the
+    // recognition holds it.
+    virtual DWORD RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int exportFormat,
                                          IBatchProcessCallback* callback) = 0;
     ENGINE_RESERVED_SLOT(29)
     ENGINE_RESERVED_SLOT(30)

@@ -28,9 +28,9 @@ const char* const wordNamespaces =
 
 const char* const xmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
-int64_t Scaled(int pixels, int resolution, int perInch) { return std::llround(1.0 * pixels * perInch / resolution); }
+int64_t Scaled(double pixels, int resolution, int perInch) { return std::llround(pixels * perInch / resolution); }
 
-std::string Twips(int pixels, int resolution) { return std::to_string(Scaled(pixels, resolution, twipsPerInch)); }
+std::string Twips(double pixels, int resolution) { return std::to_string(Scaled(pixels, resolution, twipsPerInch)); }
 
 std::string Border(const char* side, bool ruled) {
     return std::string("<w:") + side +

@@ -84,6 +84,10 @@ const COfficeTarget* OfficeTargetOf(int format) {
     return nullptr;
 }
 
+bool IsWordDocument(int format) {
+    return format == F_Rtf || format == F_WordDocument || format == F_Docx || format == F_Html || format == F_PlainHtml;
+}
+
 bool Exists(const std::string& path) {
     struct stat status {};
     return lstat(path.c_str(), &status) == 0;
@@ -163,8 +167,7 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
     }
     // The word-processor and HTML documents keep the text's faces and, with
     // the layout kept, what stands out of the text flow where it stands.
-    const bool wordDocument = format == F_Rtf || format == F_WordDocument || format == F_Docx || format == F_Html ||
-                              format == F_PlainHtml;
+    const bool wordDocument = IsWordDocument(format);
     // A slide places every item where it stands on the page.
     const bool slides = format == F_FlatPresentation;
     CDocumentBuilder::COptions builderOptions;
@@ -261,6 +264,12 @@ bool CExporter::IsKnownFormat(int format) {
     default:
         return false;
     }
+}
+
+bool CExporter::MeasuresWords(int format) {
+    const COfficeTarget* office = OfficeTargetOf(format);
+    const int written = office != nullptr ? office->SourceFormat : format;
+    return IsWordDocument(written) || written == F_FlatPresentation;
 }
 
 DWORD CExporter::Export(int format, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pageArray,

@@ -35,6 +35,10 @@ public:
 
     // Whether the engine knows the format code.
     static bool IsKnownFormat(int format);
+    // Whether the format's export measures recognised words on the page
+    // image (their sizes, faces, weight and lean): the word-processor, HTML
+    // and presentation documents.
+    static bool MeasuresWords(int format);
 
 private:
     IExportParams* params;

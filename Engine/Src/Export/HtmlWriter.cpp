@@ -85,7 +85,7 @@ public:
     }
 
 private:
-    std::string Length(int pixels) const { return Points(PixelsToPoints(pixels, resolution)); }
+    std::string Length(double pixels) const { return Points(PixelsToPoints(pixels, resolution)); }
 
     std::string PageStyle(const CDocPage& page) const {
         if (!options.KeepLayout || page.Body.IsEmpty()) {

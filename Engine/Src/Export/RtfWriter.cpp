@@ -20,9 +20,7 @@ constexpr int cellMarginTwips = 57;
 // The number of the stylesheet's caption style.
 constexpr const char* captionStyle = "1";
 
-int Twips(int pixels, int resolution) {
-    return static_cast<int>(std::lround(1.0 * pixels * twipsPerInch / resolution));
-}
+int Twips(double pixels, int resolution) { return static_cast<int>(std::lround(pixels * twipsPerInch / resolution)); }
 
 std::string Number(int value) { return std::to_string(value); }
 

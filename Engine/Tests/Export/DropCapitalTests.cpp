@@ -1,7 +1,8 @@
 // A drop capital set over a paragraph's first three lines, wherever the
 // recogniser put its letter (a word at the head of the third line, whose base
 // line it shares; a line of its own before the paragraph; the first word of
-// the first line; a piece of its ink read as a sign before the first line),
+// the first line; a piece of its ink read as a sign before the first line;
+// a speck on it read as a sign at the head of the first word),
 // is the first letter of the paragraph's first word, and the
 // paragraph starts at the capital's left edge. A letter that is no drop
 // capital stays where it is.
@@ -67,7 +68,7 @@ std::vector<CDocLine> ParagraphLines() {
 }
 
 // Where the recogniser put the capital's letter.
-enum class TCapitalAt { ThirdLine, SecondLineWithASpeck, OwnLineBefore, FirstLine };
+enum class TCapitalAt { ThirdLine, SecondLineWithASpeck, OwnLineBefore, OwnLineSpeckInFirstWord, FirstLine };
 
 std::vector<std::vector<CDocLine>> RecognisedBlock(TCapitalAt at, const CDocWord& capital) {
     std::vector<CDocLine> lines = ParagraphLines();
@@ -86,6 +87,13 @@ std::vector<std::vector<CDocLine>> RecognisedBlock(TCapitalAt at, const CDocWord
         lines[0].Words.insert(lines[0].Words.begin(), capital);
         lines[0].Rect.Union(lines[0].Rect, capital.Rect);
         return {lines};
+    case TCapitalAt::OwnLineSpeckInFirstWord: {
+        // A speck on the capital's top read as a quote at the head of the first word.
+        CDocWord& first = lines[0].Words.front();
+        first.Text = u"\u201C" + first.Text;
+        first.Chars.insert(first.Chars.begin(), OxObj::CRect(columnLeft + 100, 96, columnLeft + 110, 108));
+        break;
+    }
     case TCapitalAt::OwnLineBefore:
         break;
     }
@@ -127,6 +135,7 @@ TEST(DropCapital, TheCapitalIsTheFirstLetterOfItsParagraphWhereverItWasRead) {
     } cases[] = {{"on the third line", TCapitalAt::ThirdLine},
                  {"on the second line, a speck of it before the first", TCapitalAt::SecondLineWithASpeck},
                  {"a line of its own before the paragraph", TCapitalAt::OwnLineBefore},
+                 {"a line of its own, a speck on it read with the first word", TCapitalAt::OwnLineSpeckInFirstWord},
                  {"the first word of the first line", TCapitalAt::FirstLine}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -294,6 +295,36 @@ TEST(FrameWidth, ACaptionOverTheFirstColumnStandsAboveItsTextInDocxAndDoc) {
         }
         ASSERT_GE(captionFoot, 0);
         EXPECT_GT(columnHead, captionFoot) << "the first column's first line under the caption (points)";
+    }
+}
+
+// Justified lines that end short of the column on the page keep their right
+// indent only as far as the document's face leaves their widest line room: a
+// line that the face sets wider than its ink on the page would push its last
+// word onto a line of its own (a size rounded up to half points, a misread
+// letter), and a face that sets it narrower leaves the page's indent.
+TEST(FrameWidth, AJustifiedParagraphKeepsRoomForItsLinesInTheDocumentFace) {
+    const std::string text = "shepherds crossed the northern pass before the winter snow";
+    const double size = 10.5;
+    const int set = static_cast<int>(std::ceil(CTextWidthMeter::Points(std::u16string(text.begin(), text.end()),
+                                                                       TDocFontFamily::Serif, false, false, size) *
+                                               dpi / 72.0));
+    const int columnLeft = 300;
+    const int columnRight = 2250;
+    for (const double onPage : {0.97, 1.05}) {
+        SCOPED_TRACE(onPage);
+        const int right = columnLeft + static_cast<int>(set * onPage);
+        CDocColumn column;
+        column.Rect = OxObj::CRect(columnLeft, 400, columnRight, 1000);
+        column.Items.emplace_back(Lines({columnLeft, 400, columnRight, 444}, 2, 56, "a full line of the column", size));
+        column.Items.emplace_back(Lines({columnLeft, 600, right, 644}, 3, 56, text, size));
+        CDocPage page = OneSectionPage({column});
+        CPageLayout::Place(page);
+        const auto& paragraph = std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[1]);
+        ASSERT_EQ(paragraph.Alignment, TDocAlignment::Justified);
+        const int room = page.Sections[0].Columns[0].Rect.Width() - paragraph.LeftIndent - paragraph.RightIndent;
+        EXPECT_GE(room, set);
+        EXPECT_LE(room, std::max(right - columnLeft, set + set / CTextWidthMeter::slackParts + 1));
     }
 }
 

@@ -2,11 +2,13 @@
 // Samples/magazine/make-magazine-pages.py --test-pages), recognised and
 // converted to DOCX: each fills one page in LibreOffice, its columns are one
 // section of as many columns as the page has, the page number under or beside
-// them stands in a frame out of the flow, and every paragraph is set in one
-// type size. Its RTF has the same columns and fills one page too.
+// them stands in a frame out of the flow, every paragraph is set in one
+// type size, and a drop cap is the first letter of its paragraph's first
+// word. Its RTF has the same columns and fills one page too.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -42,6 +44,8 @@ struct CWrittenParagraph {
     std::string Text;
     std::set<std::string> Sizes;
     bool Framed = false;
+    bool Bordered = false;
+    std::string Indents; // its side indents as written, empty when none are
 };
 
 std::vector<CWrittenParagraph> ParagraphsOf(const std::string& document) {
@@ -62,6 +66,10 @@ std::vector<CWrittenParagraph> ParagraphsOf(const std::string& document) {
             paragraph.Sizes.insert((*s)[1].str());
         }
         paragraph.Framed = xml.find("<w:framePr") != std::string::npos;
+        paragraph.Bordered = xml.find("<w:pBdr>") != std::string::npos;
+        static const std::regex indentsPattern("<w:ind w:left=\"\\d+\" w:right=\"\\d+\"");
+        std::smatch indents;
+        paragraph.Indents = std::regex_search(xml, indents, indentsPattern) ? indents.str() : "";
         paragraphs.push_back(paragraph);
     }
     return paragraphs;
@@ -78,6 +86,29 @@ std::vector<int> SectionColumns(const std::string& document) {
         columns.push_back(std::regex_search(cols, num, numPattern) ? std::stoi(num[1].str()) : 1);
     }
     return columns;
+}
+
+// The words the drop caps of each page begin (drop-caps.tsv: a page's name and a word, one a line).
+std::map<std::string, std::vector<std::string>> DropCapWords() {
+    std::map<std::string, std::vector<std::string>> words;
+    std::ifstream list(pagesFolder + "/drop-caps.tsv");
+    std::string name, word;
+    while (list >> name >> word) {
+        words[name].push_back(word);
+    }
+    return words;
+}
+
+// A drop cap is the first letter of its paragraph's first word: neither lost nor set apart or
+// inside the paragraph's text.
+void ExpectParagraphsBeginning(const std::vector<CWrittenParagraph>& paragraphs,
+                               const std::vector<std::string>& starts) {
+    for (const std::string& start : starts) {
+        const auto found = std::find_if(paragraphs.begin(), paragraphs.end(), [&start](const CWrittenParagraph& p) {
+            return p.Text.rfind(start + " ", 0) == 0;
+        });
+        EXPECT_TRUE(found != paragraphs.end()) << "no paragraph begins with \"" << start << "\"";
+    }
 }
 
 } // namespace
@@ -107,6 +138,23 @@ TEST(MagazinePages, EachPageIsOnePageOfItsColumnsWithItsPageNumberInAFrame) {
         for (const CWrittenParagraph& paragraph : paragraphs) {
             EXPECT_EQ(paragraph.Sizes.size(), 1u) << paragraph.Text;
         }
+        // A side note in a ruled box is one box: its paragraphs bordered, all with the same indents.
+        if (page.Name == "six-columns-front") {
+            std::set<std::string> boxIndents;
+            std::string boxText;
+            for (const CWrittenParagraph& paragraph : paragraphs) {
+                if (paragraph.Bordered) {
+                    boxIndents.insert(paragraph.Indents);
+                    boxText += paragraph.Text + " ";
+                }
+            }
+            EXPECT_EQ(boxText.rfind("In brief", 0), 0u) << "the box of the note is lost: " << boxText;
+            EXPECT_EQ(boxIndents.size(), 1u) << "the note stands in boxes of its own";
+        }
+        const auto capitals = DropCapWords();
+        if (capitals.count(page.Name) != 0) {
+            ExpectParagraphsBeginning(paragraphs, capitals.at(page.Name));
+        }
 
         // The RTF of the page sets its columns the same way, the last section's count last.
         const std::string rtfPath = fixture.File(page.Name + ".rtf");
@@ -127,6 +175,30 @@ TEST(MagazinePages, EachPageIsOnePageOfItsColumnsWithItsPageNumberInAFrame) {
             }
         }
     }
+}
+
+// The drop-caps page: narrow and wide letters, two and three lines tall, as the magazine pages'
+// "S" is tested with them above.
+TEST(MagazinePages, EachDropCapIsTheFirstLetterOfItsParagraph) {
+    const std::map<std::string, std::vector<std::string>> words = DropCapWords();
+    std::set<std::string> converted;
+    for (const CMagazinePage& page : MagazinePages()) {
+        converted.insert(page.Name);
+    }
+    int pages = 0;
+    for (const auto& [page, starts] : words) {
+        if (converted.count(page) != 0) {
+            continue;
+        }
+        SCOPED_TRACE(page);
+        pages++;
+        CExportFixture fixture(pagesFolder + "/" + page + ".pdf");
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        const std::string path = fixture.File(page + ".docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        ExpectParagraphsBeginning(ParagraphsOf(ReadPackage(path).at("word/document.xml")), starts);
+    }
+    EXPECT_GT(pages, 0) << "no page of drop caps alone in " << pagesFolder;
 }
 
 } // namespace EngineTesting

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "ExportFixture.h"
 #include "ResultRenderer.h"
@@ -518,6 +519,72 @@ TEST(PageLookMagazine, ABylineReadAfterTheDropCapBelowItStaysInItsColumn) {
                          "<w:br w:type=\"column\"/>"});
 }
 
+// A title in large type across two columns that the layout cut at their gutter: its left half read
+// first, then the left column, then its right half, then the right column. The DOCX sets the title
+// as one paragraph of all its words in a section of one column before the two columns' section, and
+// fills one page; one over the two right columns of three, cut so, is one paragraph over them in
+// their section. Short blocks side by side a gutter apart, their lines at the same heights, are two
+// columns still.
+TEST(PageLookMagazine, ATitleCutAtTheGutterIsOneParagraphAboveTheColumns) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<CFixtureLine>> blocks; // in reading order
+        std::vector<std::string> paragraphs;           // whole paragraphs of the document, in order
+        std::vector<double> sections;                  // each section's column count
+    };
+    const std::vector<Case> cases = {
+            {"cut title",
+             {{{{300, 300, 1290, 400}, "Old mill may open its"}},
+              ColumnLines(leftColumn, leftColumnRight, 450, 12, "Left column begins"),
+              {{{1320, 300, 1900, 400}, "doors again"}},
+              ColumnLines(rightColumn, rightColumnRight, 450, 12, "Right column begins")},
+             {"Old mill may open its doors again", "Left column begins", "Right column begins"},
+             {1, 2}},
+            {"title over two of three columns cut",
+             {ThirdColumnLines(0, 300, 2700, "Left column begins", 30),
+              {{{950, 300, 1560, 380}, "Apples of the"}},
+              {{{950, 430, 1260, 467}, "By Mary Stone"}},
+              ThirdColumnLines(1, 560, 2720, "Middle column begins", 30),
+              {{{1590, 300, 2000, 380}, "Valley"}},
+              ThirdColumnLines(2, 560, 2720, "Right column begins", 30)},
+             {"Left column begins", "Apples of the Valley", "Middle column begins", "Right column begins"},
+             {3}},
+            {"notes side by side",
+             {ColumnLines(leftColumn, leftColumnRight, 300, 3, "Left note begins"),
+              ColumnLines(rightColumn, rightColumnRight, 300, 3, "Right note begins")},
+             {"Left note begins", "line 3 of the column text here", "Right note begins"},
+             {2}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        for (const std::vector<CFixtureLine>& block : each.blocks) {
+            fixture.AddTextBlock(0, block);
+        }
+        const std::string docx = fixture.File("cut.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        std::vector<std::string> written;
+        for (const std::string& texts : ParagraphTexts(document)) {
+            written.push_back(WordsOf(texts));
+        }
+        auto at = written.begin();
+        for (const std::string& paragraph : each.paragraphs) {
+            at = std::find(at, written.end(), paragraph);
+            if (at == written.end()) {
+                ADD_FAILURE() << "no paragraph \"" << paragraph << "\" in its place";
+                break;
+            }
+        }
+        EXPECT_EQ(Numbers(document, "<w:cols w:num=\"(\\d+)\""), each.sections);
+        if (CResultRenderer::CanRender(docx)) {
+            const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
+            ASSERT_EQ(result.Error, "");
+            EXPECT_EQ(result.PageCount, 1);
+        }
+    }
+}
+
 // Magazine pages whose columns an item across them interrupts, as the layout reads them: a pull
 // quote across both columns after the left column's head (the right column starts above it), and a
 // title with its byline over the two right columns of three, read after the left column. Each
@@ -896,6 +963,59 @@ TEST(PageLookMargins, AScanKeepsItsMarginsInDocxAndRtf) {
             const size_t at = written.find(w.marks[m]);
             ASSERT_NE(at, std::string::npos);
             EXPECT_NEAR(std::atof(written.c_str() + at + w.marks[m].size()) / 20, expected[m], 0.2 * 72);
+        }
+    }
+}
+
+// A side note in a box the page rules around it (a title and two paragraphs) keeps its box in the
+// DOCX: every paragraph of it bordered, all with the same side indents, so that the readers draw
+// one box around them. Rules that do not close a box around the text, or that run on past its
+// corners (a rule across the page), draw none.
+TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
+    // The note's lines in pixels at 300 dpi; the box's rules, 1.5 points thick, in points.
+    // The title set a little in, the first paragraph's lines short of the box's right side.
+    const std::vector<CFixtureLine> note = {{{1420, 2000, 1700, 2048}, "In brief"},
+                                            {{1400, 2100, 2120, 2148}, "The bridge opens on Monday at nine and"},
+                                            {{1400, 2175, 2120, 2223}, "the market after it opens at ten."},
+                                            {{1460, 2250, 2200, 2298}, "Stalls return to the square on the"},
+                                            {{1400, 2325, 1900, 2373}, "first Saturday of May."}};
+    const std::string top = "324 322.5 216 1.5 re f ", bottom = "324 216 216 1.5 re f ";
+    const std::string sides = "324 216 1.5 108 re f 538.5 216 1.5 108 re f ";
+    const struct {
+        const char* name;
+        std::string rules;
+        bool boxed;
+    } cases[] = {{"a ruled box", top + bottom + sides, true},
+                 {"rules above and below only", top + bottom, false},
+                 {"a box whose top rule runs across the page", "72 322.5 468 1.5 re f " + bottom + sides, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({CTestPage{612, 792, "", false, 0, "0 g " + each.rules}});
+        fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 300, 30, "The column beside the note"));
+        fixture.AddTextBlock(0, note);
+        const std::string path = fixture.File("note.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        const std::regex paragraphPattern("<w:p[ >][\\s\\S]*?</w:p>");
+        std::set<std::string> indents;
+        int bordered = 0;
+        for (std::sregex_iterator it(document.begin(), document.end(), paragraphPattern), end; it != end; ++it) {
+            const std::string xml = it->str();
+            if (xml.find("<w:pBdr>") == std::string::npos) {
+                continue;
+            }
+            bordered++;
+            // The side indents, none written when both are 0.
+            std::smatch indent;
+            static const std::regex sidesPattern("<w:ind w:left=\"(\\d+)\" w:right=\"(\\d+)\"");
+            indents.insert(std::regex_search(xml, indent, sidesPattern) ? indent.str() : "none");
+            EXPECT_EQ(xml.find("column beside"), std::string::npos) << "the column's text is bordered";
+        }
+        if (each.boxed) {
+            EXPECT_GE(bordered, 2) << "the note's paragraphs are not bordered";
+            EXPECT_EQ(indents.size(), 1u) << "the note's paragraphs stand in boxes of their own";
+        } else {
+            EXPECT_EQ(bordered, 0);
         }
     }
 }

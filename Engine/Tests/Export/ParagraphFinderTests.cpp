@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -175,11 +176,58 @@ TEST(ParagraphFinder, ParagraphKeepsItsSizeAndPitch) {
             CParagraphFinder::Split({FullLine(columnLeft, 100), FullLine(columnLeft, 100 + pitch)}, frame, dpi);
     ASSERT_EQ(paragraphs.size(), 1u);
     EXPECT_NEAR(paragraphs[0].FontSize, 12, 0.5);
-    EXPECT_EQ(paragraphs[0].LinePitch, pitch);
+    EXPECT_DOUBLE_EQ(paragraphs[0].LinePitch, pitch);
     EXPECT_EQ(paragraphs[0].Rect.top, 100);
     // A document sets each line at the pitch: the two lines take two pitches.
     EXPECT_NEAR(CParagraphFinder::BoxBottom(paragraphs[0], dpi) - CParagraphFinder::BoxTop(paragraphs[0], dpi),
                 2 * pitch, 1);
+}
+
+// A scan rescaled from 200 dpi: lines of 10.5 pt text 13.5 pt apart, 56.25
+// pixels, their base lines on whole pixels a pixel off here and there, ragged
+// so that nearly every line is a paragraph of its own or of two or three; one
+// line's top raised by a speck. Below a blank line, lines set further apart
+// keep their own pitch.
+TEST(ParagraphFinder, ShortParagraphsOfOneBodyTextTakeTheRunsPitch) {
+    constexpr double bodyPitch = 56.25;
+    constexpr int height = 33;
+    const int jitter[] = {0, 1, -1, 0, 1, 0, -1, 1, 0, -1, 0, 1, 0, 0, -1, 1, 0, 0};
+    const auto line = [](int words, int baseline) {
+        std::string text;
+        for (int i = 0; i < words; i++) {
+            text += i == 0 ? "lolo" : " lolo";
+        }
+        CDocLine each = Line(text, columnLeft, baseline - height, height);
+        each.FontSize = 10.5;
+        return each;
+    };
+    std::vector<CDocLine> lines;
+    const int runLines = static_cast<int>(std::size(jitter));
+    for (int i = 0; i < runLines; i++) {
+        // A full line of 15 words, or a short one that ends its paragraph.
+        lines.push_back(line(i % 3 == 1 || i % 5 == 4 ? 8 : 15,
+                             400 + static_cast<int>(std::lround(i * bodyPitch)) + jitter[i]));
+    }
+    lines[4].Words[2].Rect.top -= 12;
+    lines[4].Rect.top -= 12;
+    const int spacedPitch = 70;
+    const int spacedTop = lines.back().Rect.bottom + 2 * spacedPitch;
+    for (int i = 0; i < 3; i++) {
+        lines.push_back(line(15, spacedTop + i * spacedPitch));
+    }
+    const std::vector<CDocParagraph> paragraphs = CParagraphFinder::Split(lines, frame, dpi);
+    ASSERT_GE(paragraphs.size(), 5u);
+    size_t inRun = 0;
+    for (size_t p = 0; p + 1 < paragraphs.size(); p++) {
+        if (paragraphs[p].Lines.size() > 1) {
+            SCOPED_TRACE(p);
+            EXPECT_NEAR(paragraphs[p].LinePitch, bodyPitch, 0.1);
+            inRun += paragraphs[p].Lines.size();
+        }
+    }
+    EXPECT_GE(inRun, 8u);
+    EXPECT_EQ(paragraphs.back().Lines.size(), 3u);
+    EXPECT_DOUBLE_EQ(paragraphs.back().LinePitch, spacedPitch);
 }
 
 TEST(ParagraphFinder, PlaceFindsAlignmentAndIndents) {
@@ -555,7 +603,8 @@ TEST(FontFamilyFinder, ScannedLinesAreSetNoWiderThanOnThePage) {
             lines.push_back(line);
         }
         ASSERT_DOUBLE_EQ(CFontSizeMeter::PointsOfLines(lines, dpi), 11);
-        EXPECT_DOUBLE_EQ(CFontFamilyFinder::OfLines(lines, &page, dpi).Points, each.points);
+        const CPageInk ink(page);
+        EXPECT_DOUBLE_EQ(CFontFamilyFinder::OfLines(lines, &ink, dpi).Points, each.points);
     }
 }
 
@@ -577,7 +626,8 @@ TEST(FontFamilyFinder, SerifsAreToldByTheirFeetHoweverLightTheyScan) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const CScannedLetters letters = ScannedLetters(each.serifs, each.footGrey);
-        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines({letters.line}, &letters.raster, 200);
+        const CPageInk ink(letters.raster);
+        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines({letters.line}, &ink, 200);
         EXPECT_TRUE(face.Found);
         EXPECT_EQ(face.Family, each.family);
     }

@@ -178,3 +178,22 @@ void ExpectApart(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText&
         }
     }
 }
+
+void ExpectOnePictureOver(const std::vector<CLayoutBlockFound>& blocks, const CRect& picture, double share) {
+    int pictures = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == LBK_Picture) {
+            pictures++;
+            EXPECT_GE(Overlap(block.rect, picture), share)
+                    << "a picture over part of the picture at " << block.rect.left << ", " << block.rect.top;
+        }
+        if (block.kind == LBK_Text) {
+            CRect inside;
+            const bool meets = inside.Intersect(block.rect, picture);
+            EXPECT_FALSE(meets &&
+                         2.0 * inside.Width() * inside.Height() > 1.0 * block.rect.Width() * block.rect.Height())
+                    << "a text block inside the picture at " << block.rect.left << ", " << block.rect.top;
+        }
+    }
+    EXPECT_EQ(pictures, 1);
+}

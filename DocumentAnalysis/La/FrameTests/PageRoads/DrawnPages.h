@@ -64,3 +64,7 @@ std::pair<int, int> BlocksOfPart(const std::vector<CLayoutBlockFound>& blocks, c
 // No block holds lines of both parts.
 void ExpectApart(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText& a, const CDrawnText& b,
                  const char* what);
+
+// One picture block covering at least the share of the picture's box, and no text
+// block lying for the most part inside the box (a piece of the picture read as text).
+void ExpectOnePictureOver(const std::vector<CLayoutBlockFound>& blocks, const OxObj::CRect& picture, double share);

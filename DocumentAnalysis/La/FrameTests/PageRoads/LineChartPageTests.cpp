@@ -37,21 +37,6 @@ TEST(LineChartPageTest, AColourLineChartWithWhiteGapsBetweenItsLinesIsOnePicture
             AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
-    int pictures = 0;
-    for (const CLayoutBlockFound& block : blocks) {
-        if (block.kind == LBK_Picture) {
-            pictures++;
-            EXPECT_GE(Overlap(block.rect, chart), 0.9)
-                    << "a picture over part of the chart at " << block.rect.left << ", " << block.rect.top;
-        }
-        if (block.kind == LBK_Text) {
-            // Nor is any of it text: its years, its dots, its pieces of line.
-            CRect inside;
-            const bool meets = inside.Intersect(block.rect, chart);
-            EXPECT_FALSE(meets &&
-                         2.0 * inside.Width() * inside.Height() > 1.0 * block.rect.Width() * block.rect.Height())
-                    << "a text block inside the chart at " << block.rect.left << ", " << block.rect.top;
-        }
-    }
-    EXPECT_EQ(pictures, 1);
+    // One picture, and none of it text: not its years, its dots, its pieces of line.
+    ExpectOnePictureOver(blocks, chart, 0.9);
 }

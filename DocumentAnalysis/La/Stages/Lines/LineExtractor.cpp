@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
@@ -500,9 +501,62 @@ void CLineExtractor::RemoveLine(CLineArray& lines, int index, OxObj::CArray<CLin
     lines.DeleteAt(index);
 }
 
+void CLineExtractor::FitBandWidenedBeside(CLineDocumentModelObject* line) const {
+    const bool overAbove = line->top > line->UpperBound() + smoothingRadius;
+    const bool overBelow = line->bottom < line->LowerBound() - smoothingRadius;
+    if (line->IsEmpty() || (!overAbove && !overBelow)) {
+        return;
+    }
+    // The kernel is the row profile of the whole area: a caption or another text
+    // beside the line, too far along the row to join it, widens the band of both.
+    // Such a band says nothing against a line of words that runs along the row at
+    // least as far as that gap; a shorter piece (a chart's value label level with
+    // its scale) keeps the test, and so does a line with ink near it left out.
+    const int farGap = line->BandHeight() * fitFactor;
+    if (line->Width() < farGap) {
+        return;
+    }
+    bool aboveBeside = !overAbove;
+    bool belowBeside = !overBelow;
+    OxObj::CArray<CImageObject*> found;
+    FindObjectsInBand(line->UpperBound(), line->LowerBound(), found);
+    for (const CImageObject* object : found) {
+        if (IsTaken(object) || IsCrossing(object) || object->top >= line->bottom || line->top >= object->bottom) {
+            continue;
+        }
+        if (GapAlong(*object, *line) < farGap) {
+            // Ink near the line that stayed out of it: the band may well be its.
+            return;
+        }
+        aboveBeside = aboveBeside || object->top <= line->UpperBound() + smoothingRadius;
+        belowBeside = belowBeside || object->bottom >= line->LowerBound() - smoothingRadius;
+    }
+    if (!aboveBeside || !belowBeside) {
+        return;
+    }
+    // The words' own band: the middle of their reference lines on each side the
+    // band overhangs, within the band and the words.
+    std::vector<int> uppers;
+    std::vector<int> lowers;
+    for (const CImageObject* word : line->Words()) {
+        uppers.push_back(UpperReferenceOf(word));
+        lowers.push_back(LowerReferenceOf(word));
+    }
+    std::nth_element(uppers.begin(), uppers.begin() + uppers.size() / 2, uppers.end());
+    std::nth_element(lowers.begin(), lowers.begin() + lowers.size() / 2, lowers.end());
+    const int upper =
+            overAbove ? std::clamp<int>(uppers[uppers.size() / 2], line->top, line->LowerBound()) : line->UpperBound();
+    const int lower = overBelow ? std::clamp<int>(lowers[lowers.size() / 2], line->UpperBound(), line->bottom)
+                                : line->LowerBound();
+    if (upper < lower) {
+        line->SetTextBounds(lower, upper, line->HasTextBounds());
+    }
+}
+
 void CLineExtractor::FilterLines(CLineArray& lines, OxObj::CArray<CLineInterval>& failures) {
     for (int i = lines.Size() - 1; i >= 0; i--) {
         CLineDocumentModelObject* line = lines[i];
+        FitBandWidenedBeside(line);
         if (line->IsEmpty() || line->top > line->UpperBound() + smoothingRadius ||
             line->bottom < line->LowerBound() - smoothingRadius) {
             RemoveLine(lines, i, &failures);

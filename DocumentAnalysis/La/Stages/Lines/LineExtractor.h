@@ -124,6 +124,9 @@ private:
     bool Sweep(CLineArray& lines, bool diacritics);
     void RunPunctuationSweeps(CLineArray& lines);
     void FilterLines(CLineArray& lines, OxObj::CArray<CLineInterval>& failures);
+    // Fits the band of a line whose words do not reach it to the words, when the rows
+    // the band has beyond them hold the ink of a text standing apart on the same level.
+    void FitBandWidenedBeside(CLineDocumentModelObject* line) const;
     void RemoveLine(CLineArray& lines, int index, OxObj::CArray<CLineInterval>* failures);
     void FillNoise(OxObj::CArray<CImageObject*>& noise) const;
     void AddLetterPieceRows(CLineArray& lines);

@@ -10,6 +10,7 @@
 #include "OxObj/Exception.h"
 #include "Host/Layout.h"
 #include "Host/MarkedAreas.h"
+#include "BatchPage.h"
 #include "CellSizes.h"
 #include "FontFamily.h"
 #include "FontSizeMeter.h"
@@ -31,6 +32,10 @@ namespace {
 constexpr int ruleBandPerInch = 50;
 // A table edge is ruled when a rule runs along this share of it.
 constexpr double ruledShare = 0.7;
+// A box's rule runs along this share of the side of the text inside it, and
+// stands at most this share of an inch from it.
+constexpr double boxRuleShare = 0.9;
+constexpr int boxRuleReachPerInch = 3;
 
 struct COwnWord {
     CDocWord Word;
@@ -269,7 +274,7 @@ std::vector<CDocParagraph> SplitListItems(std::vector<CDocParagraph> paragraphs)
 // paragraph's first word. With the page image the words' sizes are measured
 // from their ink where their boxes are far taller (a blurred scan).
 std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CRect& frame, int resolution,
-                                                const CPageRaster* page) {
+                                                const CPageInk* page) {
     std::vector<std::vector<CDocLine>> hostParagraphs;
     const int count = text->GetParagraphCount();
     for (int p = 0; p < std::max(count, 1); p++) {
@@ -538,12 +543,19 @@ std::vector<int> EdgesOf(ITableBoundaryList* lines) {
     return edges;
 }
 
+bool HasOwnText(IAnalysisPage* page) {
+    return page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0;
+}
+
 class CPageReader {
 public:
-    CPageReader(IAnalysisPage* page, int resolution, const CDocumentBuilder::COptions& options)
+    CPageReader(IAnalysisPage* page, int resolution, const CDocumentBuilder::COptions& options,
+                const CWordMeasures* measures)
         : page(page), resolution(resolution), keepPictures(options.KeepPictures), keepLayout(options.KeepLayout),
-          findFaces(options.FindFaces), onlyBlock(options.OnlyBlock),
-          ownText(page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0) {
+          findFaces(options.FindFaces), onlyBlock(options.OnlyBlock), ownText(HasOwnText(page)),
+          // What the user redacted is blackened on the raster: measures kept
+          // from before are not of those pixels.
+          ink([this]() -> const CPageRaster& { return Raster(); }, RedactedRectsOf(page).empty() ? measures : nullptr) {
         if (ownText) {
             ownWords = OwnWordsOf(page->GetOwnObjects());
         }
@@ -577,12 +589,13 @@ public:
         if (ownText) {
             AddLooseWords(items);
         }
+        JoinLinesCutAtGutter(items);
         if (findFaces) {
             GiveUntoldFaces(items);
             // A scan's words in bold and italic, as its strokes show them (a
             // page's own words have them from their fonts).
             if (!ownText) {
-                CFontStyleFinder::MarkWords(ParagraphsOf(items), Raster(), resolution);
+                CFontStyleFinder::MarkWords(ParagraphsOf(items), ink, resolution);
             }
         }
         // Redacted content goes first: nothing inside a redacted area reaches a
@@ -612,6 +625,62 @@ private:
     // of an address, a date) take the face of the page's other text.
     static void GiveUntoldFaces(std::vector<CPlacedItem>& items) {
         CFontFamilyFinder::GiveUntoldFaces(ParagraphsOf(items));
+    }
+
+    // A heading in large type across columns that the layout cut at the columns' gutter comes as two
+    // text items, its lines' left halves and, read after the left column, their right halves: each
+    // line of the right item goes on the line of the left item at its height, of its height, a
+    // word's space away (a gutter between columns is wider than their lines are high). The right
+    // halves join the left ones' lines, so that the heading is one paragraph of all its words in its
+    // place in the reading order.
+    static void JoinLinesCutAtGutter(std::vector<CPlacedItem>& items) {
+        for (size_t i = 0; i < items.size(); i++) {
+            for (size_t k = i + 1; k < items.size() && IsHeadingText(items[i]); k++) {
+                if (!IsHeadingText(items[k])) {
+                    continue;
+                }
+                auto& left = std::get<CDocParagraph>(items[i].Item);
+                auto& right = std::get<CDocParagraph>(items[k].Item);
+                if (right.Lines.size() > left.Lines.size() || !GoOnLines(left, right)) {
+                    continue;
+                }
+                for (size_t l = 0; l < right.Lines.size(); l++) {
+                    CDocLine& line = left.Lines[l];
+                    std::move(right.Lines[l].Words.begin(), right.Lines[l].Words.end(), std::back_inserter(line.Words));
+                    line.Rect = Joined(line.Rect, right.Lines[l].Rect);
+                }
+                left.Rect = Joined(left.Rect, right.Rect);
+                items[i].Rect = Joined(items[i].Rect, items[k].Rect);
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
+                k = i; // the joined lines may go on farther right still
+            }
+        }
+    }
+
+    // A paragraph of a few lines in the text flow, which a heading may be.
+    static bool IsHeadingText(const CPlacedItem& placed) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
+        return paragraph != nullptr && !placed.Floating && placed.TextType == 0 && paragraph->Frame.IsEmpty() &&
+               !paragraph->Lines.empty() && paragraph->Lines.size() <= headingLines &&
+               std::all_of(paragraph->Lines.begin(), paragraph->Lines.end(),
+                           [](const CDocLine& line) { return !line.Rect.IsEmpty() && !line.Words.empty(); });
+    }
+
+    // Whether each line of the right paragraph goes on the left one's line of its place, from its
+    // top down: as high, at its height, starting right of its end by no more than half its height.
+    static bool GoOnLines(const CDocParagraph& left, const CDocParagraph& right) {
+        for (size_t l = 0; l < right.Lines.size(); l++) {
+            const OxObj::CRect& a = left.Lines[l].Rect;
+            const OxObj::CRect& b = right.Lines[l].Rect;
+            const int height = std::min(a.Height(), b.Height());
+            const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const int gap = b.left - a.right;
+            if (std::max(a.Height(), b.Height()) * 4 > height * 5 || shared * 4 < height * 3 || gap * 2 > height ||
+                gap * 4 < -height) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The paragraphs of the items, those of table cells too.
@@ -653,14 +722,14 @@ private:
             }
         }
         std::vector<CDocParagraph> paragraphs =
-                ParagraphsOfHostText(text, rect, resolution, findFaces ? &Raster() : nullptr);
+                ParagraphsOfHostText(text, rect, resolution, findFaces ? &ink : nullptr);
         if (measured != nullptr) {
             *measured = true;
         }
         if (findFaces) {
             for (CDocParagraph& paragraph : paragraphs) {
                 const CFontFamilyFinder::CFace face =
-                        CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &Raster(), resolution);
+                        CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &ink, resolution);
                 paragraph.Family = face.Family;
                 paragraph.FamilyFound = face.Found;
                 paragraph.SerifWidthLean = face.SerifWidthLean;
@@ -683,6 +752,11 @@ private:
             }
             if (type == pictureTextType) {
                 paragraphs = OneParagraphPerLine(std::move(paragraphs));
+            } else if (!paragraphs.empty() && IsBoxed(rect)) {
+                // A side note in a ruled box keeps its box around its paragraphs.
+                for (CDocParagraph& paragraph : paragraphs) {
+                    paragraph.Border = true;
+                }
             }
             for (CDocParagraph& paragraph : paragraphs) {
                 const OxObj::CRect at = paragraph.Rect.IsEmpty() ? rect : paragraph.Rect;
@@ -1353,7 +1427,7 @@ private:
     // `at` (a row edge when horizontal, else a column edge): inked pixels near
     // the line along most of its length. A half-point grey rule renders lighter
     // than the middle grey, so any ink counts, not only dark pixels.
-    bool IsRuled(int from, int to, int at, bool horizontal) {
+    bool IsRuled(int from, int to, int at, bool horizontal, double share = ruledShare) {
         const CPageRaster& pixels = Raster();
         const int band = std::max(2, resolution / ruleBandPerInch);
         int dark = 0;
@@ -1365,7 +1439,49 @@ private:
                 }
             }
         }
-        return to > from && dark >= ruledShare * (to - from);
+        return to > from && dark >= share * (to - from);
+    }
+
+    // The rule nearest the block's side (top, bottom, left or right, as
+    // `step` goes: -1 outward above or left, +1 below or right) within
+    // reach of it, along the block's length: its row or column, -1 when
+    // there is none. A line of text is inked along much of a row, never as
+    // nearly all along as a rule.
+    int RuleBeside(const OxObj::CRect& rect, bool horizontal, int step) {
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        const int reach = resolution / boxRuleReachPerInch;
+        const int edge = horizontal ? (step < 0 ? rect.top : rect.bottom) : (step < 0 ? rect.left : rect.right);
+        const int from = horizontal ? rect.left : rect.top;
+        const int to = horizontal ? rect.right : rect.bottom;
+        for (int at = edge + step * (band + 1); std::abs(at - edge) <= reach; at += step) {
+            if (IsRuled(from, to, at, horizontal, boxRuleShare)) {
+                return at;
+            }
+        }
+        return -1;
+    }
+
+    // Whether the block stands in a box the page rules around it: a rule on
+    // each side within reach of its text, each running from corner to corner
+    // and ending there. Rules that run on past the corners (a column rule, a
+    // rule across the page under a title) make no box.
+    bool IsBoxed(const OxObj::CRect& rect) {
+        const int top = RuleBeside(rect, true, -1);
+        const int bottom = RuleBeside(rect, true, 1);
+        const int left = RuleBeside(rect, false, -1);
+        const int right = RuleBeside(rect, false, 1);
+        if (top < 0 || bottom < 0 || left < 0 || right < 0) {
+            return false;
+        }
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        const int beyond = resolution / boxRuleReachPerInch;
+        auto closed = [&](int from, int to, int at, bool horizontal) {
+            return IsRuled(from, to, at, horizontal, boxRuleShare) &&
+                   !IsRuled(from - beyond, from - 2 * band, at, horizontal) &&
+                   !IsRuled(to + 2 * band, to + beyond, at, horizontal);
+        };
+        return closed(left, right, top, true) && closed(left, right, bottom, true) &&
+               closed(top, bottom, left, false) && closed(top, bottom, right, false);
     }
 
     // The cell's shading, read inside its rules (the edges' rules and the
@@ -1885,22 +2001,67 @@ private:
     bool ownText;
     std::vector<COwnWord> ownWords;
     std::optional<CPageRaster> raster;
+    // The words' measures: kept from the recognition, else read on the raster.
+    CPageInk ink;
 };
 
 } // namespace
 
-CDocPage CDocumentBuilder::Build(IAnalysisPage* page, int resolution) const {
+CDocPage CDocumentBuilder::Build(IAnalysisPage* page, int resolution, const CWordMeasures* measures) const {
     if (page == nullptr || resolution <= 0) {
         OX_INTERNAL_ERROR();
     }
-    return CPageReader(page, resolution, options).Read();
+    return CPageReader(page, resolution, options, measures).Read();
 }
 
 CDocPage CDocumentBuilder::Build(IBatchPage* page) const {
     if (page == nullptr) {
         OX_INTERNAL_ERROR();
     }
-    return Build(page->GetLayoutPage(), page->GetResolution());
+    IAnalysisPage* layoutPage = page->GetLayoutPage();
+    const auto* own = dynamic_cast<CBatchPage*>(page);
+    const std::shared_ptr<const CWordMeasures> measures = own != nullptr ? own->WordMeasuresOf(layoutPage) : nullptr;
+    return Build(layoutPage, page->GetResolution(), measures.get());
+}
+
+std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* page) {
+    if (page == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    // A page's own words have their faces from their fonts.
+    Image::IImageDocument* document = page->GetImageDocument();
+    if (HasOwnText(page) || document == nullptr) {
+        return nullptr;
+    }
+    const CPageRaster raster =
+            CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
+    auto measures = std::make_shared<CWordMeasures>();
+    const CPageInk ink(raster, measures.get());
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        auto* block = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
+        IHostText* text = block != nullptr ? block->GetText() : nullptr;
+        if (text == nullptr) {
+            continue;
+        }
+        // What the builder measures of each word and letter of the block:
+        // the ink's height, the strokes of a word long enough to tell them
+        // and the slant of one whose strokes show, the feet of the stems.
+        std::vector<CDocLine> lines;
+        for (int l = 0; l < text->GetLineCount(); l++) {
+            lines.push_back(LineOfHostLine(text->GetLine(l)));
+        }
+        CWordInk::MeasureWords(lines, ink);
+        CFontFamilyFinder::FootOfStems(lines, ink);
+        for (const CDocLine& line : lines) {
+            for (const CDocWord& word : line.Words) {
+                if (CFontStyleFinder::Measurable(word) && ink.StrokeWidth(word.Rect) > 0) {
+                    ink.Slant(word.Rect);
+                }
+            }
+        }
+    }
+    return measures;
 }
 
 } // namespace Engine::Export

@@ -15,7 +15,10 @@
 // above, below or beside it) follows or leads it in the reading order.
 #pragma once
 
+#include <memory>
+
 #include "DocumentModel.h"
+#include "PageInk.h"
 #include "Engine/Batch.h"
 
 namespace Engine::Export {
@@ -36,10 +39,16 @@ public:
     explicit CDocumentBuilder(bool keepPictures) { options.KeepPictures = keepPictures; }
     explicit CDocumentBuilder(const COptions& options) : options(options) {}
 
-    // The page's document (its image read only for pictures).
+    // The page's document (its image read only for pictures, and for the
+    // words whose measures the page does not keep).
     CDocPage Build(IBatchPage* page) const;
-    // The same for a host page at a resolution.
-    CDocPage Build(IAnalysisPage* page, int resolution) const;
+    // The same for a host page at a resolution; the words' measures are
+    // taken from measures (may be null) where it holds them.
+    CDocPage Build(IAnalysisPage* page, int resolution, const CWordMeasures* measures = nullptr) const;
+    // What a build that finds faces measures of the recognised words of the
+    // page's text blocks, measured on its image now; null for a page with
+    // words of its own.
+    static std::shared_ptr<const CWordMeasures> MeasureWords(IAnalysisPage* page);
 
 private:
     COptions options;

@@ -65,7 +65,9 @@ struct CDocParagraph {
     // It goes on below a picture anchored in a section above its own, which RTF's readers too start it
     // below before they add SpaceBelowObjects.
     bool BelowPictureOfSectionAbove = false;
-    int LinePitch = 0; // from one line's top to the next one's, 0 when unknown
+    // From one line's base line to the next one's, 0 when unknown; a run of
+    // lines measures it to a fraction of a pixel, which counts over a page.
+    double LinePitch = 0;
     // Not empty: the paragraph stands out of the text flow (a caption, a
     // side note), in a frame of this rectangle on the page; consecutive
     // paragraphs of one rectangle share the frame.
@@ -99,7 +101,8 @@ struct CDocParagraph {
     bool Caption = false;
     // A stamp the user placed on the page (in a frame of its rectangle that
     // keeps its lines): its text colour (0x00BBGGRR), and whether its text
-    // is underlined and its box has a border.
+    // is underlined and its box has a border. A border is also drawn around
+    // the paragraphs of a box the page rules around its text (a side note).
     bool Stamp = false;
     std::uint32_t Color = 0;
     bool Underline = false;

@@ -71,6 +71,31 @@ const CDocWord* HeadWord(const CDocLine& line, const CDocWord& capital, int line
     return nullptr;
 }
 
+// The signs read at the head of a word over the capital's columns (a speck on
+// its serif, a piece of its stroke): none of the word's letters, which start
+// right of the capital. The word's last character is not counted.
+size_t SignsOverCapital(const CDocWord& word, const CDocWord& capital) {
+    size_t signs = 0;
+    while (signs + 1 < word.Text.size() && word.Chars.size() == word.Text.size() && !IsLetter(word.Text[signs]) &&
+           !word.Chars[signs].IsEmpty() && word.Chars[signs].left < capital.Rect.right) {
+        signs++;
+    }
+    return signs;
+}
+
+// The word's ink without the signs over the capital.
+OxObj::CRect InkBesideCapital(const CDocWord& word, const CDocWord& capital) {
+    const size_t signs = SignsOverCapital(word, capital);
+    if (signs == 0) {
+        return word.Rect;
+    }
+    OxObj::CRect ink;
+    for (size_t i = signs; i < word.Chars.size(); i++) {
+        ink.Union(ink, word.Chars[i]);
+    }
+    return ink.IsEmpty() ? word.Rect : ink;
+}
+
 // The height of the line's tallest word besides the capital.
 int TallestWordBeside(const CDocLine& line, const CDocWord& capital) {
     int tallest = 0;
@@ -91,8 +116,9 @@ bool StandsBeside(const CDocLine& line, const CDocWord& capital, int lineHeight)
     if (head == nullptr || head->Rect.IsEmpty()) {
         return false;
     }
-    const int middle = (head->Rect.top + head->Rect.bottom) / 2;
-    const int gap = head->Rect.left - capital.Rect.right;
+    const OxObj::CRect ink = InkBesideCapital(*head, capital);
+    const int middle = (ink.top + ink.bottom) / 2;
+    const int gap = ink.left - capital.Rect.right;
     return middle >= capital.Rect.top && middle <= capital.Rect.bottom && gap >= -lineHeight / 2 &&
            gap <= capitalMostGapLines * lineHeight &&
            capital.Rect.Height() >= capitalLeastLines * TallestWordBeside(line, capital);
@@ -154,6 +180,9 @@ CDropCapital::CJoined MoveCapital(std::vector<std::vector<CDocLine>>& paragraphs
     }
     FitLineToWords(headLine);
     CDocWord& head = headLine.Words.front();
+    const auto signs = static_cast<std::ptrdiff_t>(SignsOverCapital(head, capital));
+    head.Text.erase(head.Text.begin(), head.Text.begin() + signs);
+    head.Chars.erase(head.Chars.begin(), head.Chars.begin() + signs);
     head.Text = capital.Text + head.Text;
     // The capital's ink is no letter of the word's size: its place is left
     // empty, as for any character the recogniser did not place.

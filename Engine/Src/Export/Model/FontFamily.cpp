@@ -170,52 +170,6 @@ int LongestRun(const CPageRaster& page, int left, int right, int y) {
     return longest;
 }
 
-// How many times as wide as its stem a letter's foot is, or 0 when the
-// letter is too small to tell.
-double FootShare(const CPageRaster& page, const OxObj::CRect& letter) {
-    const int height = letter.Height();
-    if (height < 8 || letter.Width() < 2) {
-        return 0;
-    }
-    const int left = letter.left - 1;
-    const int right = letter.right;
-    const int stem = LongestRun(page, left, right, letter.bottom - 1 - height * 3 / 10);
-    if (stem == 0) {
-        return 0;
-    }
-    int foot = 0;
-    for (int y = letter.bottom - 1; y >= letter.bottom - std::max(2, height / 8); y--) {
-        foot = std::max(foot, LongestRun(page, left, right, y));
-    }
-    return 1.0 * foot / stem;
-}
-
-// How many times as wide as their stems the feet of the lines' letters are
-// (the median); nothing when too few stems show.
-std::optional<double> FootOfStems(const std::vector<CDocLine>& lines, const CPageRaster& page) {
-    static const std::u16string stemLetters = u"lIinmhr";
-    std::vector<double> feet;
-    for (const CDocLine& line : lines) {
-        for (const CDocWord& word : line.Words) {
-            if (!HasOwnLetterBoxes(word)) {
-                continue;
-            }
-            for (size_t c = 0; c < word.Text.size(); c++) {
-                if (stemLetters.find(word.Text[c]) == std::u16string::npos) {
-                    continue;
-                }
-                const double share = FootShare(page, word.Chars[c]);
-                if (share > 0) {
-                    feet.push_back(share);
-                }
-            }
-        }
-    }
-    if (feet.size() < leastStems) {
-        return std::nullopt;
-    }
-    return Median(feet);
-}
 
 // How far the width the lines take in the family's face strays from their
 // width on the page, summed over the lines: the sizes of the ratios'
@@ -308,8 +262,8 @@ bool NameHasAny(const std::string& name, std::initializer_list<const char*> part
 
 // The face of lines not of one width: by the feet of their stems, else by
 // the widths of their lines.
-CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const CPageRaster& page, int resolution) {
-    const std::optional<double> foot = FootOfStems(lines, page);
+CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const CPageInk& page, int resolution) {
+    const std::optional<double> foot = CFontFamilyFinder::FootOfStems(lines, page);
     if (foot && *foot >= serifFoot) {
         return {TDocFontFamily::Serif};
     }
@@ -330,7 +284,50 @@ CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const 
 
 } // namespace
 
-CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>& lines, const CPageRaster* page,
+std::optional<double> CFontFamilyFinder::FootOfStems(const std::vector<CDocLine>& lines, const CPageInk& page) {
+    static const std::u16string stemLetters = u"lIinmhr";
+    std::vector<double> feet;
+    for (const CDocLine& line : lines) {
+        for (const CDocWord& word : line.Words) {
+            if (!HasOwnLetterBoxes(word)) {
+                continue;
+            }
+            for (size_t c = 0; c < word.Text.size(); c++) {
+                if (stemLetters.find(word.Text[c]) == std::u16string::npos) {
+                    continue;
+                }
+                const double share = page.FootShare(word.Chars[c]);
+                if (share > 0) {
+                    feet.push_back(share);
+                }
+            }
+        }
+    }
+    if (feet.size() < leastStems) {
+        return std::nullopt;
+    }
+    return Median(feet);
+}
+
+double CFontFamilyFinder::FootShare(const CPageRaster& page, const OxObj::CRect& letter) {
+    const int height = letter.Height();
+    if (height < 8 || letter.Width() < 2) {
+        return 0;
+    }
+    const int left = letter.left - 1;
+    const int right = letter.right;
+    const int stem = LongestRun(page, left, right, letter.bottom - 1 - height * 3 / 10);
+    if (stem == 0) {
+        return 0;
+    }
+    int foot = 0;
+    for (int y = letter.bottom - 1; y >= letter.bottom - std::max(2, height / 8); y--) {
+        foot = std::max(foot, LongestRun(page, left, right, y));
+    }
+    return 1.0 * foot / stem;
+}
+
+CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>& lines, const CPageInk* page,
                                                     int resolution) {
     if (const double pitch = MonoPitch(lines); pitch > 0 && resolution > 0) {
         return {TDocFontFamily::Mono, CFontSizeMeter::Rounded(PixelsToPoints(pitch / monoPitchShare, resolution))};

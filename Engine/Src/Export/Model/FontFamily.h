@@ -13,10 +13,12 @@
 // text) is known by its name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DocumentModel.h"
+#include "PageInk.h"
 #include "PageRaster.h"
 
 namespace Engine::Export {
@@ -37,7 +39,13 @@ public:
     // The face of recognised lines at the page's resolution, from their
     // letters' places and, for the serifs, the page's pixels (null: no serifs
     // are looked for). Serif, not found, when the lines do not say.
-    static CFace OfLines(const std::vector<CDocLine>& lines, const CPageRaster* page, int resolution);
+    static CFace OfLines(const std::vector<CDocLine>& lines, const CPageInk* page, int resolution);
+    // How many times as wide as their stems the feet of the lines' letters
+    // are (the median); nothing when too few stems show.
+    static std::optional<double> FootOfStems(const std::vector<CDocLine>& lines, const CPageInk& page);
+    // How many times as wide as its stem the letter's foot is on the page, or
+    // 0 when the letter is too small to tell.
+    static double FootShare(const CPageRaster& page, const OxObj::CRect& letter);
     // Paragraphs whose feet do not tell their face take together the face whose
     // widths their lines fit better. Paragraphs whose own letters do not tell
     // it take the face most letters of the others are found in; with none

@@ -30,13 +30,12 @@ constexpr double slants[] = {-0.1, 0.0, 0.1, 0.2, 0.3};
 // A word whose ink stands most upright sheared back by at least this slant leans.
 constexpr double italicSlant = 0.15;
 
-OxObj::CRect InsidePage(const CDocWord& word, const CPageRaster& page) {
-    OxObj::CRect rect = word.Rect;
+OxObj::CRect InsidePage(const OxObj::CRect& word, const CPageRaster& page) {
+    OxObj::CRect rect = word;
     rect.Intersect(rect, OxObj::CRect(0, 0, page.Width(), page.Height()));
     return rect;
 }
 
-bool Measurable(const CDocWord& word) { return word.Text.size() >= leastMeasuredLetters && !word.Rect.IsEmpty(); }
 
 // The style of words too short to measure from the words beside them.
 void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& measured) {
@@ -71,9 +70,17 @@ void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& mea
 
 } // namespace
 
-double CFontStyleFinder::StrokeShare(const CDocWord& word, const CPageRaster& page, double emPixels) {
+bool CFontStyleFinder::Measurable(const CDocWord& word) {
+    return word.Text.size() >= leastMeasuredLetters && !word.Rect.IsEmpty();
+}
+
+double CFontStyleFinder::StrokeShare(const CDocWord& word, const CPageInk& page, double emPixels) {
+    return emPixels > 0 ? page.StrokeWidth(word.Rect) / emPixels : 0;
+}
+
+double CFontStyleFinder::StrokeWidth(const OxObj::CRect& word, const CPageRaster& page) {
     const OxObj::CRect rect = InsidePage(word, page);
-    if (rect.IsEmpty() || emPixels <= 0) {
+    if (rect.IsEmpty()) {
         return 0;
     }
     long ink = 0;
@@ -101,10 +108,10 @@ double CFontStyleFinder::StrokeShare(const CDocWord& word, const CPageRaster& pa
         }
         row.swap(below);
     }
-    return edges > 0 ? 2.0 * ink / edges / emPixels : 0;
+    return edges > 0 ? 2.0 * ink / edges : 0;
 }
 
-double CFontStyleFinder::Slant(const CDocWord& word, const CPageRaster& page) {
+double CFontStyleFinder::Slant(const OxObj::CRect& word, const CPageRaster& page) {
     const OxObj::CRect rect = InsidePage(word, page);
     if (rect.IsEmpty()) {
         return 0;
@@ -144,8 +151,7 @@ double CFontStyleFinder::Slant(const CDocWord& word, const CPageRaster& page) {
     return bestSlant;
 }
 
-void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageRaster& page,
-                                 int resolution) {
+void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page, int resolution) {
     std::vector<CDocWord*> words;
     std::vector<size_t> paragraphOf; // of each word
     std::vector<double> shares;
@@ -192,7 +198,7 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
             words[i]->Bold = shares[i] >= (boldParagraph[paragraphOf[i]] ? boldStrokeRatio * middle : boldShare);
-            words[i]->Italic = Slant(*words[i], page) >= italicSlant;
+            words[i]->Italic = page.Slant(words[i]->Rect) >= italicSlant;
         }
     }
     StyleShortWords(words, measured);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "DocumentModel.h"
+#include "PageInk.h"
 #include "PageRaster.h"
 
 namespace Engine::Export {
@@ -31,12 +32,17 @@ public:
     // Marks the words of the paragraphs bold and italic as the page's pixels
     // show them (the paragraphs' sizes give the em); the paragraphs of all
     // their words so become bold or italic paragraphs.
-    static void MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageRaster& page, int resolution);
+    static void MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page, int resolution);
+    // Whether the word is long enough for its weight and lean to be measured.
+    static bool Measurable(const CDocWord& word);
     // A word's stroke width as a share of the em (0 when it shows no ink).
-    static double StrokeShare(const CDocWord& word, const CPageRaster& page, double emPixels);
-    // The slant (horizontal shift per pixel up) by which the word's ink
-    // sheared back stands most upright, among the slants looked at.
-    static double Slant(const CDocWord& word, const CPageRaster& page);
+    static double StrokeShare(const CDocWord& word, const CPageInk& page, double emPixels);
+    // Twice the dark pixels inside the word's box over their edges: the width
+    // in pixels of its strokes (0 when it shows no ink).
+    static double StrokeWidth(const OxObj::CRect& word, const CPageRaster& page);
+    // The slant (horizontal shift per pixel up) by which the ink inside the
+    // word's box sheared back stands most upright, among the slants looked at.
+    static double Slant(const OxObj::CRect& word, const CPageRaster& page);
 };
 
 } // namespace Engine::Export

@@ -1,6 +1,7 @@
 #include "PageLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ParagraphFinder.h"
 #include "PictureWrap.h"
@@ -132,6 +133,52 @@ void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
             std::get<CDocParagraph>(column.Items[i]).FrameWidth = width;
         }
         first = end;
+    }
+}
+
+// A paragraph indented from its column's right edge (justified lines that
+// end short of it) keeps room for each of its lines as the document's face
+// sets them: the indent is where the widest line's ink ends on the page, and
+// a face that sets a line a little wider than the page's (a size rounded to
+// half points, a misread letter) would push a word onto a line of its own.
+void KeepRoomForLines(CDocParagraph& paragraph, const OxObj::CRect& column, int resolution) {
+    if (paragraph.RightIndent <= 0) {
+        return;
+    }
+    const std::vector<double> set = CTextWidthMeter::Points(paragraph.LineTexts(), paragraph.Family, paragraph.Bold,
+                                                            paragraph.Italic, paragraph.FontSize);
+    int needed = 0;
+    for (size_t i = 0; i < set.size(); i++) {
+        const int width = static_cast<int>(std::ceil(set[i] * resolution / 72.0));
+        const int start = paragraph.LeftIndent + (i == 0 ? std::max(0, paragraph.FirstLineIndent) : 0);
+        needed = std::max(needed, start + width + width / CTextWidthMeter::slackParts);
+    }
+    paragraph.RightIndent = std::clamp(column.Width() - needed, 0, paragraph.RightIndent);
+}
+
+// Bordered paragraphs one after the other in the column's flow (a ruled box's)
+// take one pair of side indents, the smallest of theirs, each first line kept
+// where it stands: the documents' readers draw one box around bordered
+// paragraphs of the same indents, and a box of its own around each else.
+void ShareBoxIndents(CDocColumn& column) {
+    auto bordered = [&column](size_t i) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&column.Items[i]);
+        return paragraph != nullptr && paragraph->Border && paragraph->Frame.IsEmpty() ? paragraph : nullptr;
+    };
+    for (size_t first = 0; first < column.Items.size();) {
+        size_t end = first;
+        int left = 0, right = 0;
+        for (; end < column.Items.size() && bordered(end) != nullptr; end++) {
+            left = end == first ? bordered(end)->LeftIndent : std::min(left, bordered(end)->LeftIndent);
+            right = end == first ? bordered(end)->RightIndent : std::min(right, bordered(end)->RightIndent);
+        }
+        for (size_t i = first; i < end; i++) {
+            auto& paragraph = std::get<CDocParagraph>(column.Items[i]);
+            paragraph.FirstLineIndent += paragraph.LeftIndent - left;
+            paragraph.LeftIndent = left;
+            paragraph.RightIndent = right;
+        }
+        first = std::max(end, first + 1);
     }
 }
 
@@ -346,6 +393,7 @@ void CPageLayout::Place(CDocPage& page) {
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
+                    KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
                                                                         sectionTop, below, belowInk);
@@ -368,6 +416,7 @@ void CPageLayout::Place(CDocPage& page) {
                     above = std::max(above, rect.bottom);
                 }
             }
+            ShareBoxIndents(column);
             sectionBottom = std::max(sectionBottom, above);
         }
         sectionTop = sectionBottom;

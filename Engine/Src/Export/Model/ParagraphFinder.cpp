@@ -28,6 +28,11 @@ constexpr double justifiedToleranceShare = 0.2;
 constexpr double indentShare = 0.8;
 // How far the ink of descenders reaches below the base line, as a share of the em.
 constexpr double descenderShare = 0.21;
+// A paragraph whose lines step from base line to base line within this share
+// of the em of the block's run of lines is set at the run's pitch: a short
+// paragraph's own steps, a pixel or two off each on a scan, would carry their
+// error into every line below it.
+constexpr double runPitchToleranceShare = 0.2;
 // Characters whose ink reaches below the base line.
 constexpr std::u16string_view descending = u"gjpqyQ,;()[]{}|@";
 
@@ -187,20 +192,19 @@ public:
         }
         std::sort(known.begin(), known.end());
         em = known.empty() ? height / 0.95 : EmPixels(known[known.size() / 2], resolution);
+        for (const CDocLine& line : lines) {
+            baselines.push_back(BaselineOf(line, em));
+        }
+        runPitch = RunPitchOf();
     }
 
     // Whether a paragraph starts at line i (i > 0).
     bool StartsParagraph(size_t i) const {
+        if (EndsRun(i)) {
+            return true;
+        }
         const OxObj::CRect& above = lines[i - 1].Rect;
         const OxObj::CRect& here = lines[i].Rect;
-        const int gap = here.top - above.bottom;
-        if (gap > usualGap + paragraphGapShare * height) {
-            return true;
-        }
-        if (sizes[i] > 0 && sizes[i - 1] > 0 &&
-            std::max(sizes[i], sizes[i - 1]) > headingSizeRatio * std::min(sizes[i], sizes[i - 1])) {
-            return true;
-        }
         if (IsListMark(lines[i])) {
             return true;
         }
@@ -222,7 +226,65 @@ public:
         return here.left - usualLeft >= indentShare * em && std::abs(above.left - usualLeft) <= tolerance;
     }
 
+    // The line pitch of the lines first..last (at least two): the pitch of
+    // the block's run of lines where their own steps from base line to base
+    // line keep to it, else the median of their own steps.
+    double PitchOf(size_t first, size_t last) const {
+        std::vector<double> steps;
+        for (size_t i = first + 1; i <= last; i++) {
+            steps.push_back(baselines[i] - baselines[i - 1]);
+        }
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+        const double own = steps[steps.size() / 2];
+        if (runPitch > 0 && std::abs(own - runPitch) <= runPitchToleranceShare * em) {
+            return runPitch;
+        }
+        return std::max(0.0, own);
+    }
+
 private:
+    // Whether line i stands apart from the line above by a paragraph's white
+    // or by its size (a heading and its text): the run of lines of one body
+    // text ends there.
+    bool EndsRun(size_t i) const {
+        const int gap = lines[i].Rect.top - lines[i - 1].Rect.bottom;
+        if (gap > usualGap + paragraphGapShare * height) {
+            return true;
+        }
+        return sizes[i] > 0 && sizes[i - 1] > 0 &&
+               std::max(sizes[i], sizes[i - 1]) > headingSizeRatio * std::min(sizes[i], sizes[i - 1]);
+    }
+
+    // The pitch of the block's runs of lines of one body text, its short
+    // paragraphs (ragged lines each ending short of the edge) and long ones
+    // alike: the mean of the steps from base line to base line within the
+    // runs that keep near their median, 0 where no two lines follow each
+    // other. The mean over many lines keeps the fraction of a pixel that a
+    // scan's rescaled lines step by, which a document sets each line at.
+    double RunPitchOf() const {
+        std::vector<double> steps;
+        for (size_t i = 1; i < lines.size(); i++) {
+            if (!EndsRun(i) && baselines[i] > baselines[i - 1]) {
+                steps.push_back(baselines[i] - baselines[i - 1]);
+            }
+        }
+        if (steps.empty()) {
+            return 0;
+        }
+        std::vector<double> sorted = steps;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        double sum = 0;
+        int count = 0;
+        for (double step : steps) {
+            if (std::abs(step - median) <= runPitchToleranceShare * em) {
+                sum += step;
+                count++;
+            }
+        }
+        return sum / count;
+    }
+
     const std::vector<CDocLine>& lines;
     int resolution;
     std::vector<double> sizes;
@@ -234,10 +296,13 @@ private:
     // The block's own white between the ink of two words of a line, 0 when
     // its words have no places.
     int usualSpace = 0;
+    std::vector<double> baselines;
+    double runPitch = 0;
 };
 
-void Finish(CDocParagraph& paragraph, int resolution) {
-    std::vector<int> pitches;
+// Sets the paragraph's rectangle, size and line pitch; its lines are the
+// block's lines from first on.
+void Finish(CDocParagraph& paragraph, const CBlockLines& block, size_t first, int resolution) {
     paragraph.Rect = OxObj::CRect();
     // The paragraph's one size is the median of its lines' sizes (in half points), so that a line set
     // larger (beside a drop cap) or misread does not change the size of the others.
@@ -245,14 +310,11 @@ void Finish(CDocParagraph& paragraph, int resolution) {
     for (size_t i = 0; i < paragraph.Lines.size(); i++) {
         const OxObj::CRect& rect = paragraph.Lines[i].Rect;
         paragraph.Rect.Union(paragraph.Rect, rect);
-        if (i > 0) {
-            pitches.push_back(rect.top - paragraph.Lines[i - 1].Rect.top);
-        }
         if (paragraph.Lines[i].FontSize > 0) {
             halfPoints.push_back(static_cast<int>(std::lround(paragraph.Lines[i].FontSize * 2)));
         }
     }
-    paragraph.LinePitch = std::max(0, MedianOf(pitches));
+    paragraph.LinePitch = paragraph.Lines.size() > 1 ? block.PitchOf(first, first + paragraph.Lines.size() - 1) : 0;
     const double measured = halfPoints.size() == paragraph.Lines.size()
                                     ? CFontSizeMeter::Rounded(MedianOf(halfPoints) / 2.0)
                                     : CFontSizeMeter::PointsOfLines(paragraph.Lines, resolution);
@@ -273,15 +335,17 @@ std::vector<CDocParagraph> CParagraphFinder::Split(std::vector<CDocLine> lines, 
     }
     const CBlockLines block(lines, frame, resolution);
     CDocParagraph current;
+    size_t first = 0;
     for (size_t i = 0; i < lines.size(); i++) {
         if (i > 0 && block.StartsParagraph(i)) {
-            Finish(current, resolution);
+            Finish(current, block, first, resolution);
             paragraphs.push_back(std::move(current));
             current = CDocParagraph();
+            first = i;
         }
         current.Lines.push_back(lines[i]);
     }
-    Finish(current, resolution);
+    Finish(current, block, first, resolution);
     paragraphs.push_back(std::move(current));
     return paragraphs;
 }

@@ -27,8 +27,10 @@ class CParagraphFinder {
 public:
     // The paragraphs of the lines of one block (in reading order), each with
     // its font size (the lines' own sizes where they have them, else
-    // measured), rectangle and line pitch. The block's frame is the
-    // rectangle of its area on the page.
+    // measured), rectangle and line pitch: the pitch of the block's run of
+    // lines of one body text where the paragraph's own lines keep to it, so
+    // that a column of short paragraphs shares one pitch. The block's frame
+    // is the rectangle of its area on the page.
     static std::vector<CDocParagraph> Split(std::vector<CDocLine> lines, const OxObj::CRect& frame, int resolution);
 
     // Sets the paragraph's alignment and indents against the column that

@@ -19,8 +19,8 @@ constexpr size_t inkQuantile = 4;
 
 } // namespace
 
-int CWordInk::HeightOf(const CDocWord& word, const CPageRaster& page) {
-    OxObj::CRect rect = word.Rect;
+int CWordInk::HeightOf(const OxObj::CRect& word, const CPageRaster& page) {
+    OxObj::CRect rect = word;
     rect.Intersect(rect, OxObj::CRect(0, 0, page.Width(), page.Height()));
     if (rect.IsEmpty()) {
         return 0;
@@ -53,10 +53,10 @@ int CWordInk::HeightOf(const CDocWord& word, const CPageRaster& page) {
     return height < tightShare * rect.Height() ? height : 0;
 }
 
-void CWordInk::MeasureWords(std::vector<CDocLine>& lines, const CPageRaster& page) {
+void CWordInk::MeasureWords(std::vector<CDocLine>& lines, const CPageInk& page) {
     for (CDocLine& line : lines) {
         for (CDocWord& word : line.Words) {
-            word.InkHeight = HeightOf(word, page);
+            word.InkHeight = page.InkHeight(word.Rect);
         }
     }
 }

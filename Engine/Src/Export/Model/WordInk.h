@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DocumentModel.h"
+#include "PageInk.h"
 #include "PageRaster.h"
 
 namespace Engine::Export {
@@ -21,9 +22,9 @@ class CWordInk {
 public:
     // The height in pixels of the ink inside the word's box, or 0 when the
     // box holds no clear ink or its ink fills most of its height.
-    static int HeightOf(const CDocWord& word, const CPageRaster& page);
+    static int HeightOf(const OxObj::CRect& word, const CPageRaster& page);
     // Sets the ink height of each word of the lines.
-    static void MeasureWords(std::vector<CDocLine>& lines, const CPageRaster& page);
+    static void MeasureWords(std::vector<CDocLine>& lines, const CPageInk& page);
 };
 
 } // namespace Engine::Export

@@ -259,14 +259,14 @@ bool CEngine::Recognize(IProcessContext* context) {
     });
 }
 
-bool CEngine::RecognizeForConversion(IProcessContext* context, bool& synthesize) {
+bool CEngine::RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize) {
     CStage stage(context);
     CheckHasPages(*this);
     const CPages pages = GetSelectedPages();
     return stage.Run([&] {
         OxObj::CPtr<CRecognizeCallback> callback(new CRecognizeCallback(context));
         CheckLanguages();
-        const DWORD result = GetBatch()->RecognizeForConversion(pages, 0, callback);
+        const DWORD result = GetBatch()->RecognizeForConversion(pages, exportFormat, callback);
         ReportIncompleteRun(result, context);
         synthesize = (result & BR_Synthesize) != 0;
     });

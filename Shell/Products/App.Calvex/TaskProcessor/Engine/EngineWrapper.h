@@ -31,7 +31,11 @@ public:
     virtual bool AddImages(const OxObj::CArray<OxObj::CUnicodeString>& files, IProcessContext* context,
                            const OxObj::CArray<OxObj::CString>* passwords) = 0;
     virtual bool Recognize(IProcessContext* context) = 0;
-    virtual bool RecognizeForConversion(IProcessContext* context, bool& synthesize) = 0;
+    // Recognises the selected pages for an export in exportFormat (its code;
+    // -1 when not known), which may have the recognition measure what the
+    // export reads of the page images; synthesize tells whether synthesis
+    // must follow.
+    virtual bool RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize) = 0;
     virtual bool Synthesize(IProcessContext* context) = 0;
     // 17: false at once when no page is selected.
     virtual bool Export(int format, const OxObj::CUnicodeString& path, IProcessContext* context) = 0;

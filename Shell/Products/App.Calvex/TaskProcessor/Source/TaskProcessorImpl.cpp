@@ -343,18 +343,18 @@ bool CTaskProcessor::AddFiles(const OxObj::CArray<CUnicodeString>& files,
     }
 }
 
-bool CTaskProcessor::RecognizeAndSynthesize(IProcessContext* context, CProgressSplitter* splitter) {
+bool CTaskProcessor::RecognizeAndSynthesize(IProcessContext* context, CProgressSplitter* splitter, int formatCode) {
     bool synthesize = false;
-    return RecognizeForConversion(context, splitter, CProgressSplitter::RecognizeUnits, synthesize) &&
+    return RecognizeForConversion(context, splitter, CProgressSplitter::RecognizeUnits, formatCode, synthesize) &&
            SynthesizeSelection(context, splitter, synthesize);
 }
 
 bool CTaskProcessor::RecognizeForConversion(IProcessContext* context, CProgressSplitter* splitter, int units,
-                                            bool& synthesize) {
+                                            int formatCode, bool& synthesize) {
     CheckStage(context, splitter, true);
     try {
         splitter->Step(units);
-        return engine->RecognizeForConversion(context, synthesize) && !IsStopped(context);
+        return engine->RecognizeForConversion(context, formatCode, synthesize) && !IsStopped(context);
     } catch (OxObj::CException* exception) {
         OxObj::Warning(exception);
         exception->Delete();
@@ -680,7 +680,7 @@ void CTaskProcessor::RunTaskTogether(CTaskDescription& task, IProcessContext* co
             const int units = CProgressSplitter::RecognizeUnits *
                               static_cast<int>(std::count_if(group.begin(), group.end(),
                                                              [](const CGroupFile& f) { return f.Opened; }));
-            recognized = RecognizeForConversion(context, &splitter, units, synthesize);
+            recognized = RecognizeForConversion(context, &splitter, units, task.FormatCode, synthesize);
             if (IsStopped(context)) {
                 return;
             }
@@ -737,7 +737,7 @@ void CTaskProcessor::WriteTaskResult(CTaskDescription& task, int index, const CT
     bool recognized = true;
     if (!IsStopped(context)) {
         if (recognition == TR_Recognize) {
-            recognized = RecognizeAndSynthesize(context, &splitter);
+            recognized = RecognizeAndSynthesize(context, &splitter, task.FormatCode);
         } else if (recognition != TR_AsItIs) {
             recognized = SynthesizeSelection(context, &splitter, recognition == TR_Synthesize);
         }

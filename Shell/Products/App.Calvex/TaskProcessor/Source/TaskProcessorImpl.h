@@ -96,10 +96,11 @@ private:
     // The stage routines: false after a failure (reported as a warning).
     bool AddFiles(const OxObj::CArray<OxObj::CUnicodeString>& files, const OxObj::CArray<OxObj::CString>& passwords,
                   IProcessContext* context, CProgressSplitter* splitter);
-    bool RecognizeAndSynthesize(IProcessContext* context, CProgressSplitter* splitter);
+    bool RecognizeAndSynthesize(IProcessContext* context, CProgressSplitter* splitter, int formatCode);
     // The selected pages recognised for a conversion in the next units of
     // the progress; synthesize tells whether a page holds recognised blocks.
-    bool RecognizeForConversion(IProcessContext* context, CProgressSplitter* splitter, int units, bool& synthesize);
+    bool RecognizeForConversion(IProcessContext* context, CProgressSplitter* splitter, int units, int formatCode,
+                                bool& synthesize);
     // The selected pages synthesised (when synthesize) in the next units.
     bool SynthesizeSelection(IProcessContext* context, CProgressSplitter* splitter, bool synthesize);
     bool ExportResult(const OxObj::CUnicodeString& path, int formatCode, IProcessContext* context,

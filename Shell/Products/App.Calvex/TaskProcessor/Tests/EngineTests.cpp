@@ -222,7 +222,7 @@ TEST_F(EngineTest, StagesOnAnEmptyBatchRaiseTheNoPagesError) {
     auto context = StartContext();
     bool synthesize = false;
     EXPECT_EQ(CheckErrorName([&] { engine->Recognize(context.get()); }), u"ERR_CV_NO_PAGES_IN_BATCH");
-    EXPECT_EQ(CheckErrorName([&] { engine->RecognizeForConversion(context.get(), synthesize); }),
+    EXPECT_EQ(CheckErrorName([&] { engine->RecognizeForConversion(context.get(), -1, synthesize); }),
               u"ERR_CV_NO_PAGES_IN_BATCH");
     EXPECT_EQ(CheckErrorName([&] { engine->Synthesize(context.get()); }), u"ERR_CV_NO_PAGES_IN_BATCH");
     EXPECT_EQ(CheckErrorName([&] { engine->Export(1, OxObj::CUnicodeString(u"/tmp/x"), context.get()); }),

@@ -1,0 +1,86 @@
+// What the document builder measures of recognised words on the page image:
+// the height of each word's ink, the width of its strokes and the slant of
+// its letters (its size, weight and lean), and the feet of its letters'
+// stems (serifs).
+//
+// A conversion lets a page's image go once the page is recognised; the
+// export would render the page and straighten it again only to measure its
+// words. The recognise stage measures them while it still holds the image
+// (CPageInk::Keep) and the page keeps the measures (CWordMeasures); the
+// export's CPageInk answers from them and reads the page image only for a
+// word or letter they do not hold (one the text synthesis changed, a table
+// cell's), so the document is the same either way.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "PageRaster.h"
+
+namespace Engine::Export {
+
+// The measures of one page's words and letters, by their rectangles.
+class CWordMeasures {
+public:
+    // A word's measures, each known or not.
+    struct CWord {
+        std::optional<int> InkHeight;
+        std::optional<double> StrokeWidth;
+        std::optional<double> Slant;
+    };
+    // The measures of the word or letter of that rectangle (null: none kept).
+    const CWord* FindWord(const OxObj::CRect& rect) const;
+    const double* FindFoot(const OxObj::CRect& letter) const;
+    // The measures of the word of that rectangle, to be set.
+    CWord& Word(const OxObj::CRect& rect) { return words[Key(rect)]; }
+    void SetFoot(const OxObj::CRect& letter, double share) { feet[Key(letter)] = share; }
+    size_t WordCount() const { return words.size(); }
+
+private:
+    struct CKey {
+        long left, top, right, bottom;
+        bool operator==(const CKey&) const = default;
+    };
+    struct CKeyHash {
+        size_t operator()(const CKey& key) const;
+    };
+    static CKey Key(const OxObj::CRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+    std::unordered_map<CKey, CWord, CKeyHash> words;
+    std::unordered_map<CKey, double, CKeyHash> feet;
+};
+
+// The measures of words and letters on one page: from kept measures where
+// they hold the rectangle, else from the page's pixels (read the first time
+// a measure needs them).
+class CPageInk {
+public:
+    using TRaster = std::function<const CPageRaster&()>;
+    // The measures of the page's pixels, read when first needed; kept (may be
+    // null) answers first. Measures made from the pixels are written into
+    // recorded when it is given.
+    explicit CPageInk(TRaster raster, const CWordMeasures* kept = nullptr, CWordMeasures* recorded = nullptr);
+    // The measures of a raster the caller holds (alive while this object is),
+    // written into recorded when it is given.
+    CPageInk(const CPageRaster& raster, // NOLINT(google-explicit-constructor): read as the raster itself
+             CWordMeasures* recorded = nullptr);
+
+    // The height of the ink inside the word's box (CWordInk::HeightOf).
+    int InkHeight(const OxObj::CRect& word) const;
+    // Twice the word's dark pixels over their edges: its strokes' width in
+    // pixels (0 when it shows no ink).
+    double StrokeWidth(const OxObj::CRect& word) const;
+    // The slant by which the word's ink stands most upright (CFontStyleFinder::Slant).
+    double Slant(const OxObj::CRect& word) const;
+    // How many times as wide as its stem the letter's foot is, or 0 when the
+    // letter is too small to tell (CFontFamilyFinder::FootShare).
+    double FootShare(const OxObj::CRect& letter) const;
+
+private:
+    TRaster raster;
+    const CWordMeasures* kept;
+    CWordMeasures* recorded;
+};
+
+} // namespace Engine::Export

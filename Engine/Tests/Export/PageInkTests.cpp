@@ -1,0 +1,95 @@
+// The measures of words kept from the recognition answer for the page's
+// pixels: the same values, without reading the page, and the pixels are read
+// for any measure not kept.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Export/Model/FontFamily.h"
+#include "Export/Model/PageInk.h"
+#include "Export/Model/PageRaster.h"
+#include "Export/Model/WordInk.h"
+#include "Host/ImageServices.h"
+
+namespace EngineTesting {
+
+using namespace Engine::Export;
+
+namespace {
+
+// A grey raster drawn from rows of '#' (black), '+' (grey) and '.' (white).
+CPageRaster RasterOf(const std::vector<std::string>& rows) {
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), 300);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* pixels = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < static_cast<int>(rows.size()); y++) {
+        Image::CGrayColor* row = pixels->GetRow(y);
+        for (size_t x = 0; x < rows[y].size(); x++) {
+            row[x].Value = rows[y][x] == '#' ? 0 : rows[y][x] == '+' ? 128 : 255;
+        }
+        pixels->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    return CPageRaster::Read(document->GetColorImage());
+}
+
+// Two letters leaning right, the second on a wide foot, in a box far taller
+// than their ink; a plain bar beside them.
+const std::vector<std::string> page = {
+        "..............................", "..............................", "......##........##............",
+        "......##........##......###...", ".....##........##.......###...", ".....##........##.......###...",
+        "....##........##........###...", "....##........##........###...", "...##........##.........###...",
+        "...##.......######......###...", "............######............", "..............................",
+        "..............................", "..............................",
+};
+const OxObj::CRect word(2, 0, 20, 14);
+const OxObj::CRect letter(11, 2, 19, 11);
+const OxObj::CRect bar(23, 2, 28, 11);
+
+} // namespace
+
+TEST(PageInk, KeptMeasuresAnswerAsThePixelsWouldAndThePixelsAreReadOnlyForTheOthers) {
+    const CPageRaster raster = RasterOf(page);
+    const CPageInk pixels(raster);
+    CWordMeasures kept;
+    {
+        const CPageInk recording(raster, &kept);
+        recording.InkHeight(word);
+        recording.StrokeWidth(word);
+        recording.Slant(word);
+        recording.FootShare(letter);
+        // A word whose height alone was measured.
+        recording.InkHeight(bar);
+    }
+    int reads = 0;
+    const CPageInk fromKept(
+            [&]() -> const CPageRaster& {
+                reads++;
+                return raster;
+            },
+            &kept);
+    // The measures are those of the pixels: the box is taller than the ink,
+    // the letters lean, the foot is wider than its stem.
+    EXPECT_GT(pixels.InkHeight(word), 0);
+    EXPECT_GT(pixels.Slant(word), 0);
+    EXPECT_GT(pixels.FootShare(letter), 1);
+    EXPECT_EQ(fromKept.InkHeight(word), pixels.InkHeight(word));
+    EXPECT_EQ(fromKept.StrokeWidth(word), pixels.StrokeWidth(word));
+    EXPECT_EQ(fromKept.Slant(word), pixels.Slant(word));
+    EXPECT_EQ(fromKept.FootShare(letter), pixels.FootShare(letter));
+    EXPECT_EQ(fromKept.InkHeight(bar), pixels.InkHeight(bar));
+    EXPECT_EQ(reads, 0);
+    // What was not measured comes from the pixels: another measure of a kept
+    // word, another word's, another letter's.
+    EXPECT_EQ(fromKept.StrokeWidth(bar), pixels.StrokeWidth(bar));
+    EXPECT_NE(pixels.StrokeWidth(bar), 0);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(fromKept.Slant(OxObj::CRect(2, 2, 10, 10)), pixels.Slant(OxObj::CRect(2, 2, 10, 10)));
+    EXPECT_EQ(fromKept.FootShare(OxObj::CRect(3, 2, 10, 11)), pixels.FootShare(OxObj::CRect(3, 2, 10, 11)));
+    EXPECT_EQ(reads, 3);
+}
+
+} // namespace EngineTesting
