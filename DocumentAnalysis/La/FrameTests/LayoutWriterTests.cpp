@@ -274,6 +274,13 @@ void ProposePhotographPieceAsText(const CModelSearchContext&, CDocumentAnalysisR
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 180, 200, 300)), 0, false, false));
 }
 
+// The text under the photograph of the two-photographs page, and the
+// photograph's lower left part read as text after it.
+void ProposeTextUnderAPhotographPieceAfterIt(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 320, 350, 380)), 0, false, false));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 200, 150, 300)), 0, false, false));
+}
+
 CPtr<ILABlock> TextBlockAt(const CRect& rect) {
     CPtr<ILABlock> block = OxObj::CreateObject<ILABlock>(u"LATextBlock");
     CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
@@ -532,4 +539,25 @@ TEST_F(LayoutWriterTest, APieceOfAPhotographReadAsTextJoinsItsPictureAndAPaperGa
     ASSERT_EQ(blocks->GetCount(), 2);
     EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
     EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(370, 60, 680, 300));
+}
+
+// The rest of the left photograph is a picture tone the result lost: written
+// before the text under it, it joins the piece read as text, and the picture
+// stays where a reader meets it, before that text, not where the piece was read.
+TEST_F(LayoutWriterTest, APictureJoinedFromItsPiecesIsReadWhereItsFirstPieceWas) {
+    CAnalysisStagesScope scope(ProposingStages(ProposeTextUnderAPhotographPieceAfterIt));
+    CPtr<IAnalysisPage> page = TwoPhotographsPage();
+    CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
+    CRequestAndResult pair;
+    AnalyzeWholePage(manager, page.Get(), params.Get(), pair);
+    CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
+    objects.SetExtractionResolution(300);
+    objects.PictureTextures().Add(CRectangularArea(150, 60, 350, 300));
+    CTextTree tree;
+    manager.WriteAnalysisResult(page.Get(), pair, &tree, CProgressSlice{98, 100});
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    ASSERT_EQ(blocks->GetCount(), 2);
+    EXPECT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 320, 350, 380));
 }

@@ -294,6 +294,10 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
             OxObj::CRect joined;
             joined.Union(written[i]->GetRegion()->GetBoundingRect(), written[j]->GetRegion()->GetBoundingRect());
             SetPictureRect(written[i].Get(), joined);
+            // The picture is read where its first part was (a lost picture
+            // stands before the text under it; a piece of it read as text
+            // may stand after that text).
+            TakePlaceOf(written[i].Get(), written[j].Get());
             RemoveWritten(written, j, position);
             removed++;
             // The larger picture may now cover one it passed over before.
@@ -381,6 +385,18 @@ void CLayoutWriter::RemoveWritten(CLABlockArray& written, int index, int& positi
         position -= at < position ? 1 : 0;
     }
     written.DeleteAt(index);
+}
+
+void CLayoutWriter::TakePlaceOf(ILABlock* block, ILABlock* other) {
+    ILABlockList* blocks = layout->GetBlocks();
+    const int at = blocks->IndexOf(block);
+    const int place = blocks->IndexOf(other);
+    if (at == -1 || place == -1 || place > at) {
+        return;
+    }
+    const OxObj::CPtr<ILABlock> kept(block);
+    blocks->RemoveAt(at);
+    blocks->InsertAt(place, block);
 }
 
 void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
