@@ -246,6 +246,41 @@ void AnalyzeWholePage(CDocumentAnalyzerManager& manager, IAnalysisPage* page, IP
                         false, false);
 }
 
+// A white 300 dpi grey page 720 x 400: two photographs of dark varied tones
+// at (40, 60, 350, 300) and (370, 60, 680, 300), 20 pixels of white paper
+// between them.
+CPtr<IAnalysisPage> TwoPhotographsPage() {
+    CGreyDrawing page(400);
+    for (int y = 60; y < 300; y++) {
+        for (int x = 40; x < 680; x++) {
+            if (x < 350 || x >= 370) {
+                page.Set(x, y, 60 + (x * 7 + y * 13) % 120);
+            }
+        }
+    }
+    return page.Page();
+}
+
+// The two photographs each proposed as a picture.
+void ProposeTwoPhotographs(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(40, 60, 350, 300))));
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(370, 60, 680, 300))));
+}
+
+// The lower left part of the left photograph proposed as a text block, its
+// upper right part as a picture: the part read as text is picture all over.
+void ProposePhotographPieceAsText(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(200, 60, 350, 150))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 180, 200, 300)), 0, false, false));
+}
+
+// The text under the photograph of the two-photographs page, and the
+// photograph's lower left part read as text after it.
+void ProposeTextUnderAPhotographPieceAfterIt(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 320, 350, 380)), 0, false, false));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 200, 150, 300)), 0, false, false));
+}
+
 CPtr<ILABlock> TextBlockAt(const CRect& rect) {
     CPtr<ILABlock> block = OxObj::CreateObject<ILABlock>(u"LATextBlock");
     CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
@@ -484,4 +519,45 @@ TEST_F(LayoutWriterTest, WritingWithATreeWritesTheLayoutSeparators) {
             EXPECT_EQ(layout->GetSeparators()->GetItem(0)->GetOrientation(), 1);
         }
     }
+}
+
+// A piece of a photograph the layout proposed as text is written as a
+// picture and becomes one picture with the photograph's other piece; two
+// photographs parted by a strip of white paper stay two pictures.
+TEST_F(LayoutWriterTest, APieceOfAPhotographReadAsTextJoinsItsPictureAndAPaperGapPartsTwo) {
+    {
+        CAnalysisStagesScope scope(ProposingStages(ProposePhotographPieceAsText));
+        CPtr<IAnalysisPage> page = TwoPhotographsPage();
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 1);
+        EXPECT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
+    }
+    CAnalysisStagesScope scope(ProposingStages(ProposeTwoPhotographs));
+    CPtr<IAnalysisPage> page = TwoPhotographsPage();
+    ILABlockList* blocks = AnalyzedBlocks(page.Get());
+    ASSERT_EQ(blocks->GetCount(), 2);
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(370, 60, 680, 300));
+}
+
+// The rest of the left photograph is a picture tone the result lost: written
+// before the text under it, it joins the piece read as text, and the picture
+// stays where a reader meets it, before that text, not where the piece was read.
+TEST_F(LayoutWriterTest, APictureJoinedFromItsPiecesIsReadWhereItsFirstPieceWas) {
+    CAnalysisStagesScope scope(ProposingStages(ProposeTextUnderAPhotographPieceAfterIt));
+    CPtr<IAnalysisPage> page = TwoPhotographsPage();
+    CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
+    CRequestAndResult pair;
+    AnalyzeWholePage(manager, page.Get(), params.Get(), pair);
+    CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
+    objects.SetExtractionResolution(300);
+    objects.PictureTextures().Add(CRectangularArea(150, 60, 350, 300));
+    CTextTree tree;
+    manager.WriteAnalysisResult(page.Get(), pair, &tree, CProgressSlice{98, 100});
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    ASSERT_EQ(blocks->GetCount(), 2);
+    EXPECT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 320, 350, 380));
 }

@@ -102,6 +102,38 @@ TEST(CaptionPlace, TheCaptionIsTheBlockInSmallerTypeUnderThePictureNotTheBylineO
     }
 }
 
+// A line in smaller type directly under the title, as close to it as to the
+// photograph under it, nothing under the photograph: a byline of the title,
+// no caption. It stays a paragraph of the page's text, unframed, between the
+// title and the photograph, also where the layout read the photograph first.
+TEST(CaptionPlace, ALineDirectlyUnderTheTitleOverThePictureIsItsBylineNotTheCaption) {
+    const std::string byline = "By Sam Wright";
+    for (const bool pictureFirst : {false, true}) {
+        SCOPED_TRACE(pictureFirst ? "photograph read first" : "byline read first");
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 400, 2000, 490}, "Orchards Recover After the Storm"}});
+        if (pictureFirst) {
+            fixture.AddPicture(0, photoRect);
+        }
+        fixture.AddTextBlock(0, {{{300, 505, 800, 541}, byline}});
+        if (!pictureFirst) {
+            fixture.AddPicture(0, photoRect);
+        }
+        fixture.AddTextBlock(0, ColumnLines(300, 1200, 1600, "Left column begins"));
+        fixture.AddTextBlock(0, ColumnLines(1350, 2250, 1600, "Right column begins"));
+        const std::string path = fixture.File("byline.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        const std::string paragraph = ParagraphWith(document, byline);
+        ASSERT_NE(paragraph, "");
+        EXPECT_EQ(paragraph.find("<w:pStyle w:val=\"Caption\"/>"), std::string::npos) << "styled as a caption";
+        EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos) << "framed as a caption";
+        EXPECT_EQ(Description(document), "");
+        EXPECT_LT(document.find(">Orchards"), document.find(">" + byline));
+        EXPECT_LT(document.find(">" + byline), document.find("<w:drawing>"));
+    }
+}
+
 // A caption of two lines under the photograph that the layout found as one
 // block with the left column's text under it: the caption's lines, in smaller
 // type and with more white under them than between them, are the caption;

@@ -460,4 +460,56 @@ TEST(PictureRecognition, APictureBetweenTwoColumnsStaysAPictureBlockBetweenTheir
     ExpectInOrder(text, {left.front(), left.back(), right.front(), right.back()});
 }
 
+
+// A real scan: an A4 page made with LibreOffice (a title, a byline, a colour
+// photograph 16 cm wide across the page, its caption, three justified
+// columns), rendered at 200 dpi, turned -1.1 degrees, blurred, with grey
+// noise, stored as JPEG. The page is read at 300 dpi and straightened, and
+// there the columns below the photograph read its lower left part as text:
+// the picture block held the helmet at its right alone and the DOCX a
+// quarter of the photograph. The photograph is one picture block where it
+// stands, no text block reaches into it, and the DOCX holds it whole at its
+// size, within 5 % of the page's.
+TEST(PictureRecognition, APhotographAcrossThreeColumnsOfARealScanIsOnePictureInTheDocx) {
+    CExportFixture fixture(std::string(CALVEX_SAMPLES_DIR) + "/layout/photograph-across-three-columns-scan.pdf");
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const double dpi = fixture.Page(0)->GetResolution();
+    Image::IImageDocument* image = fixture.Page(0)->GetLayoutPage()->GetImageDocument();
+    const double pageWidth = image->GetWidth();
+    const double pageHeight = image->GetHeight();
+    // The photograph on the page as LibreOffice drew it, in inches.
+    const double left = 0.98 * dpi;
+    const double top = 1.79 * dpi;
+    const double right = 7.29 * dpi;
+    const double bottom = 4.17 * dpi;
+    const std::vector<OxObj::CRect> pictures = BlocksOfPage(fixture.Page(0), true);
+    ASSERT_EQ(pictures.size(), 1u);
+    const OxObj::CRect& picture = pictures.front();
+    EXPECT_NEAR(picture.left, left, 0.05 * pageWidth);
+    EXPECT_NEAR(picture.right, right, 0.05 * pageWidth);
+    EXPECT_NEAR(picture.top, top, 0.05 * pageHeight);
+    EXPECT_NEAR(picture.bottom, bottom, 0.05 * pageHeight);
+    ExpectNoTextBlockMeets(fixture.Page(0), picture);
+
+    const std::string path = fixture.File("scan.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const auto parts = ReadPackage(path);
+    const std::string& document = parts.at("word/document.xml");
+    ASSERT_EQ(Count(document, "<w:drawing>"), 1);
+    const double emuPerPixel = 914400 / dpi;
+    const size_t anchor = document.find("<wp:anchor");
+    const size_t drawing = anchor != std::string::npos ? anchor : document.find("<wp:inline");
+    ASSERT_NE(drawing, std::string::npos);
+    if (anchor != std::string::npos) {
+        EXPECT_NEAR(NumberAfter(document, "<wp:positionH relativeFrom=\"page\"><wp:posOffset>", anchor),
+                    left * emuPerPixel, 0.05 * pageWidth * emuPerPixel);
+        EXPECT_NEAR(NumberAfter(document, "<wp:positionV relativeFrom=\"page\"><wp:posOffset>", anchor),
+                    top * emuPerPixel, 0.05 * pageHeight * emuPerPixel);
+    }
+    EXPECT_NEAR(NumberAfter(document, "<wp:extent cx=\"", drawing), (right - left) * emuPerPixel,
+                0.05 * pageWidth * emuPerPixel);
+    EXPECT_NEAR(NumberAfter(document, "\" cy=\"", document.find("<wp:extent", drawing)), (bottom - top) * emuPerPixel,
+                0.05 * pageHeight * emuPerPixel);
+}
+
 } // namespace EngineTesting

@@ -138,6 +138,29 @@ void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
     }
 }
 
+// Whether the body text block, as written on the page, lies on a
+// photograph all over (CPictureEdges::IsPictureAllOver): the layout read a
+// piece of a picture as text.
+bool IsPieceOfPicture(const CFoundTextBlock& found, ILABlock* host, const CPictureEdges& edges) {
+    return edges.CanRead() && found.GetTextType() == 0 && !found.IsInverted() && host != nullptr &&
+           host->GetRegion()->GetArea() > 0 && edges.IsPictureAllOver(host->GetRegion()->GetBoundingRect());
+}
+
+// Deletes the tree's text node made from the found block.
+void DetachFromTextTree(CTextTree* tree, const CFoundBlock& found) {
+    if (tree == nullptr) {
+        return;
+    }
+    CLeafTree* child = tree->First();
+    while (child != nullptr) {
+        CLeafTree* next = child->Next();
+        if (auto* text = dynamic_cast<CLATextBlock*>(child); text != nullptr && text->GetFoundBlock() == &found) {
+            child->Delete();
+        }
+        child = next;
+    }
+}
+
 // Hands the new host block to the tree node made from the found block.
 void AttachToTextTree(CTextTree* tree, const CFoundBlock& found, ILABlock* host) {
     if (tree == nullptr) {
@@ -218,12 +241,20 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
     IRecognizerParams* textParams = params != nullptr ? params->GetRecognizerParams() : nullptr;
     IBarcodeParameters* barcodeParams = params != nullptr ? params->GetBarcodeParameters() : nullptr;
     const int first = written.Size();
+    const CPictureEdges edges(store.Document);
     for (int i = 0; i < result.GetBlockCount(); i++) {
         const CFoundBlock& found = *result.GetBlock(i);
         OxObj::CPtr<ILABlock> host;
         switch (found.GetKind()) {
         case FBK_Text:
             host = WriteTextBlock(static_cast<const CFoundTextBlock&>(found), textParams);
+            if (IsPieceOfPicture(static_cast<const CFoundTextBlock&>(found), host.Get(), edges)) {
+                // A piece of a photograph the reading of its section took for
+                // text: it is written as the picture it is, to be grown and
+                // joined with the picture's other pieces below.
+                DetachFromTextTree(tree, found);
+                host = WritePictureBlock(CFoundPictureBlock(found.GetRegion()));
+            }
             break;
         case FBK_Table:
             host = WriteTableBlock(static_cast<const CFoundTableBlock&>(found), textParams);
@@ -249,16 +280,24 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
 
 void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position) {
     GrowPicturesOnPageImage(written, first);
+    const CPictureEdges edges(store.Document);
     int removed = 0;
     // A new picture joins one written before (of another part of the page) as well.
     for (int i = 0; i < written.Size(); i++) {
         for (int j = std::max(i + 1, first); IsFoundPicture(written[i].Get()) && j < written.Size(); j++) {
-            if (!IsFoundPicture(written[j].Get()) || !ArePartsOfOnePicture(written[i].Get(), written[j].Get())) {
+            if (!IsFoundPicture(written[j].Get()) ||
+                !(ArePartsOfOnePicture(written[i].Get(), written[j].Get()) ||
+                  edges.AreOnePicture(written[i]->GetRegion()->GetBoundingRect(),
+                                      written[j]->GetRegion()->GetBoundingRect()))) {
                 continue;
             }
             OxObj::CRect joined;
             joined.Union(written[i]->GetRegion()->GetBoundingRect(), written[j]->GetRegion()->GetBoundingRect());
             SetPictureRect(written[i].Get(), joined);
+            // The picture is read where its first part was (a lost picture
+            // stands before the text under it; a piece of it read as text
+            // may stand after that text).
+            TakePlaceOf(written[i].Get(), written[j].Get());
             RemoveWritten(written, j, position);
             removed++;
             // The larger picture may now cover one it passed over before.
@@ -346,6 +385,18 @@ void CLayoutWriter::RemoveWritten(CLABlockArray& written, int index, int& positi
         position -= at < position ? 1 : 0;
     }
     written.DeleteAt(index);
+}
+
+void CLayoutWriter::TakePlaceOf(ILABlock* block, ILABlock* other) {
+    ILABlockList* blocks = layout->GetBlocks();
+    const int at = blocks->IndexOf(block);
+    const int place = blocks->IndexOf(other);
+    if (at == -1 || place == -1 || place > at) {
+        return;
+    }
+    const OxObj::CPtr<ILABlock> kept(block);
+    blocks->RemoveAt(at);
+    blocks->InsertAt(place, block);
 }
 
 void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {

@@ -68,6 +68,9 @@ private:
     std::vector<CRectangularArea> LightPictureZones() const;
     // Removes the written block at index from the layout and from written.
     void RemoveWritten(CLABlockArray& written, int index, int& position);
+    // Moves block to the place of other in the layout's reading when other is
+    // read before it.
+    void TakePlaceOf(ILABlock* block, ILABlock* other);
 };
 
 // Writes the pair's result into the layout (replacing what lies in the

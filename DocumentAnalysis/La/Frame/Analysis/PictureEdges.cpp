@@ -1,6 +1,7 @@
 #include "Frame/Analysis/PictureEdges.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Host/Image.h"
 #include "Page/Images/ImageLightness.h"
@@ -41,6 +42,13 @@ const int fadeHundredths = 2;
 // share (in 1/100) of the pixels are darker than paper (a scanned paper's
 // grain), goes back.
 const int inkShare = 10;
+// A stretch of the page is picture all over when this share (in 1/100) of
+// its pixels is darker than paper and this share as dark as ink: a
+// photograph's tones lie mostly below the ink's lightness, while body text,
+// headings in heavy type and text on a tint ink a third of their blocks at
+// most.
+const int allOverDarkShare = 90;
+const int allOverInkShare = 60;
 // Paper is judged against the paper around it: thin or aged paper scans
 // grey, and unevenly so, and its grey is no picture. The paper's lightness is
 // the median of cells of this side (in 1/100 inch), text lines inking far
@@ -178,6 +186,71 @@ int CPictureEdges::Share(const CBand& band, const std::vector<unsigned char>& ma
         set += mask[row ? band.Index(i, at) : band.Index(at, i)];
     }
     return to > from ? set * 100 / (to - from) : 0;
+}
+
+bool CPictureEdges::IsPictureAllOver(const OxObj::CRect& rect) const {
+    const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
+                              std::min(height, rect.bottom));
+    if (!CanRead() || inside.IsEmpty()) {
+        return false;
+    }
+    const std::int64_t area = static_cast<std::int64_t>(inside.Width()) * inside.Height();
+    const std::vector<unsigned char> lightness = ReadLightness(*image, inside);
+    const std::int64_t ink =
+            std::count_if(lightness.begin(), lightness.end(), [](unsigned char value) { return value < inkLightness; });
+    if (ink * 100 < area * allOverInkShare) {
+        return false; // the usual answer for text, before the paper around is read
+    }
+    // The paper is judged around the stretch, as the picture's edges are.
+    const OxObj::CRect around(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
+                              std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
+    const CBand band = Read(around);
+    std::int64_t dark = 0;
+    for (int y = inside.top; y < inside.bottom; y++) {
+        for (int x = inside.left; x < inside.right; x++) {
+            dark += band.dark[band.Index(x, y)];
+        }
+    }
+    return dark * 100 >= area * allOverDarkShare;
+}
+
+bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect& second) const {
+    const bool sideBySide = std::max(first.top, second.top) < std::min(first.bottom, second.bottom);
+    const bool stacked = std::max(first.left, second.left) < std::min(first.right, second.right);
+    if (!CanRead() || (!sideBySide && !stacked)) {
+        return false;
+    }
+    OxObj::CRect both;
+    both.Union(first, second);
+    if (!IsPictureAllOver(both)) {
+        return false;
+    }
+    // The gap between them over the span they share, strip by strip across it.
+    OxObj::CRect gap = sideBySide
+                               ? OxObj::CRect(std::min(first.right, second.right), std::max(first.top, second.top),
+                                              std::max(first.left, second.left), std::min(first.bottom, second.bottom))
+                               : OxObj::CRect(std::max(first.left, second.left), std::min(first.bottom, second.bottom),
+                                              std::min(first.right, second.right), std::max(first.top, second.top));
+    gap = OxObj::CRect(std::max(0, gap.left), std::max(0, gap.top), std::min(width, gap.right),
+                       std::min(height, gap.bottom));
+    if (gap.IsEmpty()) {
+        return true; // they meet
+    }
+    const std::vector<unsigned char> lightness = ReadLightness(*image, gap);
+    const int strips = sideBySide ? gap.Width() : gap.Height();
+    const int length = sideBySide ? gap.Height() : gap.Width();
+    for (int strip = 0; strip < strips; strip++) {
+        int paper = 0;
+        for (int i = 0; i < length; i++) {
+            const size_t at = sideBySide ? static_cast<size_t>(i) * gap.Width() + strip
+                                         : static_cast<size_t>(strip) * gap.Width() + i;
+            paper += lightness[at] >= paperLightness ? 1 : 0;
+        }
+        if (paper * 100 >= length * (100 - allOverDarkShare)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {

@@ -27,6 +27,15 @@ public:
     // rect (page pixels) grown over each strip next to it that is picture,
     // within the page.
     OxObj::CRect Grown(const OxObj::CRect& rect) const;
+    // Whether rect (page pixels) is picture all over: nearly all of it darker
+    // than the paper around it, and most of it as dark as ink. A block of
+    // text is paper between its letters and its lines, even on a tint.
+    bool IsPictureAllOver(const OxObj::CRect& rect) const;
+    // Whether two pictures side by side or one above the other (page pixels)
+    // are pieces of one: the rectangle of both is picture all over, and no
+    // strip of paper parts them (the white between two photographs set
+    // close together).
+    bool AreOnePicture(const OxObj::CRect& first, const OxObj::CRect& second) const;
 
 private:
     // Whether each pixel of band is darker than paper, and whether it is

@@ -726,6 +726,7 @@ public:
         std::erase_if(items, [&redacted](CPlacedItem& placed) { return !RedactItem(placed.Item, redacted); });
         MarkPictureLabels(items);
         KeepPictureTextWithPictures(items);
+        KeepLinesUnderHeadings(items);
         KeepCaptionsWithPictures(items);
         if (onlyBlock < 0) {
             AddStamps(items);
@@ -1058,23 +1059,21 @@ private:
         items = std::move(ordered);
     }
 
-    // The picture whose caption the text block of items[first, end) is, or
-    // -1: a caption lies close above, below or beside its picture, within
-    // its width (its height beside it); a block the layout did not mark as a
-    // caption must also be short.
-    int PictureOfCaption(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
+    // The bounds of the text block of items[first, end) and its lines.
+    static std::pair<OxObj::CRect, size_t> BlockBounds(const std::vector<CPlacedItem>& items, size_t first,
+                                                       size_t end) {
         OxObj::CRect block;
         size_t lines = 0;
         for (size_t i = first; i < end; i++) {
             block = Joined(block, items[i].Rect);
             lines += std::get<CDocParagraph>(items[i].Item).Lines.size();
         }
-        const int type = items[first].TextType;
-        const bool marked = type >= firstCaptionType && type <= lastCaptionType;
-        if (block.IsEmpty() || (!marked && lines > captionLines)) {
-            return -1;
-        }
-        const int reach = marked ? resolution / 2 : resolution / 4;
+        return {block, lines};
+    }
+
+    // The picture closest above, below or beside the block (within its width,
+    // its height beside it) less than reach away, or -1.
+    int PictureNextTo(const std::vector<CPlacedItem>& items, const OxObj::CRect& block, int reach) const {
         int best = -1;
         int bestGap = reach + 1;
         for (size_t p = 0; p < items.size(); p++) {
@@ -1095,7 +1094,79 @@ private:
                 bestGap = gap;
             }
         }
+        return best;
+    }
+
+    // The picture whose caption the text block of items[first, end) is, or
+    // -1: a caption lies close above, below or beside its picture, within
+    // its width (its height beside it); a block the layout did not mark as a
+    // caption must also be short, and not stand under a heading.
+    int PictureOfCaption(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
+        const auto [block, lines] = BlockBounds(items, first, end);
+        const int type = items[first].TextType;
+        const bool marked = type >= firstCaptionType && type <= lastCaptionType;
+        if (block.IsEmpty() || (!marked && lines > captionLines)) {
+            return -1;
+        }
+        const int best = PictureNextTo(items, block, marked ? resolution / 2 : resolution / 4);
+        if (!marked && best >= 0 && HeadingOver(items, first, end, items[best].Rect) >= 0) {
+            return -1; // a byline or a subtitle: it reads with its heading
+        }
         return best >= 0 || marked ? best : PictureBesideAcrossWhite(items, first, end, block);
+    }
+
+    // The heading the text block of items[first, end) stands directly under
+    // in the heading's column, above the picture, or -1: the nearest text
+    // above the block that shares its columns is in larger type, and the
+    // white between the two is no wider than the white between the block and
+    // the picture. Such a line (a byline, a subtitle) reads with the heading,
+    // however close the picture stands under it.
+    int HeadingOver(const std::vector<CPlacedItem>& items, size_t first, size_t end,
+                    const OxObj::CRect& picture) const {
+        const OxObj::CRect block = BlockBounds(items, first, end).first;
+        if (block.bottom > picture.top) {
+            return -1;
+        }
+        int above = -1;
+        for (size_t k = 0; k < items.size(); k++) {
+            const OxObj::CRect& other = items[k].Rect;
+            if ((k >= first && k < end) || other.IsEmpty() || other.bottom > block.top || other.right <= block.left ||
+                other.left >= block.right) {
+                continue;
+            }
+            if (above < 0 || other.bottom > items[above].Rect.bottom) {
+                above = static_cast<int>(k);
+            }
+        }
+        const auto* heading = above >= 0 ? std::get_if<CDocParagraph>(&items[above].Item) : nullptr;
+        const bool under = heading != nullptr && block.top - items[above].Rect.bottom <= picture.top - block.bottom &&
+                           heading->FontSize >= LargestSize(items, first, end) + minCaptionSizeStep;
+        return under ? above : -1;
+    }
+
+    // A short text block under a heading that the reading put after the
+    // picture under it (the picture's top found beside the heading) moves
+    // back to follow its heading, where it stands on the page.
+    void KeepLinesUnderHeadings(std::vector<CPlacedItem>& items) const {
+        for (size_t i = 0; i < items.size();) {
+            size_t end = i + 1;
+            while (end < items.size() && items[end].Block == items[i].Block && items[i].Block >= 0) {
+                end++;
+            }
+            if (!std::holds_alternative<CDocParagraph>(items[i].Item) || items[i].Block < 0 || items[i].Floating ||
+                items[i].TextType != 0) {
+                i = end;
+                continue;
+            }
+            const auto [block, lines] = BlockBounds(items, i, end);
+            const int picture = lines <= captionLines ? PictureNextTo(items, block, resolution / 4) : -1;
+            const int heading = picture >= 0 ? HeadingOver(items, i, end, items[picture].Rect) : -1;
+            if (heading >= 0 && heading < picture && static_cast<size_t>(picture) < i) {
+                std::rotate(items.begin() + heading + 1, items.begin() + static_cast<std::ptrdiff_t>(i),
+                            items.begin() + static_cast<std::ptrdiff_t>(end));
+            }
+            i = end;
+        }
     }
 
     // The picture whose side caption the short text block of items[first,
