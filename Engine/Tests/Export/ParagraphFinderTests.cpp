@@ -73,6 +73,17 @@ CDocLine LineTo(int left, int top, int right = columnRight) {
     return line;
 }
 
+// The line with a speck of the scan `gap` pixels after its last word, read as a word of its own.
+CDocLine WithDotAfter(CDocLine line, int gap) {
+    CDocWord dot;
+    dot.Text = u".";
+    const int right = line.Rect.right + gap;
+    dot.Rect = OxObj::CRect(right - 5, line.Rect.bottom - 5, right, line.Rect.bottom);
+    line.Words.push_back(dot);
+    line.Rect.Union(line.Rect, dot.Rect);
+    return line;
+}
+
 // A short line whose last word a speck of the scan made taller by half.
 CDocLine SpeckledLine(int left, int top) {
     CDocLine line = Line("lp lp", left, top);
@@ -283,6 +294,25 @@ TEST(ParagraphFinder, PlaceFindsAlignmentAndIndents) {
              TDocAlignment::Justified,
              100,
              45},
+            {"justified lines, one's last word reaching past the edge by a speck joined to it",
+             {LineTo(columnLeft + 45, 0), LineTo(columnLeft, pitch), LineTo(columnLeft, 2 * pitch, columnRight + 40),
+              LineTo(columnLeft, 3 * pitch), Line("lp", columnLeft, 4 * pitch)},
+             TDocAlignment::Justified,
+             0,
+             45},
+            {"justified lines, a dot of the scan read as a word after one's last word",
+             {LineTo(columnLeft + 45, 0), WithDotAfter(LineTo(columnLeft, pitch), 45), LineTo(columnLeft, 2 * pitch),
+              Line("lp", columnLeft, 3 * pitch)},
+             TDocAlignment::Justified,
+             0,
+             45},
+            {"ragged lines ending past each other",
+             {LineTo(columnLeft, 0, columnRight - 40), LineTo(columnLeft, pitch, columnRight - 38),
+              LineTo(columnLeft, 2 * pitch, columnRight - 5), LineTo(columnLeft, 3 * pitch, columnRight - 10),
+              Line("lp", columnLeft, 4 * pitch)},
+             TDocAlignment::Left,
+             0,
+             0},
             {"two full lines, the first indented",
              {LineTo(columnLeft + 45, 0), LineTo(columnLeft, pitch)},
              TDocAlignment::Left,

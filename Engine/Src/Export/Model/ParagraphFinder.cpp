@@ -24,6 +24,8 @@ constexpr double edgeToleranceShare = 0.6;
 // Justified lines end within this share of the em of each other: ragged
 // lines that happen to end close together do not.
 constexpr double justifiedToleranceShare = 0.2;
+// A word smaller than this share of the em each way is a dot.
+constexpr double dotShare = 0.25;
 // An indent of at least this share of the em marks a paragraph's first line.
 constexpr double indentShare = 0.8;
 // How far the ink of descenders reaches below the base line, as a share of the em.
@@ -160,6 +162,46 @@ int UsualSpaceOf(const std::vector<CDocLine>& lines) {
         }
     }
     return MedianOf(std::move(spaces));
+}
+
+// Where the ink of a line's words ends, a dot after its last word aside: a
+// speck of the scan that the recognition read as a word of its own, smaller
+// than `dot` each way, marks no edge of the text.
+int InkRightOf(const CDocLine& line, double dot) {
+    for (auto word = line.Words.rbegin(); word != line.Words.rend(); ++word) {
+        const OxObj::CRect& rect = word->Rect;
+        if (!rect.IsEmpty() && (rect.Width() >= dot || rect.Height() >= dot)) {
+            return rect.right;
+        }
+    }
+    return line.Rect.right;
+}
+
+// The right edge that a paragraph of three lines or more sets every line but
+// its last to, where it has one: where most of those lines end, each within
+// `even` of the others, none short of it. A justified line's ink may reach
+// past the edge by up to `past` (a speck of the scan joined to its last word,
+// a stop hung into the margin); one such line in three is allowed, as ragged
+// lines that end past the others rarely keep so close to them.
+std::optional<int> JustifiedRightOf(const std::vector<CDocLine>& lines, double em, double even, double past) {
+    if (lines.size() < 3) {
+        return std::nullopt;
+    }
+    std::vector<int> rights;
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+        rights.push_back(InkRightOf(lines[i], dotShare * em));
+    }
+    std::sort(rights.begin(), rights.end());
+    // The edge is where the widest of the lines within `even` of the
+    // shortest ends; the lines past it reach out.
+    const auto beyond =
+            std::upper_bound(rights.begin(), rights.end(), static_cast<int>(std::floor(rights.front() + even)));
+    const int edge = *(beyond - 1);
+    const auto pastCount = static_cast<size_t>(rights.end() - beyond);
+    if (pastCount * 3 > rights.size() || rights.back() - edge > past) {
+        return std::nullopt;
+    }
+    return edge;
 }
 
 class CBlockLines {
@@ -368,8 +410,9 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
                 std::clamp(paragraph.LeaderRight, columnLeft + paragraph.LeftIndent + 1, columnRight) - columnLeft;
         return;
     }
-    const double tolerance = edgeToleranceShare * EmPixels(paragraph.FontSize, resolution);
-    const double justifiedTolerance = justifiedToleranceShare * EmPixels(paragraph.FontSize, resolution);
+    const double em = EmPixels(paragraph.FontSize, resolution);
+    const double tolerance = edgeToleranceShare * em;
+    const double justifiedTolerance = justifiedToleranceShare * em;
     auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
     const OxObj::CRect& first = lines.front().Rect;
     if (lines.size() == 1) {
@@ -397,16 +440,12 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
         leftsEven = leftsEven && near(left, bodyLeft);
     }
     const bool allLeftsEven = leftsEven && near(first.left, bodyLeft);
-    // The right edges of every line but the last, which ends where its text does.
-    int widestRight = 0;
     int rightmost = 0;
-    for (size_t i = 0; i < lines.size(); i++) {
-        rightmost = std::max(rightmost, lines[i].Rect.right);
-        if (i + 1 < lines.size()) {
-            widestRight = std::max(widestRight, lines[i].Rect.right);
-        }
+    for (const CDocLine& line : lines) {
+        rightmost = std::max(rightmost, line.Rect.right);
     }
-    bool rightsEven = lines.size() >= 3;
+    const std::optional<int> justifiedRight = JustifiedRightOf(lines, em, justifiedTolerance, em);
+    const bool rightsEven = justifiedRight.has_value();
     bool allRightsEven = true;
     // Centred lines leave as much white on their left as on their right
     // within the paragraph's widest extent: an indented first line does not.
@@ -414,9 +453,6 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
     const int leftmost = std::min(first.left, bodyLeft);
     for (size_t i = 0; i < lines.size(); i++) {
         const OxObj::CRect& rect = lines[i].Rect;
-        if (i + 1 < lines.size()) {
-            rightsEven = rightsEven && std::abs(rect.right - widestRight) <= justifiedTolerance;
-        }
         allRightsEven = allRightsEven && near(rect.right, rightmost);
         centresEven = centresEven && near(rect.left - leftmost, rightmost - rect.right);
     }
@@ -437,8 +473,8 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
     paragraph.LeftIndent = bodyLeft - columnLeft > tolerance ? bodyLeft - columnLeft : 0;
     const int indent = first.left - (columnLeft + paragraph.LeftIndent);
     paragraph.FirstLineIndent = std::abs(indent) > tolerance ? indent : 0;
-    if (rightsEven && columnRight - widestRight > tolerance) {
-        paragraph.RightIndent = columnRight - widestRight;
+    if (rightsEven && columnRight - *justifiedRight > tolerance) {
+        paragraph.RightIndent = columnRight - *justifiedRight;
     }
 }
 
