@@ -1034,13 +1034,12 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
         const auto kept = Engine::Export::CDocumentBuilder::MeasureWords(page->GetLayoutPage(), page->GetResolution());
         ASSERT_NE(kept, nullptr);
         ILABlockList* blocks = page->GetLayoutPage()->GetLayout()->GetBlocks();
-        ASSERT_EQ(blocks->GetCount(), 2);
-        const std::optional<bool> column = kept->FindBoxed(blocks->GetItem(0)->GetRegion()->GetBoundingRect());
-        const std::optional<bool> boxed = kept->FindBoxed(blocks->GetItem(1)->GetRegion()->GetBoundingRect());
-        ASSERT_TRUE(column.has_value());
-        ASSERT_TRUE(boxed.has_value());
-        EXPECT_FALSE(*column);
-        EXPECT_EQ(*boxed, each.boxed);
+        ASSERT_EQ(blocks->GetCount(), each.titleApart ? 3 : 2);
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            const std::optional<bool> boxed = kept->FindBoxed(blocks->GetItem(i)->GetRegion()->GetBoundingRect());
+            ASSERT_TRUE(boxed.has_value()) << "block " << i;
+            EXPECT_EQ(*boxed, i > 0 && each.boxed) << "block " << i;
+        }
     }
 }
 
