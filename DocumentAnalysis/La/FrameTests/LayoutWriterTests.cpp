@@ -206,6 +206,25 @@ CPtr<IAnalysisPage> PhotographOnPaper(int leftPaper, int rightPaper, int lightRo
     return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
 }
 
+// A 300 dpi grey page of 1800 x 1200 on white paper with a grain of 9
+// levels: a disc of grey 120 to 180 (a pie chart) of radius 250 about
+// (1000, 600), and a square of ink 40 pixels right of it (the key's first
+// colour) at (1290, 560, 1330, 600).
+CPtr<IAnalysisPage> DiscPage() {
+    const int width = 1800;
+    const int height = 1200;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const bool disc = (x - 1000) * (x - 1000) + (y - 600) * (y - 600) < 250 * 250;
+            const bool key = x >= 1290 && x < 1330 && y >= 560 && y < 600;
+            const int value = disc || key ? 120 + (x + 2 * y) % 61 : 250 - (x * 7 + y * 13) % 9;
+            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
 CPtr<IAnalysisPage> DrawnPage() {
     EngineHost::Testing::CTextDrawing text;
     text.Lines = {"Found blocks become", "layout blocks"};
@@ -448,6 +467,38 @@ TEST_F(LayoutWriterTest, APictureGrownBesideItsCaptionLeavesTheCaption) {
     ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
     EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(720, 910, 1200, 950));
     EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 480 * 40);
+}
+
+// A picture found over a part of a round chart, cut off through the disc at
+// one side, grows over the rest of the disc up to its rim, where a strip of
+// the disc is far from mostly picture; it does not reach over the white to
+// the key beside the disc.
+TEST_F(LayoutWriterTest, APictureCutThroughItsRoundEdgeGrowsToTheRim) {
+    struct Case {
+        const char* name;
+        CRect found;
+    };
+    const Case cases[] = {
+            {"cut at the left", CRect(860, 350, 1250, 850)},
+            {"cut at the top", CRect(750, 460, 1250, 850)},
+            {"cut at the left and the top", CRect(820, 430, 1250, 850)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages([&c](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+            result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(c.found)));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 40, 600, 1100)), 0, false, false));
+        }));
+        CPtr<IAnalysisPage> page = DiscPage();
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        const CRect picture = blocks->GetItem(0)->GetRegion()->GetBoundingRect();
+        EXPECT_NEAR(picture.left, 750, 2);
+        EXPECT_NEAR(picture.top, 350, 2);
+        EXPECT_NEAR(picture.right, 1250, 2);
+        EXPECT_NEAR(picture.bottom, 850, 2);
+    }
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {

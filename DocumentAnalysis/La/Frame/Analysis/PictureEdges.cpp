@@ -49,6 +49,11 @@ const int inkShare = 10;
 // most.
 const int allOverDarkShare = 90;
 const int allOverInkShare = 60;
+// A strip beyond a side is the picture's shape going on when it holds at
+// least this many dark pixels and this share (in 1/100) of the side's
+// length: fewer are a speck or the grain of the paper.
+const int shapeLeastPixels = 3;
+const int shapeLeastShare = 1;
 // Paper is judged against the paper around it: thin or aged paper scans
 // grey, and unevenly so, and its grey is no picture. The paper's lightness is
 // the median of cells of this side (in 1/100 inch), text lines inking far
@@ -177,6 +182,38 @@ std::vector<unsigned char> CPictureEdges::PaperLimits(const std::vector<unsigned
         }
     }
     return limits;
+}
+
+int CPictureEdges::OverShape(const CBand& band, bool row, int outside, int step, int stop, int from, int to) {
+    const auto dark = [&](int at, int i) { return band.dark[row ? band.Index(i, at) : band.Index(at, i)] != 0; };
+    const auto count = [&](int at) {
+        int set = 0;
+        for (int i = from; i < to; i++) {
+            set += dark(at, i) ? 1 : 0;
+        }
+        return set;
+    };
+    const int least = std::max(shapeLeastPixels, (to - from) * shapeLeastShare / 100);
+    int previous = count(outside - step);
+    for (; outside != stop; outside += step) {
+        const int set = count(outside);
+        if (set < least || set > previous) {
+            break;
+        }
+        // Every dark pixel of the strip touches a dark pixel of the strip inside it.
+        bool joined = true;
+        for (int i = from; joined && i < to; i++) {
+            if (dark(outside, i)) {
+                joined = dark(outside - step, i) || (i > from && dark(outside - step, i - 1)) ||
+                         (i + 1 < to && dark(outside - step, i + 1));
+            }
+        }
+        if (!joined) {
+            break;
+        }
+        previous = set;
+    }
+    return outside;
 }
 
 int CPictureEdges::Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from,
@@ -312,6 +349,14 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
     grown.bottom = overFade(true, grown.bottom, 1, limit.bottom, grown.left, grown.right);
     grown.left = overFade(false, grown.left - 1, -1, limit.left - 1, grown.top, grown.bottom) + 1;
     grown.right = overFade(false, grown.right, 1, limit.right, grown.top, grown.bottom);
+    // Where the picture's own shape reaches past a side (the round edge of a
+    // pie chart, a slanted edge the found picture cut through), the strips
+    // beyond it hold ink that goes on from the ink at the side and narrows
+    // outward: they are picture down to the shape's last strip.
+    grown.top = OverShape(band, true, grown.top - 1, -1, limit.top - 1, grown.left, grown.right) + 1;
+    grown.bottom = OverShape(band, true, grown.bottom, 1, limit.bottom, grown.left, grown.right);
+    grown.left = OverShape(band, false, grown.left - 1, -1, limit.left - 1, grown.top, grown.bottom) + 1;
+    grown.right = OverShape(band, false, grown.right, 1, limit.right, grown.top, grown.bottom);
     // The white taken beyond the outermost ink goes back, never past the picture found.
     const auto isPaper = [&band](bool row, int at, int from, int to) {
         return Share(band, band.dark, row, at, from, to) < inkShare;

@@ -52,6 +52,11 @@ private:
     // which it is darker than paper: below the paper around it, never above
     // the lightness of a white paper's grain.
     std::vector<unsigned char> PaperLimits(const std::vector<unsigned char>& lightness, int columns, int rows) const;
+    // The first strip from `outside` on (a row of the band when row, else a
+    // column; moving by step, up to stop) that no longer carries on the ink
+    // of the strip inside it, over from..to: a strip whose dark pixels each
+    // touch a dark pixel of the strip inside and are no more than those.
+    static int OverShape(const CBand& band, bool row, int outside, int step, int stop, int from, int to);
     // The share (in 1/100) of the pixels of the band's row at (or its column
     // at, unless row) from `from` to `to` that are set in the mask.
     static int Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from, int to);
