@@ -91,12 +91,10 @@ int SetRightOf(const CDocColumn& column, int resolution) {
         for (const CDocLine& line : paragraph->Lines) {
             texts.push_back(line.Text());
         }
-        const std::vector<double> set = CTextWidthMeter::Points(texts, paragraph->Family, paragraph->Bold,
-                                                                paragraph->Italic, paragraph->FontSize);
-        for (size_t i = 0; i < set.size(); i++) {
-            const int width = static_cast<int>(std::ceil(set[i] * resolution / 72.0));
-            if (width > 0) {
-                right = std::max(right, paragraph->Lines[i].Rect.left + width + width / CTextWidthMeter::slackParts);
+        const std::vector<int> rooms = CTextWidthMeter::LineRooms(texts, *paragraph, resolution);
+        for (size_t i = 0; i < rooms.size(); i++) {
+            if (rooms[i] > 0) {
+                right = std::max(right, paragraph->Lines[i].Rect.left + rooms[i]);
             }
         }
     }
@@ -201,13 +199,11 @@ void KeepRoomForLines(CDocParagraph& paragraph, const OxObj::CRect& column, int 
     if (paragraph.RightIndent <= 0) {
         return;
     }
-    const std::vector<double> set = CTextWidthMeter::Points(paragraph.LineTexts(), paragraph.Family, paragraph.Bold,
-                                                            paragraph.Italic, paragraph.FontSize);
+    const std::vector<int> rooms = CTextWidthMeter::LineRooms(paragraph.LineTexts(), paragraph, resolution);
     int needed = 0;
-    for (size_t i = 0; i < set.size(); i++) {
-        const int width = static_cast<int>(std::ceil(set[i] * resolution / 72.0));
+    for (size_t i = 0; i < rooms.size(); i++) {
         const int start = paragraph.LeftIndent + (i == 0 ? std::max(0, paragraph.FirstLineIndent) : 0);
-        needed = std::max(needed, start + width + width / CTextWidthMeter::slackParts);
+        needed = std::max(needed, start + rooms[i]);
     }
     paragraph.RightIndent = std::clamp(column.Width() - needed, 0, paragraph.RightIndent);
 }

@@ -78,4 +78,14 @@ int CTextWidthMeter::WidestLine(const CDocParagraph& paragraph, int resolution) 
     return static_cast<int>(std::ceil(widest * resolution / 72.0));
 }
 
+std::vector<int> CTextWidthMeter::LineRooms(const std::vector<std::u16string>& texts, const CDocParagraph& paragraph,
+                                            int resolution) {
+    std::vector<int> rooms;
+    for (const double points : Points(texts, paragraph.Family, paragraph.Bold, paragraph.Italic, paragraph.FontSize)) {
+        const int width = static_cast<int>(std::ceil(points * resolution / 72.0));
+        rooms.push_back(width + width / slackParts);
+    }
+    return rooms;
+}
+
 } // namespace Engine::Export

@@ -30,6 +30,11 @@ public:
     // The width in pixels at the resolution that the paragraph's widest line
     // takes in the document's face at the paragraph's size and style.
     static int WidestLine(const CDocParagraph& paragraph, int resolution);
+    // The room in pixels at the resolution that each of the texts, set on a
+    // line of its own in the document's face at the paragraph's size and
+    // style, needs: its width with the slack (0 for no text).
+    static std::vector<int> LineRooms(const std::vector<std::u16string>& texts, const CDocParagraph& paragraph,
+                                      int resolution);
 };
 
 } // namespace Engine::Export
