@@ -284,6 +284,9 @@ double BendOfBinary(PIX* full) {
     if (!binary) {
         return 0;
     }
+    // A page with few or short lines is an answer here (no bend), not a
+    // warning for the user's terminal.
+    setMsgSeverity(L_SEVERITY_NONE);
     std::unique_ptr<PTAA, CPtaaDeleter> found(dewarpGetTextlineCenters(binary.get(), 0));
     std::unique_ptr<PTAA, CPtaaDeleter> lines(
             found ? dewarpRemoveShortLines(binary.get(), found.get(), longLineShare, 0) : nullptr);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Tesk {
@@ -56,6 +57,15 @@ bool PlatformChosenByEnvironment() {
     return chosen;
 }
 
+// The message handler of a process without a display: the windowing
+// layer's notes and warnings are dropped, its errors written as the default
+// handler writes them.
+void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+}
+
 } // namespace
 
 bool CanShowWindows() { return HasDisplay() || PlatformChosenByEnvironment(); }
@@ -66,8 +76,12 @@ void EnsureApplication() {
     }
     PlatformChosenByEnvironment();
     if (!HasDisplay()) {
-        // Without a display the windows still exist and work, unseen.
+        // Without a display the windows still exist and work, unseen. What
+        // the windowing layer says of them then (sizes it cannot hint, the
+        // runtime folder it picked) is not for the user's terminal: its
+        // notes and warnings are dropped, its errors still shown.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler(DropQtNotes);
     } else {
         // Print jobs of the printer queue open their windows on this display.
         Win::RecordSessionDisplay();
