@@ -23,6 +23,13 @@ const int headLineWidthTenths = 9;
 // measures taller): a heading in larger type goes with the text as before.
 const int headLineMostHeightQuarters = 5;
 
+// A line of its own in smaller type than the column's text next to it (a caption
+// under a picture over the text, a byline) is set at least a tenth smaller (in
+// 1/10 of the text's line height: 8 points beside 9.5) and stands apart from the
+// text across white of its own height and half again the text's line white.
+const int smallLineMostHeightTenths = 9;
+const int smallLineWhiteHalves = 3;
+
 constexpr std::uint32_t InvertedBit = 0x800000;
 
 bool IsText(const CDocumentObject& o) { return o.Kind() == DOK_TextBlock || o.Kind() == DOK_TextFragment; }
@@ -42,6 +49,21 @@ bool IsHeadLineOver(const CDocumentObject& head, const CDocumentObject& text) {
         return false;
     }
     return 10 * head.Width() <= headLineWidthTenths * text.Width() && head.left < text.right && text.left < head.right;
+}
+
+// Whether line is one line in clearly smaller type than the text over or under it,
+// apart from it across white: a caption or a byline. The column's paragraphs follow
+// each other at its line white; merged, the line reads as the text's first or last.
+bool IsSmallLineApart(const CDocumentObject& line, const CDocumentObject& text) {
+    const int white = std::max(text.top - line.bottom, line.top - text.bottom);
+    const int lineWhite = text.LineSpacing() - text.LineHeight();
+    if (line.Kind() != DOK_TextFragment || text.Kind() != DOK_TextBlock || line.LineSpacing() != 0 ||
+        line.LineHeight() <= 0 || lineWhite <= 0 ||
+        10 * line.LineHeight() > smallLineMostHeightTenths * text.LineHeight()) {
+        return false;
+    }
+    return white >= line.LineHeight() && 2 * white >= smallLineWhiteHalves * lineWhite && line.left < text.right &&
+           text.left < line.right;
 }
 
 bool Meets(const CDocumentObject& f, const CRectangularArea& r, int t) {
@@ -143,7 +165,7 @@ bool CAfterAllMerger::CanMerge(const CDocumentObject& a, const CDocumentObject& 
     if (smallLine > 0 && tallLine * titleLineRatioDenominator > smallLine * titleLineRatioNumerator) {
         return false;
     }
-    if (IsHeadLineOver(a, b) || IsHeadLineOver(b, a)) {
+    if (IsHeadLineOver(a, b) || IsHeadLineOver(b, a) || IsSmallLineApart(a, b) || IsSmallLineApart(b, a)) {
         return false;
     }
     const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);

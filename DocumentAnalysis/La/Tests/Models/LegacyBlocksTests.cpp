@@ -253,6 +253,44 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsALineApartOverTheTextItHeads) {
     }
 }
 
+// A column's text block, lines 19 high at a pitch of 25 (its line white 6), and a line alone in its
+// group as wide as the text (the measures of a magazine page's caption under a photograph over the column's
+// first paragraph, at the legacy scale): a line a tenth smaller than the text across more than its line
+// white stays a block of its own, over the text or under it; a line in the text's own type (a paragraph of
+// one line) or one at the text's line white joins the text.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsALineInSmallerTypeApartFromTheText) {
+    const struct {
+        const char* name;
+        int lineHeight;
+        int white;
+        bool under;
+        int expectedChildren;
+    } cases[] = {
+            {"a caption over the text", 17, 31, false, 2},
+            {"a caption under the text", 17, 31, true, 2},
+            {"a line in the text's type", 19, 31, false, 1},
+            {"a caption at the text's line white", 17, 6, false, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        auto* text = new CDocumentObject(LA7::DOK_TextBlock);
+        const int textTop = each.under ? 100 : 100 + 23 + each.white;
+        text->SetRect(CRectangularArea(837, textTop, 1191, textTop + 77));
+        text->SetLineMeasures(19, 25);
+        const int lineTop = each.under ? textTop + 77 + each.white : 100;
+        CDocumentObject* line = Fragment(CRectangularArea(835, lineTop, 1192, lineTop + 23));
+        line->SetLineMeasures(each.lineHeight, 0);
+        g->AddChild(each.under ? text : line);
+        g->AddChild(each.under ? line : text);
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+    }
+}
+
 TEST_F(LegacyBlocks, TextCandidatesOfPictures) {
     struct CCase {
         std::uint32_t classBits;
