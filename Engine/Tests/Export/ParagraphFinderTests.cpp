@@ -705,6 +705,44 @@ TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
     EXPECT_EQ(untold[0].Family, TDocFontFamily::Serif);
 }
 
+// The running titles of a page of serif body text are in a sans face: a head
+// in capitals and a page number too short to tell theirs take the face the
+// foot beside the number tells, not the body's. A line of body size inside
+// the page (a short last line of a paragraph) still takes the body's face.
+TEST(FontFamilyFinder, RunningTitlesTakeTheFaceOfTheOtherRunningTitles) {
+    auto paragraphOf = [](std::vector<CDocLine> lines, TDocFontFamily family, bool found, double size) {
+        CDocParagraph paragraph;
+        paragraph.Lines = std::move(lines);
+        for (const CDocLine& line : paragraph.Lines) {
+            paragraph.Rect.Union(paragraph.Rect, line.Rect);
+        }
+        paragraph.Family = family;
+        paragraph.FamilyFound = found;
+        paragraph.FontSize = size;
+        return paragraph;
+    };
+    const int foot = 40 * pitch;
+    std::vector<CDocParagraph> page = {
+            paragraphOf({Line("HOME AND GARDEN", columnLeft, 0)}, TDocFontFamily::Serif, false, 8),
+            paragraphOf(
+                    {FullLine(columnLeft, 2 * pitch), FullLine(columnLeft, 3 * pitch), FullLine(columnLeft, 4 * pitch)},
+                    TDocFontFamily::Serif, true, 9.5),
+            paragraphOf({Line("lp lp", columnLeft, 5 * pitch)}, TDocFontFamily::Sans, false, 9.5),
+            paragraphOf({Line("Home and Garden", columnLeft, foot)}, TDocFontFamily::Sans, true, 8),
+            paragraphOf({Line("64", columnRight - 2 * letterWidth, foot + 3)}, TDocFontFamily::Serif, false, 8),
+    };
+    std::vector<CDocParagraph*> pointers;
+    for (CDocParagraph& paragraph : page) {
+        pointers.push_back(&paragraph);
+    }
+    CFontFamilyFinder::GiveUntoldFaces(pointers);
+    EXPECT_EQ(page[0].Family, TDocFontFamily::Sans);
+    EXPECT_EQ(page[1].Family, TDocFontFamily::Serif);
+    EXPECT_EQ(page[2].Family, TDocFontFamily::Serif);
+    EXPECT_EQ(page[3].Family, TDocFontFamily::Sans);
+    EXPECT_EQ(page[4].Family, TDocFontFamily::Sans);
+}
+
 // Paragraphs whose feet do not tell their face take together the face their
 // lines' widths fit better over the page: a short line's widths can lean the
 // wrong way. A paragraph whose feet told its face keeps it.
