@@ -84,6 +84,16 @@ CDocLine WithDotAfter(CDocLine line, int gap) {
     return line;
 }
 
+// The line with a speck of the scan at x, before its first word, read as a word of its own.
+CDocLine WithDotAt(CDocLine line, int x) {
+    CDocWord dot;
+    dot.Text = u".";
+    dot.Rect = OxObj::CRect(x, line.Rect.bottom - 5, x + 5, line.Rect.bottom);
+    line.Words.insert(line.Words.begin(), dot);
+    line.Rect.Union(line.Rect, dot.Rect);
+    return line;
+}
+
 // A short line whose last word a speck of the scan made taller by half.
 CDocLine SpeckledLine(int left, int top) {
     CDocLine line = Line("lp lp", left, top);
@@ -144,6 +154,15 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
             {"an indented first line",
              {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), FullLine(columnLeft + 4 * letterWidth, 2 * pitch),
               FullLine(columnLeft, 3 * pitch)},
+             {2, 2}},
+            {"an indented first line behind a speck in the margin",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, pitch),
+              WithDotAt(FullLine(columnLeft + 4 * letterWidth, 2 * pitch), columnLeft - 5),
+              FullLine(columnLeft, 3 * pitch)},
+             {2, 2}},
+            {"a line behind a speck in the margin over an indented first line",
+             {FullLine(columnLeft, 0), WithDotAt(FullLine(columnLeft, pitch), columnLeft - 3 * letterWidth),
+              FullLine(columnLeft + 4 * letterWidth, 2 * pitch), FullLine(columnLeft, 3 * pitch)},
              {2, 2}},
             {"a list", {Line("1. lp lp", columnLeft, 0), Line("2. lp lp", columnLeft, pitch)}, {1, 1}},
             {"a heading above its text",
