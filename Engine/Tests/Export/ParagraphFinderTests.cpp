@@ -84,6 +84,16 @@ CDocLine WithDotAfter(CDocLine line, int gap) {
     return line;
 }
 
+// The line with a speck of the scan at x, before its first word, read as a word of its own.
+CDocLine WithDotAt(CDocLine line, int x) {
+    CDocWord dot;
+    dot.Text = u".";
+    dot.Rect = OxObj::CRect(x, line.Rect.bottom - 5, x + 5, line.Rect.bottom);
+    line.Words.insert(line.Words.begin(), dot);
+    line.Rect.Union(line.Rect, dot.Rect);
+    return line;
+}
+
 // A short line whose last word a speck of the scan made taller by half.
 CDocLine SpeckledLine(int left, int top) {
     CDocLine line = Line("lp lp", left, top);
@@ -144,6 +154,15 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
             {"an indented first line",
              {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), FullLine(columnLeft + 4 * letterWidth, 2 * pitch),
               FullLine(columnLeft, 3 * pitch)},
+             {2, 2}},
+            {"an indented first line behind a speck in the margin",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, pitch),
+              WithDotAt(FullLine(columnLeft + 4 * letterWidth, 2 * pitch), columnLeft - 5),
+              FullLine(columnLeft, 3 * pitch)},
+             {2, 2}},
+            {"a line behind a speck in the margin over an indented first line",
+             {FullLine(columnLeft, 0), WithDotAt(FullLine(columnLeft, pitch), columnLeft - 3 * letterWidth),
+              FullLine(columnLeft + 4 * letterWidth, 2 * pitch), FullLine(columnLeft, 3 * pitch)},
              {2, 2}},
             {"a list", {Line("1. lp lp", columnLeft, 0), Line("2. lp lp", columnLeft, pitch)}, {1, 1}},
             {"a heading above its text",
@@ -703,6 +722,44 @@ TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
     std::vector<CDocParagraph> untold = {paragraphOf("4 Station Road", TDocFontFamily::Serif, false)};
     CFontFamilyFinder::GiveUntoldFaces({&untold[0]});
     EXPECT_EQ(untold[0].Family, TDocFontFamily::Serif);
+}
+
+// The running titles of a page of serif body text are in a sans face: a head
+// in capitals and a page number too short to tell theirs take the face the
+// foot beside the number tells, not the body's. A line of body size inside
+// the page (a short last line of a paragraph) still takes the body's face.
+TEST(FontFamilyFinder, RunningTitlesTakeTheFaceOfTheOtherRunningTitles) {
+    auto paragraphOf = [](std::vector<CDocLine> lines, TDocFontFamily family, bool found, double size) {
+        CDocParagraph paragraph;
+        paragraph.Lines = std::move(lines);
+        for (const CDocLine& line : paragraph.Lines) {
+            paragraph.Rect.Union(paragraph.Rect, line.Rect);
+        }
+        paragraph.Family = family;
+        paragraph.FamilyFound = found;
+        paragraph.FontSize = size;
+        return paragraph;
+    };
+    const int foot = 40 * pitch;
+    std::vector<CDocParagraph> page = {
+            paragraphOf({Line("HOME AND GARDEN", columnLeft, 0)}, TDocFontFamily::Serif, false, 8),
+            paragraphOf(
+                    {FullLine(columnLeft, 2 * pitch), FullLine(columnLeft, 3 * pitch), FullLine(columnLeft, 4 * pitch)},
+                    TDocFontFamily::Serif, true, 9.5),
+            paragraphOf({Line("lp lp", columnLeft, 5 * pitch)}, TDocFontFamily::Sans, false, 9.5),
+            paragraphOf({Line("Home and Garden", columnLeft, foot)}, TDocFontFamily::Sans, true, 8),
+            paragraphOf({Line("64", columnRight - 2 * letterWidth, foot + 3)}, TDocFontFamily::Serif, false, 8),
+    };
+    std::vector<CDocParagraph*> pointers;
+    for (CDocParagraph& paragraph : page) {
+        pointers.push_back(&paragraph);
+    }
+    CFontFamilyFinder::GiveUntoldFaces(pointers);
+    EXPECT_EQ(page[0].Family, TDocFontFamily::Sans);
+    EXPECT_EQ(page[1].Family, TDocFontFamily::Serif);
+    EXPECT_EQ(page[2].Family, TDocFontFamily::Serif);
+    EXPECT_EQ(page[3].Family, TDocFontFamily::Sans);
+    EXPECT_EQ(page[4].Family, TDocFontFamily::Sans);
 }
 
 // Paragraphs whose feet do not tell their face take together the face their

@@ -64,6 +64,9 @@ constexpr double grownLineSlack = 0.01;
 // A document's line of text is this many times its size high (the faces'
 // ascent and descent): a larger size keeps the lines within the page's pitch.
 constexpr double faceLineShare = 1.15;
+// A page's running title is set no larger than its body text, with the
+// slack of a measure rounded to half points.
+constexpr double runningTitleGrowth = 0.1;
 
 // Whether the word's letter boxes are the letters' own. On a heavily blurred
 // scan a word's letters run into one blot: the recogniser gives the blot's box
@@ -347,10 +350,87 @@ CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const 
     return {lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans, 0, true, lean};
 }
 
+// The face most letters of the paragraphs that tell theirs are in; nothing
+// when none tells.
+std::optional<TDocFontFamily> MostLettersFace(const std::vector<CDocParagraph*>& paragraphs) {
+    size_t letters[3] = {0, 0, 0};
+    for (const CDocParagraph* paragraph : paragraphs) {
+        if (paragraph->FamilyFound) {
+            letters[static_cast<int>(paragraph->Family)] += paragraph->Text().size();
+        }
+    }
+    if (std::all_of(letters, letters + 3, [](size_t count) { return count == 0; })) {
+        return std::nullopt;
+    }
+    return static_cast<TDocFontFamily>(std::max_element(letters, letters + 3) - letters);
+}
+
+// The size most of the paragraphs' letters are set in (their median).
+double BodySize(const std::vector<CDocParagraph*>& paragraphs) {
+    std::vector<std::pair<double, size_t>> sizes;
+    size_t letters = 0;
+    for (const CDocParagraph* paragraph : paragraphs) {
+        sizes.emplace_back(paragraph->FontSize, paragraph->Text().size());
+        letters += sizes.back().second;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    size_t passed = 0;
+    for (const auto& [size, count] : sizes) {
+        passed += count;
+        if (passed * 2 >= letters) {
+            return size;
+        }
+    }
+    return 0;
+}
+
+// Whether the paragraph of one line stands level with the line: they share
+// half the height of the lower of the two.
+bool LevelWith(const CDocParagraph& paragraph, const OxObj::CRect& line) {
+    const OxObj::CRect& rect = paragraph.Rect;
+    const int shared = std::min(rect.bottom, line.bottom) - std::max(rect.top, line.top);
+    return shared * 2 >= std::min(rect.Height(), line.Height());
+}
+
+// The page's running titles: its paragraphs of one line, not larger than its
+// body text, level with its topmost line of text or its bottommost (a head,
+// a foot, a page number beside either).
+std::vector<CDocParagraph*> RunningTitles(const std::vector<CDocParagraph*>& paragraphs) {
+    const double bodySize = BodySize(paragraphs);
+    auto isTitleLine = [bodySize](const CDocParagraph* paragraph) {
+        return paragraph->Lines.size() == 1 && !paragraph->Rect.IsEmpty() &&
+               paragraph->FontSize <= bodySize * (1 + runningTitleGrowth);
+    };
+    const CDocParagraph* top = nullptr;
+    const CDocParagraph* bottom = nullptr;
+    for (const CDocParagraph* paragraph : paragraphs) {
+        if (paragraph->Rect.IsEmpty()) {
+            continue;
+        }
+        top = top == nullptr || paragraph->Rect.top < top->Rect.top ? paragraph : top;
+        bottom = bottom == nullptr || paragraph->Rect.bottom > bottom->Rect.bottom ? paragraph : bottom;
+    }
+    std::vector<CDocParagraph*> titles;
+    for (CDocParagraph* paragraph : paragraphs) {
+        if (!isTitleLine(paragraph)) {
+            continue;
+        }
+        for (const CDocParagraph* end : {top, bottom}) {
+            if (end != nullptr && isTitleLine(end) && LevelWith(*paragraph, end->Rect)) {
+                titles.push_back(paragraph);
+                break;
+            }
+        }
+    }
+    return titles;
+}
+
 } // namespace
 
 std::optional<double> CFontFamilyFinder::FootOfStems(const std::vector<CDocLine>& lines, const CPageInk& page) {
-    static const std::u16string stemLetters = u"lIinmhr";
+    // Capitals too whose stems alone reach the base line: a running head or
+    // a heading in capitals has few small letters, if any.
+    static const std::u16string stemLetters = u"linmhrHIFPT";
     std::vector<double> feet;
     for (const CDocLine& line : lines) {
         for (const CDocWord& word : line.Words) {
@@ -415,19 +495,22 @@ void CFontFamilyFinder::GiveUntoldFaces(const std::vector<CDocParagraph*>& parag
             paragraph->Family = lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans;
         }
     }
-    size_t letters[3] = {0, 0, 0};
-    for (const CDocParagraph* paragraph : paragraphs) {
-        if (paragraph->FamilyFound) {
-            letters[static_cast<int>(paragraph->Family)] += paragraph->Text().size();
+    // A page's running titles are set in a face of their own, often not the
+    // body's: one too short to tell takes the face the others tell.
+    std::vector<CDocParagraph*> untold;
+    const std::vector<CDocParagraph*> titles = RunningTitles(paragraphs);
+    const std::optional<TDocFontFamily> titlesFace = MostLettersFace(titles);
+    for (CDocParagraph* paragraph : paragraphs) {
+        const bool title = std::find(titles.begin(), titles.end(), paragraph) != titles.end();
+        if (!paragraph->FamilyFound && title && titlesFace) {
+            paragraph->Family = *titlesFace;
+        } else if (!paragraph->FamilyFound) {
+            untold.push_back(paragraph);
         }
     }
-    if (std::all_of(letters, letters + 3, [](size_t count) { return count == 0; })) {
-        return;
-    }
-    const auto family = static_cast<TDocFontFamily>(std::max_element(letters, letters + 3) - letters);
-    for (CDocParagraph* paragraph : paragraphs) {
-        if (!paragraph->FamilyFound) {
-            paragraph->Family = family;
+    if (const std::optional<TDocFontFamily> family = MostLettersFace(paragraphs)) {
+        for (CDocParagraph* paragraph : untold) {
+            paragraph->Family = *family;
         }
     }
 }

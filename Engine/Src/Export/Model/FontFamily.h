@@ -49,8 +49,9 @@ public:
     static double FootShare(const CPageRaster& page, const OxObj::CRect& letter);
     // Paragraphs whose feet do not tell their face take together the face whose
     // widths their lines fit better. Paragraphs whose own letters do not tell
-    // it take the face most letters of the others are found in; with none
-    // found they stay as they are.
+    // it take the face most letters of the others are found in (a running
+    // title: that of the page's other running titles, where they tell it);
+    // with none found they stay as they are.
     static void GiveUntoldFaces(const std::vector<CDocParagraph*>& paragraphs);
     // The face of a font name ("Helvetica-Bold", "CourierNewPSMT").
     static TDocFontFamily OfName(const std::string& fontName);

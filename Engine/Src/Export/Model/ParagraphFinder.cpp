@@ -177,6 +177,18 @@ int InkRightOf(const CDocLine& line, double dot) {
     return line.Rect.right;
 }
 
+// Where the ink of a line's words starts, a dot before its first word aside
+// (a speck in the margin, read as a word of its own, hides no indent).
+int InkLeftOf(const CDocLine& line, double dot) {
+    for (const CDocWord& word : line.Words) {
+        const OxObj::CRect& rect = word.Rect;
+        if (!rect.IsEmpty() && (rect.Width() >= dot || rect.Height() >= dot)) {
+            return rect.left;
+        }
+    }
+    return line.Rect.left;
+}
+
 // The right edge that a paragraph of three lines or more sets every line but
 // its last to, where it has one: where most of those lines end, each within
 // `even` of the others, none short of it. A justified line's ink may reach
@@ -209,13 +221,11 @@ public:
     CBlockLines(const std::vector<CDocLine>& lines, const OxObj::CRect& frame, int resolution)
         : lines(lines), resolution(resolution) {
         std::vector<int> gaps;
-        std::vector<int> lefts;
         std::vector<int> heights;
         right = frame.right;
         for (size_t i = 0; i < lines.size(); i++) {
             const OxObj::CRect& rect = lines[i].Rect;
             sizes.push_back(SizeOf(lines[i], resolution));
-            lefts.push_back(rect.left);
             heights.push_back(rect.Height());
             right = std::max(right, rect.right);
             if (i > 0) {
@@ -224,7 +234,6 @@ public:
         }
         usualGap = MedianOf(gaps);
         usualSpace = UsualSpaceOf(lines);
-        usualLeft = MedianOf(lefts);
         height = MedianOf(heights);
         std::vector<double> known;
         for (double size : sizes) {
@@ -236,7 +245,9 @@ public:
         em = known.empty() ? height / 0.95 : EmPixels(known[known.size() / 2], resolution);
         for (const CDocLine& line : lines) {
             baselines.push_back(BaselineOf(line, em));
+            inkLefts.push_back(InkLeftOf(line, dotShare * em));
         }
+        usualLeft = MedianOf(inkLefts);
         runPitch = RunPitchOf();
     }
 
@@ -246,7 +257,6 @@ public:
             return true;
         }
         const OxObj::CRect& above = lines[i - 1].Rect;
-        const OxObj::CRect& here = lines[i].Rect;
         if (IsListMark(lines[i])) {
             return true;
         }
@@ -265,7 +275,7 @@ public:
             return true;
         }
         const double tolerance = edgeToleranceShare * em;
-        return here.left - usualLeft >= indentShare * em && std::abs(above.left - usualLeft) <= tolerance;
+        return inkLefts[i] - usualLeft >= indentShare * em && std::abs(inkLefts[i - 1] - usualLeft) <= tolerance;
     }
 
     // The line pitch of the lines first..last (at least two): the pitch of
@@ -339,6 +349,8 @@ private:
     // its words have no places.
     int usualSpace = 0;
     std::vector<double> baselines;
+    // Where each line's ink starts, specks before it aside.
+    std::vector<int> inkLefts;
     double runPitch = 0;
 };
 
