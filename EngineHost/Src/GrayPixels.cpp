@@ -228,6 +228,74 @@ void CGrayPixels::ForEachComponent(const OxObj::CRect& rect,
     }
 }
 
+std::vector<CGrayPixels::CComponentSize> CGrayPixels::ComponentSizes() const {
+    // The dark runs of every row, top row first and left to right, each
+    // joined to the runs it touches in the row above (eight-connected: a
+    // run touches those that reach the column before its start or after
+    // its end) through a union-find of the run indexes.
+    struct CDarkRun {
+        int y, start, end;
+    };
+    std::vector<CDarkRun> runs;
+    std::vector<int> parent;
+    const auto root = [&parent](int i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    std::size_t above = 0; // the first run of the row above
+    for (int y = 0; y < height; y++) {
+        const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
+        const std::size_t first = runs.size();
+        for (int x = 0; x < width;) {
+            if (row[x] >= darkBelow) {
+                x++;
+                continue;
+            }
+            const int start = x;
+            while (x < width && row[x] < darkBelow) {
+                x++;
+            }
+            const int index = static_cast<int>(runs.size());
+            runs.push_back({y, start, x});
+            parent.push_back(index);
+            // The runs above that end before this one's start column - 1
+            // touch neither it nor any later run of this row.
+            while (above < first && runs[above].end < start) {
+                above++;
+            }
+            for (std::size_t k = above; k < first && runs[k].start <= x; k++) {
+                const int a = root(static_cast<int>(k));
+                const int b = root(index);
+                // The earlier run stays the root: the root is the
+                // component's first run in reading order.
+                parent[std::max(a, b)] = std::min(a, b);
+            }
+        }
+        above = first;
+    }
+    // One entry per component, in the order of its first run, the order
+    // in which a walk over the rows meets the components.
+    std::vector<int> slot(runs.size(), -1);
+    std::vector<CComponentSize> sizes;
+    for (std::size_t i = 0; i < runs.size(); i++) {
+        const int r = root(static_cast<int>(i));
+        const CDarkRun& run = runs[i];
+        if (slot[r] < 0) {
+            slot[r] = static_cast<int>(sizes.size());
+            sizes.push_back({OxObj::CRect(run.start, run.y, run.end, run.y + 1), 0});
+        }
+        CComponentSize& size = sizes[slot[r]];
+        size.bounds.left = std::min<int>(size.bounds.left, run.start);
+        size.bounds.right = std::max<int>(size.bounds.right, run.end);
+        size.bounds.bottom = std::max<int>(size.bounds.bottom, run.y + 1);
+        size.area += run.end - run.start;
+    }
+    return sizes;
+}
+
 int CGrayPixels::EraseSmall(const OxObj::CRect& rect, int maxArea, int maxExtent) {
     std::vector<std::pair<int, int>> erased;
     int count = 0;
@@ -266,20 +334,14 @@ int CGrayPixels::EraseNoise(int resolution) {
     // whose number on a noisy scan would drag the middle down to them.
     const int leastLetterHeight = std::max(2, resolution / letterFloorPerInch);
     std::vector<int> heights;
-    // The image is followed through once: each component's bounds and size
-    // are kept, and only the small ones are followed again to be erased.
-    struct CFound {
-        OxObj::CRect bounds;
-        int area = 0;
-    };
-    std::vector<CFound> found;
-    const OxObj::CRect whole(0, 0, width, height);
-    ForEachComponent(whole, [&](const CComponent& component) {
+    // The image is labelled once, run by run: each component's bounds and
+    // size are kept, and only the small ones are followed again to be erased.
+    const std::vector<CComponentSize> found = ComponentSizes();
+    for (const CComponentSize& component : found) {
         if (component.bounds.Height() >= leastLetterHeight) {
             heights.push_back(component.bounds.Height());
         }
-        found.push_back({component.bounds, static_cast<int>(component.pixels.size())});
-    });
+    }
     if (heights.empty()) {
         return 0;
     }
@@ -293,7 +355,7 @@ int CGrayPixels::EraseNoise(int resolution) {
     }
     const int maxArea = maxExtent * maxExtent;
     int count = 0;
-    for (const CFound& component : found) {
+    for (const CComponentSize& component : found) {
         // Within a small component's bounds lie only it and components
         // smaller still, which are noise as well.
         if (component.area <= maxArea && component.bounds.Width() <= maxExtent &&

@@ -81,6 +81,15 @@ private:
         OxObj::CRect bounds;
         bool inside = true;
     };
+    // One dark component's bounds and number of pixels.
+    struct CComponentSize {
+        OxObj::CRect bounds;
+        int area = 0;
+    };
+    // Every dark component of the image, in the order a walk over the
+    // rows meets them: the same components ForEachComponent follows pixel
+    // by pixel, found from the rows' dark runs.
+    std::vector<CComponentSize> ComponentSizes() const;
     // Visits each dark component that starts inside the rectangle.
     void ForEachComponent(const OxObj::CRect& rect, const std::function<void(const CComponent&)>& visit) const;
     // Paints white the components wholly inside the rectangle of at most

@@ -188,7 +188,7 @@ int WordTypeOf(const std::vector<WORD>& codes, bool dictionary) {
 
 // The box of the iterator's element in block-image pixels: Tesseract reads
 // the block inside a white border of border pixels.
-CRect BoxOf(const tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level, int border) {
+CRect BoxOf(const tesseract::LTRResultIterator& iterator, tesseract::PageIteratorLevel level, int border) {
     int left = 0, top = 0, right = 0, bottom = 0;
     if (!iterator.BoundingBox(level, &left, &top, &right, &bottom)) {
         return CRect();
@@ -196,9 +196,29 @@ CRect BoxOf(const tesseract::ResultIterator& iterator, tesseract::PageIteratorLe
     return CRect(left - border, top - border, right - border, bottom - border);
 }
 
+// Whether every word the engine read runs left to right or has no direction
+// of its own. Then each paragraph reads left to right without runs of the
+// other direction, so the reading order of lines, words and letters is their
+// order on the page, and a plain walk over them meets what the reading-order
+// iterator meets, without working out the line's order again at each step.
+bool AllLeftToRight(const tesseract::LTRResultIterator& start) {
+    tesseract::LTRResultIterator words(start);
+    words.Begin();
+    do {
+        if (words.Empty(tesseract::RIL_WORD)) {
+            continue;
+        }
+        const tesseract::StrongScriptDirection direction = words.WordDirection();
+        if (direction != tesseract::DIR_LEFT_TO_RIGHT && direction != tesseract::DIR_NEUTRAL) {
+            return false;
+        }
+    } while (words.Next(tesseract::RIL_WORD));
+    return true;
+}
+
 // Fills one word of the recognised line from the iterator at a word start
 // (its boxes in block-image pixels, the image read inside a white border).
-void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD fallbackLanguage, int border) {
+void FillWord(tesseract::LTRResultIterator& iterator, IRecognizedLine* line, WORD fallbackLanguage, int border) {
     const CRect wordRect = BoxOf(iterator, tesseract::RIL_WORD, border);
     const int wordConfidence = ConfidenceOf(iterator.Confidence(tesseract::RIL_WORD));
     const bool dictionary = iterator.WordIsFromDictionary();
@@ -933,7 +953,13 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
 void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders, int border,
                                  IRecognizerText* text, const std::vector<std::pair<int, int>>* lost) {
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
-    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    std::unique_ptr<tesseract::ResultIterator> ordered(engine.GetIterator());
+    std::unique_ptr<tesseract::LTRResultIterator> plain;
+    if (ordered != nullptr && AllLeftToRight(*ordered)) {
+        plain = std::make_unique<tesseract::LTRResultIterator>(*ordered);
+        plain->Begin();
+    }
+    tesseract::LTRResultIterator* iterator = plain != nullptr ? plain.get() : ordered.get();
     CPtr<IRecognizedLine> line;
     std::vector<bool> placed(leaders.size(), false);
     // The leaders of the line that lie left of x (all of them: x = INT_MAX),

@@ -3,6 +3,8 @@
 // out of the zone stay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../Src/GrayPixels.h"
 
 namespace {
@@ -130,4 +132,48 @@ TEST(GrayPixels, EraseNoiseClearsWhatIsFarSmallerThanTheLetters) {
     specks.Row(5)[5] = 0;
     EXPECT_EQ(specks.EraseNoise(300), 0);
     EXPECT_FALSE(IsWhite(specks, 5, 5, 6, 6));
+}
+
+// The noise is found from the rows' dark runs: letters whose strokes only
+// meet further down (a U with dust-sized arms, a V drawn as a staircase of diagonal pixels) and
+// a speck that touches a letter at a corner are whole letters, and among
+// random dust over a line of letters exactly the components the zone test
+// of EraseSpecks finds small with the same limits go.
+TEST(GrayPixels, EraseNoiseJoinsRunsAsTheComponentWalkDoes) {
+    CGrayPixels pixels(400, 120);
+    // Thirty letters 26 pixels high: limits of 3 pixels either way, 9 in all.
+    for (int i = 0; i < 30; i++) {
+        Fill(pixels, 4 + 13 * i, 80, 12 + 13 * i, 106, 0);
+    }
+    // A U of two arms two pixels high joined by a foot eight pixels wide:
+    // each arm alone is dust, the whole is wider than dust.
+    Fill(pixels, 66, 50, 67, 52, 0);
+    Fill(pixels, 73, 50, 74, 52, 0);
+    Fill(pixels, 66, 52, 74, 53, 0);
+    // A V of single pixels touching only at their corners.
+    for (int y = 0; y < 26; y++) {
+        pixels.Row(10 + y)[30 + y / 2] = 0;
+        pixels.Row(10 + y)[60 - y / 2] = 0;
+    }
+    // A speck at the corner of a letter's foot is part of the letter.
+    pixels.Row(106)[12] = 0;
+    // Dust: random specks, one pixel in twenty, right of the shapes.
+    unsigned seed = 7;
+    for (int y = 0; y < 70; y++) {
+        for (int x = 80; x < 400; x++) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 20 == 0) {
+                pixels.Row(y)[x] = 0;
+            }
+        }
+    }
+    CGrayPixels expected = pixels;
+    const int erased = expected.EraseSpecks(OxObj::CRect(0, 0, 400, 120), 9, 3);
+    EXPECT_GT(erased, 100);
+    EXPECT_EQ(pixels.EraseNoise(300), erased);
+    EXPECT_TRUE(std::equal(pixels.Data(), pixels.Data() + 400 * 120, expected.Data()));
+    EXPECT_FALSE(IsWhite(pixels, 66, 50, 67, 51));
+    EXPECT_FALSE(IsWhite(pixels, 73, 50, 74, 51));
+    EXPECT_FALSE(IsWhite(pixels, 30, 10, 31, 11));
+    EXPECT_FALSE(IsWhite(pixels, 12, 106, 13, 107));
 }

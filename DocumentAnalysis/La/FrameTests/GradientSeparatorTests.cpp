@@ -51,10 +51,10 @@ struct CEdges {
     std::vector<CRectangularArea> vertical;
 };
 
-CEdges Extract(Image::IImageDocument* document) {
+CEdges Extract(Image::IImageDocument* document, const Rgn::CRegion& region = Rgn::CRegion()) {
     CImageObjectList none, output;
     CGradientSeparatorExtractor extractor(document, 0, &none, &none, &none, &none, -1, 300);
-    extractor.Extract(Rgn::CRegion(), output);
+    extractor.Extract(region, output);
     CEdges edges;
     for (const CImageObject* o = output.First(); o != nullptr; o = CImageObjectList::Next(o)) {
         EXPECT_EQ(o->Kind(), IOK_GradientSeparator);
@@ -84,6 +84,41 @@ TEST(GradientSeparatorExtractor, ShadedBoxGivesItsFourEdges) {
             EXPECT_TRUE(std::abs(r.left - box.left) < 10 || std::abs(r.right - box.right) < 10);
             EXPECT_GT(r.Height(), 450);
         }
+    }
+}
+
+// The region clips the edges: the whole page, as one rectangle or as two
+// halves, finds what no region finds; the left part of the page keeps only
+// the box's left side and the parts of its top and bottom inside it.
+TEST(GradientSeparatorExtractor, RegionClipsTheEdges) {
+    const OxObj::CRect box(300, 300, 1500, 900);
+    OxObj::CPtr<Image::IImageDocument> page = ShadedBoxPage(false, 1800, 1200, box, 160);
+    const auto rects = [](const std::vector<CRectangularArea>& list) {
+        std::vector<OxObj::CRect> all;
+        for (const CRectangularArea& r : list) {
+            all.push_back(OxObj::CRect(r.left, r.top, r.right, r.bottom));
+        }
+        return all;
+    };
+    const CEdges free = Extract(page.Get());
+    ASSERT_EQ(free.horizontal.size(), 2u);
+    ASSERT_EQ(free.vertical.size(), 2u);
+    OxObj::CArray<OxObj::CRect> halves;
+    halves.Add(OxObj::CRect(0, 0, 900, 1200));
+    halves.Add(OxObj::CRect(900, 0, 1800, 1200));
+    for (const Rgn::CRegion& whole : {Rgn::CRegion(OxObj::CRect(0, 0, 1800, 1200)),
+                                      Rgn::CRegion(OxObj::CRect(-10, -10, 2000, 1300)), Rgn::CRegion(halves)}) {
+        const CEdges edges = Extract(page.Get(), whole);
+        EXPECT_EQ(rects(edges.horizontal), rects(free.horizontal));
+        EXPECT_EQ(rects(edges.vertical), rects(free.vertical));
+    }
+    const CEdges left = Extract(page.Get(), Rgn::CRegion(OxObj::CRect(0, 0, 1000, 1200)));
+    ASSERT_EQ(left.vertical.size(), 1u);
+    EXPECT_LT(std::abs(left.vertical[0].left - box.left), 10);
+    ASSERT_EQ(left.horizontal.size(), 2u);
+    for (const CRectangularArea& r : left.horizontal) {
+        EXPECT_LE(r.right, 1000);
+        EXPECT_GT(r.Width(), 500);
     }
 }
 

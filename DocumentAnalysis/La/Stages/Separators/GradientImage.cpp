@@ -106,8 +106,10 @@ void GradientRow(const CLineProfileRing& ring, int y, int width, int channelCoun
     }
 }
 
-std::vector<CValuedRun> RunsOf(const int* row, int width) {
-    std::vector<CValuedRun> runs;
+// The runs of a row's non-zero values, each with its mean magnitude per kernel
+// weight, into runs (cleared first; its room is kept from row to row).
+void RunsOf(const int* row, int width, std::vector<CValuedRun>& runs) {
+    runs.clear();
     int x = 0;
     while (x < width) {
         // Most of an edge row is 0: skip it four values at a time.
@@ -129,7 +131,6 @@ std::vector<CValuedRun> RunsOf(const int* row, int width) {
         }
         runs.push_back({start, x, static_cast<int>(sum / (std::int64_t(x - start) * kernelWeight))});
     }
-    return runs;
 }
 
 } // namespace
@@ -214,6 +215,7 @@ void CGradientImage::Compute() {
     CLineProfileRing ring(width, channelCount);
     std::vector<int> values(std::size_t(channelCount) * width);
     std::vector<int> gy(width, 0), gx(width, 0), sums;
+    std::vector<CValuedRun> runs;
     for (int line = 0; line < height; line++) {
         if (channelCount == 1) {
             const Image::CGrayColor* row = grayReader->GetRow(line);
@@ -242,8 +244,12 @@ void CGradientImage::Compute() {
         for (int& v : gx) {
             v = std::abs(v) < 10 * high ? 0 : v;
         }
-        horizontalEdges.rows[y] = RunsOf(gy.data(), width);
-        verticalEdges.rows[y] = RunsOf(gx.data(), width);
+        // Each row's runs are found in a kept scratch list and copied into a
+        // list of their exact size.
+        RunsOf(gy.data(), width, runs);
+        horizontalEdges.rows[y].assign(runs.begin(), runs.end());
+        RunsOf(gx.data(), width, runs);
+        verticalEdges.rows[y].assign(runs.begin(), runs.end());
     }
 }
 

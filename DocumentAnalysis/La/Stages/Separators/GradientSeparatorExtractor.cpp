@@ -68,10 +68,15 @@ std::vector<std::vector<std::pair<int, int>>> RegionRows(const Rgn::CRegion& reg
     return rows;
 }
 
+// Whether clipping the image to the region keeps every run as it is: no
+// region, or one rectangle over the whole image.
+bool KeepsWholeImage(const CValuedRunImage& image, const Rgn::CRegion& region) {
+    return region.IsEmpty() ||
+           (region.IsRectangle() && region.ContainsRect(OxObj::CRect(0, 0, image.width, image.height)));
+}
+
+// The image's runs inside the region, split where the region's spans split them.
 CValuedRunImage Clipped(const CValuedRunImage& image, const Rgn::CRegion& region) {
-    if (region.IsEmpty()) {
-        return image;
-    }
     CValuedRunImage clipped{image.width, image.height, std::vector<std::vector<CValuedRun>>(image.rows.size())};
     const auto rows = RegionRows(region, image.height);
     for (int y = 0; y < image.height; y++) {
@@ -168,7 +173,9 @@ void CGradientSeparatorExtractor::Extract(const Rgn::CRegion& region, CImageObje
 
 void CGradientSeparatorExtractor::FindCandidates(const CValuedRunImage& edges, const Rgn::CRegion& region,
                                                  bool horizontal, CImageObjectList& list) const {
-    const OxObj::CPtr<CRLEImageBody> image = CGradientImage::ToRunLengthImage(Clipped(edges, region));
+    // The page's whole region, the usual case, is read from the edges themselves.
+    const OxObj::CPtr<CRLEImageBody> image =
+            CGradientImage::ToRunLengthImage(KeepsWholeImage(edges, region) ? edges : Clipped(edges, region));
     CBlackSeparatorExtractor extractor(extractionResolution, true);
     extractor.SetLengthToThicknessRatio(OxObj::rational(4));
     CImageObjectList scratch;
