@@ -125,6 +125,12 @@ public:
     // go to its root's component as holes.
     void NumberComponents() {
         numberOfNode.SetSize(nodes.Size());
+        int roots = 0;
+        for (int node = 0; node < nodes.Size(); node++) {
+            roots += nodes[node].parent < 0 ? 1 : 0;
+        }
+        statistics.Grow(roots);
+        rects.Grow(roots);
         for (int node = 0; node < nodes.Size(); node++) {
             if (nodes[node].parent < 0) {
                 numberOfNode[node] = statistics.Add(CComponentStatistics());

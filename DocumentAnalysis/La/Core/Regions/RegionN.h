@@ -119,6 +119,9 @@ public:
     bool Contains(const CRegion& other) const;
     // Number of shared pixels.
     int IntersectionArea(const CRegion& other) const;
+    // The region shares a pixel with the other one inflated by dx and dy (as
+    // Inflate does); growing (dx, dy >= 0) makes no copy of the other region.
+    bool IntersectsInflated(const CRegion& other, int dx, int dy) const;
     // The region has a pixel in the rectangle (false for an empty rectangle).
     bool IntersectsRect(const OxObj::CRect& rect) const;
     // Every band that meets the rectangle's rows has one run covering its columns.

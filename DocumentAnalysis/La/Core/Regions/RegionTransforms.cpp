@@ -94,6 +94,28 @@ void CRegion::Inflate(int dx, int dy) {
     SetRects(rects);
 }
 
+bool CRegion::IntersectsInflated(const CRegion& other, int dx, int dy) const {
+    if (dx < 0 || dy < 0) {
+        CRegion inflated = other;
+        inflated.Inflate(dx, dy);
+        return Intersects(inflated);
+    }
+    // Grown, the other region is the union of its runs' rectangles, each
+    // inflated as Inflate inflates them: one of them meets this region.
+    for (int band = 0; band < other.BandCount(); band++) {
+        const int top = ClampToInt(static_cast<std::int64_t>(other.BandStart(band)) - dy);
+        const int bottom = ClampToInt(static_cast<std::int64_t>(other.BandEnd(band)) + dy);
+        for (const CRun* run = other.BandRuns(band); !run->IsTerminator(); run++) {
+            const OxObj::CRect grown(ClampToInt(static_cast<std::int64_t>(run->x0) - dx), top,
+                                     ClampToInt(static_cast<std::int64_t>(run->x1) + dx), bottom);
+            if (IntersectsRect(grown)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CRegion::InflateHorizontally(int dx) {
     if (dx == 0) {
         return;

@@ -195,7 +195,8 @@ private:
     int rowsFilled = 0;
     OxObj::CArray<CRowSpan> rows;
     int chunkSize;
-    OxObj::CArray<CChunk> chunks;
+    // Most images fit one chunk: the list of chunks needs no allocation of its own.
+    OxObj::CInlineBufferArray<CChunk, 2> chunks;
     int currentChunk = -1;
     TEntry* pendingRow = nullptr;
 };

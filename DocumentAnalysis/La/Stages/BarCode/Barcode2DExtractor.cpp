@@ -258,9 +258,7 @@ bool CBarcode2DExtractor::CBarcode::TouchesWithTolerance(const CBarcode& other, 
     if (!other.Region.IntersectsRect(mine) || !Region.IntersectsRect(theirs)) {
         return false;
     }
-    Rgn::CRegion dilated = other.Region;
-    dilated.Inflate(dx, dy);
-    return dilated.Intersects(Region);
+    return Region.IntersectsInflated(other.Region, dx, dy);
 }
 
 int CBarcode2DExtractor::CBarcode::HorizontalGap(const CBarcode& other) const {

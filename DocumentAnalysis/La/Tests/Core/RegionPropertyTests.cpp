@@ -229,6 +229,15 @@ TEST(RegionProperties, ConstructionAndSetOperationsMatchPixelSets) {
         ASSERT_EQ(a.IntersectionArea(b), shared);
         ASSERT_EQ(a.Intersects(b), shared > 0);
         ASSERT_EQ(a.Contains(b), shared == pixelsB.Count());
+        // Against the pixels of b grown (or shrunk) along each axis.
+        const int dx = shapes.Uniform(-2, 3);
+        const int dy = shapes.Uniform(-2, 3);
+        if (dy <= 0 || dx >= 0) {
+            const CPixelSet grown = MorphAlong(MorphAlong(pixelsB, dx, true), dy, false);
+            const bool meets =
+                    CPixelSet::Where([&](int x, int y) { return pixelsA.Has(x, y) && grown.Has(x, y); }).Count() > 0;
+            ASSERT_EQ(a.IntersectsInflated(b, dx, dy), meets) << dx << "," << dy;
+        }
         const OxObj::CRect window(shapes.Uniform(0, 12), shapes.Uniform(0, 12), shapes.Uniform(13, 24),
                                   shapes.Uniform(13, 24));
         const int inWindow = CPixelSet::Where([&](int x, int y) {

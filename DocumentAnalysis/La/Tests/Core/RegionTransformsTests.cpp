@@ -118,3 +118,31 @@ TEST(RegionTransforms, HolesAreClosedPiecesOfTheComplement) {
     cup.GetHoles(noHoles);
     EXPECT_EQ(noHoles.Size(), 0);
 }
+
+TEST(RegionTransforms, IntersectsInflatedReachesEverySideAsInflateDoes) {
+    // An L of two bands: a bar (10..20, 10..12) and a stem (10..12, 12..20).
+    const Rgn::CRegion shape = RegionOf({{10, 10, 20, 12}, {10, 12, 12, 20}});
+    struct CCase {
+        OxObj::CRect probe;
+        int dx;
+        int dy;
+    };
+    const CCase cases[] = {{{21, 10, 22, 11}, 1, 0},  {{21, 10, 22, 11}, 2, 0},  {{8, 15, 9, 16}, 1, 0},
+                           {{8, 15, 9, 16}, 2, 0},    {{15, 8, 16, 9}, 0, 1},    {{15, 8, 16, 9}, 0, 2},
+                           {{11, 21, 12, 22}, 0, 1},  {{11, 21, 12, 22}, 0, 2},  {{14, 14, 15, 15}, 2, 2},
+                           {{14, 14, 15, 15}, 3, 3},  {{13, 13, 14, 14}, 0, 0},  {{11, 11, 12, 12}, 0, 0},
+                           {{11, 11, 12, 12}, -1, 0}, {{15, 11, 16, 12}, 0, -1}, {{15, 10, 16, 11}, -1, -1}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.probe.left << "," << c.probe.top << " by " << c.dx << "," << c.dy);
+        const Rgn::CRegion probe(c.probe);
+        Rgn::CRegion inflated = shape;
+        inflated.Inflate(c.dx, c.dy);
+        EXPECT_EQ(probe.IntersectsInflated(shape, c.dx, c.dy), probe.Intersects(inflated));
+    }
+    // Each side reached at its distance and not one pixel beyond.
+    EXPECT_TRUE(Rgn::CRegion(OxObj::CRect(15, 8, 16, 9)).IntersectsInflated(shape, 0, 2));
+    EXPECT_FALSE(Rgn::CRegion(OxObj::CRect(15, 8, 16, 9)).IntersectsInflated(shape, 0, 1));
+    EXPECT_TRUE(Rgn::CRegion(OxObj::CRect(8, 15, 9, 16)).IntersectsInflated(shape, 2, 0));
+    EXPECT_FALSE(Rgn::CRegion(OxObj::CRect(8, 15, 9, 16)).IntersectsInflated(shape, 1, 0));
+    EXPECT_FALSE(Rgn::CRegion().IntersectsInflated(shape, 5, 5));
+}
