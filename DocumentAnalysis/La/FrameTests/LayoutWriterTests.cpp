@@ -225,6 +225,30 @@ CPtr<IAnalysisPage> DiscPage() {
     return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
 }
 
+// A 300 dpi grey page of 1800 x 1200 on white paper: the disc of DiscPage
+// (a pie chart about (1000, 600), radius 250) and, 40 pixels right of it, a
+// key of three lines of labels (strokes of 3 pixels, 3 apart, over
+// [1350, 1500) and 24 rows each, 80 apart from y 500), each led by a mark of
+// grey 90 of the given side at x 1290 (none where the side is 0).
+CPtr<IAnalysisPage> KeyedDiscPage(int markSide) {
+    const int width = 1800;
+    const int height = 1200;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const bool disc = (x - 1000) * (x - 1000) + (y - 600) * (y - 600) < 250 * 250;
+            const int line = (y - 500) / 80;
+            const int row = (y - 500) % 80;
+            const bool keyLine = y >= 500 && line < 3;
+            const bool mark = keyLine && x >= 1290 && x < 1290 + markSide && row < markSide;
+            const bool label = keyLine && x >= 1350 && x < 1500 && row < 24 && x % 6 < 3;
+            const int value = disc ? 120 + (x + 2 * y) % 61 : mark ? 90 : label ? 30 : 250 - (x * 7 + y * 13) % 9;
+            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
 CPtr<IAnalysisPage> DrawnPage() {
     EngineHost::Testing::CTextDrawing text;
     text.Lines = {"Found blocks become", "layout blocks"};
@@ -498,6 +522,49 @@ TEST_F(LayoutWriterTest, APictureCutThroughItsRoundEdgeGrowsToTheRim) {
         EXPECT_NEAR(picture.top, 350, 2);
         EXPECT_NEAR(picture.right, 1250, 2);
         EXPECT_NEAR(picture.bottom, 850, 2);
+    }
+}
+
+// A block of labels beside a chart, each label led by a swatch (a square of
+// solid tone), is the chart's key: the picture grows over it and its lines
+// are the picture's own text, not body text. Lines led by bullets (marks too
+// small for a swatch) or by nothing stay body text beside the picture.
+TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
+    struct Case {
+        const char* name;
+        int markSide;
+        bool key;
+    };
+    const Case cases[] = {
+            {"swatches of 1/8 inch", 36, true},
+            {"swatches of 1/14 inch", 22, true},
+            {"bullets", 9, false},
+            {"no marks", 0, false},
+    };
+    const CRect chart(750, 350, 1250, 850);
+    const CRect keyBlock(1280, 490, 1510, 690);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages([&](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+            result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(chart)));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(keyBlock), 0, false, false));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 40, 600, 1100)), 0, false, false));
+        }));
+        CPtr<IAnalysisPage> page = KeyedDiscPage(c.markSide);
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 3);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        CRect keyed;
+        keyed.Union(chart, keyBlock);
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), c.key ? keyed : chart);
+        auto* key = dynamic_cast<ILATextBlock*>(blocks->GetItem(1));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->GetRegion()->GetBoundingRect(), keyBlock);
+        EXPECT_EQ(key->GetTextType(), c.key ? 7 : 0);
+        auto* body = dynamic_cast<ILATextBlock*>(blocks->GetItem(2));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetTextType(), 0);
+        EXPECT_EQ(body->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
     }
 }
 
