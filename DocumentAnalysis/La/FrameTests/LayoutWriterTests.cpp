@@ -207,46 +207,44 @@ CPtr<IAnalysisPage> PhotographOnPaper(int leftPaper, int rightPaper, int lightRo
 }
 
 // A 300 dpi grey page of 1800 x 1200 on white paper with a grain of 9
-// levels: a disc of grey 120 to 180 (a pie chart) of radius 250 about
-// (1000, 600), and a square of ink 40 pixels right of it (the key's first
-// colour) at (1290, 560, 1330, 600).
-CPtr<IAnalysisPage> DiscPage() {
+// levels and a disc of grey 120 to 180 (a pie chart) of radius 250 about
+// (1000, 600); beside it, where mark(x, y) answers a lightness, that.
+template <class TMark>
+CPtr<IAnalysisPage> DiscPageWith(TMark mark) {
     const int width = 1800;
     const int height = 1200;
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             const bool disc = (x - 1000) * (x - 1000) + (y - 600) * (y - 600) < 250 * 250;
-            const bool key = x >= 1290 && x < 1330 && y >= 560 && y < 600;
-            const int value = disc || key ? 120 + (x + 2 * y) % 61 : 250 - (x * 7 + y * 13) % 9;
+            const int marked = mark(x, y);
+            const int value = disc ? 120 + (x + 2 * y) % 61 : marked >= 0 ? marked : 250 - (x * 7 + y * 13) % 9;
             pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
         }
     }
     return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
 }
 
-// A 300 dpi grey page of 1800 x 1200 on white paper: the disc of DiscPage
-// (a pie chart about (1000, 600), radius 250) and, 40 pixels right of it, a
-// key of three lines of labels (strokes of 3 pixels, 3 apart, over
-// [1350, 1500) and 24 rows each, 80 apart from y 500), each led by a mark of
-// grey 90 of the given side at x 1290 (none where the side is 0).
+// The disc and a square of ink 40 pixels right of it (the key's first
+// colour) at (1290, 560, 1330, 600).
+CPtr<IAnalysisPage> DiscPage() {
+    return DiscPageWith(
+            [](int x, int y) { return x >= 1290 && x < 1330 && y >= 560 && y < 600 ? 120 + (x + 2 * y) % 61 : -1; });
+}
+
+// The disc and, 40 pixels right of it, a key of three lines of labels
+// (strokes of 3 pixels, 3 apart, over [1350, 1500) and 24 rows each, 80
+// apart from y 500), each led by a mark of grey 90 of the given side at x
+// 1290 (none where the side is 0).
 CPtr<IAnalysisPage> KeyedDiscPage(int markSide) {
-    const int width = 1800;
-    const int height = 1200;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            const bool disc = (x - 1000) * (x - 1000) + (y - 600) * (y - 600) < 250 * 250;
-            const int line = (y - 500) / 80;
-            const int row = (y - 500) % 80;
-            const bool keyLine = y >= 500 && line < 3;
-            const bool mark = keyLine && x >= 1290 && x < 1290 + markSide && row < markSide;
-            const bool label = keyLine && x >= 1350 && x < 1500 && row < 24 && x % 6 < 3;
-            const int value = disc ? 120 + (x + 2 * y) % 61 : mark ? 90 : label ? 30 : 250 - (x * 7 + y * 13) % 9;
-            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+    return DiscPageWith([markSide](int x, int y) {
+        const int row = (y - 500) % 80;
+        const bool keyLine = y >= 500 && (y - 500) / 80 < 3;
+        if (keyLine && x >= 1290 && x < 1290 + markSide && row < markSide) {
+            return 90;
         }
-    }
-    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+        return keyLine && x >= 1350 && x < 1500 && row < 24 && x % 6 < 3 ? 30 : -1;
+    });
 }
 
 CPtr<IAnalysisPage> DrawnPage() {
