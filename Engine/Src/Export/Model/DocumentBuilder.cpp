@@ -58,6 +58,7 @@ struct CPlacedItem {
     int Block = -1;        // the index of the layout block it comes from (past them: a caption split off one)
     int TextType = -1;     // the text block's type, -1 for other blocks
     bool Floating = false; // out of the text flow: it shapes no column
+    OxObj::CRect Labelled; // a picture's rectangle with the text of its own around it (a chart's figures)
 };
 
 // Tenths of a table's area that ink covers beyond which it is a photograph read as a table, and the
@@ -1039,6 +1040,8 @@ private:
             const bool shown = keepLayout && picture != nullptr && !picture->Png.empty();
             std::vector<CPlacedItem> following;
             for (size_t t : texts[i]) {
+                // A caption stands off the picture's own text, not off its drawing.
+                items[i].Labelled = Joined(Joined(items[i].Labelled, items[i].Rect), items[t].Rect);
                 auto& paragraph = std::get<CDocParagraph>(items[t].Item);
                 if (shown) {
                     picture->Text += (picture->Text.empty() ? u"" : u" ") + paragraph.Text();
@@ -1072,15 +1075,16 @@ private:
     }
 
     // The picture closest above, below or beside the block (within its width,
-    // its height beside it) less than reach away, or -1.
+    // its height beside it; with the text of its own around it) less than
+    // reach away, or -1.
     int PictureNextTo(const std::vector<CPlacedItem>& items, const OxObj::CRect& block, int reach) const {
         int best = -1;
         int bestGap = reach + 1;
         for (size_t p = 0; p < items.size(); p++) {
-            const OxObj::CRect& picture = items[p].Rect;
-            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty()) {
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || items[p].Rect.IsEmpty()) {
                 continue;
             }
+            const OxObj::CRect picture = Joined(items[p].Rect, items[p].Labelled);
             const int across = std::min(block.right, picture.right) - std::max(block.left, picture.left);
             const int along = std::min(block.bottom, picture.bottom) - std::max(block.top, picture.top);
             int gap = bestGap;
