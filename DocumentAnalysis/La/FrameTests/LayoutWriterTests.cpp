@@ -235,12 +235,14 @@ CPtr<IAnalysisPage> DiscPage() {
 // The disc and, 40 pixels right of it, a key of three lines of labels
 // (strokes of 3 pixels, 3 apart, over [1350, 1500) and 24 rows each, 80
 // apart from y 500), each led by a mark of grey 90 of the given side at x
-// 1290 (none where the side is 0).
-CPtr<IAnalysisPage> KeyedDiscPage(int markSide) {
-    return DiscPageWith([markSide](int x, int y) {
+// 1290 (none where the side is 0); with counters, two holes of paper of
+// 4 x 6 pixels in the mark, as a heavy letter leaves.
+CPtr<IAnalysisPage> KeyedDiscPage(int markSide, bool counters = false) {
+    return DiscPageWith([markSide, counters](int x, int y) {
         const int row = (y - 500) % 80;
         const bool keyLine = y >= 500 && (y - 500) / 80 < 3;
-        if (keyLine && x >= 1290 && x < 1290 + markSide && row < markSide) {
+        const bool hole = counters && x >= 1300 && x < 1304 && ((row >= 6 && row < 12) || (row >= 18 && row < 24));
+        if (keyLine && x >= 1290 && x < 1290 + markSide && row < markSide && !hole) {
             return 90;
         }
         return keyLine && x >= 1350 && x < 1500 && row < 24 && x % 6 < 3 ? 30 : -1;
@@ -526,18 +528,21 @@ TEST_F(LayoutWriterTest, APictureCutThroughItsRoundEdgeGrowsToTheRim) {
 // A block of labels beside a chart, each label led by a swatch (a square of
 // solid tone), is the chart's key: the picture grows over it and its lines
 // are the picture's own text, not body text. Lines led by bullets (marks too
-// small for a swatch) or by nothing stay body text beside the picture.
+// small for a swatch), by heavy letters (counters inside) or by nothing stay
+// body text beside the picture.
 TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
     struct Case {
         const char* name;
         int markSide;
+        bool counters;
         bool key;
     };
     const Case cases[] = {
-            {"swatches of 1/8 inch", 36, true},
-            {"swatches of 1/14 inch", 22, true},
-            {"bullets", 9, false},
-            {"no marks", 0, false},
+            {"swatches of 1/8 inch", 36, false, true},
+            {"swatches of 1/14 inch", 22, false, true},
+            {"bullets", 9, false, false},
+            {"heavy letters with counters", 30, true, false},
+            {"no marks", 0, false, false},
     };
     const CRect chart(750, 350, 1250, 850);
     const CRect keyBlock(1280, 490, 1510, 690);
@@ -548,7 +553,7 @@ TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
             result.AddBlock(new CFoundTextBlock(Rgn::CRegion(keyBlock), 0, false, false));
             result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 40, 600, 1100)), 0, false, false));
         }));
-        CPtr<IAnalysisPage> page = KeyedDiscPage(c.markSide);
+        CPtr<IAnalysisPage> page = KeyedDiscPage(c.markSide, c.counters);
         ILABlockList* blocks = AnalyzedBlocks(page.Get());
         ASSERT_EQ(blocks->GetCount(), 3);
         ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));

@@ -194,19 +194,23 @@ TEST(CaptionPlace, ACaptionInSmallerTypeAtTheHeadOfTheColumnsBlockIsTheCaption) 
 // the chart's caption, and its description leads with it; the years are no
 // caption and no paragraph of the page.
 TEST(CaptionPlace, ACaptionUnderAChartsAxisFiguresIsTheChartsCaption) {
-    CExportFixture fixture({{612, 792, "", false}});
-    fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "Orchards Recover After the Storm"}});
-    fixture.AddPicture(0, photoRect);
-    fixture.AddTextBlock(0, {{{320, 1410, 2200, 1446}, "2000 2001 2002 2003 2004 2005"}});
-    fixture.AddTextBlock(0, {{{300, 1510, 1100, 1546}, "Figure 4. Sales by year."}});
-    fixture.AddTextBlock(0, ColumnLines(300, 1200, 1650, "Left column begins"));
-    fixture.AddTextBlock(0, ColumnLines(1350, 2250, 1650, "Right column begins"));
-    const std::string path = fixture.File("chart.docx");
-    ASSERT_EQ(fixture.Export(3, path), 0u);
-    const std::string document = ReadPackage(path).at("word/document.xml");
-    EXPECT_NE(ParagraphWith(document, "Figure 4.").find("<w:pStyle w:val=\"Caption\"/>"), std::string::npos);
-    EXPECT_EQ(Description(document).rfind("Figure 4. Sales by year.", 0), 0u) << Description(document);
-    EXPECT_EQ(ParagraphWith(document, "2000"), "") << "the chart's years are a paragraph";
+    // The layout may have taken the years, the nearest line under the chart, for its caption.
+    for (const int yearsType : {0, 2}) {
+        SCOPED_TRACE(yearsType);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "Orchards Recover After the Storm"}});
+        fixture.AddPicture(0, photoRect);
+        fixture.AddTextBlock(0, {{{320, 1410, 2200, 1446}, "2000 2001 2002 2003 2004 2005"}}, yearsType);
+        fixture.AddTextBlock(0, {{{300, 1510, 1100, 1546}, "Figure 4. Sales by year."}});
+        fixture.AddTextBlock(0, ColumnLines(300, 1200, 1650, "Left column begins"));
+        fixture.AddTextBlock(0, ColumnLines(1350, 2250, 1650, "Right column begins"));
+        const std::string path = fixture.File("chart.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        EXPECT_NE(ParagraphWith(document, "Figure 4.").find("<w:pStyle w:val=\"Caption\"/>"), std::string::npos);
+        EXPECT_EQ(Description(document).rfind("Figure 4. Sales by year.", 0), 0u) << Description(document);
+        EXPECT_EQ(ParagraphWith(document, "2000"), "") << "the chart's years are a paragraph";
+    }
 }
 
 // A caption under a photograph across the columns, the columns' text under

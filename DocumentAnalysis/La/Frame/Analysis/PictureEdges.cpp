@@ -71,6 +71,9 @@ const int swatchLeastHundredths = 6;
 const int swatchMostHundredths = 30;
 const int swatchMostRatioTenths = 17;
 const int swatchFillShare = 85;
+// Of the swatch's inside (its box less a fifth of its side all round), this
+// share (in 1/100) is of its tone.
+const int swatchSolidShare = 98;
 // A swatch's label stands this near its right side (in 1/100 inch).
 const int swatchLabelHundredths = 25;
 
@@ -351,6 +354,19 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect) const {
             const int longer = std::max(box.Width(), box.Height());
             if (tooLarge || shorter < least || longer * 10 > shorter * swatchMostRatioTenths ||
                 pixels * 100 < RectArea(box) * swatchFillShare) {
+                continue;
+            }
+            // Solid within: a heavy letter blurred fills its box nearly as
+            // much, but the white of its counters stays inside it.
+            const int inset = std::max(1, shorter / 5);
+            std::int64_t within = 0;
+            for (int wy = box.top + inset; wy < box.bottom - inset; wy++) {
+                for (int wx = box.left + inset; wx < box.right - inset; wx++) {
+                    within += dark(wx, wy) ? 0 : 1;
+                }
+            }
+            if (within * 100 > RectArea(OxObj::CRect(0, 0, box.Width() - 2 * inset, box.Height() - 2 * inset)) *
+                                       (100 - swatchSolidShare)) {
                 continue;
             }
             // Its label: ink right of it, level with it.
