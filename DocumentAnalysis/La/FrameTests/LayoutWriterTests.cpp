@@ -207,22 +207,46 @@ CPtr<IAnalysisPage> PhotographOnPaper(int leftPaper, int rightPaper, int lightRo
 }
 
 // A 300 dpi grey page of 1800 x 1200 on white paper with a grain of 9
-// levels: a disc of grey 120 to 180 (a pie chart) of radius 250 about
-// (1000, 600), and a square of ink 40 pixels right of it (the key's first
-// colour) at (1290, 560, 1330, 600).
-CPtr<IAnalysisPage> DiscPage() {
+// levels and a disc of grey 120 to 180 (a pie chart) of radius 250 about
+// (1000, 600); beside it, where mark(x, y) answers a lightness, that.
+template <class TMark>
+CPtr<IAnalysisPage> DiscPageWith(TMark mark) {
     const int width = 1800;
     const int height = 1200;
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             const bool disc = (x - 1000) * (x - 1000) + (y - 600) * (y - 600) < 250 * 250;
-            const bool key = x >= 1290 && x < 1330 && y >= 560 && y < 600;
-            const int value = disc || key ? 120 + (x + 2 * y) % 61 : 250 - (x * 7 + y * 13) % 9;
+            const int marked = mark(x, y);
+            const int value = disc ? 120 + (x + 2 * y) % 61 : marked >= 0 ? marked : 250 - (x * 7 + y * 13) % 9;
             pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
         }
     }
     return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
+// The disc and a square of ink 40 pixels right of it (the key's first
+// colour) at (1290, 560, 1330, 600).
+CPtr<IAnalysisPage> DiscPage() {
+    return DiscPageWith(
+            [](int x, int y) { return x >= 1290 && x < 1330 && y >= 560 && y < 600 ? 120 + (x + 2 * y) % 61 : -1; });
+}
+
+// The disc and, 40 pixels right of it, a key of three lines of labels
+// (strokes of 3 pixels, 3 apart, over [1350, 1500) and 24 rows each, 80
+// apart from y 500), each led by a mark of grey 90 of the given side at x
+// 1290 (none where the side is 0); with counters, two holes of paper of
+// 4 x 6 pixels in the mark, as a heavy letter leaves.
+CPtr<IAnalysisPage> KeyedDiscPage(int markSide, bool counters = false) {
+    return DiscPageWith([markSide, counters](int x, int y) {
+        const int row = (y - 500) % 80;
+        const bool keyLine = y >= 500 && (y - 500) / 80 < 3;
+        const bool hole = counters && x >= 1300 && x < 1304 && ((row >= 6 && row < 12) || (row >= 18 && row < 24));
+        if (keyLine && x >= 1290 && x < 1290 + markSide && row < markSide && !hole) {
+            return 90;
+        }
+        return keyLine && x >= 1350 && x < 1500 && row < 24 && x % 6 < 3 ? 30 : -1;
+    });
 }
 
 CPtr<IAnalysisPage> DrawnPage() {
@@ -498,6 +522,52 @@ TEST_F(LayoutWriterTest, APictureCutThroughItsRoundEdgeGrowsToTheRim) {
         EXPECT_NEAR(picture.top, 350, 2);
         EXPECT_NEAR(picture.right, 1250, 2);
         EXPECT_NEAR(picture.bottom, 850, 2);
+    }
+}
+
+// A block of labels beside a chart, each label led by a swatch (a square of
+// solid tone), is the chart's key: the picture grows over it and its lines
+// are the picture's own text, not body text. Lines led by bullets (marks too
+// small for a swatch), by heavy letters (counters inside) or by nothing stay
+// body text beside the picture.
+TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
+    struct Case {
+        const char* name;
+        int markSide;
+        bool counters;
+        bool key;
+    };
+    const Case cases[] = {
+            {"swatches of 1/8 inch", 36, false, true},
+            {"swatches of 1/14 inch", 22, false, true},
+            {"bullets", 9, false, false},
+            {"heavy letters with counters", 30, true, false},
+            {"no marks", 0, false, false},
+    };
+    const CRect chart(750, 350, 1250, 850);
+    const CRect keyBlock(1280, 490, 1510, 690);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages([&](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+            result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(chart)));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(keyBlock), 0, false, false));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 40, 600, 1100)), 0, false, false));
+        }));
+        CPtr<IAnalysisPage> page = KeyedDiscPage(c.markSide, c.counters);
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 3);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        CRect keyed;
+        keyed.Union(chart, keyBlock);
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), c.key ? keyed : chart);
+        auto* key = dynamic_cast<ILATextBlock*>(blocks->GetItem(1));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->GetRegion()->GetBoundingRect(), keyBlock);
+        EXPECT_EQ(key->GetTextType(), c.key ? 7 : 0);
+        auto* body = dynamic_cast<ILATextBlock*>(blocks->GetItem(2));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetTextType(), 0);
+        EXPECT_EQ(body->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
     }
 }
 

@@ -134,32 +134,83 @@ TEST(CaptionPlace, ALineDirectlyUnderTheTitleOverThePictureIsItsBylineNotTheCapt
     }
 }
 
-// A caption of two lines under the photograph that the layout found as one
-// block with the left column's text under it: the caption's lines, in smaller
-// type and with more white under them than between them, are the caption;
-// the column's text under them is not.
+// A caption under the photograph that the layout found as one block with
+// the left column's text under it: the caption's lines, in smaller type and
+// with more white under them than between them (or, for a caption of one
+// line, than between the lines of the column's paragraph under it), are the
+// caption; the column's text under them is not, and a line in the body's
+// type at the column's head is no caption either, even standing alone.
 TEST(CaptionPlace, ACaptionInSmallerTypeAtTheHeadOfTheColumnsBlockIsTheCaption) {
-    CExportFixture fixture({{612, 792, "", false}});
-    fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "Orchards Recover After the Storm"}});
-    fixture.AddPicture(0, photoRect);
-    std::vector<CFixtureLine> block = {{{300, 1430, 1100, 1466}, "Young trees along the north field,"},
-                                       {{300, 1480, 900, 1516}, "seen from the road."}};
-    for (const CFixtureLine& line : ColumnLines(300, 1200, 1560, "Left column begins")) {
-        block.push_back(line);
-    }
-    fixture.AddTextBlock(0, block);
-    fixture.AddTextBlock(0, ColumnLines(1350, 2250, 1560, "Right column begins"));
-    const std::string path = fixture.File("caption.docx");
-    ASSERT_EQ(fixture.Export(3, path), 0u);
-    const std::string document = ReadPackage(path).at("word/document.xml");
+    struct CCase {
+        const char* Name;
+        std::vector<CFixtureLine> Head; // the block's lines over the column's
+        int ColumnTop;
+        std::vector<std::string> Captions; // the head's texts styled as the caption
+    };
+    const CCase cases[] = {
+            {"two lines",
+             {{{300, 1430, 1100, 1466}, "Young trees along the north field,"},
+              {{300, 1480, 900, 1516}, "seen from the road."}},
+             1560,
+             {"Young trees", "seen from"}},
+            // Farther from the photograph than from the column under it, as a scan's caption may stand.
+            {"one line", {{{300, 1465, 1100, 1501}, "Young trees along the north field."}}, 1540, {"Young trees"}},
+            {"one line in the body's type",
+             {{{300, 1465, 1100, 1513}, "Young trees along the north field."}},
+             1560,
+             {}},
+    };
     const std::string style = "<w:pStyle w:val=\"Caption\"/>";
-    for (const char* caption : {"Young trees", "seen from"}) {
-        EXPECT_NE(ParagraphWith(document, caption).find(style), std::string::npos) << caption;
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "Orchards Recover After the Storm"}});
+        fixture.AddPicture(0, photoRect);
+        std::vector<CFixtureLine> block = each.Head;
+        for (const CFixtureLine& line : ColumnLines(300, 1200, each.ColumnTop, "Left column begins")) {
+            block.push_back(line);
+        }
+        fixture.AddTextBlock(0, block);
+        fixture.AddTextBlock(0, ColumnLines(1350, 2250, each.ColumnTop, "Right column begins"));
+        const std::string path = fixture.File("caption.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        for (const std::string& caption : each.Captions) {
+            EXPECT_NE(ParagraphWith(document, caption).find(style), std::string::npos) << caption;
+        }
+        if (each.Captions.empty()) {
+            EXPECT_EQ(document.find(style), std::string::npos) << "a line of the body styled as the caption";
+        }
+        const std::string body = ParagraphWith(document, "Left column begins");
+        ASSERT_NE(body, "");
+        EXPECT_EQ(body.find(style), std::string::npos) << "the column's text styled as the caption";
+        EXPECT_LT(document.find(">Young trees"), document.find(">Left column begins"));
     }
-    const std::string body = ParagraphWith(document, "Left column begins");
-    ASSERT_NE(body, "");
-    EXPECT_EQ(body.find(style), std::string::npos) << "the column's text styled as the caption";
-    EXPECT_LT(document.find(">Young trees"), document.find(">Left column begins"));
+}
+
+// A chart with its years in a row right under its drawing (its own text),
+// and its caption under the years: farther from the drawing than a caption
+// stands, near the years. The caption stands off the chart's labels: it is
+// the chart's caption, and its description leads with it; the years are no
+// caption and no paragraph of the page.
+TEST(CaptionPlace, ACaptionUnderAChartsAxisFiguresIsTheChartsCaption) {
+    // The layout may have taken the years, the nearest line under the chart, for its caption.
+    for (const int yearsType : {0, 2}) {
+        SCOPED_TRACE(yearsType);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "Orchards Recover After the Storm"}});
+        fixture.AddPicture(0, photoRect);
+        fixture.AddTextBlock(0, {{{320, 1410, 2200, 1446}, "2000 2001 2002 2003 2004 2005"}}, yearsType);
+        fixture.AddTextBlock(0, {{{300, 1510, 1100, 1546}, "Figure 4. Sales by year."}});
+        fixture.AddTextBlock(0, ColumnLines(300, 1200, 1650, "Left column begins"));
+        fixture.AddTextBlock(0, ColumnLines(1350, 2250, 1650, "Right column begins"));
+        const std::string path = fixture.File("chart.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        EXPECT_NE(ParagraphWith(document, "Figure 4.").find("<w:pStyle w:val=\"Caption\"/>"), std::string::npos);
+        EXPECT_EQ(Description(document).rfind("Figure 4. Sales by year.", 0), 0u) << Description(document);
+        EXPECT_EQ(ParagraphWith(document, "2000"), "") << "the chart's years are a paragraph";
+    }
 }
 
 // A caption under a photograph across the columns, the columns' text under

@@ -117,6 +117,56 @@ void SetPictureRect(ILABlock* block, const OxObj::CRect& rect) {
     }
 }
 
+// A chart's key stands this near (in 1/100 inch) to its drawing, or on it:
+// beside it within its rows, or over or under it within its columns.
+const int keyReachHundredths = 50;
+
+// A body text block at a picture's edge that holds swatches before its
+// labels (CPictureEdges::KeySwatches) is the picture's key, as a chart sets
+// one beside its drawing: it becomes the picture's own text (its
+// description, never body text) and the picture grows over it.
+void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdges& edges) {
+    if (!edges.CanRead()) {
+        return;
+    }
+    const int reach = edges.Resolution() * keyReachHundredths / 100;
+    const int slack = edges.Resolution() / 50;
+    for (int i = first; i < written.Size(); i++) {
+        if (!IsFoundPicture(written[i].Get())) {
+            continue;
+        }
+        OxObj::CRect picture = written[i]->GetRegion()->GetBoundingRect();
+        bool keyed = false;
+        for (int j = first; j < written.Size(); j++) {
+            auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
+            if (text == nullptr || text->GetTextType() != 0 || written[j]->GetRegion()->GetArea() == 0) {
+                continue;
+            }
+            const OxObj::CRect block = written[j]->GetRegion()->GetBoundingRect();
+            const int across = std::max(block.left - picture.right, picture.left - block.right);
+            const int down = std::max(block.top - picture.bottom, picture.top - block.bottom);
+            const bool beside =
+                    block.top >= picture.top - slack && block.bottom <= picture.bottom + slack && across <= reach;
+            const bool overOrUnder =
+                    block.left >= picture.left - slack && block.right <= picture.right + slack && down <= reach;
+            if ((!beside && !overOrUnder) || edges.KeySwatches(block) == 0) {
+                continue;
+            }
+            text->SetTextType(pictureTextType);
+            picture.Union(picture, block);
+            SetPictureRect(written[i].Get(), picture);
+            keyed = true;
+        }
+        // The lines of the key that the body text took in are no body text either.
+        for (int j = first; keyed && j < written.Size(); j++) {
+            const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+            if (text != nullptr && text->GetTextType() == 0) {
+                written[j]->GetRegion()->SubtractRect(picture);
+            }
+        }
+    }
+}
+
 // Deletes the direct children of the tree whose host block left the layout.
 void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
     if (tree == nullptr) {
@@ -304,6 +354,7 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
             j = i;
         }
     }
+    TakePictureKeys(written, first, edges);
     for (int i = first; i < written.Size(); i++) {
         if (!IsFoundPicture(written[i].Get())) {
             continue;

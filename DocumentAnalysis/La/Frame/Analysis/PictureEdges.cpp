@@ -62,6 +62,22 @@ const int paperCellHundredths = 17;
 // Darker than the paper around it by this much is no longer paper: more than
 // a grey paper's grain and its slow change over the reach.
 const int paperGrain = 20;
+// A key's swatch is a patch of this side (in 1/100 inch) at least and at
+// most, its sides within this ratio (in 1/10) of each other, and this share
+// (in 1/100) of its bounding box is of its tone: a letter's strokes fill far
+// less of their box, a bullet or a full stop is smaller, a tint behind text
+// larger.
+const int swatchLeastHundredths = 6;
+const int swatchMostHundredths = 30;
+const int swatchMostRatioTenths = 17;
+const int swatchFillShare = 85;
+// Of the swatch's inside (its box less a fifth of its side all round), this
+// share (in 1/100) is of its tone.
+const int swatchSolidShare = 98;
+// A swatch's label stands this near its right side (in 1/100 inch).
+const int swatchLabelHundredths = 25;
+
+std::int64_t RectArea(const OxObj::CRect& rect) { return static_cast<std::int64_t>(rect.Width()) * rect.Height(); }
 
 // Sets each entry of the rows x columns mask that lies within distance
 // (each way) of a set entry of near.
@@ -288,6 +304,82 @@ bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect&
         }
     }
     return true;
+}
+
+int CPictureEdges::KeySwatches(const OxObj::CRect& rect) const {
+    const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
+                              std::min(height, rect.bottom));
+    if (!CanRead() || inside.IsEmpty()) {
+        return 0;
+    }
+    const int least = std::max(2, resolution * swatchLeastHundredths / 100);
+    const int most = resolution * swatchMostHundredths / 100;
+    const int labelReach = resolution * swatchLabelHundredths / 100;
+    // The paper is judged around the rectangle, as a picture's edges are.
+    const OxObj::CRect around(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
+                              std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
+    const CBand band = Read(around);
+    const auto dark = [&band](int x, int y) { return band.dark[band.Index(x, y)] != 0; };
+    std::vector<unsigned char> seen(band.dark.size(), 0);
+    std::vector<std::pair<int, int>> stack;
+    int swatches = 0;
+    for (int y = inside.top; y < inside.bottom; y++) {
+        for (int x = inside.left; x < inside.right; x++) {
+            if (!dark(x, y) || seen[band.Index(x, y)] != 0) {
+                continue;
+            }
+            // The patch of dark pixels joined to this one, within the band.
+            OxObj::CRect box(x, y, x + 1, y + 1);
+            std::int64_t pixels = 0;
+            bool tooLarge = false;
+            seen[band.Index(x, y)] = 1;
+            stack.assign(1, {x, y});
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                pixels++;
+                box = OxObj::CRect(std::min(box.left, px), std::min(box.top, py), std::max(box.right, px + 1),
+                                   std::max(box.bottom, py + 1));
+                tooLarge = tooLarge || box.Width() > most || box.Height() > most;
+                const std::pair<int, int> next[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+                for (const auto& [nx, ny] : next) {
+                    if (nx >= around.left && nx < around.right && ny >= around.top && ny < around.bottom &&
+                        dark(nx, ny) && seen[band.Index(nx, ny)] == 0) {
+                        seen[band.Index(nx, ny)] = 1;
+                        stack.push_back({nx, ny});
+                    }
+                }
+            }
+            const int shorter = std::min(box.Width(), box.Height());
+            const int longer = std::max(box.Width(), box.Height());
+            if (tooLarge || shorter < least || longer * 10 > shorter * swatchMostRatioTenths ||
+                pixels * 100 < RectArea(box) * swatchFillShare) {
+                continue;
+            }
+            // Solid within: a heavy letter blurred fills its box nearly as
+            // much, but the white of its counters stays inside it.
+            const int inset = std::max(1, shorter / 5);
+            std::int64_t within = 0;
+            for (int wy = box.top + inset; wy < box.bottom - inset; wy++) {
+                for (int wx = box.left + inset; wx < box.right - inset; wx++) {
+                    within += dark(wx, wy) ? 0 : 1;
+                }
+            }
+            if (within * 100 > RectArea(OxObj::CRect(0, 0, box.Width() - 2 * inset, box.Height() - 2 * inset)) *
+                                       (100 - swatchSolidShare)) {
+                continue;
+            }
+            // Its label: ink right of it, level with it.
+            int label = 0;
+            for (int ly = box.top; ly < box.bottom; ly++) {
+                for (int lx = box.right + 1; lx < std::min(around.right, box.right + labelReach); lx++) {
+                    label += dark(lx, ly) ? 1 : 0;
+                }
+            }
+            swatches += label >= shorter ? 1 : 0;
+        }
+    }
+    return swatches;
 }
 
 OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {

@@ -36,6 +36,10 @@ public:
     // strip of paper parts them (the white between two photographs set
     // close together).
     bool AreOnePicture(const OxObj::CRect& first, const OxObj::CRect& second) const;
+    // How many swatches rect (page pixels) holds: small square patches of
+    // solid tone, each with ink at its right, as a chart's key sets a patch
+    // of each colour before its label. No letter of text fills a square so.
+    int KeySwatches(const OxObj::CRect& rect) const;
 
 private:
     // Whether each pixel of band is darker than paper, and whether it is

@@ -58,6 +58,7 @@ struct CPlacedItem {
     int Block = -1;        // the index of the layout block it comes from (past them: a caption split off one)
     int TextType = -1;     // the text block's type, -1 for other blocks
     bool Floating = false; // out of the text flow: it shapes no column
+    OxObj::CRect Labelled; // a picture's rectangle with the text of its own around it (a chart's figures)
 };
 
 // Tenths of a table's area that ink covers beyond which it is a photograph read as a table, and the
@@ -1039,6 +1040,8 @@ private:
             const bool shown = keepLayout && picture != nullptr && !picture->Png.empty();
             std::vector<CPlacedItem> following;
             for (size_t t : texts[i]) {
+                // A caption stands off the picture's own text, not off its drawing.
+                items[i].Labelled = Joined(Joined(items[i].Labelled, items[i].Rect), items[t].Rect);
                 auto& paragraph = std::get<CDocParagraph>(items[t].Item);
                 if (shown) {
                     picture->Text += (picture->Text.empty() ? u"" : u" ") + paragraph.Text();
@@ -1072,15 +1075,16 @@ private:
     }
 
     // The picture closest above, below or beside the block (within its width,
-    // its height beside it) less than reach away, or -1.
+    // its height beside it; with the text of its own around it) less than
+    // reach away, or -1.
     int PictureNextTo(const std::vector<CPlacedItem>& items, const OxObj::CRect& block, int reach) const {
         int best = -1;
         int bestGap = reach + 1;
         for (size_t p = 0; p < items.size(); p++) {
-            const OxObj::CRect& picture = items[p].Rect;
-            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty()) {
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || items[p].Rect.IsEmpty()) {
                 continue;
             }
+            const OxObj::CRect picture = Joined(items[p].Rect, items[p].Labelled);
             const int across = std::min(block.right, picture.right) - std::max(block.left, picture.left);
             const int along = std::min(block.bottom, picture.bottom) - std::max(block.top, picture.top);
             int gap = bestGap;
@@ -1260,18 +1264,20 @@ private:
 
     // The end of the caption at the head of the text block of items[first,
     // end), or first where there is none: where the layout found a caption
-    // of several lines and the text under it as one block, its paragraphs
-    // (one or more, in smaller type than the paragraph after them) end where
-    // the type grows and the white between the two is wider than the white
-    // between the caption's own lines. They must be a caption of a picture,
-    // under it.
+    // and the text under it as one block, its paragraphs (one or more, in
+    // smaller type than the paragraph after them) end where the type grows
+    // and the white between the two is wider than the white between the
+    // caption's own lines, or, for a caption of one line, than the white
+    // between the lines of the text after it. They must be a caption of a
+    // picture, under it.
     size_t CaptionRunAtHead(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
         for (size_t next = first + 1; next < end; next++) {
             const auto& body = std::get<CDocParagraph>(items[next].Item);
             if (LargestSize(items, first, next) + minCaptionSizeStep > body.FontSize) {
                 continue;
             }
-            const int leading = OwnLeading(items, first, next);
+            const int own = OwnLeading(items, first, next);
+            const int leading = own >= 0 ? own : OwnLeading(items, next, end, true);
             const int gap = items[next].Rect.top - items[next - 1].Rect.bottom;
             const int picture = leading >= 0 && gap > leading ? PictureOfCaption(items, first, next) : -1;
             return picture >= 0 && items[first].Rect.top >= items[picture].Rect.bottom ? next : first;
@@ -1280,14 +1286,16 @@ private:
     }
 
     // The white between consecutive lines of the paragraphs items[first,
-    // end), at its widest; -1 where they hold a single line.
-    static int OwnLeading(const std::vector<CPlacedItem>& items, size_t first, size_t end) {
+    // end), at its widest (at its narrowest, the white between the lines of
+    // a paragraph, when narrowest); -1 where they hold a single line.
+    static int OwnLeading(const std::vector<CPlacedItem>& items, size_t first, size_t end, bool narrowest = false) {
         int leading = -1;
         const CDocLine* previous = nullptr;
         for (size_t i = first; i < end; i++) {
             for (const CDocLine& line : std::get<CDocParagraph>(items[i].Item).Lines) {
                 if (previous != nullptr) {
-                    leading = std::max(leading, std::max(0, line.Rect.top - previous->Rect.bottom));
+                    const int white = std::max(0, line.Rect.top - previous->Rect.bottom);
+                    leading = leading < 0 ? white : narrowest ? std::min(leading, white) : std::max(leading, white);
                 }
                 previous = &line;
             }
