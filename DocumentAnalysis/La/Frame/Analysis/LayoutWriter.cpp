@@ -340,6 +340,9 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostLightPictures(LightPictureZones(), blocks, lost)) {
         lost.Add(picture);
     }
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostInkPictures(blocks, lost)) {
+        lost.Add(picture);
+    }
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : lost) {
         OxObj::CPtr<ILABlock> host = WritePictureBlock(*picture);
         AttachToTextTree(tree, *picture, host.Get());
