@@ -965,7 +965,10 @@ private:
     // A text block of figures alone at the edge of a picture (a chart's
     // years under it, its values beside it) is the picture's text, as the
     // lines inside it are: its description, never paragraphs of the body.
+    // So is a chart's title: one line centred close over a picture that
+    // has such figures at its edge.
     void MarkPictureLabels(std::vector<CPlacedItem>& items) const {
+        std::vector<bool> charts(items.size(), false);
         for (size_t i = 0; i < items.size();) {
             size_t end = i + 1;
             while (end < items.size() && items[i].Block >= 0 && items[end].Block == items[i].Block) {
@@ -982,23 +985,62 @@ private:
                 }
                 block = Joined(block, items[k].Rect);
             }
-            if (figures && PictureAtEdge(items, block) >= 0) {
+            const int picture = figures ? PictureAtEdge(items, block) : -1;
+            if (picture >= 0) {
+                charts[static_cast<size_t>(picture)] = true;
                 for (size_t k = i; k < end; k++) {
                     items[k].TextType = pictureTextType;
                 }
             }
             i = end;
         }
+        for (size_t i = 0; i < items.size(); i++) {
+            const int picture = ChartOfTitle(items, i);
+            if (picture >= 0 && charts[static_cast<size_t>(picture)]) {
+                items[i].TextType = pictureTextType;
+            }
+        }
+    }
+
+    // The picture of which items[i] may be the title, or -1: a paragraph of
+    // one line, a block of its own that the layout did not mark as a
+    // caption, centred over the picture within a tenth of its width, its
+    // foot no farther above the picture's top than a sixth of an inch.
+    int ChartOfTitle(const std::vector<CPlacedItem>& items, size_t i) const {
+        const auto* paragraph = std::get_if<CDocParagraph>(&items[i].Item);
+        const int type = items[i].TextType;
+        if (paragraph == nullptr || paragraph->Lines.size() != 1 || items[i].Block < 0 || type == pictureTextType ||
+            (type >= firstCaptionType && type <= lastCaptionType) || (i > 0 && items[i - 1].Block == items[i].Block) ||
+            (i + 1 < items.size() && items[i + 1].Block == items[i].Block)) {
+            return -1;
+        }
+        const OxObj::CRect& title = items[i].Rect;
+        for (size_t p = 0; p < items.size(); p++) {
+            const OxObj::CRect& picture = items[p].Rect;
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty()) {
+                continue;
+            }
+            const int gap = picture.top - title.bottom;
+            const int offCentre = std::abs((title.left + title.right) - (picture.left + picture.right)) / 2;
+            if (gap >= -resolution / 50 && gap <= resolution / 6 && offCentre * 10 <= picture.Width() &&
+                title.Width() < picture.Width()) {
+                return static_cast<int>(p);
+            }
+        }
+        return -1;
     }
 
     // Lines of text inside a picture belong to it: they follow it in the
     // reading order, one line a paragraph, and shape no column; with the
     // layout kept they stand in frames where they are, unless the picture
     // itself is shown, which shows them too: then they are its alternative
-    // text.
-    void KeepPictureTextWithPictures(std::vector<CPlacedItem>& items) const {
+    // text. A shown picture takes in the labels at its edge (a chart's years
+    // under its axis, its values beside it), so that the document shows them
+    // where the page has them.
+    void KeepPictureTextWithPictures(std::vector<CPlacedItem>& items) {
         std::vector<std::vector<size_t>> texts(items.size());
         std::vector<bool> moved(items.size(), false);
+        std::vector<bool> atEdge(items.size(), false);
         // The picture text of each layout block together: a chart's figures
         // stand at its edge as a block, its shortest ("0") farther out than the rest.
         std::map<int, OxObj::CRect> blocks;
@@ -1028,6 +1070,7 @@ private:
             if (p >= 0) {
                 texts[p].push_back(i);
                 moved[i] = true;
+                atEdge[i] = true;
             }
         }
         std::vector<CPlacedItem> ordered;
@@ -1038,10 +1081,12 @@ private:
             auto* picture = std::get_if<CDocPicture>(&items[i].Item);
             const bool shown = keepLayout && picture != nullptr && !picture->Png.empty();
             std::vector<CPlacedItem> following;
+            OxObj::CRect grown = items[i].Rect;
             for (size_t t : texts[i]) {
                 auto& paragraph = std::get<CDocParagraph>(items[t].Item);
                 if (shown) {
                     picture->Text += (picture->Text.empty() ? u"" : u" ") + paragraph.Text();
+                    grown = atEdge[t] ? Joined(grown, items[t].Rect) : grown;
                     continue;
                 }
                 if (keepLayout) {
@@ -1050,6 +1095,12 @@ private:
                 }
                 items[t].Floating = true;
                 following.push_back(std::move(items[t]));
+            }
+            if (shown && grown != items[i].Rect) {
+                CDocPicture whole = ReadPicture(grown, nullptr);
+                whole.Text = std::move(picture->Text);
+                *picture = std::move(whole);
+                items[i].Rect = grown;
             }
             ordered.push_back(std::move(items[i]));
             for (CPlacedItem& item : following) {
