@@ -67,6 +67,9 @@ constexpr int samplesPerInch = 75;
 
 // Text types of the layout: the caption paragraphs of a picture, table or
 // barcode (above, below, left and right of it).
+// The paragraphs in proportional faces around a lone line set at one pitch
+// that tell it is of their face.
+constexpr size_t leastFaceNeighbours = 3;
 constexpr int firstCaptionType = 1;
 constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
@@ -852,7 +855,42 @@ private:
         for (CDocParagraph& paragraph : paragraphs) {
             GiveFace(paragraph);
         }
+        SettleLoneMonoLines(paragraphs);
         return paragraphs;
+    }
+
+    // One line that the letters' pitch alone sets in a face of one width,
+    // among paragraphs of its block all in proportional faces (lines set
+    // one a paragraph beside a picture, of which one falls at one pitch by
+    // chance: a line of short words, "and was the the the"), is of the
+    // block's face and size: one line's pitch tells a face too little.
+    static void SettleLoneMonoLines(std::vector<CDocParagraph>& paragraphs) {
+        std::vector<double> sizes;
+        size_t letters[3] = {0, 0, 0};
+        for (const CDocParagraph& paragraph : paragraphs) {
+            if (paragraph.FamilyFound && paragraph.Family != TDocFontFamily::Mono) {
+                sizes.push_back(paragraph.FontSize);
+                letters[static_cast<int>(paragraph.Family)] += paragraph.Text().size();
+            }
+        }
+        const auto lone = [](const CDocParagraph& paragraph) {
+            return paragraph.FamilyFound && paragraph.Family == TDocFontFamily::Mono && paragraph.Lines.size() == 1;
+        };
+        const auto mono = std::count_if(paragraphs.begin(), paragraphs.end(), [](const CDocParagraph& paragraph) {
+            return paragraph.FamilyFound && paragraph.Family == TDocFontFamily::Mono;
+        });
+        if (mono != 1 || sizes.size() < leastFaceNeighbours ||
+            std::none_of(paragraphs.begin(), paragraphs.end(), lone)) {
+            return;
+        }
+        const auto family = static_cast<TDocFontFamily>(std::max_element(letters, letters + 3) - letters);
+        std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+        for (CDocParagraph& paragraph : paragraphs) {
+            if (lone(paragraph)) {
+                paragraph.Family = family;
+                paragraph.FontSize = sizes[sizes.size() / 2];
+            }
+        }
     }
 
     // The face and size of a recognised paragraph as its letters on the page show them.
