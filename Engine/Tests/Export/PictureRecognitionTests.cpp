@@ -536,9 +536,9 @@ TEST(PictureRecognition, AReportScannedInBlackAndWhiteKeepsItsChartWholeAndItsPh
 
     const std::string path = fixture.File("report.docx");
     ASSERT_EQ(fixture.Export(3, path), 0u);
-    const auto parts = ReadPackage(path);
-    const std::string& document = parts.at("word/document.xml");
+    const std::string document = ReadPackage(path).at("word/document.xml");
     ASSERT_EQ(Count(document, "<w:drawing>"), 2);
+    // English Metric Units: 914400 an inch.
     const double emuPerPixel = 914400 / dpi;
     const size_t chart = document.find("<w:drawing>");
     EXPECT_GE(NumberAfter(document, "\" cy=\"", document.find("<wp:extent", chart)),
