@@ -106,7 +106,8 @@ CPictureTones::LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) con
 
 OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
 CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
-                               const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const {
+                               const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken,
+                               const CRectangularArea& page) const {
     std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : taken) {
         pictures.push_back(CRectangularArea::FromRect(picture->GetRegion().GetBoundingRect()));
@@ -129,13 +130,13 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
     // The largest first: a piece of a photograph inside another is taken with it.
     std::sort(zones.begin(), zones.end(),
               [](const CRectangularArea& a, const CRectangularArea& b) { return a.Area() > b.Area(); });
-    const CRectangularArea& page = objects.PageRect();
     const int near = resolution / nearPictureFraction;
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
     for (const CRectangularArea& zone : zones) {
-        // A dark band along the sheet's edge is the scanner's border.
-        const bool atEdge = !page.IsEmpty() && (zone.left <= page.left || zone.top <= page.top ||
-                                                zone.right >= page.right || zone.bottom >= page.bottom);
+        // A dark band at the sheet's edge is the scanner's border or the
+        // shade of a book's fold.
+        const bool atEdge = page.IsEmpty() || zone.left - page.left < near || zone.top - page.top < near ||
+                            page.right - zone.right < near || page.bottom - zone.bottom < near;
         if (atEdge || IsTaken(zone, pictures) || IsTaken(zone, read) || !RatesAsInkPicture(zone)) {
             continue;
         }

@@ -40,11 +40,12 @@ public:
     // model reads as text and which a model of the page may drop whole. Each
     // mass half an inch each way that no found picture of blocks or of taken
     // covers half of, that no text or table read there covers half of, that
-    // does not run along the sheet's edge, and that rates as a picture over
+    // keeps a tenth of an inch off the edges of page (the analysed part of
+    // the page, extraction coordinates), and that rates as a picture over
     // the objects inside it.
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
     LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
-                    const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const;
+                    const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken, const CRectangularArea& page) const;
     // Whether the zone is large enough for a picture and rates as one.
     bool RatesAsPicture(const CRectangularArea& zone) const;
     // The same for a zone whose ink the texture search left as it was.
