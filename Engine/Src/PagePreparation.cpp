@@ -319,18 +319,58 @@ CPageSkew FindPageSkew(Image::IImageDocument* document) {
 
 namespace {
 
+// Whether the 8-bit grey image holds black and white alone: a scan made in
+// black and white, drawn into a grey page.
+bool IsBlackAndWhite(PIX* pix) {
+    if (pixGetDepth(pix) != 8) {
+        return false;
+    }
+    const int width = pixGetWidth(pix);
+    const int height = pixGetHeight(pix);
+    for (int y = 0; y < height; y++) {
+        const l_uint32* row = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+        for (int x = 0; x < width; x++) {
+            const l_uint32 value = GET_DATA_BYTE(row, x);
+            if (value != 0 && value != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The grey image cut back to black and white at mid grey, in place.
+void CutToBlackAndWhite(PIX* pix) {
+    const int width = pixGetWidth(pix);
+    const int height = pixGetHeight(pix);
+    for (int y = 0; y < height; y++) {
+        l_uint32* row = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+        for (int x = 0; x < width; x++) {
+            SET_DATA_BYTE(row, x, GET_DATA_BYTE(row, x) < 128 ? 0 : 255);
+        }
+    }
+}
+
 // The host image turned by degrees (counter-clockwise positive) as a new
 // page document at the image's resolution; null when Leptonica cannot turn
 // it. The image's copy for Leptonica goes once it is turned, before the
-// document is made.
+// document is made. A black-and-white scan stays black and white: the turn
+// greys every edge, which would give a thresholded or dithered photograph's
+// fine pattern of dots and a text line's edges tones the scan never had, and
+// the analysis then reads such a photograph as a shade and its darkest parts
+// as text.
 OxObj::CPtr<Image::IImageDocument> TurnedDocument(Image::IImage* image, double degrees) {
     CPixPtr pix = PixOf(image);
     if (!pix) {
         return OxObj::CPtr<Image::IImageDocument>();
     }
+    const bool blackAndWhite = IsBlackAndWhite(pix.get());
     const double radians = degrees * M_PI / 180;
     CPixPtr straight(pixRotate(pix.get(), static_cast<l_float32>(radians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
     pix.reset();
+    if (straight && blackAndWhite) {
+        CutToBlackAndWhite(straight.get());
+    }
     return straight ? DocumentOf(straight.get(), image->GetInfo()->GetHorizontalResolution())
                     : OxObj::CPtr<Image::IImageDocument>();
 }

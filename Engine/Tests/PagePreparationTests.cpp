@@ -8,6 +8,7 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -98,6 +99,29 @@ TEST(PagePreparation, SkewedPagesAreStraightenedAndLevelPagesKept) {
         EXPECT_NEAR(after.degrees, 0, 0.15);
         EXPECT_EQ(page->GetImageDocument()->GetWidth(), width);
         EXPECT_EQ(page->GetRotationCode(), 0);
+    }
+}
+
+// A scan made in black and white stays black and white when it is turned
+// level (the turn would grey the edges of its letters and of a thresholded
+// photograph's dots); a grey scan keeps its greys.
+TEST(PagePreparation, AStraightenedBlackAndWhiteScanStaysBlackAndWhite) {
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey scan" : "black-and-white scan");
+        CPix pix = Turned(PrintedPage(), 1.5, 0);
+        if (!grey) {
+            CPix binary(pixThresholdToBinary(pix.get(), 128));
+            pix = CPix(pixConvert1To8(nullptr, binary.get(), 255, 0));
+        }
+        OxObj::CPtr<IAnalysisPage> page = HostPageOf(pix.get());
+        ASSERT_NE(Engine::StraightenPage(page.Get()), 0);
+        const std::vector<uint8_t> pixels = PixelsOf(page->GetImageDocument());
+        const auto between = std::count_if(pixels.begin(), pixels.end(), [](uint8_t v) { return v != 0 && v != 255; });
+        if (grey) {
+            EXPECT_GT(between, 0);
+        } else {
+            EXPECT_EQ(between, 0);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "ResultRenderer.h"
 #include "Host/Blocks.h"
 #include "ScannedPdf.h"
 #include "TestPdfWriter.h"
@@ -510,6 +511,58 @@ TEST(PictureRecognition, APhotographAcrossThreeColumnsOfARealScanIsOnePictureInT
                 0.05 * pageWidth * emuPerPixel);
     EXPECT_NEAR(NumberAfter(document, "\" cy=\"", document.find("<wp:extent", drawing)), (bottom - top) * emuPerPixel,
                 0.05 * pageHeight * emuPerPixel);
+}
+
+// A report page scanned in black and white at 300 dpi, a little skewed: a bar
+// chart across the page (its title over its frame, its years under its axis,
+// its caption under them) and, in the second of two columns, a thresholded
+// photograph with its caption. The DOCX holds both pictures, the photograph
+// at its place and as large; the chart takes in its title and its years, so
+// that the document shows them with it and the title is no paragraph of the
+// body (the caption stays one); and the page comes out as one page.
+TEST(PictureRecognition, AReportScannedInBlackAndWhiteKeepsItsChartWholeAndItsPhotograph) {
+    CExportFixture fixture(std::string(CALVEX_SAMPLES_DIR) +
+                           "/layout/report-with-a-chart-and-a-photograph-black-and-white-scan.pdf");
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const double dpi = fixture.Page(0)->GetResolution();
+    Image::IImageDocument* image = fixture.Page(0)->GetLayoutPage()->GetImageDocument();
+    const double pageWidth = image->GetWidth();
+    const double pageHeight = image->GetHeight();
+    // On the page straightened, in pixels: the chart from its title's top to
+    // its years' foot, and the photograph.
+    const double chartTop = 438;
+    const double chartBottom = 1126;
+    const OxObj::CRect photograph(1321, 1321, 2151, 1866);
+
+    const std::string path = fixture.File("report.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    ASSERT_EQ(Count(document, "<w:drawing>"), 2);
+    // English Metric Units: 914400 an inch.
+    const double emuPerPixel = 914400 / dpi;
+    const size_t chart = document.find("<w:drawing>");
+    EXPECT_GE(NumberAfter(document, "\" cy=\"", document.find("<wp:extent", chart)),
+              0.95 * (chartBottom - chartTop) * emuPerPixel);
+    const size_t photo = document.find("<w:drawing>", chart + 1);
+    EXPECT_NEAR(NumberAfter(document, "<wp:extent cx=\"", photo), photograph.Width() * emuPerPixel,
+                0.05 * pageWidth * emuPerPixel);
+    EXPECT_NEAR(NumberAfter(document, "\" cy=\"", document.find("<wp:extent", photo)),
+                photograph.Height() * emuPerPixel, 0.05 * pageHeight * emuPerPixel);
+    if (const size_t anchor = document.find("<wp:anchor", photo); anchor < document.find("</w:drawing>", photo)) {
+        EXPECT_NEAR(NumberAfter(document, "<wp:positionH relativeFrom=\"page\"><wp:posOffset>", anchor),
+                    photograph.left * emuPerPixel, 0.05 * pageWidth * emuPerPixel);
+        EXPECT_NEAR(NumberAfter(document, "<wp:positionV relativeFrom=\"page\"><wp:posOffset>", anchor),
+                    photograph.top * emuPerPixel, 0.05 * pageHeight * emuPerPixel);
+    }
+    const std::string words = WordsOf(TextsOf(document, "w:t"));
+    EXPECT_EQ(Count(words, "pairs counted"), 1) << words;
+    EXPECT_NE(words.find("Figure 1"), std::string::npos) << words;
+    EXPECT_NE(words.find("keeps the boat house"), std::string::npos) << words;
+    if (CResultRenderer::CanRender(path)) {
+        const CRenderedResult rendered = CResultRenderer::Render(path, path + ".rendered");
+        EXPECT_EQ(rendered.Error, "");
+        EXPECT_EQ(rendered.PageCount, 1);
+    }
 }
 
 } // namespace EngineTesting

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <regex>
 
 #include "ExportFixture.h"
@@ -599,6 +600,33 @@ TEST(PlacedItems, RecognisedTextKeepsItsFace) {
     for (size_t f = 0; f < sizes.size(); f++) {
         EXPECT_NEAR(sizes[f], 24, 1) << "face " << f;
     }
+}
+
+// A book page scanned in grey at 150 dpi, lying a quarter turn: a paragraph
+// set ragged beside a photograph comes as one paragraph a line, and one of
+// those lines ("and was the record river and and the the the") falls at one
+// pitch by chance. It keeps the face and size of the lines around it, so that
+// it neither turns monospace nor runs on to the photograph's edge.
+TEST(PlacedItems, ALineBesideAPictureKeepsTheFaceOfTheLinesAroundIt) {
+    CExportFixture fixture(std::string(CALVEX_SAMPLES_DIR) + "/layout/book-page-photograph-beside-text-grey-scan.pdf");
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("book.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_EQ(document.find("Courier New"), std::string::npos);
+    // The sizes of the runs, and the size of the line that fell at one pitch.
+    const std::regex run("<w:sz w:val=\"([0-9]+)\"/></w:rPr><w:t xml:space=\"preserve\">([^<]*)");
+    std::map<int, int> sizes;
+    int line = 0;
+    for (std::sregex_iterator match(document.begin(), document.end(), run), end; match != end; ++match) {
+        const int size = std::stoi((*match)[1].str());
+        sizes[size]++;
+        line = (*match)[2].str().find("record river") != std::string::npos ? size : line;
+    }
+    ASSERT_NE(line, 0) << "the line is not in the document";
+    const auto most = std::max_element(sizes.begin(), sizes.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(line, most->first);
 }
 
 } // namespace EngineTesting

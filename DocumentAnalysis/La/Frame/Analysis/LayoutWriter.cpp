@@ -391,6 +391,13 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostLightPictures(LightPictureZones(), blocks, lost)) {
         lost.Add(picture);
     }
+    const OxObj::CRect region = store.Region.GetBoundingRect();
+    const int reduction = std::max(1, factor);
+    const CRectangularArea page(region.left / reduction, region.top / reduction, region.right / reduction,
+                                region.bottom / reduction);
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostInkPictures(blocks, lost, page)) {
+        lost.Add(picture);
+    }
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : lost) {
         OxObj::CPtr<ILABlock> host = WritePictureBlock(*picture);
         AttachToTextTree(tree, *picture, host.Get());

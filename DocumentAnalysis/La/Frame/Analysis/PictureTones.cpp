@@ -26,6 +26,10 @@ const int nearPictureFraction = 10;
 // A box of text on a tint is filled with its lines.
 const int lightPictureTextShare = 8;
 
+// A text block read mostly over a lost mass of ink and smaller than this
+// share (1/n) of it is specks of the mass's fringe.
+const int fringeShare = 8;
+
 void AddObjectsInside(CImageObjectList& list, const CRectangularArea& zone, OxObj::CArray<CImageObject*>& inside) {
     for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         if (zone.ContainsWithTolerance(object->Rect(), 0, 0)) {
@@ -98,6 +102,71 @@ CPictureTones::LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) con
         }
     }
     return lost;
+}
+
+OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
+CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
+                               const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken,
+                               const CRectangularArea& page) const {
+    std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : taken) {
+        pictures.push_back(CRectangularArea::FromRect(picture->GetRegion().GetBoundingRect()));
+    }
+    // What the page's reading read there: a box of white text on black, a
+    // table's shaded head, is text or a table where it stands.
+    std::vector<CRectangularArea> read;
+    for (const CFoundBlock* block : blocks) {
+        if (block->GetKind() != FBK_Picture) {
+            read.push_back(CRectangularArea::FromRect(block->GetRegion().GetBoundingRect()));
+        }
+    }
+    const int resolution = objects.ExtractionResolution();
+    std::vector<CRectangularArea> zones;
+    for (CImageObject* object = objects.Noise().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (resolution > 0 && minToneSideFraction * object->MinSide() >= resolution) {
+            zones.push_back(object->Rect());
+        }
+    }
+    // The largest first: a piece of a photograph inside another is taken with it.
+    std::sort(zones.begin(), zones.end(),
+              [](const CRectangularArea& a, const CRectangularArea& b) { return a.Area() > b.Area(); });
+    const int near = resolution / nearPictureFraction;
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
+    for (const CRectangularArea& zone : zones) {
+        // A dark band at the sheet's edge is the scanner's border or the
+        // shade of a book's fold.
+        const bool atEdge = page.IsEmpty() || zone.left - page.left < near || zone.top - page.top < near ||
+                            page.right - zone.right < near || page.bottom - zone.bottom < near;
+        if (atEdge || IsTaken(zone, pictures) || IsTaken(zone, read) || !RatesAsInkPicture(zone)) {
+            continue;
+        }
+        // A picture it meets is the same picture, of which the reading kept
+        // a part (a chart's bars, some kept and some dropped): the new block
+        // takes it in, and the settling joins the two.
+        CRectangularArea whole = zone;
+        for (const CRectangularArea& picture : pictures) {
+            if (zone.IntersectsWithTolerance(picture, near, near)) {
+                whole.Union(whole, picture);
+            }
+        }
+        // The specks at the mass's fringe that the reading took for a word
+        // or two go with it, so that no junk text is left at its edge.
+        for (const CRectangularArea& block : read) {
+            if (2 * CRectangularArea::IntersectionOf(whole, block).Area() >= block.Area() &&
+                fringeShare * block.Area() < whole.Area()) {
+                whole.Union(whole, block);
+            }
+        }
+        lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
+        pictures.push_back(whole);
+    }
+    return lost;
+}
+
+bool CPictureTones::RatesAsInkPicture(const CRectangularArea& zone) const {
+    return JudgesExtracted(zone, false, [](CPictureObjectExtractor&, const CPictureDocumentModelObject* picture) {
+        return picture != nullptr && picture->Quality() >= CQuality::Level(acceptedPictureLevel);
+    });
 }
 
 bool CPictureTones::RatesAsLightPicture(const CRectangularArea& zone) const {

@@ -34,8 +34,22 @@ public:
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
     LostLightPictures(const std::vector<CRectangularArea>& zones, const OxObj::CArray<const CFoundBlock*>& blocks,
                       const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const;
+    // The picture blocks (extraction coordinates) of the large masses of ink
+    // that the page's reading left as noise: a photograph thresholded or
+    // dithered on a black-and-white scan is one dark mass, or a few, which no
+    // model reads as text and which a model of the page may drop whole. Each
+    // mass half an inch each way that no found picture of blocks or of taken
+    // covers half of, that no text or table read there covers half of, that
+    // keeps a tenth of an inch off the edges of page (the analysed part of
+    // the page, extraction coordinates), and that rates as a picture over
+    // the objects inside it.
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
+    LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
+                    const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken, const CRectangularArea& page) const;
     // Whether the zone is large enough for a picture and rates as one.
     bool RatesAsPicture(const CRectangularArea& zone) const;
+    // The same for a zone whose ink the texture search left as it was.
+    bool RatesAsInkPicture(const CRectangularArea& zone) const;
     // Whether the light picture's zone is large enough for a picture and holds
     // little good text: its evidence as a picture is its grey, which the
     // black-and-white image lost; what is left there is its darkest marks and

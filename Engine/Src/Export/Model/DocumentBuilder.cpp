@@ -68,6 +68,9 @@ constexpr int samplesPerInch = 75;
 
 // Text types of the layout: the caption paragraphs of a picture, table or
 // barcode (above, below, left and right of it).
+// The paragraphs in proportional faces around a lone line set at one pitch
+// that tell it is of their face.
+constexpr size_t leastFaceNeighbours = 3;
 constexpr int firstCaptionType = 1;
 constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
@@ -853,7 +856,42 @@ private:
         for (CDocParagraph& paragraph : paragraphs) {
             GiveFace(paragraph);
         }
+        SettleLoneMonoLines(paragraphs);
         return paragraphs;
+    }
+
+    // One line that the letters' pitch alone sets in a face of one width,
+    // among paragraphs of its block all in proportional faces (lines set
+    // one a paragraph beside a picture, of which one falls at one pitch by
+    // chance: a line of short words, "and was the the the"), is of the
+    // block's face and size: one line's pitch tells a face too little.
+    static void SettleLoneMonoLines(std::vector<CDocParagraph>& paragraphs) {
+        std::vector<double> sizes;
+        size_t letters[3] = {0, 0, 0};
+        for (const CDocParagraph& paragraph : paragraphs) {
+            if (paragraph.FamilyFound && paragraph.Family != TDocFontFamily::Mono) {
+                sizes.push_back(paragraph.FontSize);
+                letters[static_cast<int>(paragraph.Family)] += paragraph.Text().size();
+            }
+        }
+        const auto lone = [](const CDocParagraph& paragraph) {
+            return paragraph.FamilyFound && paragraph.Family == TDocFontFamily::Mono && paragraph.Lines.size() == 1;
+        };
+        const auto mono = std::count_if(paragraphs.begin(), paragraphs.end(), [](const CDocParagraph& paragraph) {
+            return paragraph.FamilyFound && paragraph.Family == TDocFontFamily::Mono;
+        });
+        if (mono != 1 || sizes.size() < leastFaceNeighbours ||
+            std::none_of(paragraphs.begin(), paragraphs.end(), lone)) {
+            return;
+        }
+        const auto family = static_cast<TDocFontFamily>(std::max_element(letters, letters + 3) - letters);
+        std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+        for (CDocParagraph& paragraph : paragraphs) {
+            if (lone(paragraph)) {
+                paragraph.Family = family;
+                paragraph.FontSize = sizes[sizes.size() / 2];
+            }
+        }
     }
 
     // The face and size of a recognised paragraph as its letters on the page show them.
@@ -966,7 +1004,10 @@ private:
     // A text block of figures alone at the edge of a picture (a chart's
     // years under it, its values beside it) is the picture's text, as the
     // lines inside it are: its description, never paragraphs of the body.
+    // So is a chart's title: one line centred close over a picture that
+    // has such figures at its edge.
     void MarkPictureLabels(std::vector<CPlacedItem>& items) const {
+        std::vector<bool> charts(items.size(), false);
         for (size_t i = 0; i < items.size();) {
             size_t end = i + 1;
             while (end < items.size() && items[i].Block >= 0 && items[end].Block == items[i].Block) {
@@ -983,23 +1024,62 @@ private:
                 }
                 block = Joined(block, items[k].Rect);
             }
-            if (figures && PictureAtEdge(items, block) >= 0) {
+            const int picture = figures ? PictureAtEdge(items, block) : -1;
+            if (picture >= 0) {
+                charts[static_cast<size_t>(picture)] = true;
                 for (size_t k = i; k < end; k++) {
                     items[k].TextType = pictureTextType;
                 }
             }
             i = end;
         }
+        for (size_t i = 0; i < items.size(); i++) {
+            const int picture = ChartOfTitle(items, i);
+            if (picture >= 0 && charts[static_cast<size_t>(picture)]) {
+                items[i].TextType = pictureTextType;
+            }
+        }
+    }
+
+    // The picture of which items[i] may be the title, or -1: a paragraph of
+    // one line, a block of its own that the layout did not mark as a
+    // caption, centred over the picture within a tenth of its width, its
+    // foot no farther above the picture's top than a sixth of an inch.
+    int ChartOfTitle(const std::vector<CPlacedItem>& items, size_t i) const {
+        const auto* paragraph = std::get_if<CDocParagraph>(&items[i].Item);
+        const int type = items[i].TextType;
+        if (paragraph == nullptr || paragraph->Lines.size() != 1 || items[i].Block < 0 || type == pictureTextType ||
+            (type >= firstCaptionType && type <= lastCaptionType) || (i > 0 && items[i - 1].Block == items[i].Block) ||
+            (i + 1 < items.size() && items[i + 1].Block == items[i].Block)) {
+            return -1;
+        }
+        const OxObj::CRect& title = items[i].Rect;
+        for (size_t p = 0; p < items.size(); p++) {
+            const OxObj::CRect& picture = items[p].Rect;
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty()) {
+                continue;
+            }
+            const int gap = picture.top - title.bottom;
+            const int offCentre = std::abs((title.left + title.right) - (picture.left + picture.right)) / 2;
+            if (gap >= -resolution / 50 && gap <= resolution / 6 && offCentre * 10 <= picture.Width() &&
+                title.Width() < picture.Width()) {
+                return static_cast<int>(p);
+            }
+        }
+        return -1;
     }
 
     // Lines of text inside a picture belong to it: they follow it in the
     // reading order, one line a paragraph, and shape no column; with the
     // layout kept they stand in frames where they are, unless the picture
     // itself is shown, which shows them too: then they are its alternative
-    // text.
-    void KeepPictureTextWithPictures(std::vector<CPlacedItem>& items) const {
+    // text. A shown picture takes in the labels at its edge (a chart's years
+    // under its axis, its values beside it), so that the document shows them
+    // where the page has them.
+    void KeepPictureTextWithPictures(std::vector<CPlacedItem>& items) {
         std::vector<std::vector<size_t>> texts(items.size());
         std::vector<bool> moved(items.size(), false);
+        std::vector<bool> atEdge(items.size(), false);
         // The picture text of each layout block together: a chart's figures
         // stand at its edge as a block, its shortest ("0") farther out than the rest.
         std::map<int, OxObj::CRect> blocks;
@@ -1029,6 +1109,7 @@ private:
             if (p >= 0) {
                 texts[p].push_back(i);
                 moved[i] = true;
+                atEdge[i] = true;
             }
         }
         std::vector<CPlacedItem> ordered;
@@ -1039,12 +1120,14 @@ private:
             auto* picture = std::get_if<CDocPicture>(&items[i].Item);
             const bool shown = keepLayout && picture != nullptr && !picture->Png.empty();
             std::vector<CPlacedItem> following;
+            OxObj::CRect grown = items[i].Rect;
             for (size_t t : texts[i]) {
                 // A caption stands off the picture's own text, not off its drawing.
                 items[i].Labelled = Joined(Joined(items[i].Labelled, items[i].Rect), items[t].Rect);
                 auto& paragraph = std::get<CDocParagraph>(items[t].Item);
                 if (shown) {
                     picture->Text += (picture->Text.empty() ? u"" : u" ") + paragraph.Text();
+                    grown = atEdge[t] ? Joined(grown, items[t].Rect) : grown;
                     continue;
                 }
                 if (keepLayout) {
@@ -1053,6 +1136,12 @@ private:
                 }
                 items[t].Floating = true;
                 following.push_back(std::move(items[t]));
+            }
+            if (shown && grown != items[i].Rect) {
+                CDocPicture whole = ReadPicture(grown, nullptr);
+                whole.Text = std::move(picture->Text);
+                *picture = std::move(whole);
+                items[i].Rect = grown;
             }
             ordered.push_back(std::move(items[i]));
             for (CPlacedItem& item : following) {
