@@ -170,4 +170,37 @@ TEST(PicturePagesFit, ColumnsOfASectionKeepTheirOwnWhiteAboveThem) {
     }
 }
 
+// A letter page: a title, two columns, a picture across both with a caption
+// under each half, and two columns under it, which the layout read right
+// block first (each caption with the column under it). The columns under the
+// picture are one section of two, the left one first, not one column
+// holding the right column's text and then the left one's.
+TEST(PicturePagesFit, ColumnsUnderAPictureAcrossThemReadRightFirstStayTwoColumns) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 250, 1400, 320}, "Market square old and new"}});
+    fixture.AddTextBlock(0, Lines(300, 1225, 400, 1000, "Left column above begins"), 0, true);
+    fixture.AddTextBlock(0, Lines(1325, 2250, 400, 1000, "Right column above begins"), 0, true);
+    fixture.AddPicture(0, OxObj::CRect(300, 1100, 2250, 1900));
+    fixture.AddTextBlock(0, {{{1325, 1960, 1900, 2000}, "Right: the square today."}});
+    fixture.AddTextBlock(0, Lines(1325, 2250, 2100, 3000, "Right column below begins"), 0, true);
+    fixture.AddTextBlock(0, {{{300, 1960, 1000, 2000}, "Left: the square before the fire."}});
+    fixture.AddTextBlock(0, Lines(300, 1225, 2100, 3000, "Left column below begins"), 0, true);
+    const std::string docx = fixture.File("across.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Left column above begins", "Right column above begins",
+                                             "Left column below begins", "Right column below begins"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 2);
+    const size_t left = document.find("Left column below begins");
+    const size_t right = document.find("Right column below begins");
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(right, std::string::npos);
+    EXPECT_EQ(document.substr(left, right - left).find("<w:sectPr>"), std::string::npos)
+            << "a section ends between the columns under the picture";
+    const size_t after = document.find("<w:cols ", right);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_EQ(document.compare(after, 17, "<w:cols w:num=\"2\""), 0) << document.substr(after, 40);
+    ExpectOnePage(fixture, docx);
+}
+
 } // namespace EngineTesting

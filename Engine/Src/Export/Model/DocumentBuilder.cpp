@@ -2202,6 +2202,20 @@ private:
         return true;
     }
 
+    // Whether the item stands left of the columns of the last section, beside them within its
+    // height, and below every section before it: a column of that section that the reading order
+    // came to after the columns right of it.
+    static bool StandsLeftOfColumns(const std::vector<CDocSection>& sections, const OxObj::CRect& rect) {
+        const CDocSection& section = sections.back();
+        const OxObj::CRect& first = section.Columns.front().Rect;
+        if (first.IsEmpty() || rect.right > first.left || rect.top >= section.Rect.bottom ||
+            rect.bottom <= section.Rect.top) {
+            return false;
+        }
+        return std::all_of(sections.begin(), sections.end() - 1,
+                           [&rect](const CDocSection& earlier) { return rect.top >= earlier.Rect.bottom; });
+    }
+
     // The paragraphs stand in frames where they are on the page, out of the text flow.
     static void Frame(CDocItem& item, const OxObj::CRect& rect) {
         if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
@@ -2313,6 +2327,11 @@ private:
             if (besides) {
                 section.Columns.emplace_back();
                 target = &section.Columns.back();
+            } else if (overlapping == 0 && StandsLeftOfColumns(sections, placed.Rect)) {
+                // A column read after the one right of it (the layout read the text under a
+                // photograph across the columns right column first): it goes before it.
+                section.Columns.emplace(section.Columns.begin());
+                target = &section.Columns.front();
             } else if (!follows) {
                 target = newSection();
             }
