@@ -11,6 +11,7 @@
 #include "Host/Layout.h"
 #include "Host/MarkedAreas.h"
 #include "BatchPage.h"
+#include "BodyTextSize.h"
 #include "CellSizes.h"
 #include "FontFamily.h"
 #include "FontSizeMeter.h"
@@ -728,6 +729,9 @@ public:
         KeepPictureTextWithPictures(items);
         KeepLinesUnderHeadings(items);
         KeepCaptionsWithPictures(items);
+        if (findFaces && !ownText) {
+            EvenBodyTextSize(BodyParagraphsOf(items), resolution);
+        }
         if (onlyBlock < 0) {
             AddStamps(items);
         }
@@ -818,6 +822,19 @@ private:
                         paragraphs.push_back(&each);
                     }
                 }
+            }
+        }
+        return paragraphs;
+    }
+
+    // The paragraphs of the page's text, not those of tables (their cells take sizes of their own) nor
+    // the text shown inside pictures.
+    static std::vector<CDocParagraph*> BodyParagraphsOf(std::vector<CPlacedItem>& items) {
+        std::vector<CDocParagraph*> paragraphs;
+        for (CPlacedItem& placed : items) {
+            if (auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
+                paragraph && placed.TextType != pictureTextType) {
+                paragraphs.push_back(paragraph);
             }
         }
         return paragraphs;
