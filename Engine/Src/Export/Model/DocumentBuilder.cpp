@@ -2219,18 +2219,27 @@ private:
         return true;
     }
 
-    // Whether the item stands left of the columns of the last section, beside them within its
-    // height, and below every section before it: a column of that section that the reading order
-    // came to after the columns right of it.
-    static bool StandsLeftOfColumns(const std::vector<CDocSection>& sections, const OxObj::CRect& rect) {
+    // Where the item goes among the columns of the last section, as a column of its own: the index of
+    // the first column right of it, where it stands in the white left of that column and right of the
+    // one before, beside them within its height and below every section before it (a column that the
+    // reading order came to after the columns right of it); -1 elsewhere.
+    static int PlaceBeforeColumn(const std::vector<CDocSection>& sections, const OxObj::CRect& rect) {
         const CDocSection& section = sections.back();
-        const OxObj::CRect& first = section.Columns.front().Rect;
-        if (first.IsEmpty() || rect.right > first.left || rect.top >= section.Rect.bottom ||
-            rect.bottom <= section.Rect.top) {
-            return false;
+        if (rect.top >= section.Rect.bottom || rect.bottom <= section.Rect.top ||
+            std::any_of(sections.begin(), sections.end() - 1,
+                        [&rect](const CDocSection& earlier) { return rect.top < earlier.Rect.bottom; })) {
+            return -1;
         }
-        return std::all_of(sections.begin(), sections.end() - 1,
-                           [&rect](const CDocSection& earlier) { return rect.top >= earlier.Rect.bottom; });
+        for (size_t c = 0; c < section.Columns.size(); c++) {
+            const OxObj::CRect& column = section.Columns[c].Rect;
+            if (column.IsEmpty() || (c > 0 && section.Columns[c - 1].Rect.right > rect.left)) {
+                return -1;
+            }
+            if (rect.right <= column.left) {
+                return static_cast<int>(c);
+            }
+        }
+        return -1;
     }
 
     // The paragraphs stand in frames where they are on the page, out of the text flow.
@@ -2344,11 +2353,11 @@ private:
             if (besides) {
                 section.Columns.emplace_back();
                 target = &section.Columns.back();
-            } else if (overlapping == 0 && StandsLeftOfColumns(sections, placed.Rect)) {
+            } else if (const int before = overlapping == 0 ? PlaceBeforeColumn(sections, placed.Rect) : -1;
+                       before >= 0) {
                 // A column read after the one right of it (the layout read the text under a
                 // photograph across the columns right column first): it goes before it.
-                section.Columns.emplace(section.Columns.begin());
-                target = &section.Columns.front();
+                target = &*section.Columns.emplace(section.Columns.begin() + before);
             } else if (!follows) {
                 target = newSection();
             }
