@@ -2222,10 +2222,13 @@ private:
     // Where the item goes among the columns of the last section, as a column of its own: the index of
     // the first column right of it, where it stands in the white left of that column and right of the
     // one before, beside them within its height and below every section before it (a column that the
-    // reading order came to after the columns right of it); -1 elsewhere.
+    // reading order came to after the columns right of it); -1 elsewhere, and where a column of the
+    // section holds only a heading (a title over the columns right of the first, read before it, which
+    // stands in a frame over them).
     static int PlaceBeforeColumn(const std::vector<CDocSection>& sections, const OxObj::CRect& rect) {
         const CDocSection& section = sections.back();
         if (rect.top >= section.Rect.bottom || rect.bottom <= section.Rect.top ||
+            std::any_of(section.Columns.begin(), section.Columns.end(), HoldsOnlyAHeading) ||
             std::any_of(sections.begin(), sections.end() - 1,
                         [&rect](const CDocSection& earlier) { return rect.top < earlier.Rect.bottom; })) {
             return -1;
