@@ -170,4 +170,63 @@ TEST(PicturePagesFit, ColumnsOfASectionKeepTheirOwnWhiteAboveThem) {
     }
 }
 
+// A letter page: a title, columns, a picture across them with a caption
+// under each column's part, and the columns under it, which the layout read
+// in another order than left to right (each caption with the column under
+// it): right first of two, and right, left, middle of three. The columns under
+// the picture are one section of as many, left to right, not one column
+// holding their text one after the other.
+TEST(PicturePagesFit, ColumnsUnderAPictureAcrossThemReadOutOfOrderStayColumnsOfOneSection) {
+    struct CCase {
+        std::vector<std::pair<int, int>> Columns; // left and right edges, left to right
+        std::vector<size_t> Read;                 // the columns in the layout's order
+    };
+    const CCase cases[] = {{{{300, 1225}, {1325, 2250}}, {1, 0}}, {{{300, 910}, {970, 1580}, {1640, 2250}}, {2, 0, 1}}};
+    // Lines short enough for a column of a third of the page.
+    const auto columnLines = [](int left, int right, int top, int bottom, const std::string& first) {
+        std::vector<CFixtureLine> lines = Lines(left, right, top, bottom, first);
+        for (size_t i = 1; i < lines.size(); i++) {
+            lines[i].Text = "the square line " + std::to_string(i);
+        }
+        return lines;
+    };
+    for (const CCase& each : cases) {
+        const std::string count = std::to_string(each.Columns.size());
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 250, 1400, 320}, "Market square old and new"}});
+        for (size_t c = 0; c < each.Columns.size(); c++) {
+            const auto [left, right] = each.Columns[c];
+            fixture.AddTextBlock(0, columnLines(left, right, 400, 1000, "Column " + std::to_string(c + 1) + " above"),
+                                 0, true);
+        }
+        fixture.AddPicture(0, OxObj::CRect(300, 1100, 2250, 1900));
+        for (size_t c : each.Read) {
+            const auto [left, right] = each.Columns[c];
+            const std::string name = std::to_string(c + 1);
+            fixture.AddTextBlock(0, {{{left, 1960, left + 450, 2000}, "Part " + name + " of the square."}});
+            fixture.AddTextBlock(0, columnLines(left, right, 2100, 3000, "Column " + name + " below"), 0, true);
+        }
+        const std::string docx = fixture.File("across" + count + ".docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        std::vector<std::string> below;
+        for (size_t c = 0; c < each.Columns.size(); c++) {
+            below.push_back("Column " + std::to_string(c + 1) + " below");
+        }
+        ExpectInOrder(TextsOf(document, "w:t"), below);
+        EXPECT_EQ(Count(document, "<w:cols w:num=\"" + count + "\""), 2) << count;
+        const size_t first = document.find(below.front());
+        const size_t last = document.find(below.back());
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(last, std::string::npos);
+        ASSERT_LT(first, last);
+        EXPECT_EQ(document.substr(first, last - first).find("<w:sectPr>"), std::string::npos)
+                << "a section ends between the columns under the picture, " << count << " columns";
+        const size_t after = document.find("<w:cols ", last);
+        ASSERT_NE(after, std::string::npos);
+        EXPECT_EQ(document.substr(after, 16 + count.size()), "<w:cols w:num=\"" + count + "\"");
+        ExpectOnePage(fixture, docx);
+    }
+}
+
 } // namespace EngineTesting

@@ -11,6 +11,7 @@
 #include "Host/Layout.h"
 #include "Host/MarkedAreas.h"
 #include "BatchPage.h"
+#include "BodyTextSize.h"
 #include "CellSizes.h"
 #include "FontFamily.h"
 #include "FontSizeMeter.h"
@@ -732,6 +733,9 @@ public:
         KeepPictureTextWithPictures(items);
         KeepLinesUnderHeadings(items);
         KeepCaptionsWithPictures(items);
+        if (findFaces && !ownText) {
+            EvenBodyTextSize(BodyParagraphsOf(items), resolution);
+        }
         if (onlyBlock < 0) {
             AddStamps(items);
         }
@@ -822,6 +826,19 @@ private:
                         paragraphs.push_back(&each);
                     }
                 }
+            }
+        }
+        return paragraphs;
+    }
+
+    // The paragraphs of the page's text, not those of tables (their cells take sizes of their own) nor
+    // the text shown inside pictures.
+    static std::vector<CDocParagraph*> BodyParagraphsOf(std::vector<CPlacedItem>& items) {
+        std::vector<CDocParagraph*> paragraphs;
+        for (CPlacedItem& placed : items) {
+            if (auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
+                paragraph && placed.TextType != pictureTextType) {
+                paragraphs.push_back(paragraph);
             }
         }
         return paragraphs;
@@ -2299,6 +2316,32 @@ private:
         return true;
     }
 
+    // Where the item goes among the columns of the last section, as a column of its own: the index of
+    // the first column right of it, where it stands in the white left of that column and right of the
+    // one before, beside them within its height and below every section before it (a column that the
+    // reading order came to after the columns right of it); -1 elsewhere, and where a column of the
+    // section holds only a heading (a title over the columns right of the first, read before it, which
+    // stands in a frame over them).
+    static int PlaceBeforeColumn(const std::vector<CDocSection>& sections, const OxObj::CRect& rect) {
+        const CDocSection& section = sections.back();
+        if (rect.top >= section.Rect.bottom || rect.bottom <= section.Rect.top ||
+            std::any_of(section.Columns.begin(), section.Columns.end(), HoldsOnlyAHeading) ||
+            std::any_of(sections.begin(), sections.end() - 1,
+                        [&rect](const CDocSection& earlier) { return rect.top < earlier.Rect.bottom; })) {
+            return -1;
+        }
+        for (size_t c = 0; c < section.Columns.size(); c++) {
+            const OxObj::CRect& column = section.Columns[c].Rect;
+            if (column.IsEmpty() || (c > 0 && section.Columns[c - 1].Rect.right > rect.left)) {
+                return -1;
+            }
+            if (rect.right <= column.left) {
+                return static_cast<int>(c);
+            }
+        }
+        return -1;
+    }
+
     // The paragraphs stand in frames where they are on the page, out of the text flow.
     static void Frame(CDocItem& item, const OxObj::CRect& rect) {
         if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
@@ -2410,6 +2453,11 @@ private:
             if (besides) {
                 section.Columns.emplace_back();
                 target = &section.Columns.back();
+            } else if (const int before = overlapping == 0 ? PlaceBeforeColumn(sections, placed.Rect) : -1;
+                       before >= 0) {
+                // A column read after the one right of it (the layout read the text under a
+                // photograph across the columns right column first): it goes before it.
+                target = &*section.Columns.emplace(section.Columns.begin() + before);
             } else if (!follows) {
                 target = newSection();
             }

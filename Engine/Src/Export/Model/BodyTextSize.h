@@ -1,0 +1,22 @@
+// The type size of a page's body text read from its image: one size for all
+// of it. Each paragraph is sized from its own lines, and a paragraph of a
+// line or two measures off the rest by a half point or a point (a blurred
+// scan, a line of few letters whose widths do not tell the size), so that a
+// page set in one size came out in two or three. The body text is the
+// paragraphs in the face (family, bold, italic) of most of the page's lines
+// whose letters' heights give the size most of those lines' heights give,
+// or one half point off it; they take the size most of their lines are set
+// at. Headings, captions and notes in another face or a size of their own
+// keep theirs.
+#pragma once
+
+#include <vector>
+
+#include "DocumentModel.h"
+
+namespace Engine::Export {
+
+// The paragraphs, all recognised at the page's resolution, of one page.
+void EvenBodyTextSize(const std::vector<CDocParagraph*>& paragraphs, int resolution);
+
+} // namespace Engine::Export

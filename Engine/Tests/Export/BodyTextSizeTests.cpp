@@ -1,0 +1,92 @@
+// A page's body text read from its image comes out in one type size: its
+// paragraphs measured a half point off the rest (a blurred scan, a line of
+// few letters) take the size of most of its lines, while a heading, a
+// caption in smaller type and text in another face keep their own.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Export/Model/BodyTextSize.h"
+
+namespace EngineTesting {
+
+using namespace Engine::Export;
+
+namespace {
+
+constexpr int resolution = 300;
+
+// A paragraph of `lines` lines of x-height letters whose ink is `ink` pixels
+// high (21: 10 points, 22: 10.5, 20: 9.5, 19: 9, 33: 16 at 300 dpi), set at
+// `points`.
+CDocParagraph ParagraphOf(size_t lines, int ink, double points, TDocFontFamily family = TDocFontFamily::Serif,
+                          bool bold = false) {
+    CDocParagraph paragraph;
+    for (size_t i = 0; i < lines; i++) {
+        const int top = 100 + static_cast<int>(i) * 60;
+        CDocLine line;
+        line.Rect = OxObj::CRect(300, top, 2000, top + ink + 4);
+        for (int left = 300; left < 2000; left += 200) {
+            CDocWord word;
+            word.Text = u"noon";
+            word.Rect = OxObj::CRect(left, top, left + 150, top + ink + 4);
+            word.InkHeight = ink;
+            line.Words.push_back(word);
+        }
+        paragraph.Lines.push_back(line);
+    }
+    paragraph.FontSize = points;
+    paragraph.Family = family;
+    paragraph.Bold = bold;
+    return paragraph;
+}
+
+std::vector<double> SizesAfterEvening(std::vector<CDocParagraph>& paragraphs) {
+    std::vector<CDocParagraph*> pointers;
+    for (CDocParagraph& paragraph : paragraphs) {
+        pointers.push_back(&paragraph);
+    }
+    EvenBodyTextSize(pointers, resolution);
+    std::vector<double> sizes;
+    for (const CDocParagraph& paragraph : paragraphs) {
+        sizes.push_back(paragraph.FontSize);
+    }
+    return sizes;
+}
+
+} // namespace
+
+// A 10-point serif body set at 10.5 by its lines' widths, two of its
+// paragraphs at 9.5 and 10 (one line each), one whose heights read a half
+// point smaller and one a half point larger: all of it at 10.5. The title,
+// a caption at 9, a bold line and a sans note at the body's height keep
+// their sizes.
+TEST(BodyTextSize, TheBodyTakesTheSizeOfMostOfItsLinesAndOtherTextKeepsItsOwn) {
+    std::vector<CDocParagraph> page = {
+            ParagraphOf(1, 33, 16),                              // title
+            ParagraphOf(6, 21, 10.5),                            // body
+            ParagraphOf(1, 21, 9.5),                             // body, a line narrower than the face sets it
+            ParagraphOf(1, 21, 10),                              // body, too few letters to fit the widths
+            ParagraphOf(3, 20, 10.5),                            // body, heights a half point smaller
+            ParagraphOf(2, 22, 11),                              // body, heights a half point larger
+            ParagraphOf(2, 19, 9),                               // caption in smaller type
+            ParagraphOf(1, 21, 10, TDocFontFamily::Serif, true), // bold subhead
+            ParagraphOf(2, 21, 9.5, TDocFontFamily::Sans),       // a note in another face
+            ParagraphOf(5, 21, 10.5),                            // body
+    };
+    EXPECT_EQ(SizesAfterEvening(page), (std::vector<double>{16, 10.5, 10.5, 10.5, 10.5, 10.5, 9, 10, 9.5, 10.5}));
+}
+
+// The body is the text in the face of most of the page's lines: a sans page
+// with a serif quote of a few lines evens the sans paragraphs, and the
+// quote's two paragraphs keep theirs.
+TEST(BodyTextSize, TheBodyIsTheFaceOfMostLines) {
+    std::vector<CDocParagraph> page = {
+            ParagraphOf(2, 21, 10, TDocFontFamily::Serif), ParagraphOf(1, 21, 11, TDocFontFamily::Serif),
+            ParagraphOf(6, 21, 9.5, TDocFontFamily::Sans), ParagraphOf(1, 21, 10, TDocFontFamily::Sans),
+            ParagraphOf(4, 22, 9.5, TDocFontFamily::Sans),
+    };
+    EXPECT_EQ(SizesAfterEvening(page), (std::vector<double>{10, 11, 9.5, 9.5, 9.5}));
+}
+
+} // namespace EngineTesting
