@@ -331,8 +331,9 @@ TEST(FrameWidth, AJustifiedParagraphKeepsRoomForItsLinesInTheDocumentFace) {
 // The document's columns hold their lines as the document's face sets them:
 // a column, and the page's text for the last one, reaches as far as its
 // widest line set at its size needs, with a reader's slack, where the page's
-// ink ends a little short of that (a size rounded to half points); never into
-// the next column, whatever the lines need.
+// ink ends a little short of that (a size rounded to half points); into the
+// gutter before the next column by no more than a quarter of it, whatever the
+// lines need: the document keeps the page's gutters.
 TEST(FrameWidth, ColumnsHoldTheirLinesInTheDocumentsFace) {
     const std::string text = "shepherds drove flocks down toward warm valleys";
     const double set = CTextWidthMeter::Points(std::u16string(text.begin(), text.end()), TDocFontFamily::Serif, false,
@@ -344,7 +345,9 @@ TEST(FrameWidth, ColumnsHoldTheirLinesInTheDocumentsFace) {
         const char* name;
         double inkShare; // the lines' ink on the page as a share of their set width
         int gap;         // pixels between the columns on the page
-    } cases[] = {{"ink a little short", 0.99, 200}, {"lines far wider than the gap", 0.8, 60}};
+    } cases[] = {{"ink a little short", 0.99, 200},
+                 {"lines far wider than a narrow gap", 0.8, 60},
+                 {"lines wider than the room a wide gap leaves", 0.9, 150}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         const int ink = static_cast<int>(set * each.inkShare);
@@ -358,7 +361,7 @@ TEST(FrameWidth, ColumnsHoldTheirLinesInTheDocumentsFace) {
         CDocPage page = OneSectionPage(std::move(columns));
         CPageLayout::Place(page);
         const std::vector<CDocColumn>& placed = page.Sections[0].Columns;
-        const int gutter = dpi / 12;
+        const int gutter = std::max(dpi / 12, each.gap - each.gap / 4);
         EXPECT_EQ(placed[0].Rect.right, std::min(300 + needed, rightLeft - gutter));
         EXPECT_EQ(placed[1].Rect.left, rightLeft);
         EXPECT_EQ(page.Body.right, rightLeft + needed);

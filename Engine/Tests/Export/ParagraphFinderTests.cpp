@@ -13,6 +13,8 @@
 
 #include "Export/Model/FontFamily.h"
 #include "Export/Model/FontSizeMeter.h"
+#include "Export/Model/FontStyle.h"
+#include "Export/Model/PageInk.h"
 #include "Export/Model/PageRaster.h"
 #include "Export/Model/TextWidthMeter.h"
 #include "Export/Model/ParagraphFinder.h"
@@ -483,7 +485,10 @@ struct CScannedLetters {
     CDocLine line;
 };
 
-CScannedLetters ScannedLetters(bool serifs, unsigned char footGrey) {
+// Letters "l" whose stems are two dark pixels with a pixel of blur either
+// side; the feet, when footFrom is not negative, span the letter's cell from
+// footFrom to as far from its other side.
+CScannedLetters ScannedLetters(int footFrom, unsigned char footGrey) {
     constexpr int width = 200, height = 40, top = 10, bottom = 30;
     constexpr unsigned char stem = 30, blur = 170;
     auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
@@ -503,7 +508,7 @@ CScannedLetters ScannedLetters(bool serifs, unsigned char footGrey) {
             unsigned char value = 255;
             if (inStem) {
                 value = stem;
-            } else if (serifs && inLetter && y >= bottom - 2 && at <= 7) {
+            } else if (footFrom >= 0 && inLetter && y >= bottom - 2 && at >= footFrom && at <= 7 - footFrom) {
                 value = footGrey;
             } else if (inLetter && (at == 2 || at == 5)) {
                 value = blur;
@@ -670,24 +675,39 @@ TEST(FontFamilyFinder, ScannedLinesAreSetAtTheSizeOfTheirWidths) {
 
 // Serifs are told by their feet, on the ink of the scan however light: a
 // hairline foot that scans lighter than the middle grey still makes a serif
-// face, a stem standing without a foot a face without serifs.
+// face, a stem standing without a foot a face without serifs. On a blurred
+// scan a serif's foot shows only a pixel past its stem's blur either side,
+// a half wider than the stem: still a serif, though the line's words (a
+// word of round letters after the stems) take the width of a face without.
 TEST(FontFamilyFinder, SerifsAreToldByTheirFeetHoweverLightTheyScan) {
     struct Case {
         const char* name;
-        bool serifs;
+        int footFrom;
         unsigned char footGrey;
         TDocFontFamily family;
     };
     const std::vector<Case> cases = {
-            {"dark feet", true, 30, TDocFontFamily::Serif},
-            {"light feet", true, 150, TDocFontFamily::Serif},
-            {"no feet", false, 255, TDocFontFamily::Sans},
+            {"dark feet", 0, 30, TDocFontFamily::Serif},
+            {"light feet", 0, 150, TDocFontFamily::Serif},
+            {"blurred feet a pixel past the stem", 1, 150, TDocFontFamily::Serif},
+            {"no feet", -1, 255, TDocFontFamily::Sans},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        const CScannedLetters letters = ScannedLetters(each.serifs, each.footGrey);
+        CScannedLetters letters = ScannedLetters(each.footFrom, each.footGrey);
+        CDocLine& line = letters.line;
+        CDocWord round;
+        round.Text = u"aceaceaceaceaceaceaceaceaceaceaceaceacea";
+        round.Rect = OxObj::CRect(line.Rect.right + 10, line.Rect.top, line.Rect.right + 400, line.Rect.bottom);
+        line.Words.push_back(round);
+        const double size = CFontSizeMeter::PointsOfLines({line}, 200);
+        ASSERT_GT(size, 0);
+        const double sans = CTextWidthMeter::Points(line.Words[0].Text + u" " + round.Text, TDocFontFamily::Sans, false,
+                                                    false, size);
+        line.Rect.right = line.Rect.left + static_cast<int>(std::lround(sans * 200 / 72));
+        line.Words.back().Rect.right = line.Rect.right;
         const CPageInk ink(letters.raster);
-        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines({letters.line}, &ink, 200);
+        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines({line}, &ink, 200);
         EXPECT_TRUE(face.Found);
         EXPECT_EQ(face.Family, each.family);
     }
@@ -762,7 +782,7 @@ TEST(FontFamilyFinder, RunningTitlesTakeTheFaceOfTheOtherRunningTitles) {
     EXPECT_EQ(page[4].Family, TDocFontFamily::Sans);
 }
 
-// Paragraphs whose feet do not tell their face take together the face their
+// Paragraphs whose feet cannot be measured take together the face their
 // lines' widths fit better over the page: a short line's widths can lean the
 // wrong way. A paragraph whose feet told its face keeps it.
 TEST(FontFamilyFinder, ParagraphsWhoseFeetDoNotTellTakeTheFaceThePagesWidthsFit) {
@@ -779,6 +799,49 @@ TEST(FontFamilyFinder, ParagraphsWhoseFeetDoNotTellTakeTheFaceThePagesWidthsFit)
     EXPECT_EQ(page[0].Family, TDocFontFamily::Serif);
     EXPECT_EQ(page[1].Family, TDocFontFamily::Serif);
     EXPECT_EQ(page[2].Family, TDocFontFamily::Sans);
+}
+
+// A word that leans less than an italic face and more than an upright one
+// does not tell its lean: it takes that of most of its paragraph's words. A
+// caption set in italic stays italic throughout; in a plain sentence such a
+// word stays plain, and a word clearly italic keeps its italic.
+TEST(FontStyleFinder, WordsWhoseLeanDoesNotTellTakeTheirParagraphsLean) {
+    // Each word's slant, as the page's ink measures it (shift per pixel up).
+    const std::vector<std::pair<std::string, std::vector<double>>> paragraphs = {
+            {"The trust's chair visited the site on Friday.", {0.2, 0.1, 0.2, 0.2, 0.2, 0.1, 0.2, 0.2}},
+            {"The valley council met on Tuesday about the mill.", {0, 0.1, 0.1, 0, 0, 0.2, 0, 0, 0}},
+    };
+    const std::vector<std::vector<bool>> italic = {
+            {true, true, true, true, true, true, true, true},
+            {false, false, false, false, false, true, false, false, false},
+    };
+    std::vector<CDocParagraph> page;
+    CWordMeasures kept;
+    for (size_t p = 0; p < paragraphs.size(); p++) {
+        CDocParagraph paragraph;
+        paragraph.FontSize = 12;
+        paragraph.Lines = {Line(paragraphs[p].first, columnLeft, static_cast<int>(p) * 3 * pitch)};
+        const std::vector<CDocWord>& words = paragraph.Lines[0].Words;
+        ASSERT_EQ(words.size(), paragraphs[p].second.size());
+        for (size_t w = 0; w < words.size(); w++) {
+            kept.Word(words[w].Rect).Slant = paragraphs[p].second[w];
+            kept.Word(words[w].Rect).StrokeWidth = 4;
+        }
+        page.push_back(paragraph);
+    }
+    const CPageRaster blank;
+    const CPageInk ink([&]() -> const CPageRaster& { return blank; }, &kept);
+    CFontStyleFinder::MarkWords({&page[0], &page[1]}, ink, dpi);
+    for (size_t p = 0; p < page.size(); p++) {
+        SCOPED_TRACE(paragraphs[p].first);
+        const std::vector<CDocWord>& words = page[p].Lines[0].Words;
+        for (size_t w = 0; w < words.size(); w++) {
+            EXPECT_EQ(words[w].Italic, italic[p][w]) << std::string(words[w].Text.begin(), words[w].Text.end());
+            EXPECT_FALSE(words[w].Bold);
+        }
+    }
+    EXPECT_TRUE(page[0].Italic);
+    EXPECT_FALSE(page[1].Italic);
 }
 
 TEST(DocParagraph, TextJoinsLinesAndHyphens) {

@@ -46,7 +46,7 @@ struct CDocParagraph {
     double FontSize = 10; // points
     TDocFontFamily Family = TDocFontFamily::Serif;
     bool FamilyFound = true; // false: its own letters do not tell the face, the page's other text does
-    // Where the scan does not show whether its stems have serifs: how much
+    // Where the scan shows no foot of its stems to tell their serifs: how much
     // better its lines' widths fit a face with serifs than one without
     // (positive: with serifs); the page's such paragraphs are decided together.
     double SerifWidthLean = 0;

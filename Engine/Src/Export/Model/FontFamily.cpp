@@ -32,13 +32,13 @@ constexpr double mostOverlappingWords = 0.25;
 // The pitch of a face of one width, as a share of its em (Courier, Courier
 // New, Liberation Mono, DejaVu Sans Mono).
 constexpr double monoPitchShare = 0.6;
-// A foot this many times as wide as its stem is a serif; one at most
-// plainFoot times as wide is none. Between the two the scan does not tell: a
-// serif's hairline foot at 150 dpi, blurred and made larger for
-// recognition, measures only a third wider than its stem; the lines' widths
-// then tell.
-constexpr double serifFoot = 1.6;
-constexpr double plainFoot = 1.15;
+// A foot at least this many times as wide as its stem (the middle of the
+// stems') is a serif. A face without serifs measures its feet as wide as its
+// stems, at any resolution and blur; a serif's hairline foot scans light and
+// the blur that widens a stem widens its foot alike, so on a blurred scan of
+// 200 dpi or less the foot shows only a pixel or two past a stem of two to
+// four (a third to a half wider), on a sharp one twice as wide and more.
+constexpr double serifFoot = 1.3;
 // Stems needed before the serifs decide.
 constexpr size_t leastStems = 3;
 // Letters the lines need for their widths to tell the face where no foot can
@@ -332,20 +332,14 @@ bool NameHasAny(const std::string& name, std::initializer_list<const char*> part
 // the widths of their lines.
 CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const CPageInk& page, int resolution) {
     const std::optional<double> foot = CFontFamilyFinder::FootOfStems(lines, page);
-    if (foot && *foot >= serifFoot) {
-        return {TDocFontFamily::Serif};
+    if (foot) {
+        return {*foot >= serifFoot ? TDocFontFamily::Serif : TDocFontFamily::Sans};
     }
-    if (foot && *foot <= plainFoot) {
-        return {TDocFontFamily::Sans};
-    }
-    // The feet do not tell, or no foot could be measured: the lines' widths
-    // tell, when there are letters enough for them to.
+    // No foot could be measured: the lines' widths tell, when there are
+    // letters enough for them to.
     const double lean = SerifWidthLean(lines, resolution);
-    if (!foot && (lean == 0 || LetterCount(lines) < leastWidthLetters)) {
+    if (lean == 0 || LetterCount(lines) < leastWidthLetters) {
         return {TDocFontFamily::Serif, 0, false};
-    }
-    if (lean == 0) {
-        return {TDocFontFamily::Sans};
     }
     return {lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans, 0, true, lean};
 }

@@ -32,7 +32,7 @@ public:
         // from the size their heights give, 0 if none.
         double Points = 0;
         bool Found = true; // false: the lines have too few letters to tell
-        // Where the feet do not tell: how much better the lines' widths fit a
+        // Where no foot could be measured: how much better the lines' widths fit a
         // face with serifs than one without (positive: with serifs).
         double SerifWidthLean = 0;
     };

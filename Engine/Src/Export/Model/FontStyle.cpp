@@ -195,10 +195,23 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
     for (const std::vector<double>& each : paragraphShares) {
         boldParagraph.push_back(each.size() >= leastParagraphWords && Median(each) >= boldStrokeRatio * middle);
     }
+    // A word leaning less than an italic face but more than an upright one
+    // does not tell its own lean (on a blurred or thresholded scan a word of
+    // an italic caption measures so now and then): it takes the lean of most
+    // of its paragraph's words that tell theirs.
+    std::vector<double> slantOf(words.size(), 0);
+    std::vector<int> italicLean(paragraphs.size(), 0); // words leaning, less those upright
+    for (size_t i = 0; i < words.size(); i++) {
+        if (measured[i]) {
+            slantOf[i] = page.Slant(words[i]->Rect);
+            italicLean[paragraphOf[i]] += slantOf[i] >= italicSlant ? 1 : slantOf[i] <= 0 ? -1 : 0;
+        }
+    }
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
             words[i]->Bold = shares[i] >= (boldParagraph[paragraphOf[i]] ? boldStrokeRatio * middle : boldShare);
-            words[i]->Italic = page.Slant(words[i]->Rect) >= italicSlant;
+            const bool untold = slantOf[i] > 0 && slantOf[i] < italicSlant;
+            words[i]->Italic = untold ? italicLean[paragraphOf[i]] > 0 : slantOf[i] >= italicSlant;
         }
     }
     StyleShortWords(words, measured);

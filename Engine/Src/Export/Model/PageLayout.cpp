@@ -74,6 +74,9 @@ OxObj::CRect BodyOf(const CDocPage& page) {
 // The white a column widened for its lines leaves at least to the next
 // column or the page's edge, as a share of an inch.
 constexpr int leastGutterParts = 12;
+// A column widened for its lines takes at most this part of the white before
+// the next column (1/gutterPartsTaken).
+constexpr int gutterPartsTaken = 4;
 
 // Where the widest line of the column's text, set in the document's face at
 // its paragraph's size, ends on the page (0 without text), with the slack of a
@@ -115,13 +118,17 @@ void KeepRoomForColumnLines(CDocPage& page) {
     }
 }
 
+// Each column but the last reaches on to the right as far as its lines need,
+// into the white before the next column by no more than a share of it: the
+// document keeps the page's gutters, and the lines the slack of their
+// letters' rounding.
 void WidenColumnsForLines(CDocSection& section, int resolution) {
     const int gutter = resolution / leastGutterParts;
     for (size_t c = 0; c + 1 < section.Columns.size(); c++) {
         OxObj::CRect& rect = section.Columns[c].Rect;
-        const int right =
-                std::min(SetRightOf(section.Columns[c], resolution), section.Columns[c + 1].Rect.left - gutter);
-        rect.right = std::max(rect.right, right);
+        const int next = section.Columns[c + 1].Rect.left;
+        const int kept = std::max(gutter, next - rect.right - (next - rect.right) / gutterPartsTaken);
+        rect.right = std::max(rect.right, std::min(SetRightOf(section.Columns[c], resolution), next - kept));
     }
 }
 
