@@ -716,6 +716,40 @@ TEST(PageLookMagazine, ColumnsUnderAPhotographBelowTheHeadlineStartAtItsFoot) {
     }
 }
 
+// A landscape newspaper page of four columns: a photograph across the two right ones, the third
+// column's text above and under it, the fourth column's text cut short above it (it fills the
+// column down to the photograph, then the story ends). The short fourth column is one of the
+// page's columns, not a note beside the text: the DOCX keeps four columns in one section, the
+// fourth column's text in the flow, and the page stays one page.
+TEST(PageLookMagazine, AColumnCutShortAboveAPhotographAcrossItStaysAColumn) {
+    // Quarters of an A4 landscape page (3508 x 2480 pixels at 300 dpi).
+    static constexpr int quarters[4][2] = {{180, 920}, {980, 1720}, {1780, 2520}, {2580, 3320}};
+    auto lines = [](int column, int top, int bottom, const std::string& first) {
+        std::vector<CFixtureLine> result;
+        for (int y = top; y + 30 <= bottom; y += 52) {
+            const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 52 + 1);
+            result.push_back({{quarters[column][0], y, quarters[column][1], y + 30}, text});
+        }
+        return result;
+    };
+    CExportFixture fixture({CTestPage{842, 595, "", false}});
+    fixture.AddTextBlock(0, lines(0, 250, 2250, "First column begins"));
+    fixture.AddTextBlock(0, lines(1, 250, 2250, "Second column begins"));
+    fixture.AddTextBlock(0, lines(2, 250, 900, "Third column begins"));
+    fixture.AddPicture(0, OxObj::CRect(quarters[2][0], 960, quarters[3][1], 1800));
+    fixture.AddTextBlock(0, lines(2, 1900, 2250, "Third column goes on"));
+    fixture.AddTextBlock(0, lines(3, 250, 700, "Fourth column begins"));
+    const std::string docx = fixture.File("newspaper.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"First column begins", "Second column begins", "Third column begins",
+                                             "Third column goes on", "Fourth column begins"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"4\""), 1);
+    EXPECT_EQ(Count(document, "<w:framePr"), 0) << "the fourth column's text is set in no frame";
+    EXPECT_EQ(Count(document, "<wp:anchor"), 1);
+    ExpectOnePageEach(fixture, {docx});
+}
+
 // A magazine page whose three columns (the right one short) end above a photograph across all three,
 // its caption under it and the running foot with the page number at the page's foot. The photograph
 // stands at its place under the columns, which stay the page's one section; the foot and the page

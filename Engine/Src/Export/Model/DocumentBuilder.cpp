@@ -1610,7 +1610,8 @@ private:
                 // A column that runs down most of the section is one of its columns, however low it
                 // starts (under a photograph across the columns beside it, on a newspaper page).
                 const bool longColumn = column.Rect.Height() * 2 >= section.Rect.Height();
-                const bool sideNote = narrow && (low || shortColumn) && !longColumn;
+                const bool sideNote =
+                        narrow && (low || shortColumn) && !longColumn && !EndsOverPictureAcross(section, column);
                 if (!onlyText || column.Items.empty() || !(sideNote || IsBoxInText(sections, s, c))) {
                     c++;
                     continue;
@@ -1624,6 +1625,31 @@ private:
                 columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(c));
             }
         }
+    }
+
+    // Whether the column's text ends over a photograph that stands across it and the column beside
+    // it (a newspaper's last column, its text cut short above a photograph across the two right
+    // columns): the column is one of the section's, however short, not a note beside the text.
+    bool EndsOverPictureAcross(const CDocSection& section, const CDocColumn& column) const {
+        const OxObj::CRect& text = column.Rect;
+        const int slack = text.Width() / 10;
+        for (const CDocColumn& other : section.Columns) {
+            for (const CDocItem& item : other.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture == nullptr || !picture->Anchored) {
+                    continue;
+                }
+                const OxObj::CRect& rect = picture->Rect;
+                const bool under = rect.top >= text.bottom && rect.top - text.bottom <= resolution;
+                const bool spans = rect.left <= text.left + slack && rect.right >= text.right - slack;
+                const bool across =
+                        text.left - rect.left > text.Width() / 2 || rect.right - text.right > text.Width() / 2;
+                if (under && spans && across) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // A box set into the text: the column is clearly narrower and clearly
