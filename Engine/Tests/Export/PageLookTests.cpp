@@ -589,7 +589,8 @@ TEST(PageLookMagazine, ATitleCutAtTheGutterIsOneParagraphAboveTheColumns) {
 
 // Magazine pages whose columns an item across them interrupts, as the layout reads them: a pull
 // quote across both columns after the left column's head (the right column starts above it), and a
-// title with its byline over the two right columns of three, read after the left column. Each
+// title with its byline over the two right columns of three, read after the left column, and one over
+// the two left columns, read first, the right column beside it from its height. Each
 // stays one section of its columns side by side, the quote or the title in frames at their places,
 // and fills one page in LibreOffice.
 TEST(PageLookMagazine, AQuoteOrATitleAcrossColumnsStandsInAFrameBesideThem) {
@@ -631,6 +632,17 @@ TEST(PageLookMagazine, AQuoteOrATitleAcrossColumnsStandsInAFrameBesideThem) {
              3,
              {"Apples of the Valley", "By Mary Stone"},
              {"Left column begins", "Apples of the Valley", "Middle column begins", "Right column begins"}},
+            // A headline with its byline over the two left columns, read first; the right column
+            // starts at the headline's height beside it.
+            {"left title",
+             {{{{thirds[0][0], 300, 1500, 380}, "Apples of the Valley"}},
+              {{{thirds[0][0], 430, 620, 467}, "By Mary Stone"}},
+              third(0, 560, 36, "Left column begins"),
+              third(1, 560, 36, "Middle column begins"),
+              third(2, 300, 40, "Right column begins")},
+             3,
+             {"Apples of the Valley", "By Mary Stone"},
+             {"Apples of the Valley", "Left column begins", "Middle column begins", "Right column begins"}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);

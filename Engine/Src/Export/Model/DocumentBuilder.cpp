@@ -2236,6 +2236,52 @@ private:
         }
     }
 
+    // A title over the left columns, read before them, with a column of the page right of it that starts
+    // at its height (a newspaper's headline over two of four columns): the title's paragraphs leave the
+    // section above for frames at their places at the head of the columns' section, so that the
+    // column beside them starts as high on the page as it does there. Paragraphs of the section above
+    // that end over the column's top (a running head) stay where they are.
+    static void LiftHeadingsBeside(std::vector<CDocSection>& sections, const OxObj::CRect& column) {
+        if (sections.size() < 2 || column.top >= sections.back().Rect.top) {
+            return;
+        }
+        CDocSection& above = sections[sections.size() - 2];
+        CDocSection& below = sections.back();
+        std::vector<CDocItem> lifted;
+        for (CDocColumn& each : above.Columns) {
+            for (auto item = each.Items.begin(); item != each.Items.end();) {
+                const OxObj::CRect rect = CPageLayout::RectOf(*item);
+                const bool beside = std::holds_alternative<CDocParagraph>(*item) && !rect.IsEmpty() &&
+                                    rect.right <= column.left && rect.bottom > column.top &&
+                                    rect.left < below.Rect.right;
+                if (!beside) {
+                    ++item;
+                    continue;
+                }
+                Frame(*item, rect);
+                lifted.push_back(std::move(*item));
+                item = each.Items.erase(item);
+            }
+        }
+        if (lifted.empty()) {
+            return;
+        }
+        std::vector<CDocItem>& head = below.Columns.front().Items;
+        head.insert(head.begin(), std::make_move_iterator(lifted.begin()), std::make_move_iterator(lifted.end()));
+        std::erase_if(above.Columns, [](const CDocColumn& each) { return each.Items.empty(); });
+        above.Rect = OxObj::CRect();
+        for (CDocColumn& each : above.Columns) {
+            each.Rect = OxObj::CRect();
+            for (const CDocItem& item : each.Items) {
+                each.Rect = Joined(each.Rect, CPageLayout::RectOf(item));
+            }
+            above.Rect = Joined(above.Rect, each.Rect);
+        }
+        if (above.Columns.empty()) {
+            sections.erase(sections.end() - 2);
+        }
+    }
+
     // With frames, an item across columns and a heading over some of the columns beside another one
     // stand in frames at their places, so that the columns stay side by side in one section.
     static std::vector<CDocSection> Arrange(std::vector<CPlacedItem> items, bool frames) {
@@ -2337,8 +2383,11 @@ private:
                 continue;
             }
             if (besides) {
-                section.Columns.emplace_back();
-                target = &section.Columns.back();
+                if (frames) {
+                    LiftHeadingsBeside(sections, placed.Rect);
+                }
+                sections.back().Columns.emplace_back();
+                target = &sections.back().Columns.back();
             } else if (!follows) {
                 target = newSection();
             }
