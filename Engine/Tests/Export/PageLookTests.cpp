@@ -589,7 +589,8 @@ TEST(PageLookMagazine, ATitleCutAtTheGutterIsOneParagraphAboveTheColumns) {
 
 // Magazine pages whose columns an item across them interrupts, as the layout reads them: a pull
 // quote across both columns after the left column's head (the right column starts above it), and a
-// title with its byline over the two right columns of three, read after the left column. Each
+// title with its byline over the two right columns of three, read after the left column, and one over
+// the two left columns, read first, the right column beside it from its height. Each
 // stays one section of its columns side by side, the quote or the title in frames at their places,
 // and fills one page in LibreOffice.
 TEST(PageLookMagazine, AQuoteOrATitleAcrossColumnsStandsInAFrameBesideThem) {
@@ -631,6 +632,17 @@ TEST(PageLookMagazine, AQuoteOrATitleAcrossColumnsStandsInAFrameBesideThem) {
              3,
              {"Apples of the Valley", "By Mary Stone"},
              {"Left column begins", "Apples of the Valley", "Middle column begins", "Right column begins"}},
+            // A headline with its byline over the two left columns, read first; the right column
+            // starts at the headline's height beside it.
+            {"left title",
+             {{{{thirds[0][0], 300, 1500, 380}, "Apples of the Valley"}},
+              {{{thirds[0][0], 430, 620, 467}, "By Mary Stone"}},
+              third(0, 560, 36, "Left column begins"),
+              third(1, 560, 36, "Middle column begins"),
+              third(2, 300, 40, "Right column begins")},
+             3,
+             {"Apples of the Valley", "By Mary Stone"},
+             {"Apples of the Valley", "Left column begins", "Middle column begins", "Right column begins"}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -714,6 +726,40 @@ TEST(PageLookMagazine, ColumnsUnderAPhotographBelowTheHeadlineStartAtItsFoot) {
         }
         EXPECT_LT(tops["Eastward"], 200);
     }
+}
+
+// A landscape newspaper page of four columns: a photograph across the two right ones, the third
+// column's text above and under it, the fourth column's text cut short above it (it fills the
+// column down to the photograph, then the story ends). The short fourth column is one of the
+// page's columns, not a note beside the text: the DOCX keeps four columns in one section, the
+// fourth column's text in the flow, and the page stays one page.
+TEST(PageLookMagazine, AColumnCutShortAboveAPhotographAcrossItStaysAColumn) {
+    // Quarters of an A4 landscape page (3508 x 2480 pixels at 300 dpi).
+    static constexpr int quarters[4][2] = {{180, 920}, {980, 1720}, {1780, 2520}, {2580, 3320}};
+    auto lines = [](int column, int top, int bottom, const std::string& first) {
+        std::vector<CFixtureLine> result;
+        for (int y = top; y + 30 <= bottom; y += 52) {
+            const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 52 + 1);
+            result.push_back({{quarters[column][0], y, quarters[column][1], y + 30}, text});
+        }
+        return result;
+    };
+    CExportFixture fixture({CTestPage{842, 595, "", false}});
+    fixture.AddTextBlock(0, lines(0, 250, 2250, "First column begins"));
+    fixture.AddTextBlock(0, lines(1, 250, 2250, "Second column begins"));
+    fixture.AddTextBlock(0, lines(2, 250, 900, "Third column begins"));
+    fixture.AddPicture(0, OxObj::CRect(quarters[2][0], 960, quarters[3][1], 1800));
+    fixture.AddTextBlock(0, lines(2, 1900, 2250, "Third column goes on"));
+    fixture.AddTextBlock(0, lines(3, 250, 700, "Fourth column begins"));
+    const std::string docx = fixture.File("newspaper.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"First column begins", "Second column begins", "Third column begins",
+                                             "Third column goes on", "Fourth column begins"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"4\""), 1);
+    EXPECT_EQ(Count(document, "<w:framePr"), 0) << "the fourth column's text is set in no frame";
+    EXPECT_EQ(Count(document, "<wp:anchor"), 1);
+    ExpectOnePageEach(fixture, {docx});
 }
 
 // A magazine page whose three columns (the right one short) end above a photograph across all three,

@@ -1724,7 +1724,8 @@ private:
                 // A column that runs down most of the section is one of its columns, however low it
                 // starts (under a photograph across the columns beside it, on a newspaper page).
                 const bool longColumn = column.Rect.Height() * 2 >= section.Rect.Height();
-                const bool sideNote = narrow && (low || shortColumn) && !longColumn;
+                const bool sideNote =
+                        narrow && (low || shortColumn) && !longColumn && !EndsOverPictureAcross(section, column);
                 if (!onlyText || column.Items.empty() || !(sideNote || IsBoxInText(sections, s, c))) {
                     c++;
                     continue;
@@ -1738,6 +1739,31 @@ private:
                 columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(c));
             }
         }
+    }
+
+    // Whether the column's text ends over a photograph that stands across it and the column beside
+    // it (a newspaper's last column, its text cut short above a photograph across the two right
+    // columns): the column is one of the section's, however short, not a note beside the text.
+    bool EndsOverPictureAcross(const CDocSection& section, const CDocColumn& column) const {
+        const OxObj::CRect& text = column.Rect;
+        const int slack = text.Width() / 10;
+        for (const CDocColumn& other : section.Columns) {
+            for (const CDocItem& item : other.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture == nullptr || !picture->Anchored) {
+                    continue;
+                }
+                const OxObj::CRect& rect = picture->Rect;
+                const bool under = rect.top >= text.bottom && rect.top - text.bottom <= resolution;
+                const bool spans = rect.left <= text.left + slack && rect.right >= text.right - slack;
+                const bool across =
+                        text.left - rect.left > text.Width() / 2 || rect.right - text.right > text.Width() / 2;
+                if (under && spans && across) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // A box set into the text: the column is clearly narrower and clearly
@@ -2350,6 +2376,52 @@ private:
         }
     }
 
+    // A title over the left columns, read before them, with a column of the page right of it that starts
+    // at its height (a newspaper's headline over two of four columns): the title's paragraphs leave the
+    // section above for frames at their places at the head of the columns' section, so that the
+    // column beside them starts as high on the page as it does there. Paragraphs of the section above
+    // that end over the column's top (a running head) stay where they are.
+    static void LiftHeadingsBeside(std::vector<CDocSection>& sections, const OxObj::CRect& column) {
+        if (sections.size() < 2 || column.top >= sections.back().Rect.top) {
+            return;
+        }
+        CDocSection& above = sections[sections.size() - 2];
+        CDocSection& below = sections.back();
+        std::vector<CDocItem> lifted;
+        for (CDocColumn& each : above.Columns) {
+            for (auto item = each.Items.begin(); item != each.Items.end();) {
+                const OxObj::CRect rect = CPageLayout::RectOf(*item);
+                const bool beside = std::holds_alternative<CDocParagraph>(*item) && !rect.IsEmpty() &&
+                                    rect.right <= column.left && rect.bottom > column.top &&
+                                    rect.left < below.Rect.right;
+                if (!beside) {
+                    ++item;
+                    continue;
+                }
+                Frame(*item, rect);
+                lifted.push_back(std::move(*item));
+                item = each.Items.erase(item);
+            }
+        }
+        if (lifted.empty()) {
+            return;
+        }
+        std::vector<CDocItem>& head = below.Columns.front().Items;
+        head.insert(head.begin(), std::make_move_iterator(lifted.begin()), std::make_move_iterator(lifted.end()));
+        std::erase_if(above.Columns, [](const CDocColumn& each) { return each.Items.empty(); });
+        above.Rect = OxObj::CRect();
+        for (CDocColumn& each : above.Columns) {
+            each.Rect = OxObj::CRect();
+            for (const CDocItem& item : each.Items) {
+                each.Rect = Joined(each.Rect, CPageLayout::RectOf(item));
+            }
+            above.Rect = Joined(above.Rect, each.Rect);
+        }
+        if (above.Columns.empty()) {
+            sections.erase(sections.end() - 2);
+        }
+    }
+
     // With frames, an item across columns and a heading over some of the columns beside another one
     // stand in frames at their places, so that the columns stay side by side in one section.
     static std::vector<CDocSection> Arrange(std::vector<CPlacedItem> items, bool frames) {
@@ -2451,8 +2523,12 @@ private:
                 continue;
             }
             if (besides) {
-                section.Columns.emplace_back();
-                target = &section.Columns.back();
+                if (frames) {
+                    LiftHeadingsBeside(sections, placed.Rect);
+                }
+                // The lift may take the section above away: the section is the last one again.
+                sections.back().Columns.emplace_back();
+                target = &sections.back().Columns.back();
             } else if (const int before = overlapping == 0 ? PlaceBeforeColumn(sections, placed.Rect) : -1;
                        before >= 0) {
                 // A column read after the one right of it (the layout read the text under a
