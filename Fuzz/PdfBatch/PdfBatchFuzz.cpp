@@ -30,24 +30,28 @@ namespace {
 // The pages of a file the harness adds and renders: the faults of a page's
 // content show on the first two as on any, and each page more costs its time.
 const int pagesAdded = 2;
-// The resolution of the harness's renders.
-const int fuzzResolution = 36;
+// The resolution of the harness's renders: a letter page is 153 by 198
+// pixels, enough for every drawing, clip and glyph path of the renderer, and
+// a quarter of the bitmap to clear, convert and look at that 36 dpi gave.
+const int fuzzResolution = 18;
 // The largest bitmap of a page the harness renders: a page larger at the
 // harness's resolution is rendered at a lower one. Mutants claim pages of
-// several metres, whose bitmap at 36 dpi takes more time to clear and look
+// several metres, whose bitmap at 18 dpi takes more time to clear and look
 // at than their content takes to draw.
 const double maxRenderedPixels = 1 << 20;
 // The limits of a page's passes (render and words): a page that ends at a
 // limit costs up to the limit at every mutant of it, and the checks of each
 // limit are the same at any size. A page of the seeds takes a millisecond or
 // two; a mutant of the nested forms runs into the limits, and small ones let
-// the fuzzer try many more such mutants in the time. The operations end such
-// a mutant before the time does (a form drawn and filled costs about ten
-// microseconds under the sanitizers: 5,000 operations ran to the time limit),
-// so it costs half as much, and the same on a busy machine; the pages of the
-// seeds and saved faults paint far fewer.
+// the fuzzer try many more such mutants in the time. Every form drawn is an
+// operation of each pass (scan, render, words), and a form costs about ten
+// microseconds under the sanitizers: at 250 operations a page's three passes
+// still ran into the time limit on a busy core. 50 end such a mutant at the
+// operations, well before the time, and the same on a busy
+// machine; the pages of the seeds and saved faults paint fewer (they end as
+// they did at 250, and a fixed corpus reaches the same edges).
 const std::chrono::milliseconds renderTimeLimit{5};
-const long long renderOperationLimit = 250;
+const long long renderOperationLimit = 50;
 const long long renderCollectedBytes = 4LL << 20;
 // Decoded image pixels of a page: four million, a few images of the file at
 // scanner resolutions (an image is decoded whole at each draw).
