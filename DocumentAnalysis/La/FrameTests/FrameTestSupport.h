@@ -136,6 +136,16 @@ inline double Overlap(const OxObj::CRect& a, const OxObj::CRect& b) {
            (static_cast<double>(a.Width()) * a.Height() + static_cast<double>(b.Width()) * b.Height() - common);
 }
 
+// The share of inner that outer covers (0 when they do not meet).
+inline double Covered(const OxObj::CRect& inner, const OxObj::CRect& outer) {
+    OxObj::CRect common;
+    if (!common.Intersect(inner, outer)) {
+        return 0;
+    }
+    return static_cast<double>(common.Width()) * common.Height() /
+           (static_cast<double>(inner.Width()) * inner.Height());
+}
+
 // Appends the block to the page's layout.
 inline void AddToLayout(IAnalysisPage* page, ILABlock* block) {
     ILABlockList* blocks = page->GetLayout()->GetBlocks();

@@ -58,6 +58,30 @@ bool IsTaken(const CRectangularArea& zone, const std::vector<CRectangularArea>& 
     return coveredShare * covered >= zone.Area();
 }
 
+// The areas of the blocks the page's reading read as text or a table.
+std::vector<CRectangularArea> ReadAreasOf(const OxObj::CArray<const CFoundBlock*>& blocks) {
+    std::vector<CRectangularArea> read;
+    for (const CFoundBlock* block : blocks) {
+        if (block->GetKind() != FBK_Picture) {
+            read.push_back(CRectangularArea::FromRect(block->GetRegion().GetBoundingRect()));
+        }
+    }
+    return read;
+}
+
+// The picture with the specks at its fringe that the reading took for a word or
+// two, so that no junk text is left at its edge.
+CRectangularArea WithFringe(const CRectangularArea& picture, const std::vector<CRectangularArea>& read) {
+    CRectangularArea whole = picture;
+    for (const CRectangularArea& block : read) {
+        if (2 * CRectangularArea::IntersectionOf(whole, block).Area() >= block.Area() &&
+            fringeShare * block.Area() < whole.Area()) {
+            whole.Union(whole, block);
+        }
+    }
+    return whole;
+}
+
 } // namespace
 
 CPictureTones::CPictureTones(CExtractedImageObjects& objects) : objects(objects) {}
@@ -95,10 +119,12 @@ bool CPictureTones::RatesAsPicture(const CRectangularArea& zone) const {
 OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
 CPictureTones::LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) const {
     const std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
+    const std::vector<CRectangularArea> read = ReadAreasOf(blocks);
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
     for (const CRectangularArea& zone : objects.PictureTextures()) {
         if (!IsTaken(zone, pictures) && RatesAsPicture(zone)) {
-            lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(zone.ToRect()))));
+            const CRectangularArea whole = WithFringe(zone, read);
+            lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
         }
     }
     return lost;
@@ -114,12 +140,7 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
     }
     // What the page's reading read there: a box of white text on black, a
     // table's shaded head, is text or a table where it stands.
-    std::vector<CRectangularArea> read;
-    for (const CFoundBlock* block : blocks) {
-        if (block->GetKind() != FBK_Picture) {
-            read.push_back(CRectangularArea::FromRect(block->GetRegion().GetBoundingRect()));
-        }
-    }
+    const std::vector<CRectangularArea> read = ReadAreasOf(blocks);
     const int resolution = objects.ExtractionResolution();
     std::vector<CRectangularArea> zones;
     for (CImageObject* object = objects.Noise().First(); object != nullptr; object = CImageObjectList::Next(object)) {
@@ -149,14 +170,7 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
                 whole.Union(whole, picture);
             }
         }
-        // The specks at the mass's fringe that the reading took for a word
-        // or two go with it, so that no junk text is left at its edge.
-        for (const CRectangularArea& block : read) {
-            if (2 * CRectangularArea::IntersectionOf(whole, block).Area() >= block.Area() &&
-                fringeShare * block.Area() < whole.Area()) {
-                whole.Union(whole, block);
-            }
-        }
+        whole = WithFringe(whole, read);
         lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
         pictures.push_back(whole);
     }

@@ -28,15 +28,6 @@ const std::uint32_t conversionFlags = 0x302019;
 const CRect photograph(1158, 1168, 2001, 1716);
 const CRect bars(456, 390, 1932, 924);
 
-double Covered(const CRect& inner, const CRect& outer) {
-    CRect common;
-    if (!common.Intersect(inner, outer)) {
-        return 0;
-    }
-    return static_cast<double>(common.Width()) * common.Height() /
-           (static_cast<double>(inner.Width()) * inner.Height());
-}
-
 } // namespace
 
 TEST(InkPhotographPageTest, TheThresholdedPhotographIsOnePictureAndTheChartAnother) {

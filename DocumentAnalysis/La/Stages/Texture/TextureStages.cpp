@@ -46,6 +46,38 @@ void RemoveEdgeShades(std::vector<CTextureZone>& zones, int width, int resolutio
     });
 }
 
+// A dithered photograph on a black-and-white page (error-diffused or on an ordered
+// matrix) is specks of ink in its light tones and specks of paper in its dark ones,
+// so the texture search finds the zone on the page and on its negative alike; a
+// tint behind text is of one tone and shows its specks on one side only. The two
+// zones cover this share (in 1/100) of each other.
+const int twoSidedShare = 75;
+
+// The part of zone that a zone of the negative shares with it, when the two are one
+// tone seen from both sides; empty otherwise. The page's zone may reach further out
+// than the tone, over the specks of ink around a scanned photograph; the negative's
+// ends where the tone's specks of paper end.
+CRectangularArea TwoSidedPart(const CRectangularArea& zone, const std::vector<CTextureZone>& negative) {
+    for (const CTextureZone& other : negative) {
+        const CRectangularArea common = CRectangularArea::IntersectionOf(zone, other.rect);
+        if (!common.IsEmpty() && 100 * common.Area() >= twoSidedShare * zone.Area() &&
+            100 * common.Area() >= twoSidedShare * other.rect.Area()) {
+            return common;
+        }
+    }
+    return CRectangularArea();
+}
+
+// The zones the texture search finds on the negative of the view's image.
+std::vector<CTextureZone> NegativeZones(CImageForAnalysis& view) {
+    OxObj::CPtr<CRLEImageBody> negative = BodyOfImageData(*view.GetBinarisedImage());
+    CRLEImage::Invert(negative);
+    CTextureExtractor extractor(negative, view.GetResolution(), true);
+    std::vector<CTextureZone> zones;
+    extractor.Extract(zones);
+    return zones;
+}
+
 } // namespace
 
 void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::CArray<CTextureRect>& zones) {
@@ -60,11 +92,28 @@ void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::C
     RemoveEdgeShades(found, body->Width(), view.GetResolution());
     // A zone on the negative is light texture on a dark ground, never a picture's tone.
     const CPictureTextureJudge judge(*body, store.GetImageDocument()->GetColorImage(), view.GetResolution());
+    std::vector<CTextureZone> negative;
+    bool negativeRead = false;
     for (const CTextureZone& zone : found) {
         if (!zone.rect.IsEmpty()) {
             CTextureRect rect = TextureRectOf(zone);
             rect.picture = !inverted && judge.IsPictureTexture(zone.rect, zone.maxArea, zone.maxExtent);
             zones.Add(rect);
+            if (!inverted && !rect.picture) {
+                if (!negativeRead) {
+                    negative = NegativeZones(view);
+                    negativeRead = true;
+                }
+                // The zone is erased whole, as found; its common part is the
+                // picture's tone. Erasing that part again with the same limits
+                // finds no speck left.
+                const CRectangularArea part = TwoSidedPart(zone.rect, negative);
+                if (!part.IsEmpty()) {
+                    CTextureRect tone = TextureRectOf(CTextureZone{part, zone.kind, zone.maxArea, zone.maxExtent});
+                    tone.picture = true;
+                    zones.Add(tone);
+                }
+            }
         }
     }
 }
