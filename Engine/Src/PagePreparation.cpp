@@ -614,12 +614,17 @@ CPageLight LightOf(Image::IImage* image) {
     for (auto& tile : counts) {
         tile.fill(0);
     }
+    // The tile across of each column, worked out once for all the rows.
+    std::vector<int> tileOfColumn(static_cast<size_t>(width));
+    for (int x = 0; x < width; x++) {
+        tileOfColumn[static_cast<size_t>(x)] = x * lightTiles / width;
+    }
     OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
     for (int y = 0; y < height; y++) {
         const Image::CGrayColor* row = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
         std::array<int, 256>* tiles = &counts[static_cast<size_t>(y * lightTiles / height * lightTiles)];
         for (int x = 0; x < width; x++) {
-            tiles[x * lightTiles / width][row[x].Value]++;
+            tiles[tileOfColumn[static_cast<size_t>(x)]][row[x].Value]++;
         }
         reader->ReleaseRow(y);
     }
