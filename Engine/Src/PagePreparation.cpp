@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -203,10 +204,15 @@ CPixPtr BinaryOf(Image::IImage* image) {
     for (int y = 0; y < height; y++) {
         l_uint32* row = pixGetData(binary.get()) + static_cast<size_t>(y) * pixGetWpl(binary.get());
         const Image::CGrayColor* source = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
-        for (int x = 0; x < width; x++) {
-            if (source[x].Value < inkThreshold) {
-                SET_DATA_BIT(row, x);
+        // Leptonica's words hold 32 pixels, the leftmost in the highest bit:
+        // each is made whole, not set a bit at a time.
+        for (int x = 0; x < width; x += 32) {
+            const int count = std::min(32, width - x);
+            l_uint32 word = 0;
+            for (int i = 0; i < count; i++) {
+                word |= static_cast<l_uint32>(source[x + i].Value < inkThreshold) << (31 - i);
             }
+            row[x / 32] = word;
         }
         reader->ReleaseRow(y);
     }
@@ -319,58 +325,138 @@ CPageSkew FindPageSkew(Image::IImageDocument* document) {
 
 namespace {
 
-// Whether the 8-bit grey image holds black and white alone: a scan made in
-// black and white, drawn into a grey page.
-bool IsBlackAndWhite(PIX* pix) {
-    if (pixGetDepth(pix) != 8) {
-        return false;
-    }
-    const int width = pixGetWidth(pix);
-    const int height = pixGetHeight(pix);
-    for (int y = 0; y < height; y++) {
-        const l_uint32* row = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
-        for (int x = 0; x < width; x++) {
-            const l_uint32 value = GET_DATA_BYTE(row, x);
-            if (value != 0 && value != 255) {
-                return false;
-            }
+// A position on the source image in 65536ths of a pixel, and the step by
+// which it moves from one pixel of a turned row to the next.
+struct CSourcePoint {
+    int64_t x = 0;
+    int64_t y = 0;
+};
+
+// One row of the turned grey image: each pixel read between the four source
+// pixels around where it came from (bilinear, in 256ths of a pixel), white
+// where that lies off the source. The row is read in runs along which the
+// source row above stays the same (a slightly turned row crosses the source
+// rows every few dozen pixels), so that inside a run nothing is tested.
+void TurnRow(const std::vector<const Image::CGrayColor*>& rows, int width, CSourcePoint from, CSourcePoint step,
+             Image::CGrayColor* row) {
+    const auto height = static_cast<int>(rows.size());
+    const int64_t last = (static_cast<int64_t>(width) - 1) << 16; // the first position past the last pair
+    int x = 0;
+    while (x < width) {
+        const auto left = static_cast<int>(from.x >> 16);
+        const auto top = static_cast<int>(from.y >> 16);
+        if (left < 0 || top < 0 || left >= width - 1 || top >= height - 1) {
+            row[x++].Value = 255;
+            from.x += step.x;
+            from.y += step.y;
+            continue;
+        }
+        // The pixels to come that stay between this source row and the next,
+        // and left of the last source column.
+        int64_t run = width - x;
+        const int64_t within = from.y & 0xFFFF;
+        if (step.y < 0) {
+            run = std::min(run, within / -step.y + 1);
+        } else if (step.y > 0) {
+            run = std::min(run, (0xFFFF - within) / step.y + 1);
+        }
+        if (step.x > 0) {
+            run = std::min(run, (last - 1 - from.x) / step.x + 1);
+        }
+        const Image::CGrayColor* upper = rows[static_cast<size_t>(top)];
+        const Image::CGrayColor* lower = rows[static_cast<size_t>(top) + 1];
+        for (int64_t i = 0; i < run; i++, x++, from.x += step.x, from.y += step.y) {
+            const auto column = static_cast<int>(from.x >> 16);
+            const int across = static_cast<int>(from.x >> 8) & 255;
+            const int down = static_cast<int>(from.y >> 8) & 255;
+            const int high = upper[column].Value * 256 + (upper[column + 1].Value - upper[column].Value) * across;
+            const int low = lower[column].Value * 256 + (lower[column + 1].Value - lower[column].Value) * across;
+            row[x].Value = static_cast<BYTE>((high * 256 + (low - high) * down + 32768) >> 16);
         }
     }
-    return true;
 }
 
-// The grey image cut back to black and white at mid grey, in place.
-void CutToBlackAndWhite(PIX* pix) {
-    const int width = pixGetWidth(pix);
-    const int height = pixGetHeight(pix);
+// Whether the grey rows hold black and white alone: a scan made in black
+// and white, drawn into a grey page.
+bool IsBlackAndWhite(const std::vector<const Image::CGrayColor*>& rows, int width) {
+    return std::all_of(rows.begin(), rows.end(), [width](const Image::CGrayColor* row) {
+        return std::all_of(row, row + width,
+                           [](const Image::CGrayColor& pixel) { return pixel.Value == 0 || pixel.Value == 255; });
+    });
+}
+
+// The grey row cut back to black and white at mid grey, in place.
+void CutToBlackAndWhite(Image::CGrayColor* row, int width) {
+    std::for_each(row, row + width, [](Image::CGrayColor& pixel) { pixel.Value = pixel.Value < 128 ? 0 : 255; });
+}
+
+// The grey image turned by degrees about its centre into a new grey page
+// document of its size, white brought in (TurnRow): the same turn and much
+// the same greys as Leptonica's area-map turn at a fraction of its work, and
+// without a copy of the page either way: the source rows are read where they
+// are and the new rows written in place. The source position moves by fixed
+// steps along a row from the row's start (off by well under a 256th of a
+// pixel across a page).
+OxObj::CPtr<Image::IImageDocument> TurnedGrayDocument(Image::IImage* image, double degrees) {
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, width, height, image->GetInfo()->GetHorizontalResolution());
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    auto* source = static_cast<Image::IGrayImageReader*>(reader.Get());
+    std::vector<const Image::CGrayColor*> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; y++) {
-        l_uint32* row = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
-        for (int x = 0; x < width; x++) {
-            SET_DATA_BYTE(row, x, GET_DATA_BYTE(row, x) < 128 ? 0 : 255);
-        }
+        rows[static_cast<size_t>(y)] = source->GetRow(y);
     }
+    // A black-and-white scan stays black and white: the turn greys every
+    // edge, which would give a thresholded or dithered photograph's fine
+    // pattern of dots and a text line's edges tones the scan never had, and
+    // the analysis then reads such a photograph as a shade and its darkest
+    // parts as text.
+    const bool blackAndWhite = IsBlackAndWhite(rows, width);
+    const double radians = degrees * M_PI / 180;
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    const double centreX = width / 2;
+    const double centreY = height / 2;
+    const double one = 65536;
+    const CSourcePoint step{std::llround(cosine * one), std::llround(-sine * one)};
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* target = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        // Where the row's first pixel comes from.
+        const CSourcePoint from{std::llround((centreX - centreX * cosine + (y - centreY) * sine) * one),
+                                std::llround((centreY + (y - centreY) * cosine + centreX * sine) * one)};
+        Image::CGrayColor* row = target->GetRow(y);
+        TurnRow(rows, width, from, step, row);
+        if (blackAndWhite) {
+            CutToBlackAndWhite(row, width);
+        }
+        target->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    for (int y = 0; y < height; y++) {
+        reader->ReleaseRow(y);
+    }
+    return document;
 }
 
 // The host image turned by degrees (counter-clockwise positive) as a new
 // page document at the image's resolution; null when Leptonica cannot turn
-// it. The image's copy for Leptonica goes once it is turned, before the
-// document is made. A black-and-white scan stays black and white: the turn
-// greys every edge, which would give a thresholded or dithered photograph's
-// fine pattern of dots and a text line's edges tones the scan never had, and
-// the analysis then reads such a photograph as a shade and its darkest parts
-// as text.
+// it. A colour image's copy for Leptonica goes once it is turned, before the
+// document is made.
 OxObj::CPtr<Image::IImageDocument> TurnedDocument(Image::IImage* image, double degrees) {
+    if (image->GetColorKind() == Image::CK_Gray) {
+        return TurnedGrayDocument(image, degrees);
+    }
     CPixPtr pix = PixOf(image);
     if (!pix) {
         return OxObj::CPtr<Image::IImageDocument>();
     }
-    const bool blackAndWhite = IsBlackAndWhite(pix.get());
     const double radians = degrees * M_PI / 180;
     CPixPtr straight(pixRotate(pix.get(), static_cast<l_float32>(radians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
     pix.reset();
-    if (straight && blackAndWhite) {
-        CutToBlackAndWhite(straight.get());
-    }
     return straight ? DocumentOf(straight.get(), image->GetInfo()->GetHorizontalResolution())
                     : OxObj::CPtr<Image::IImageDocument>();
 }
@@ -552,12 +638,17 @@ CPageLight LightOf(Image::IImage* image) {
     for (auto& tile : counts) {
         tile.fill(0);
     }
+    // The tile across of each column, worked out once for all the rows.
+    std::vector<int> tileOfColumn(static_cast<size_t>(width));
+    for (int x = 0; x < width; x++) {
+        tileOfColumn[static_cast<size_t>(x)] = x * lightTiles / width;
+    }
     OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
     for (int y = 0; y < height; y++) {
         const Image::CGrayColor* row = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
         std::array<int, 256>* tiles = &counts[static_cast<size_t>(y * lightTiles / height * lightTiles)];
         for (int x = 0; x < width; x++) {
-            tiles[x * lightTiles / width][row[x].Value]++;
+            tiles[tileOfColumn[static_cast<size_t>(x)]][row[x].Value]++;
         }
         reader->ReleaseRow(y);
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,38 @@ TEST(PagePreparation, AStraightenedBlackAndWhiteScanStaysBlackAndWhite) {
         } else {
             EXPECT_EQ(between, 0);
         }
+    }
+}
+
+// A grey page is turned about its centre, the way and as far as Leptonica's
+// area-map turn of the same page: its greys differ by little on average and
+// nowhere by much (a turn the other way, about another point or shifted by a
+// pixel puts whole edges of marks where the other has paper).
+TEST(PagePreparation, AGreyPageIsTurnedAsLeptonicasAreaMapTurnsIt) {
+    // Softened to greys: a page of black and white alone stays black and white.
+    const CPix printed(pixBlockconv(PrintedPage().get(), 1, 1));
+    OxObj::CPtr<IAnalysisPage> page = HostPageOf(printed.get());
+    for (const double degrees : {2.5, -4.0, 0.5}) {
+        SCOPED_TRACE(degrees);
+        OxObj::CPtr<Image::IImageDocument> turned = Engine::StraightenedDocument(page->GetImageDocument(), degrees);
+        ASSERT_EQ(turned->GetWidth(), pixGetWidth(printed.get()));
+        ASSERT_EQ(turned->GetHeight(), pixGetHeight(printed.get()));
+        const std::vector<uint8_t> ours = PixelsOf(turned.Get());
+        CPix reference(pixRotate(printed.get(), static_cast<float>(degrees * M_PI / 180), L_ROTATE_AREA_MAP,
+                                 L_BRING_IN_WHITE, 0, 0));
+        double total = 0;
+        int largest = 0;
+        for (int y = 0; y < pixGetHeight(reference.get()); y++) {
+            const l_uint32* row = pixGetData(reference.get()) + static_cast<size_t>(y) * pixGetWpl(reference.get());
+            for (int x = 0; x < pixGetWidth(reference.get()); x++) {
+                const int difference = std::abs(ours[static_cast<size_t>(y) * pixGetWidth(reference.get()) + x] -
+                                                static_cast<int>(GET_DATA_BYTE(row, x)));
+                total += difference;
+                largest = std::max(largest, difference);
+            }
+        }
+        EXPECT_LT(total / ours.size(), 1.0);
+        EXPECT_LE(largest, 48);
     }
 }
 
