@@ -4,6 +4,7 @@
 
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
+#include "Core/Types/SmallTypeApart.h"
 #include "Models/Legacy/NeighbourFinder.h"
 #include "OxObj/Exception.h"
 
@@ -23,12 +24,6 @@ const int headLineWidthTenths = 9;
 // measures taller): a heading in larger type goes with the text as before.
 const int headLineMostHeightQuarters = 5;
 
-// A line of its own in smaller type than the column's text next to it (a caption
-// under a picture over the text, a byline) is set at least a tenth smaller (in
-// 1/10 of the text's line height: 8 points beside 9.5) and stands apart from the
-// text across white of its own height and half again the text's line white.
-const int smallLineMostHeightTenths = 9;
-const int smallLineWhiteHalves = 3;
 
 constexpr std::uint32_t InvertedBit = 0x800000;
 
@@ -58,11 +53,10 @@ bool IsSmallLineApart(const CDocumentObject& line, const CDocumentObject& text) 
     const int white = std::max(text.top - line.bottom, line.top - text.bottom);
     const int lineWhite = text.LineSpacing() - text.LineHeight();
     if (line.Kind() != DOK_TextFragment || text.Kind() != DOK_TextBlock || line.LineSpacing() != 0 ||
-        line.LineHeight() <= 0 || lineWhite <= 0 ||
-        10 * line.LineHeight() > smallLineMostHeightTenths * text.LineHeight()) {
+        line.LineHeight() <= 0 || lineWhite <= 0) {
         return false;
     }
-    return white >= line.LineHeight() && 2 * white >= smallLineWhiteHalves * lineWhite && line.left < text.right &&
+    return IsSmallTypeAcrossWhite(line.LineHeight(), text.LineHeight(), white, lineWhite) && line.left < text.right &&
            text.left < line.right;
 }
 

@@ -9,6 +9,7 @@
 #include "Core/Extraction/SectionFinder.h"
 #include "Core/RegionForming/RegionArea.h"
 #include "Core/RegionForming/RegionFormer.h"
+#include "Core/Types/SmallTypeApart.h"
 #include "Stages/ResultCreation/SeparatorLineRelationFinder.h"
 
 namespace {
@@ -23,15 +24,10 @@ const int textMarginDenominator = 2;
 const int apartHeightFactor = 2;
 
 // A caption or a byline is set at least a tenth smaller than the text it
-// stands apart from (8 points under 9.5), at this share (in 1/10) of its
-// type height or below.
-const int apartTypeTenths = 9;
+// stands apart from (SmallTypeApart.h).
+const int apartTypeTenths = smallTypeMostTenths;
 // It holds a few lines; a longer paragraph in smaller type is text of its own.
 const int apartMostLines = 3;
-// The white that parts it from the text is wider than that text's own line
-// white by half again (in halves): paragraphs of a column follow each other
-// at their line white.
-const int apartWhiteHalves = 3;
 // A byline in about the text's own type is one line over the text, at most
 // this share (in 1/2) of the text's width, across white of at least this many
 // of the text's line whites (a paragraph's last line follows at one). Its type
@@ -217,11 +213,10 @@ bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagra
                       int white) {
     const int own = small.TextHeight();
     const int other = text.TextHeight();
-    if (own <= 0 || other <= 0 || small.Lines().Size() > apartMostLines || own * 10 > other * apartTypeTenths) {
+    if (own <= 0 || other <= 0 || small.Lines().Size() > apartMostLines) {
         return false;
     }
-    const int lineWhite = LineWhiteOf(text);
-    return white >= own && 2 * white >= apartWhiteHalves * lineWhite;
+    return IsSmallTypeAcrossWhite(own, other, white, LineWhiteOf(text));
 }
 
 void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeasures& measures,
