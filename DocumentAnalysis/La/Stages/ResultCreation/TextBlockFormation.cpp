@@ -41,6 +41,10 @@ const int bylineMostTypeTenths = 11;
 // the column's paragraphs keep between each other.
 const int subheadLeastTypeTenths = 14;
 const int subheadMostLines = 3;
+// A line over the paragraph a drop cap opens is set in other type than the
+// text when its type is at least a tenth taller (in 1/10 of the text's): a sans
+// or a bolder face measures taller than the text's roman of the same size.
+const int otherTypeLeastTenths = 11;
 
 int UpperMedianOf(OxObj::CArray<int>& values) {
     OxObj::QuickSort(values.Ptr(), values.Size());
@@ -167,6 +171,20 @@ bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagr
     return white >= lineWhite;
 }
 
+// Whether head, a few lines over the paragraph text that a drop cap opens, is set
+// in other type than it: a tenth smaller, or a tenth taller. A drop cap starts a
+// story's text, so such lines over it are a byline or a head however close they
+// sit; a line in the text's own type may still be the story's first.
+bool IsOtherTypeOverDropCap(const CParagraphDocumentModelObject& head, const CParagraphDocumentModelObject& text) {
+    const int own = head.TextHeight();
+    const int other = text.TextHeight();
+    if (text.DropCap() == nullptr || own <= 0 || other <= 0 || head.Lines().Size() > apartMostLines ||
+        head.bottom > text.top) {
+        return false;
+    }
+    return own * 10 <= other * apartTypeTenths || own * 10 >= other * otherTypeLeastTenths;
+}
+
 // Whether head is set smaller than text: type a tenth smaller, or, for a few lines
 // in about the text's type (8-point italic measures nearly as tall as 9.5-point
 // roman), lines a tenth closer together.
@@ -280,6 +298,13 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         if (start + 1 < count && IsBylineOver(*paragraphs[start], *paragraphs[start + 1],
                                               paragraphs[start + 1]->top - paragraphs[start]->bottom)) {
             cuts.Add(start + 1);
+        }
+    }
+    // A byline or a head in other type over the paragraph a drop cap opens stands
+    // apart from the story's text: read with it, it is the drop cap's first line.
+    for (int i = 1; i < count; i++) {
+        if (IsOtherTypeOverDropCap(*paragraphs[i - 1], *paragraphs[i])) {
+            cuts.Add(i);
         }
     }
     const int h = measures.textHeight;

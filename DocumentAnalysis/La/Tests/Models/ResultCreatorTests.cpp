@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Page/Interpretation/DropCapDocumentModelObject.h"
 #include "Page/Interpretation/TextColumnDocumentModelObject.h"
 #include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "Stages/ResultCreation/TextBlockFormation.h"
@@ -346,6 +347,57 @@ TEST_F(ResultCreator, AShortLineApartOverTheColumnTextIsABlockOfItsOwn) {
         CDocumentAnalysisResult headedResult;
         AddParagraphTextBlocks(headed, MeasureParagraphs(headed), 0, page, objects, headedResult);
         EXPECT_EQ(headedResult.GetBlockCount(), c.cut ? 3 : 2) << "under a headline";
+    }
+}
+
+// A byline set right over a story whose first paragraph opens with a drop cap is a
+// block of its own where its type is another than the text's: a sans or bolder face
+// measures a tenth taller than the text's roman, a smaller size a tenth shorter. It
+// sits at no more than the text's line white over the drop cap and runs nearly
+// across the column, so neither the white nor its width tells it apart. A first
+// line in the text's own type, and a taller line over a paragraph without a drop
+// cap (a heading in a bolder face), stay with the text; the drop cap stays with
+// the paragraph it opens.
+TEST_F(ResultCreator, ALineInOtherTypeOverADropCapParagraphIsABlockOfItsOwn) {
+    struct Case {
+        const char* name;
+        int height; // the text's lines are 30 high, 10 apart
+        bool dropCap;
+        bool cut;
+    } cases[] = {
+            {"byline in a sans face measuring taller", 34, true, true},
+            {"byline a tenth smaller", 26, true, true},
+            {"first line in the text's type", 31, true, false},
+            {"taller line over a paragraph without a drop cap", 34, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Paragraph(100, 1, c.height, 100, 900));
+        const int top = group[0]->bottom + 10;
+        // Three lines beside a drop cap three lines tall, then the paragraph runs on across the column.
+        CParagraphDocumentModelObject* story = models.Keep(CParagraphDocumentModelObject::Create(1, 0));
+        for (int i = 0; i < 6; i++) {
+            story->AddLine(models.Line(words, top + 40 * i, top + 40 * i + 30, {i < 3 ? 200 : 100, 1000}));
+        }
+        OxObj::CArray<CImageObject*> letters;
+        letters.Add(words.Add(100, top, 180, top + 110));
+        std::unique_ptr<CDropCapDocumentModelObject> dropCap(CDropCapDocumentModelObject::Create(letters));
+        if (c.dropCap) {
+            story->SetDropCap(dropCap.get());
+        }
+        story->Finish(false);
+        group.Add(story);
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, page, objects, result);
+        ASSERT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+        const auto text = result.GetBlock(result.GetBlockCount() - 1)->GetRect();
+        EXPECT_LE(text.Left, 100);
+        EXPECT_LE(text.Top, top);
+        if (c.cut) {
+            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, top);
+            EXPECT_GT(text.Top, group[0]->bottom);
+        }
     }
 }
 
