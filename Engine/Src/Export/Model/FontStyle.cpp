@@ -13,6 +13,10 @@ namespace {
 // A word's stroke share this many times the page's middle one is bold: a
 // bold face's stems are about one and a half to two times its regular face's.
 constexpr double boldStrokeRatio = 1.3;
+// A word whose share stays below this many times its face's middle one
+// measures plainly regular; between it and the bold ratio its weight does
+// not tell and it takes its paragraph's.
+constexpr double plainStrokeRatio = 1.15;
 // Words measured on the page before the middle share means anything.
 constexpr size_t leastMeasuredWords = 6;
 // Words of a paragraph measured before their middle share decides its weight.
@@ -29,6 +33,22 @@ constexpr size_t leastMeasuredLetters = 3;
 constexpr double slants[] = {-0.1, 0.0, 0.1, 0.2, 0.3};
 // A word whose ink stands most upright sheared back by at least this slant leans.
 constexpr double italicSlant = 0.15;
+
+// The stroke shares that weigh words: the middle one (regular weight) and
+// the share from which a word of a regular paragraph is bold.
+struct CWeights {
+    double Middle;
+    double Bold;
+};
+
+CWeights WeightsOf(const std::vector<double>& shares) {
+    const double middle = Median(shares);
+    std::vector<double> strays;
+    for (double share : shares) {
+        strays.push_back(std::abs(share - middle));
+    }
+    return {middle, std::max(boldStrokeRatio * middle, middle + boldStrays * Median(strays))};
+}
 
 OxObj::CRect InsidePage(const OxObj::CRect& word, const CPageRaster& page) {
     OxObj::CRect rect = word;
@@ -177,14 +197,31 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
     if (measuredShares.size() < leastMeasuredWords) {
         return;
     }
-    // A paragraph's weight is that of most of its words; a word of a regular
-    // paragraph is bold only when it stands out beyond the page's strays.
-    const double middle = Median(measuredShares);
-    std::vector<double> strays;
-    for (double share : measuredShares) {
-        strays.push_back(std::abs(share - middle));
+    // The running text of a face (its paragraphs of two lines and more)
+    // weighs the paragraphs in that face where the page holds enough of it:
+    // a face without serifs draws even strokes, heavier for its em than a
+    // face with serifs whose hair lines thin the mean, and a plain side note
+    // in it measures a third heavier than the body beside it. A face without
+    // running text of its own weighs against all the page's words.
+    std::vector<std::vector<double>> runningShares(3);
+    for (size_t i = 0; i < words.size(); i++) {
+        const CDocParagraph& paragraph = *paragraphs[paragraphOf[i]];
+        if (measured[i] && paragraph.Lines.size() > 1) {
+            runningShares[static_cast<size_t>(paragraph.Family)].push_back(shares[i]);
+        }
     }
-    const double boldShare = std::max(boldStrokeRatio * middle, middle + boldStrays * Median(strays));
+    const CWeights pageWeights = WeightsOf(measuredShares);
+    std::vector<CWeights> weights;
+    for (const CDocParagraph* paragraph : paragraphs) {
+        const std::vector<double>& running = runningShares[static_cast<size_t>(paragraph->Family)];
+        weights.push_back(running.size() >= leastMeasuredWords ? WeightsOf(running) : pageWeights);
+    }
+    // A paragraph is bold when most of its words stand well above the page's
+    // middle weight and clearly above its face's. A word of a bold paragraph
+    // is bold unless it measures plainly regular (on a thresholded scan a
+    // word of a bold masthead measures a little lighter than its neighbours
+    // now and then); a word of a regular paragraph is bold only when it
+    // stands out beyond its face's strays.
     std::vector<std::vector<double>> paragraphShares(paragraphs.size());
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
@@ -192,8 +229,11 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
         }
     }
     std::vector<bool> boldParagraph;
-    for (const std::vector<double>& each : paragraphShares) {
-        boldParagraph.push_back(each.size() >= leastParagraphWords && Median(each) >= boldStrokeRatio * middle);
+    for (size_t p = 0; p < paragraphs.size(); p++) {
+        const std::vector<double>& each = paragraphShares[p];
+        boldParagraph.push_back(each.size() >= leastParagraphWords &&
+                                Median(each) >= boldStrokeRatio * pageWeights.Middle &&
+                                Median(each) >= plainStrokeRatio * weights[p].Middle);
     }
     // A word leaning less than an italic face but more than an upright one
     // does not tell its own lean (on a blurred or thresholded scan a word of
@@ -209,7 +249,9 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
     }
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
-            words[i]->Bold = shares[i] >= (boldParagraph[paragraphOf[i]] ? boldStrokeRatio * middle : boldShare);
+            const CWeights& scale = weights[paragraphOf[i]];
+            words[i]->Bold =
+                    shares[i] >= (boldParagraph[paragraphOf[i]] ? plainStrokeRatio * scale.Middle : scale.Bold);
             const bool untold = slantOf[i] > 0 && slantOf[i] < italicSlant;
             words[i]->Italic = untold ? italicLean[paragraphOf[i]] > 0 : slantOf[i] >= italicSlant;
         }
