@@ -853,6 +853,7 @@ struct CWeighedParagraph {
     std::vector<std::string> lines;
     TDocFontFamily family;
     std::vector<double> weights; // of each word of its lines, in order
+    double size = 12;
 };
 
 std::vector<CDocParagraph> MarkWeighedPage(const std::vector<CWeighedParagraph>& page) {
@@ -862,14 +863,15 @@ std::vector<CDocParagraph> MarkWeighedPage(const std::vector<CWeighedParagraph>&
     int top = 0;
     for (const CWeighedParagraph& each : page) {
         CDocParagraph paragraph;
-        paragraph.FontSize = 12;
+        paragraph.FontSize = each.size;
         paragraph.Family = each.family;
         size_t w = 0;
         for (const std::string& text : each.lines) {
             paragraph.Lines.push_back(Line(text, columnLeft, top));
             top += pitch;
             for (const CDocWord& word : paragraph.Lines.back().Words) {
-                kept.Word(word.Rect).StrokeWidth = bodyStroke * (w < each.weights.size() ? each.weights[w] : 1.0);
+                kept.Word(word.Rect).StrokeWidth =
+                        bodyStroke * each.size / 12 * (w < each.weights.size() ? each.weights[w] : 1.0);
                 kept.Word(word.Rect).Slant = 0;
                 w++;
             }
@@ -919,6 +921,8 @@ TEST(FontStyleFinder, WordsWhoseWeightDoesNotTellTakeTheirParagraphsWeight) {
              TDocFontFamily::Serif,
              {1.0, 1.02, 1.28, 0.99, 1.9, 1.01, 0.98, 1.0}},
             {{"Notes from the lower quay"}, TDocFontFamily::Serif, {1.5, 1.0, 1.48, 1.52, 1.5}},
+            serifBody,
+            {{"A Bridge for the Town"}, TDocFontFamily::Serif, {1.0, 1.6, 1.62, 1.6, 1.58}},
     });
     EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(3, true));
     EXPECT_TRUE(page[0].Bold);
@@ -926,6 +930,8 @@ TEST(FontStyleFinder, WordsWhoseWeightDoesNotTellTakeTheirParagraphsWeight) {
     EXPECT_EQ(BoldWords(page[2]), (std::vector<bool>{false, false, false, false, true, false, false, false}));
     EXPECT_FALSE(page[2].Bold);
     EXPECT_EQ(BoldWords(page[3]), (std::vector<bool>{true, false, true, true, true}));
+    // A word too short to measure takes the weight of its own paragraph's words.
+    EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(5, true));
 }
 
 // A side note set in a face without serifs beside a serif body measures a
@@ -952,6 +958,29 @@ TEST(FontStyleFinder, AFacesRunningTextWeighsItsOwnParagraphs) {
     EXPECT_EQ(BoldWords(page[4]),
               (std::vector<bool>{false, false, false, false, false, false, false, true, false, false, false, false}));
     EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(24, false));
+}
+
+// A face without running text of its own on the page weighs against the
+// page's body as much heavier as its strokes draw: a plain running title
+// without serifs over a serif body stays plain and the bold heading in that
+// face stays bold. A bold title of two lines in large type is no running
+// text: it stays bold.
+TEST(FontStyleFinder, AFaceWithoutRunningTextWeighsAsItsStrokesDraw) {
+    const std::vector<CDocParagraph> page = MarkWeighedPage({
+            {{"THE DAILY COURIER TUESDAY"}, TDocFontFamily::Sans, {1.36, 1.38, 1.34, 1.35}, 8},
+            {{"Council approves the river", "bridge over the weir"},
+             TDocFontFamily::Sans,
+             {1.66, 1.70, 1.64, 1.68, 1.62, 1.66, 1.67, 1.65},
+             26},
+            serifBody,
+            {{"Stalls return to the square"}, TDocFontFamily::Sans, {1.62, 1.60, 1.0, 1.0, 1.58}},
+            serifBody,
+            {{"The Daily Courier"}, TDocFontFamily::Sans, {1.3, 1.33, 1.32}, 8},
+    });
+    EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(4, false));
+    EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(8, true));
+    EXPECT_EQ(BoldWords(page[3]), (std::vector<bool>{true, true, false, false, true}));
+    EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(3, false));
 }
 
 TEST(DocParagraph, TextJoinsLinesAndHyphens) {

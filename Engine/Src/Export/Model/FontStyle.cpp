@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "FontSizeMeter.h"
@@ -17,6 +18,13 @@ constexpr double boldStrokeRatio = 1.3;
 // measures plainly regular; between it and the bold ratio its weight does
 // not tell and it takes its paragraph's.
 constexpr double plainStrokeRatio = 1.15;
+// How heavy each face's regular strokes measure for its em, by family (with
+// serifs, without, of one width): plain side notes, captions and running
+// titles without serifs measured 1.1 to 1.35 times the serif body beside them.
+constexpr double faceStrokes[] = {1.0, 1.25, 1.0};
+// The running text of a face is set no larger than the page's body, with the
+// slack of a size rounded to half points.
+constexpr double runningTextGrowth = 0.1;
 // Words measured on the page before the middle share means anything.
 constexpr size_t leastMeasuredWords = 6;
 // Words of a paragraph measured before their middle share decides its weight.
@@ -57,21 +65,24 @@ OxObj::CRect InsidePage(const OxObj::CRect& word, const CPageRaster& page) {
 }
 
 
-// The style of words too short to measure from the words beside them.
-void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& measured) {
+// The style of words too short to measure from the words beside them in
+// their paragraph (`paragraphOf` each word's): the "A" opening a bold title
+// takes the title's bold, not the weight of the running head above it.
+void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& measured,
+                     const std::vector<size_t>& paragraphOf) {
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
             continue;
         }
         const CDocWord* before = nullptr;
         const CDocWord* after = nullptr;
-        for (size_t j = i; j-- > 0;) {
+        for (size_t j = i; j-- > 0 && paragraphOf[j] == paragraphOf[i];) {
             if (measured[j]) {
                 before = words[j];
                 break;
             }
         }
-        for (size_t j = i + 1; j < words.size(); j++) {
+        for (size_t j = i + 1; j < words.size() && paragraphOf[j] == paragraphOf[i]; j++) {
             if (measured[j]) {
                 after = words[j];
                 break;
@@ -197,24 +208,43 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
     if (measuredShares.size() < leastMeasuredWords) {
         return;
     }
-    // The running text of a face (its paragraphs of two lines and more)
-    // weighs the paragraphs in that face where the page holds enough of it:
-    // a face without serifs draws even strokes, heavier for its em than a
-    // face with serifs whose hair lines thin the mean, and a plain side note
-    // in it measures a third heavier than the body beside it. A face without
-    // running text of its own weighs against all the page's words.
-    std::vector<std::vector<double>> runningShares(3);
+    // The running text of a face (its paragraphs of two lines and more, in
+    // no larger type than the page's body) weighs the paragraphs in that face
+    // where the page holds enough of it: a face without serifs draws even
+    // strokes, heavier for its em than a face with serifs whose hair lines
+    // thin the mean, and a plain side note in it measures a quarter heavier
+    // than the body beside it. A face without running text of its own weighs
+    // against the page's middle, as much heavier or lighter as the faces
+    // draw their strokes.
+    std::vector<double> sizes;
+    std::vector<size_t> familyWords(std::size(faceStrokes), 0);
+    for (size_t i = 0; i < words.size(); i++) {
+        if (measured[i]) {
+            sizes.push_back(paragraphs[paragraphOf[i]]->FontSize);
+            familyWords[static_cast<size_t>(paragraphs[paragraphOf[i]]->Family)]++;
+        }
+    }
+    const double bodySize = Median(sizes);
+    std::vector<std::vector<double>> runningShares(std::size(faceStrokes));
     for (size_t i = 0; i < words.size(); i++) {
         const CDocParagraph& paragraph = *paragraphs[paragraphOf[i]];
-        if (measured[i] && paragraph.Lines.size() > 1) {
+        if (measured[i] && paragraph.Lines.size() > 1 && paragraph.FontSize <= bodySize * (1 + runningTextGrowth)) {
             runningShares[static_cast<size_t>(paragraph.Family)].push_back(shares[i]);
         }
     }
     const CWeights pageWeights = WeightsOf(measuredShares);
+    const double pageStrokes =
+            faceStrokes[std::max_element(familyWords.begin(), familyWords.end()) - familyWords.begin()];
+    std::vector<CWeights> faceWeights;
+    for (size_t f = 0; f < std::size(faceStrokes); f++) {
+        const double scale = faceStrokes[f] / pageStrokes;
+        faceWeights.push_back(runningShares[f].size() >= leastMeasuredWords
+                                      ? WeightsOf(runningShares[f])
+                                      : CWeights{pageWeights.Middle * scale, pageWeights.Bold * scale});
+    }
     std::vector<CWeights> weights;
     for (const CDocParagraph* paragraph : paragraphs) {
-        const std::vector<double>& running = runningShares[static_cast<size_t>(paragraph->Family)];
-        weights.push_back(running.size() >= leastMeasuredWords ? WeightsOf(running) : pageWeights);
+        weights.push_back(faceWeights[static_cast<size_t>(paragraph->Family)]);
     }
     // A paragraph is bold when most of its words stand well above the page's
     // middle weight and clearly above its face's. A word of a bold paragraph
@@ -256,7 +286,7 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
             words[i]->Italic = untold ? italicLean[paragraphOf[i]] > 0 : slantOf[i] >= italicSlant;
         }
     }
-    StyleShortWords(words, measured);
+    StyleShortWords(words, measured, paragraphOf);
     for (CDocParagraph* paragraph : paragraphs) {
         bool any = false;
         bool bold = true;

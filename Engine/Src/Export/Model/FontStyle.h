@@ -18,8 +18,8 @@
 // and a word that is most uneven when sheared back by a clear slant leans.
 //
 // Words too short to measure (of one or two characters) take the style of
-// the words on both sides of them when those agree. A paragraph is bold
-// (italic) when all its words are.
+// the words on both sides of them in their paragraph when those agree. A
+// paragraph is bold (italic) when all its words are.
 #pragma once
 
 #include <vector>
