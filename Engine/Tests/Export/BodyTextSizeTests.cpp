@@ -89,4 +89,47 @@ TEST(BodyTextSize, TheBodyIsTheFaceOfMostLines) {
     EXPECT_EQ(SizesAfterEvening(page), (std::vector<double>{10, 11, 9.5, 9.5, 9.5}));
 }
 
+// A table whose cells' letters are as high as the body's is set at the
+// body's size, which its lines' widths gave (a wide face on the page: 11
+// points for letters 10 points high), not the smaller size its heights give
+// cell by cell. A table in smaller type and one in another face keep their
+// cells' sizes.
+TEST(BodyTextSize, ATableAsHighAsTheBodyTakesTheBodysSize) {
+    const auto tableOf = [](std::vector<CDocParagraph> cells) {
+        CDocTable table;
+        for (size_t i = 0; i < cells.size(); i++) {
+            CDocCell cell;
+            cell.Column = static_cast<int>(i % 2);
+            cell.Row = static_cast<int>(i / 2);
+            cell.Paragraphs = {std::move(cells[i])};
+            table.Cells.push_back(std::move(cell));
+        }
+        return table;
+    };
+    const auto sizesOf = [](const CDocTable& table) {
+        std::vector<double> sizes;
+        for (const CDocCell& cell : table.Cells) {
+            sizes.push_back(cell.Paragraphs[0].FontSize);
+        }
+        return sizes;
+    };
+    std::vector<CDocParagraph> page = {ParagraphOf(6, 21, 11), ParagraphOf(4, 21, 11), ParagraphOf(1, 21, 10)};
+    std::vector<CDocTable> tables = {
+            tableOf({ParagraphOf(1, 21, 10), ParagraphOf(1, 22, 10),
+                     ParagraphOf(1, 21, 10, TDocFontFamily::Serif, true), ParagraphOf(1, 20, 10)}),
+            tableOf({ParagraphOf(1, 17, 8), ParagraphOf(1, 17, 8), ParagraphOf(1, 17, 8), ParagraphOf(1, 17, 8)}),
+            tableOf({ParagraphOf(1, 21, 10, TDocFontFamily::Sans), ParagraphOf(1, 21, 10, TDocFontFamily::Sans),
+                     ParagraphOf(1, 21, 10, TDocFontFamily::Sans), ParagraphOf(1, 21, 10, TDocFontFamily::Sans)}),
+    };
+    std::vector<CDocParagraph*> paragraphs;
+    for (CDocParagraph& paragraph : page) {
+        paragraphs.push_back(&paragraph);
+    }
+    EvenBodyTextSize(paragraphs, resolution, {&tables[0], &tables[1], &tables[2]});
+    EXPECT_EQ(page[2].FontSize, 11);
+    EXPECT_EQ(sizesOf(tables[0]), (std::vector<double>{11, 11, 11, 11}));
+    EXPECT_EQ(sizesOf(tables[1]), (std::vector<double>{8, 8, 8, 8}));
+    EXPECT_EQ(sizesOf(tables[2]), (std::vector<double>{10, 10, 10, 10}));
+}
+
 } // namespace EngineTesting

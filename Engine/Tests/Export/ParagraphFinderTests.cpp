@@ -844,6 +844,145 @@ TEST(FontStyleFinder, WordsWhoseLeanDoesNotTellTakeTheirParagraphsLean) {
     EXPECT_FALSE(page[1].Italic);
 }
 
+namespace {
+
+// A page of paragraphs, each word's stroke width given as a share of the
+// page's regular serif body (a stroke of 3 pixels on a 12 pt em of 50
+// pixels), marked bold and italic from those measures alone.
+struct CWeighedParagraph {
+    std::vector<std::string> lines;
+    TDocFontFamily family;
+    std::vector<double> weights; // of each word of its lines, in order
+    double size = 12;
+};
+
+std::vector<CDocParagraph> MarkWeighedPage(const std::vector<CWeighedParagraph>& page) {
+    constexpr double bodyStroke = 3;
+    std::vector<CDocParagraph> paragraphs;
+    CWordMeasures kept;
+    int top = 0;
+    for (const CWeighedParagraph& each : page) {
+        CDocParagraph paragraph;
+        paragraph.FontSize = each.size;
+        paragraph.Family = each.family;
+        size_t w = 0;
+        for (const std::string& text : each.lines) {
+            paragraph.Lines.push_back(Line(text, columnLeft, top));
+            top += pitch;
+            for (const CDocWord& word : paragraph.Lines.back().Words) {
+                kept.Word(word.Rect).StrokeWidth =
+                        bodyStroke * each.size / 12 * (w < each.weights.size() ? each.weights[w] : 1.0);
+                kept.Word(word.Rect).Slant = 0;
+                w++;
+            }
+        }
+        EXPECT_EQ(w, each.weights.size()) << each.lines[0];
+        paragraphs.push_back(paragraph);
+        top += pitch;
+    }
+    const CPageRaster blank;
+    const CPageInk ink([&]() -> const CPageRaster& { return blank; }, &kept);
+    std::vector<CDocParagraph*> pointers;
+    for (CDocParagraph& paragraph : paragraphs) {
+        pointers.push_back(&paragraph);
+    }
+    CFontStyleFinder::MarkWords(pointers, ink, dpi);
+    return paragraphs;
+}
+
+std::vector<bool> BoldWords(const CDocParagraph& paragraph) {
+    std::vector<bool> bold;
+    for (const CDocLine& line : paragraph.Lines) {
+        for (const CDocWord& word : line.Words) {
+            bold.push_back(word.Bold);
+        }
+    }
+    return bold;
+}
+
+const CWeighedParagraph serifBody = {{"The valley council met about the mill and the weir on Tuesday",
+                                      "before the water board heard what the river trust said of them"},
+                                     TDocFontFamily::Serif,
+                                     {1.0, 0.97, 1.02, 1.0, 1.03, 0.98, 1.0, 1.01, 1.0,  0.99, 1.0, 1.02,
+                                      1.0, 0.98, 1.03, 1.0, 1.0,  0.99, 1.0, 1.01, 1.02, 0.97, 1.0, 1.0}};
+
+} // namespace
+
+// A word of a bold heading whose weight falls between the regular and the
+// bold measure (a masthead in large type on a thresholded scan) takes the
+// heading's bold; in a regular sentence such a word stays regular, a word
+// clearly heavier than the body stays bold, and a word plainly regular in a
+// bold heading stays regular.
+TEST(FontStyleFinder, WordsWhoseWeightDoesNotTellTakeTheirParagraphsWeight) {
+    const std::vector<CDocParagraph> page = MarkWeighedPage({
+            {{"The Harbour Newsletter"}, TDocFontFamily::Serif, {1.41, 1.43, 1.28}},
+            serifBody,
+            {{"The mill reopens on Monday after the storm"},
+             TDocFontFamily::Serif,
+             {1.0, 1.02, 1.28, 0.99, 1.9, 1.01, 0.98, 1.0}},
+            {{"Notes from the lower quay"}, TDocFontFamily::Serif, {1.5, 1.0, 1.48, 1.52, 1.5}},
+            serifBody,
+            {{"A Bridge for the Town"}, TDocFontFamily::Serif, {1.0, 1.6, 1.62, 1.6, 1.58}},
+    });
+    EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(3, true));
+    EXPECT_TRUE(page[0].Bold);
+    EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(24, false));
+    EXPECT_EQ(BoldWords(page[2]), (std::vector<bool>{false, false, false, false, true, false, false, false}));
+    EXPECT_FALSE(page[2].Bold);
+    EXPECT_EQ(BoldWords(page[3]), (std::vector<bool>{true, false, true, true, true}));
+    // A word too short to measure takes the weight of its own paragraph's words.
+    EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(5, true));
+}
+
+// A side note set in a face without serifs beside a serif body measures a
+// good deal heavier than the body for its even strokes: its words weigh
+// against the note's own running text, and none turns bold at random, also
+// on a line the layout made a paragraph of its own. The note's bold heading
+// stays bold, and so does a bold word in it.
+TEST(FontStyleFinder, AFacesRunningTextWeighsItsOwnParagraphs) {
+    const std::vector<CDocParagraph> page = MarkWeighedPage({
+            serifBody,
+            {{"Dates for the diary"}, TDocFontFamily::Sans, {1.67, 1.71, 1.70, 1.62}},
+            {{"Board meeting first Monday"}, TDocFontFamily::Sans, {1.31, 1.21, 1.21, 1.28}},
+            {{"Spring tides from March", "Keep the slip clear"},
+             TDocFontFamily::Sans,
+             {1.38, 1.27, 1.24, 1.34, 1.30, 1.31, 1.24, 1.27}},
+            {{"Dues are paid at the harbour", "office before the end of January"},
+             TDocFontFamily::Sans,
+             {1.25, 1.20, 1.24, 1.0, 1.19, 1.36, 1.29, 2.1, 1.19, 1.23, 1.0, 1.22}},
+            serifBody,
+    });
+    EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(4, true));
+    EXPECT_EQ(BoldWords(page[2]), std::vector<bool>(4, false));
+    EXPECT_EQ(BoldWords(page[3]), std::vector<bool>(8, false));
+    EXPECT_EQ(BoldWords(page[4]),
+              (std::vector<bool>{false, false, false, false, false, false, false, true, false, false, false, false}));
+    EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(24, false));
+}
+
+// A face without running text of its own on the page weighs against the
+// page's body as much heavier as its strokes draw: a plain running title
+// without serifs over a serif body stays plain and the bold heading in that
+// face stays bold. A bold title of two lines in large type is no running
+// text: it stays bold.
+TEST(FontStyleFinder, AFaceWithoutRunningTextWeighsAsItsStrokesDraw) {
+    const std::vector<CDocParagraph> page = MarkWeighedPage({
+            {{"THE DAILY COURIER TUESDAY"}, TDocFontFamily::Sans, {1.36, 1.38, 1.34, 1.35}, 8},
+            {{"Council approves the river", "bridge over the weir"},
+             TDocFontFamily::Sans,
+             {1.66, 1.70, 1.64, 1.68, 1.62, 1.66, 1.67, 1.65},
+             26},
+            serifBody,
+            {{"Stalls return to the square"}, TDocFontFamily::Sans, {1.62, 1.60, 1.0, 1.0, 1.58}},
+            serifBody,
+            {{"The Daily Courier"}, TDocFontFamily::Sans, {1.3, 1.33, 1.32}, 8},
+    });
+    EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(4, false));
+    EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(8, true));
+    EXPECT_EQ(BoldWords(page[3]), (std::vector<bool>{true, true, false, false, true}));
+    EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(3, false));
+}
+
 TEST(DocParagraph, TextJoinsLinesAndHyphens) {
     CDocParagraph paragraph;
     paragraph.Lines = {Line("a well-", 0, 0), Line("known ex\u00AD", 0, 75), Line("ample -", 0, 150),

@@ -21,9 +21,40 @@ using TFace = std::tuple<TDocFontFamily, bool, bool>;
 
 TFace FaceOf(const CDocParagraph& paragraph) { return {paragraph.Family, paragraph.Bold, paragraph.Italic}; }
 
+// The table's cells take the body's size when most of their lines are in the
+// body's family and the middle of the sizes their paragraphs' heights give
+// lies near the body's heights (bold heads and figures alike: a table is set
+// in one size).
+void SizeTableAsBody(CDocTable& table, TDocFontFamily family, int bodyHeights, double bodySize, int resolution) {
+    std::vector<int> heights;
+    size_t lines = 0;
+    size_t inFamily = 0;
+    for (const CDocCell& cell : table.Cells) {
+        for (const CDocParagraph& paragraph : cell.Paragraphs) {
+            const double points = CFontSizeMeter::PointsOfLines(paragraph.Lines, resolution);
+            if (points > 0 && paragraph.FontSize > 0) {
+                heights.push_back(HalfPoints(points));
+                lines += paragraph.Lines.size();
+                inFamily += paragraph.Family == family ? paragraph.Lines.size() : 0;
+            }
+        }
+    }
+    if (heights.empty() || 2 * inFamily <= lines || std::abs(Median(heights) - bodyHeights) > nearHalfPoints) {
+        return;
+    }
+    for (CDocCell& cell : table.Cells) {
+        for (CDocParagraph& paragraph : cell.Paragraphs) {
+            if (paragraph.FontSize > 0) {
+                paragraph.FontSize = bodySize;
+            }
+        }
+    }
+}
+
 } // namespace
 
-void EvenBodyTextSize(const std::vector<CDocParagraph*>& paragraphs, int resolution) {
+void EvenBodyTextSize(const std::vector<CDocParagraph*>& paragraphs, int resolution,
+                      const std::vector<CDocTable*>& tables) {
     struct CMeasured {
         CDocParagraph* Paragraph;
         int Heights; // the size its letters' heights give, in half points
@@ -62,6 +93,9 @@ void EvenBodyTextSize(const std::vector<CDocParagraph*>& paragraphs, int resolut
     const double size = Median(sizes) / 2.0;
     for (CDocParagraph* paragraph : members) {
         paragraph->FontSize = size;
+    }
+    for (CDocTable* table : tables) {
+        SizeTableAsBody(*table, std::get<TDocFontFamily>(face), body, size, resolution);
     }
 }
 

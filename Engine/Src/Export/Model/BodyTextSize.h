@@ -7,7 +7,11 @@
 // whose letters' heights give the size most of those lines' heights give,
 // or one half point off it; they take the size most of their lines are set
 // at. Headings, captions and notes in another face or a size of their own
-// keep theirs.
+// keep theirs. A table in the body's face whose cells' letters' heights give
+// the body's size, or one half point off it, is set at the body's size too:
+// the body's size is what its lines' widths take in the document's face,
+// larger than their heights give where the page's face is a wide one, and a
+// table beside it at its heights' size reads much smaller than on the page.
 #pragma once
 
 #include <vector>
@@ -16,7 +20,9 @@
 
 namespace Engine::Export {
 
-// The paragraphs, all recognised at the page's resolution, of one page.
-void EvenBodyTextSize(const std::vector<CDocParagraph*>& paragraphs, int resolution);
+// The paragraphs and the tables, all recognised at the page's resolution, of
+// one page.
+void EvenBodyTextSize(const std::vector<CDocParagraph*>& paragraphs, int resolution,
+                      const std::vector<CDocTable*>& tables = {});
 
 } // namespace Engine::Export

@@ -734,7 +734,7 @@ public:
         KeepLinesUnderHeadings(items);
         KeepCaptionsWithPictures(items);
         if (findFaces && !ownText) {
-            EvenBodyTextSize(BodyParagraphsOf(items), resolution);
+            EvenBodyTextSize(BodyParagraphsOf(items), resolution, TablesOf(items));
         }
         if (onlyBlock < 0) {
             AddStamps(items);
@@ -829,6 +829,16 @@ private:
             }
         }
         return paragraphs;
+    }
+
+    static std::vector<CDocTable*> TablesOf(std::vector<CPlacedItem>& items) {
+        std::vector<CDocTable*> tables;
+        for (CPlacedItem& placed : items) {
+            if (auto* table = std::get_if<CDocTable>(&placed.Item)) {
+                tables.push_back(table);
+            }
+        }
+        return tables;
     }
 
     // The paragraphs of the page's text, not those of tables (their cells take sizes of their own) nor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "FontSizeMeter.h"
@@ -13,6 +14,17 @@ namespace {
 // A word's stroke share this many times the page's middle one is bold: a
 // bold face's stems are about one and a half to two times its regular face's.
 constexpr double boldStrokeRatio = 1.3;
+// A word whose share stays below this many times its face's middle one
+// measures plainly regular; between it and the bold ratio its weight does
+// not tell and it takes its paragraph's.
+constexpr double plainStrokeRatio = 1.15;
+// How heavy each face's regular strokes measure for its em, by family (with
+// serifs, without, of one width): plain side notes, captions and running
+// titles without serifs measured 1.1 to 1.35 times the serif body beside them.
+constexpr double faceStrokes[] = {1.0, 1.25, 1.0};
+// The running text of a face is set no larger than the page's body, with the
+// slack of a size rounded to half points.
+constexpr double runningTextGrowth = 0.1;
 // Words measured on the page before the middle share means anything.
 constexpr size_t leastMeasuredWords = 6;
 // Words of a paragraph measured before their middle share decides its weight.
@@ -30,6 +42,22 @@ constexpr double slants[] = {-0.1, 0.0, 0.1, 0.2, 0.3};
 // A word whose ink stands most upright sheared back by at least this slant leans.
 constexpr double italicSlant = 0.15;
 
+// The stroke shares that weigh words: the middle one (regular weight) and
+// the share from which a word of a regular paragraph is bold.
+struct CWeights {
+    double Middle;
+    double Bold;
+};
+
+CWeights WeightsOf(const std::vector<double>& shares) {
+    const double middle = Median(shares);
+    std::vector<double> strays;
+    for (double share : shares) {
+        strays.push_back(std::abs(share - middle));
+    }
+    return {middle, std::max(boldStrokeRatio * middle, middle + boldStrays * Median(strays))};
+}
+
 OxObj::CRect InsidePage(const OxObj::CRect& word, const CPageRaster& page) {
     OxObj::CRect rect = word;
     rect.Intersect(rect, OxObj::CRect(0, 0, page.Width(), page.Height()));
@@ -37,21 +65,24 @@ OxObj::CRect InsidePage(const OxObj::CRect& word, const CPageRaster& page) {
 }
 
 
-// The style of words too short to measure from the words beside them.
-void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& measured) {
+// The style of words too short to measure from the words beside them in
+// their paragraph (`paragraphOf` each word's): the "A" opening a bold title
+// takes the title's bold, not the weight of the running head above it.
+void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& measured,
+                     const std::vector<size_t>& paragraphOf) {
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
             continue;
         }
         const CDocWord* before = nullptr;
         const CDocWord* after = nullptr;
-        for (size_t j = i; j-- > 0;) {
+        for (size_t j = i; j-- > 0 && paragraphOf[j] == paragraphOf[i];) {
             if (measured[j]) {
                 before = words[j];
                 break;
             }
         }
-        for (size_t j = i + 1; j < words.size(); j++) {
+        for (size_t j = i + 1; j < words.size() && paragraphOf[j] == paragraphOf[i]; j++) {
             if (measured[j]) {
                 after = words[j];
                 break;
@@ -177,14 +208,50 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
     if (measuredShares.size() < leastMeasuredWords) {
         return;
     }
-    // A paragraph's weight is that of most of its words; a word of a regular
-    // paragraph is bold only when it stands out beyond the page's strays.
-    const double middle = Median(measuredShares);
-    std::vector<double> strays;
-    for (double share : measuredShares) {
-        strays.push_back(std::abs(share - middle));
+    // The running text of a face (its paragraphs of two lines and more, in
+    // no larger type than the page's body) weighs the paragraphs in that face
+    // where the page holds enough of it: a face without serifs draws even
+    // strokes, heavier for its em than a face with serifs whose hair lines
+    // thin the mean, and a plain side note in it measures a quarter heavier
+    // than the body beside it. A face without running text of its own weighs
+    // against the page's middle, as much heavier or lighter as the faces
+    // draw their strokes.
+    std::vector<double> sizes;
+    std::vector<size_t> familyWords(std::size(faceStrokes), 0);
+    for (size_t i = 0; i < words.size(); i++) {
+        if (measured[i]) {
+            sizes.push_back(paragraphs[paragraphOf[i]]->FontSize);
+            familyWords[static_cast<size_t>(paragraphs[paragraphOf[i]]->Family)]++;
+        }
     }
-    const double boldShare = std::max(boldStrokeRatio * middle, middle + boldStrays * Median(strays));
+    const double bodySize = Median(sizes);
+    std::vector<std::vector<double>> runningShares(std::size(faceStrokes));
+    for (size_t i = 0; i < words.size(); i++) {
+        const CDocParagraph& paragraph = *paragraphs[paragraphOf[i]];
+        if (measured[i] && paragraph.Lines.size() > 1 && paragraph.FontSize <= bodySize * (1 + runningTextGrowth)) {
+            runningShares[static_cast<size_t>(paragraph.Family)].push_back(shares[i]);
+        }
+    }
+    const CWeights pageWeights = WeightsOf(measuredShares);
+    const double pageStrokes =
+            faceStrokes[std::max_element(familyWords.begin(), familyWords.end()) - familyWords.begin()];
+    std::vector<CWeights> faceWeights;
+    for (size_t f = 0; f < std::size(faceStrokes); f++) {
+        const double scale = faceStrokes[f] / pageStrokes;
+        faceWeights.push_back(runningShares[f].size() >= leastMeasuredWords
+                                      ? WeightsOf(runningShares[f])
+                                      : CWeights{pageWeights.Middle * scale, pageWeights.Bold * scale});
+    }
+    std::vector<CWeights> weights;
+    for (const CDocParagraph* paragraph : paragraphs) {
+        weights.push_back(faceWeights[static_cast<size_t>(paragraph->Family)]);
+    }
+    // A paragraph is bold when most of its words stand well above the page's
+    // middle weight and clearly above its face's. A word of a bold paragraph
+    // is bold unless it measures plainly regular (on a thresholded scan a
+    // word of a bold masthead measures a little lighter than its neighbours
+    // now and then); a word of a regular paragraph is bold only when it
+    // stands out beyond its face's strays.
     std::vector<std::vector<double>> paragraphShares(paragraphs.size());
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
@@ -192,8 +259,11 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
         }
     }
     std::vector<bool> boldParagraph;
-    for (const std::vector<double>& each : paragraphShares) {
-        boldParagraph.push_back(each.size() >= leastParagraphWords && Median(each) >= boldStrokeRatio * middle);
+    for (size_t p = 0; p < paragraphs.size(); p++) {
+        const std::vector<double>& each = paragraphShares[p];
+        boldParagraph.push_back(each.size() >= leastParagraphWords &&
+                                Median(each) >= boldStrokeRatio * pageWeights.Middle &&
+                                Median(each) >= plainStrokeRatio * weights[p].Middle);
     }
     // A word leaning less than an italic face but more than an upright one
     // does not tell its own lean (on a blurred or thresholded scan a word of
@@ -209,12 +279,14 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
     }
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
-            words[i]->Bold = shares[i] >= (boldParagraph[paragraphOf[i]] ? boldStrokeRatio * middle : boldShare);
+            const CWeights& scale = weights[paragraphOf[i]];
+            words[i]->Bold =
+                    shares[i] >= (boldParagraph[paragraphOf[i]] ? plainStrokeRatio * scale.Middle : scale.Bold);
             const bool untold = slantOf[i] > 0 && slantOf[i] < italicSlant;
             words[i]->Italic = untold ? italicLean[paragraphOf[i]] > 0 : slantOf[i] >= italicSlant;
         }
     }
-    StyleShortWords(words, measured);
+    StyleShortWords(words, measured, paragraphOf);
     for (CDocParagraph* paragraph : paragraphs) {
         bool any = false;
         bool bold = true;

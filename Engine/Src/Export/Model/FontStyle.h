@@ -6,8 +6,11 @@
 // ink w * l and edges 2 * l along its sides) and taken as a share of the
 // em of its paragraph's size, so that a larger heading is not bold for its
 // size alone; a word whose share stands well above the middle share of the
-// page's words is bold. A page set all in bold shows no such difference and
-// keeps its text plain.
+// page's words is bold. A face without serifs measures heavier for its em
+// than one with serifs: where the page holds running text in it, that text's
+// middle share weighs its paragraphs. A word of a bold paragraph whose share
+// neither tells bold nor plainly regular takes its paragraph's bold. A page
+// set all in bold shows no such difference and keeps its text plain.
 //
 // Italic: the strokes of an italic or oblique face lean to the right. The
 // word's ink is sheared back by a few slants; where its stems stand upright
@@ -15,8 +18,8 @@
 // and a word that is most uneven when sheared back by a clear slant leans.
 //
 // Words too short to measure (of one or two characters) take the style of
-// the words on both sides of them when those agree. A paragraph is bold
-// (italic) when all its words are.
+// the words on both sides of them in their paragraph when those agree. A
+// paragraph is bold (italic) when all its words are.
 #pragma once
 
 #include <vector>
