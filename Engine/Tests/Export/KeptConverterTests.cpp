@@ -149,11 +149,19 @@ TEST_F(KeptConverter, AnInstanceThatDiesUnderADocumentIsReplacedAndTheDocumentCo
 
 TEST_F(KeptConverter, AConverterThatCannotBeKeptConvertsEachDocumentItselfAndIsStartedOnce) {
     const CScopedEnvironment quits("OFFICE_DOUBLE_INSTANCE", "quit");
-    EXPECT_EQ(ExportDoc("a.doc"), u"");
-    EXPECT_EQ(ExportDoc("b.doc"), u"");
-    const CStarts starts = Starts();
-    EXPECT_EQ(starts.Instances.size(), 1u);
-    EXPECT_EQ(starts.Alone, 2);
+    // Started at the first document, or ahead of the run's documents.
+    for (const bool ahead : {false, true}) {
+        std::filesystem::remove(fixture.File("starts"));
+        if (ahead) {
+            COfficeConverter::StartKeptConverter();
+        }
+        EXPECT_EQ(ExportDoc("a.doc"), u"");
+        EXPECT_EQ(ExportDoc("b.doc"), u"");
+        const CStarts starts = Starts();
+        EXPECT_EQ(starts.Instances.size(), 1u) << (ahead ? "ahead" : "at the first document");
+        EXPECT_EQ(starts.Alone, 2);
+        COfficeConverter::EndKeptConverter();
+    }
 }
 
 TEST_F(KeptConverter, AnInstanceStartedAheadIsWaitedForAndServesEveryDocument) {
@@ -169,16 +177,6 @@ TEST_F(KeptConverter, AnInstanceStartedAheadIsWaitedForAndServesEveryDocument) {
     EXPECT_EQ(starts.Instances.size(), 1u);
     EXPECT_EQ(starts.Served, 2);
     EXPECT_EQ(starts.Alone, 0);
-}
-
-TEST_F(KeptConverter, AnInstanceStartedAheadThatCannotBeKeptLeavesEachDocumentToBeConvertedAlone) {
-    const CScopedEnvironment quits("OFFICE_DOUBLE_INSTANCE", "quit");
-    COfficeConverter::StartKeptConverter();
-    EXPECT_EQ(ExportDoc("a.doc"), u"");
-    EXPECT_EQ(ExportDoc("b.doc"), u"");
-    const CStarts starts = Starts();
-    EXPECT_EQ(starts.Instances.size(), 1u);
-    EXPECT_EQ(starts.Alone, 2);
 }
 
 TEST_F(KeptConverter, OnlyTheOfficeFormatsHaveTheConverterStartedBeforeTheirPagesAreRecognised) {
