@@ -35,6 +35,9 @@ namespace {
 constexpr int defaultTimeLimitSeconds = 120;
 constexpr int secondsPerSourceMegabyte = 20;
 constexpr auto pollInterval = std::chrono::milliseconds(100);
+// How long a failed conversion waits for the end of an instance that may have
+// died under it before the failure is taken as the document's.
+constexpr auto instanceEndGrace = std::chrono::seconds(1);
 
 std::atomic<int> timeLimitSeconds{defaultTimeLimitSeconds};
 
@@ -279,6 +282,17 @@ public:
         return false;
     }
 
+    // Whether the instance has ended, or ends within the time: a client
+    // whose instance died under its document learns of it first, and the
+    // instance's own end is seen a moment later.
+    bool EndsWithin(std::chrono::milliseconds longest) {
+        if (group > 0) {
+            Win::CChildEndWatch end(group);
+            end.WaitUpTo(longest);
+        }
+        return !IsServing();
+    }
+
     // The instance ended and the run's folder removed.
     void End() {
         if (group > 0) {
@@ -465,7 +479,7 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
         }
         // An instance that ended under the conversion (a crash, a kill):
         // the document is tried once more, by a fresh one.
-        if (!served || office.IsServing() || !firstTry) {
+        if (!served || !firstTry || !office.EndsWithin(instanceEndGrace)) {
             Fail(shownTarget, failure);
         }
         std::filesystem::remove(produced, ignored);
