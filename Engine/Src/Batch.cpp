@@ -185,6 +185,7 @@ DWORD CBatch::Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBa
 
 DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int exportFormat,
                                      IBatchProcessCallback* callback) {
+    Engine::Export::CExporter::PrepareFor(exportFormat);
     return CRecognizeStage::Run(pages, options.Get(), callback, true,
                                 Engine::Export::CExporter::MeasuresWords(exportFormat));
 }

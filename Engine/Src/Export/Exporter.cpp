@@ -272,6 +272,12 @@ bool CExporter::MeasuresWords(int format) {
     return IsWordDocument(written) || written == F_FlatPresentation;
 }
 
+void CExporter::PrepareFor(int format) {
+    if (OfficeTargetOf(format) != nullptr) {
+        COfficeConverter::StartKeptConverter();
+    }
+}
+
 DWORD CExporter::Export(int format, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pageArray,
                         const OxObj::CUnicodeString& path, IBatchExportCallback* callback) {
     if (callback == nullptr || path.IsEmpty() || pageArray.Size() == 0) {

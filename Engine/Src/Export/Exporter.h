@@ -40,6 +40,11 @@ public:
     // and presentation documents.
     static bool MeasuresWords(int format);
 
+    // Called before the pages to be exported in the format are recognised:
+    // an office format's converter is started then, so that its start does
+    // not hold up the export once the pages are done.
+    static void PrepareFor(int format);
+
 private:
     IExportParams* params;
 };

@@ -35,6 +35,9 @@ namespace {
 constexpr int defaultTimeLimitSeconds = 120;
 constexpr int secondsPerSourceMegabyte = 20;
 constexpr auto pollInterval = std::chrono::milliseconds(100);
+// How long a failed conversion waits for the end of an instance that may have
+// died under it before the failure is taken as the document's.
+constexpr auto instanceEndGrace = std::chrono::seconds(1);
 
 std::atomic<int> timeLimitSeconds{defaultTimeLimitSeconds};
 
@@ -190,38 +193,33 @@ public:
         if (folder && converter != keptConverter) {
             End();
         }
-        if (IsServing()) {
+        if (IsServing() && !socket.empty()) {
             return true;
         }
-        if (!folder) {
-            keptConverter = converter;
-            folder = std::make_unique<CPrivateWorkFolder>(shownTarget);
-            std::error_code ignored;
-            std::filesystem::create_directory(TemporaryFolder(), ignored);
+        // An instance started ahead (Launch) is waited for here; one that
+        // has ended before it listened cannot be kept.
+        if (!IsServing() && starting) {
+            starting = false;
+            cannotBeKept = true;
+        } else if (!IsServing()) {
+            const int spawned = Launch(converter, shownTarget);
+            if (spawned != 0) {
+                Fail(shownTarget, std::strerror(spawned));
+            }
         }
         if (cannotBeKept) {
             return true;
         }
-        const std::string blank = folder->Path() + "/blank.txt";
-        std::ofstream(blank).close();
-        const std::vector<std::string> arguments = {converter,       "--headless",
-                                                    "--norestore",   "--nologo",
-                                                    "--nolockcheck", "-env:UserInstallation=" + ProfileUrl(),
-                                                    "--view",        blank};
-        const int spawned = Win::StartInOwnGroup(arguments, {"TMPDIR=" + TemporaryFolder()}, group);
-        if (spawned != 0) {
-            group = 0;
-            Fail(shownTarget, std::strerror(spawned));
-        }
-        endOnStop.WatchGroup(group);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
         for (;;) {
             if (!IsServing()) {
+                starting = false;
                 cannotBeKept = true;
                 return true;
             }
             socket = ListeningSocketOf(group, "SingleOfficeIPC_");
             if (!socket.empty()) {
+                starting = false;
                 // An instance killed leaves its socket behind.
                 removeSocketOnStop.Watch(Win::CTerminationCleanup::TK_File, socket);
                 return true;
@@ -236,6 +234,35 @@ public:
             }
             std::this_thread::sleep_for(startPollInterval);
         }
+    }
+
+    // The run's folder made and, unless the converter cannot be kept, the
+    // instance started, without waiting for it to listen; Start waits. 0, or
+    // the errno of a failed start.
+    int Launch(const std::string& converter, const std::string& shownTarget) {
+        if (!folder) {
+            keptConverter = converter;
+            folder = std::make_unique<CPrivateWorkFolder>(shownTarget);
+            std::error_code ignored;
+            std::filesystem::create_directory(TemporaryFolder(), ignored);
+        }
+        if (cannotBeKept || IsServing()) {
+            return 0;
+        }
+        const std::string blank = folder->Path() + "/blank.txt";
+        std::ofstream(blank).close();
+        const std::vector<std::string> arguments = {converter,       "--headless",
+                                                    "--norestore",   "--nologo",
+                                                    "--nolockcheck", "-env:UserInstallation=" + ProfileUrl(),
+                                                    "--view",        blank};
+        const int spawned = Win::StartInOwnGroup(arguments, {"TMPDIR=" + TemporaryFolder()}, group);
+        if (spawned != 0) {
+            group = 0;
+            return spawned;
+        }
+        endOnStop.WatchGroup(group);
+        starting = true;
+        return 0;
     }
 
     // Whether an instance runs to take the conversions.
@@ -255,6 +282,17 @@ public:
         return false;
     }
 
+    // Whether the instance has ended, or ends within the time: a client
+    // whose instance died under its document learns of it first, and the
+    // instance's own end is seen a moment later.
+    bool EndsWithin(std::chrono::milliseconds longest) {
+        if (group > 0) {
+            Win::CChildEndWatch end(group);
+            end.WaitUpTo(longest);
+        }
+        return !IsServing();
+    }
+
     // The instance ended and the run's folder removed.
     void End() {
         if (group > 0) {
@@ -266,6 +304,7 @@ public:
         RemoveSocket();
         folder.reset();
         cannotBeKept = false;
+        starting = false;
     }
 
     // The profile as the converter's -env:UserInstallation wants it: an
@@ -294,6 +333,7 @@ private:
     pid_t group = 0;
     std::string socket;
     bool cannotBeKept = false;
+    bool starting = false; // started, not yet found listening
     Win::CTerminationCleanup endOnStop;
     Win::CTerminationCleanup removeSocketOnStop;
 };
@@ -318,6 +358,8 @@ public:
     // time is up.
     bool Wait(const std::string& target, int limitSeconds, CExportProgress& progress, int& status) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+        // The end of the conversion is seen as it happens, not at the next look.
+        Win::CChildEndWatch end(child);
         for (;;) {
             const pid_t done = waitpid(child, &status, WNOHANG);
             if (done == child) {
@@ -335,7 +377,7 @@ public:
             if (late) {
                 Fail(target, "no answer within " + std::to_string(limitSeconds) + " seconds");
             }
-            std::this_thread::sleep_for(pollInterval);
+            end.WaitUpTo(pollInterval);
         }
     }
 
@@ -437,10 +479,25 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
         }
         // An instance that ended under the conversion (a crash, a kill):
         // the document is tried once more, by a fresh one.
-        if (!served || office.IsServing() || !firstTry) {
+        if (!served || !firstTry || !office.EndsWithin(instanceEndGrace)) {
             Fail(shownTarget, failure);
         }
         std::filesystem::remove(produced, ignored);
+    }
+}
+
+void COfficeConverter::StartKeptConverter() {
+    const std::string converter = Find();
+    if (converter.empty()) {
+        return; // the conversion says so
+    }
+    CKeptOffice& office = CKeptOffice::Get();
+    const std::lock_guard<std::timed_mutex> turn(office.Turn());
+    try {
+        // A start that fails is tried again, and reported, by the conversion.
+        office.Launch(converter, std::string());
+    } catch (OxObj::CException* exception) {
+        exception->Delete();
     }
 }
 

@@ -28,6 +28,13 @@ public:
                         const std::string& workFolder, const std::string& shownTarget, CExportProgress& progress,
                         std::string& produced);
 
+    // Starts the converter kept for the run ahead of its first conversion,
+    // without waiting for it: a run that will convert has the converter's
+    // start (seconds) go by while it still recognises its pages. Nothing
+    // when no converter is installed or one runs already; a start that fails
+    // is tried again, and reported, by the first conversion.
+    static void StartKeptConverter();
+
     // Ends the converter kept for the run and removes its profile; the next
     // conversion starts a fresh one. The process's end does the same.
     static void EndKeptConverter();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixture.h"
+#include "Export/Exporter.h"
 #include "Export/OfficeConverter.h"
 #include "ScopedEnvironment.h"
 #include "Win/TerminationCleanup.h"
@@ -148,11 +149,47 @@ TEST_F(KeptConverter, AnInstanceThatDiesUnderADocumentIsReplacedAndTheDocumentCo
 
 TEST_F(KeptConverter, AConverterThatCannotBeKeptConvertsEachDocumentItselfAndIsStartedOnce) {
     const CScopedEnvironment quits("OFFICE_DOUBLE_INSTANCE", "quit");
+    // Started at the first document, or ahead of the run's documents.
+    for (const bool ahead : {false, true}) {
+        std::filesystem::remove(fixture.File("starts"));
+        if (ahead) {
+            COfficeConverter::StartKeptConverter();
+        }
+        EXPECT_EQ(ExportDoc("a.doc"), u"");
+        EXPECT_EQ(ExportDoc("b.doc"), u"");
+        const CStarts starts = Starts();
+        EXPECT_EQ(starts.Instances.size(), 1u) << (ahead ? "ahead" : "at the first document");
+        EXPECT_EQ(starts.Alone, 2);
+        COfficeConverter::EndKeptConverter();
+    }
+}
+
+TEST_F(KeptConverter, AnInstanceStartedAheadIsWaitedForAndServesEveryDocument) {
+    // The instance listens well after a client could have come: a
+    // conversion that did not wait for it would convert alone, or start a
+    // second instance on the profile.
+    const CScopedEnvironment slow("OFFICE_DOUBLE_LISTEN_AFTER", "300");
+    COfficeConverter::StartKeptConverter();
+    COfficeConverter::StartKeptConverter(); // one running already: nothing more
     EXPECT_EQ(ExportDoc("a.doc"), u"");
     EXPECT_EQ(ExportDoc("b.doc"), u"");
     const CStarts starts = Starts();
     EXPECT_EQ(starts.Instances.size(), 1u);
-    EXPECT_EQ(starts.Alone, 2);
+    EXPECT_EQ(starts.Served, 2);
+    EXPECT_EQ(starts.Alone, 0);
+}
+
+TEST_F(KeptConverter, OnlyTheOfficeFormatsHaveTheConverterStartedBeforeTheirPagesAreRecognised) {
+    // The run's folder is made as the instance is started.
+    const struct {
+        int format;
+        bool starts;
+    } cases[] = {{1, true}, {4, true}, {16, true}, {17, true}, {0, false}, {3, false}, {6, false}, {21, false}};
+    for (const auto& c : cases) {
+        Engine::Export::CExporter::PrepareFor(c.format);
+        EXPECT_EQ(!LeftInPrivateFolder().empty(), c.starts) << "format " << c.format;
+        COfficeConverter::EndKeptConverter();
+    }
 }
 
 TEST_F(KeptConverter, AStopBySignalEndsTheInstanceAndRemovesItsFolder) {

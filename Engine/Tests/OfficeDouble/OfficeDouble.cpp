@@ -10,6 +10,8 @@
 // "instance PID", "client PID served" or "client PID alone". Behaviour:
 //   OFFICE_DOUBLE_INSTANCE=quit   an instance ends at once (cannot be kept)
 //   OFFICE_DOUBLE_DIE_AT=N        an instance dies on its N-th document
+//   OFFICE_DOUBLE_LISTEN_AFTER=MS an instance listens only after MS
+//                                 milliseconds (the real one takes seconds)
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,7 @@ int Serve(const std::string& profile) {
         return 0;
     }
     const int dieAt = std::atoi(Env("OFFICE_DOUBLE_DIE_AT").c_str());
+    usleep(static_cast<useconds_t>(std::atoi(Env("OFFICE_DOUBLE_LISTEN_AFTER").c_str())) * 1000);
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = AddressOf(profile);
     if (bind(listener, reinterpret_cast<const sockaddr*>(&address), LengthOf(profile)) != 0 ||

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "Win/ChildProcess.h"
 #include "Win/TerminationCleanup.h"
@@ -73,6 +72,7 @@ TToolResult RunTool(const std::vector<std::string>& arguments, const std::vector
     Win::CTerminationCleanup endOnStop(child);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
     TToolResult result = TR_Failed;
+    Win::CChildEndWatch end(child);
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(child, &status, WNOHANG);
@@ -92,7 +92,7 @@ TToolResult RunTool(const std::vector<std::string>& arguments, const std::vector
             result = TR_TimeLimit;
             break;
         }
-        std::this_thread::sleep_for(pollInterval);
+        end.WaitUpTo(pollInterval);
     }
     kill(-child, SIGKILL);
     int status = 0;

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -249,6 +250,25 @@ int StartInOwnGroup(const std::vector<std::string>& arguments, const std::vector
     RememberDeathPipe(deathPipe[1]);
     child = keeper;
     return 0;
+}
+
+CChildEndWatch::CChildEndWatch(pid_t child) : descriptor(static_cast<int>(syscall(SYS_pidfd_open, child, 0))) {}
+
+CChildEndWatch::~CChildEndWatch() {
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+}
+
+bool CChildEndWatch::WaitUpTo(std::chrono::milliseconds longest) {
+    if (descriptor < 0) {
+        std::this_thread::sleep_for(longest);
+        return false;
+    }
+    // The descriptor turns readable when the child ends; a signal that cuts
+    // the wait short only makes the caller look again sooner.
+    pollfd watched{descriptor, POLLIN, 0};
+    return poll(&watched, 1, static_cast<int>(longest.count())) > 0 && (watched.revents & POLLIN) != 0;
 }
 
 std::string FileUrl(const std::string& path) {

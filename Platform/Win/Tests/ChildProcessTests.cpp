@@ -147,3 +147,43 @@ TEST(ChildProcess, AKilledProgramTakesItsHelpersWithIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Starts sh with the script in a group of its own; 0 when it could not start.
+pid_t StartShell(const std::string& script) {
+    pid_t child = 0;
+    return Win::StartInOwnGroup({"/bin/sh", "-c", script}, {}, child) == 0 ? child : 0;
+}
+
+} // namespace
+
+TEST(ChildProcess, TheEndWatchReturnsOnceTheChildHasEndedAndLeavesItToBeReaped) {
+    // A wait far longer than any test may take: it returns because the
+    // child ended, and the child is then there to be reaped at once.
+    const pid_t child = StartShell("exit 5");
+    ASSERT_GT(child, 0);
+    Win::CChildEndWatch end(child);
+    EXPECT_TRUE(end.WaitUpTo(std::chrono::hours(1)));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WNOHANG), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+TEST(ChildProcess, TheEndWatchOfARunningChildReturnsWhenItsTimeIsUp) {
+    const pid_t child = StartShell("exec sleep 60");
+    ASSERT_GT(child, 0);
+    {
+        Win::CChildEndWatch end(child);
+        EXPECT_FALSE(end.WaitUpTo(std::chrono::milliseconds(1)));
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, WNOHANG), 0); // still running, not reaped
+        kill(-child, SIGKILL);
+        EXPECT_TRUE(end.WaitUpTo(std::chrono::hours(1)));
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(status));
+}

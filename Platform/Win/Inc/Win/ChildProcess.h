@@ -6,6 +6,7 @@
 // program that is gone.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,6 +21,27 @@ namespace Win {
 // the signal that ended the helper).
 int StartInOwnGroup(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                     pid_t& child);
+
+// Learns at once of the end of a child of this process, for a caller that
+// polls it (waitpid with WNOHANG) between looks at a stop request or a time
+// limit: instead of sleeping its whole interval, the caller's wait returns as
+// soon as the child has ended. Nothing is reaped here.
+class CChildEndWatch {
+public:
+    explicit CChildEndWatch(pid_t child);
+    ~CChildEndWatch();
+    CChildEndWatch(const CChildEndWatch&) = delete;
+    CChildEndWatch& operator=(const CChildEndWatch&) = delete;
+
+    // Waits until the child has ended or the time has passed, whichever
+    // comes first; true when it has ended (waitpid then collects it at once).
+    // Where the system cannot watch the child, sleeps the whole time and
+    // answers false.
+    bool WaitUpTo(std::chrono::milliseconds longest);
+
+private:
+    int descriptor;
+};
 
 // An absolute path as a file URL, every byte outside the unreserved set escaped.
 std::string FileUrl(const std::string& path);
