@@ -571,6 +571,48 @@ TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
     }
 }
 
+// Labels led by swatches under a chart, within its columns, are its key
+// while their block is small beside the drawing; a block larger than half the
+// picture (a column of body text under a photograph, whose bold heading
+// leads a line like a swatch) stays body text and the picture keeps its size.
+TEST_F(LayoutWriterTest, OnlyABlockSmallBesideThePictureIsItsKey) {
+    struct Case {
+        const char* name;
+        CRect block;
+        bool key;
+    };
+    const Case cases[] = {
+            {"a key under the chart", CRect(750, 870, 1000, 1080), true},
+            {"a column of text under the chart", CRect(750, 870, 1250, 1190), false},
+    };
+    const CRect chart(750, 350, 1250, 850);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages([&](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+            result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(chart)));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(c.block), 0, false, false));
+        }));
+        // Three labels from y 880, 80 apart, each led by a swatch of 36 pixels at x 760.
+        CPtr<IAnalysisPage> page = DiscPageWith([](int x, int y) {
+            const int row = (y - 880) % 80;
+            const bool keyLine = y >= 880 && (y - 880) / 80 < 3;
+            if (keyLine && x >= 760 && x < 796 && row < 36) {
+                return 90;
+            }
+            return keyLine && x >= 820 && x < 970 && row < 24 && x % 6 < 3 ? 30 : -1;
+        });
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        CRect keyed;
+        keyed.Union(chart, c.block);
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), c.key ? keyed : chart);
+        auto* text = dynamic_cast<ILATextBlock*>(blocks->GetItem(1));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetTextType(), c.key ? 7 : 0);
+    }
+}
+
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {
     CAnalysisStagesScope scope(stages);
     CPtr<IAnalysisPage> page = DrawnPage();

@@ -120,6 +120,8 @@ void SetPictureRect(ILABlock* block, const OxObj::CRect& rect) {
 // A chart's key stands this near (in 1/100 inch) to its drawing, or on it:
 // beside it within its rows, or over or under it within its columns.
 const int keyReachHundredths = 50;
+// A key covers no more than half its picture's area.
+const std::int64_t keyLargestHalves = 2;
 
 // A body text block at a picture's edge that holds swatches before its
 // labels (CPictureEdges::KeySwatches) is the picture's key, as a chart sets
@@ -149,7 +151,10 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
                     block.top >= picture.top - slack && block.bottom <= picture.bottom + slack && across <= reach;
             const bool overOrUnder =
                     block.left >= picture.left - slack && block.right <= picture.right + slack && down <= reach;
-            if ((!beside && !overOrUnder) || edges.KeySwatches(block) == 0) {
+            // A key is small beside its drawing: a column of body text under a
+            // photograph is no key, whatever mark at a line's start reads as a swatch.
+            if ((!beside && !overOrUnder) || RectArea(block) * keyLargestHalves > RectArea(picture) ||
+                edges.KeySwatches(block) == 0) {
                 continue;
             }
             text->SetTextType(pictureTextType);

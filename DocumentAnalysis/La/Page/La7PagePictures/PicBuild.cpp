@@ -200,6 +200,54 @@ bool CPictureBuilder::RuleBetween(const COldImageObject& q, const COldImageObjec
     return false;
 }
 
+// Two pictures side by side in neighbouring columns of text are parted by the
+// columns' gutter: the white between them is free of ink all along the rows they
+// share, and within an inch above or below them text blocks stand level with each
+// other left and right of it, over the columns of the two pictures, none of them
+// reaching across it. The gutter's white is no wider than the second pass's reach
+// when a photograph fills one column to its edge and a drawing the next.
+bool CPictureBuilder::GutterBetween(const COldImageObject& q, const COldImageObject& x) const {
+    const COldImageObject& left = q.left <= x.left ? q : x;
+    const COldImageObject& right = q.left <= x.left ? x : q;
+    const CRectangularArea gap(left.right, std::max(q.top, x.top), right.left, std::min(q.bottom, x.bottom));
+    if (gap.left >= gap.right || gap.top >= gap.bottom) {
+        return false;
+    }
+    const int nearRows = resolution;
+    const CRectangularArea u = CRectangularArea::UnionOf(q, x);
+    OxObj::CArray<const COldImageObject*> leftText;
+    OxObj::CArray<const COldImageObject*> rightText;
+    for (const CImageObject* node = objects.First(); node != nullptr; node = CImageObjectList::Next(node)) {
+        if (node->top >= u.bottom + nearRows) {
+            break;
+        }
+        const COldImageObject& y = Old(node);
+        if (&y == &q || &y == &x) {
+            continue;
+        }
+        // Ink in the gap: a speck of the size of a dot may lie there.
+        if (y.Intersects(gap) && y.MaxSide() > params.smallStep / 2) {
+            return false;
+        }
+        if (!y.ClassBits().HasAll(TextBlockClass) || y.bottom <= u.top - nearRows || IsPictureCandidate(y)) {
+            continue;
+        }
+        if (y.right <= right.left && y.left < left.right && y.right > left.left) {
+            leftText.Add(&y);
+        } else if (y.left >= left.right && y.right > right.left && y.left < right.right) {
+            rightText.Add(&y);
+        }
+    }
+    for (const COldImageObject* a : leftText) {
+        for (const COldImageObject* b : rightText) {
+            if (a->right < b->left && std::max(a->top, b->top) < std::min(a->bottom, b->bottom)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool CPictureBuilder::JoinTest(COldImageObject& q, COldImageObject& x, bool strict) {
     const int d = mergeDistance;
     int reach = std::min(d, 4 * x.MaxSide());
@@ -256,7 +304,7 @@ bool CPictureBuilder::JoinTest(COldImageObject& q, COldImageObject& x, bool stri
             }
         }
     }
-    if (RuleBetween(q, x)) {
+    if (RuleBetween(q, x) || GutterBetween(q, x)) {
         return false;
     }
     return OutlinesWithin(q, x, 2 * d) && UnionTest(q, x);

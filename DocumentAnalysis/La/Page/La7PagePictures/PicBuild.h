@@ -97,6 +97,7 @@ private:
     bool IsPictureCandidate(const COldImageObject& x) const;
     static bool Covers(const COldImageObject& picture, const COldImageObject& x);
     bool RuleBetween(const COldImageObject& picture, const COldImageObject& x) const;
+    bool GutterBetween(const COldImageObject& picture, const COldImageObject& x) const;
     bool JoinTest(COldImageObject& picture, COldImageObject& x, bool strict);
     bool UnionTest(COldImageObject& picture, COldImageObject& x);
     static bool OutlinesWithin(COldImageObject& picture, const COldImageObject& x, int distance);
