@@ -19,60 +19,99 @@ const uint8_t darkBelow = 128;
 const int letterFloorPerInch = 50;
 const int noiseShareOfLetter = 8;
 
-// Paints one black-and-white row of run pairs into a grey row.
-void PaintRuns(const Image::CRLEPair* runs, int count, uint8_t* row, int width) {
+// Paints one black-and-white row of run pairs into a grey row that starts at
+// column left of the runs' row.
+void PaintRuns(const Image::CRLEPair* runs, int count, uint8_t* row, int width, int left = 0) {
     for (int i = 0; i < count && !runs[i].IsTerminator(); i++) {
-        const int start = std::clamp<int>(runs[i].Start, 0, width);
-        const int end = std::clamp<int>(runs[i].End, 0, width);
+        const int start = std::clamp<int>(runs[i].Start - left, 0, width);
+        const int end = std::clamp<int>(runs[i].End - left, 0, width);
         if (end > start) {
             std::memset(row + start, 0, end - start);
         }
     }
 }
 
-// Collects the rows IRecognizerImage::ReadImage streams, top row first.
+// Collects the rows IRecognizerImage::ReadImage streams, top row first: those
+// of the window the pixels stand for, from its first column on.
 class CRowCollector : public IImageRowReceiver {
 public:
-    CRowCollector(CGrayPixels& pixels, bool gray) : pixels(pixels), gray(gray) {}
+    CRowCollector(CGrayPixels& pixels, bool gray, int imageWidth)
+        : pixels(pixels), gray(gray), imageWidth(imageWidth) {}
     void Begin(int, int, int) override {}
     void ReceiveRow(const void* data, int byteCount) override {
-        if (next >= pixels.Height() || data == nullptr) {
+        const int imageRow = next++;
+        if (imageRow >= pixels.ImageHeight() || data == nullptr) {
             OX_INTERNAL_ERROR_AT("GrayPixels", 40);
             return;
         }
-        uint8_t* row = pixels.Row(next++);
+        const int y = imageRow - pixels.Top();
+        if (y < 0 || y >= pixels.Height()) {
+            return;
+        }
+        uint8_t* row = pixels.Row(y);
         if (gray) {
-            if (byteCount != pixels.Width()) {
+            if (byteCount != imageWidth) {
                 OX_INTERNAL_ERROR_AT("GrayPixels", 45);
                 return;
             }
-            std::memcpy(row, data, byteCount);
+            std::memcpy(row, static_cast<const uint8_t*>(data) + pixels.Left(), pixels.Width());
         } else {
-            PaintRuns(static_cast<const Image::CRLEPair*>(data), byteCount / 4, row, pixels.Width());
+            PaintRuns(static_cast<const Image::CRLEPair*>(data), byteCount / 4, row, pixels.Width(), pixels.Left());
         }
     }
 
 private:
     CGrayPixels& pixels;
     bool gray;
+    int imageWidth;
     int next = 0;
 };
 
 } // namespace
 
 CGrayPixels::CGrayPixels(int width_, int height_)
-    : width(std::max(0, width_)), height(std::max(0, height_)), pixels(static_cast<size_t>(width) * height, white) {}
+    : width(std::max(0, width_)), height(std::max(0, height_)), imageWidth(width), imageHeight(height),
+      pixels(static_cast<size_t>(width) * height, white) {}
 
 CGrayPixels CGrayPixels::FromRecognizerImage(IRecognizerImage* image, bool greyWanted) {
     if (image == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
     }
-    CGrayPixels pixels(image->GetWidth(), image->GetHeight());
+    return FromRecognizerImage(image, greyWanted, OxObj::CRect(0, 0, image->GetWidth(), image->GetHeight()));
+}
+
+CGrayPixels CGrayPixels::FromRecognizerImage(IRecognizerImage* image, bool greyWanted, const OxObj::CRect& window) {
+    if (image == nullptr) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    const int fullWidth = std::max(0, image->GetWidth());
+    const int fullHeight = std::max(0, image->GetHeight());
+    const int windowLeft = std::clamp<int>(window.left, 0, fullWidth);
+    const int windowTop = std::clamp<int>(window.top, 0, fullHeight);
+    const int windowRight = std::clamp<int>(window.right, windowLeft, fullWidth);
+    const int windowBottom = std::clamp<int>(window.bottom, windowTop, fullHeight);
+    CGrayPixels pixels(windowRight - windowLeft, windowBottom - windowTop);
+    pixels.left = windowLeft;
+    pixels.top = windowTop;
+    pixels.imageWidth = fullWidth;
+    pixels.imageHeight = fullHeight;
+    if (pixels.width == 0 || pixels.height == 0) {
+        return pixels;
+    }
     const bool gray = greyWanted && (image->GetAttributes() & 0x1) != 0;
-    OxObj::CPtr<CRowCollector> collector(new CRowCollector(pixels, gray));
+    OxObj::CPtr<CRowCollector> collector(new CRowCollector(pixels, gray, fullWidth));
     // Fill white: the parts of the block image outside the block read as paper.
     image->ReadImage(0, collector.Get(), gray ? RIF_FormatGray : RIF_FormatBlackWhite, 0, 0x00FFFFFF);
     return pixels;
+}
+
+uint8_t CGrayPixels::At(int x, int y) const {
+    const int column = x - left;
+    const int row = y - top;
+    if (column < 0 || row < 0 || column >= width || row >= height) {
+        return white;
+    }
+    return pixels[static_cast<size_t>(row) * width + column];
 }
 
 CGrayPixels CGrayPixels::FromImage(Image::IImage* image) {
@@ -110,6 +149,8 @@ CGrayPixels CGrayPixels::WithBorder(int border) const {
     for (int y = 0; y < height; y++) {
         std::memcpy(framed.Row(y + margin) + margin, pixels.data() + static_cast<size_t>(y) * width, width);
     }
+    framed.left = left - margin;
+    framed.top = top - margin;
     return framed;
 }
 
@@ -137,12 +178,12 @@ CGrayPixels CGrayPixels::Shrunk(int factor) const {
 void CGrayPixels::KeepRegion(const Image::IRegion& region) {
     OxObj::CArray<Image::CRLEPair> runs;
     for (int y = 0; y < height; y++) {
-        region.GetRowRuns(y, runs);
+        region.GetRowRuns(y + top, runs);
         uint8_t* row = Row(y);
         int x = 0;
         for (int i = 0; i < runs.Size() && !runs[i].IsTerminator(); i++) {
-            const int start = std::clamp<int>(runs[i].Start, 0, width);
-            const int end = std::clamp<int>(runs[i].End, 0, width);
+            const int start = std::clamp<int>(runs[i].Start - left, 0, width);
+            const int end = std::clamp<int>(runs[i].End - left, 0, width);
             if (start > x) {
                 std::memset(row + x, white, start - x);
             }
@@ -157,12 +198,12 @@ void CGrayPixels::KeepRegion(const Image::IRegion& region) {
 void CGrayPixels::ClearRegion(const Image::IRegion& region) {
     OxObj::CArray<Image::CRLEPair> runs;
     const OxObj::CRect bounds = region.GetBoundingRect();
-    for (int y = std::max(0, bounds.top); y < std::min(height, bounds.bottom); y++) {
-        region.GetRowRuns(y, runs);
+    for (int y = std::max(0, bounds.top - top); y < std::min(height, bounds.bottom - top); y++) {
+        region.GetRowRuns(y + top, runs);
         uint8_t* row = Row(y);
         for (int i = 0; i < runs.Size() && !runs[i].IsTerminator(); i++) {
-            const int start = std::clamp<int>(runs[i].Start, 0, width);
-            const int end = std::clamp<int>(runs[i].End, 0, width);
+            const int start = std::clamp<int>(runs[i].Start - left, 0, width);
+            const int end = std::clamp<int>(runs[i].End - left, 0, width);
             if (end > start) {
                 std::memset(row + start, white, end - start);
             }
@@ -172,21 +213,21 @@ void CGrayPixels::ClearRegion(const Image::IRegion& region) {
 
 void CGrayPixels::ForEachComponent(const OxObj::CRect& rect,
                                    const std::function<void(const CComponent&)>& visit) const {
-    const int left = std::max(0, rect.left);
-    const int top = std::max(0, rect.top);
-    const int right = std::min(width, rect.right);
-    const int bottom = std::min(height, rect.bottom);
-    if (left >= right || top >= bottom) {
+    const int zoneLeft = std::max(0, rect.left);
+    const int zoneTop = std::max(0, rect.top);
+    const int zoneRight = std::min(width, rect.right);
+    const int zoneBottom = std::min(height, rect.bottom);
+    if (zoneLeft >= zoneRight || zoneTop >= zoneBottom) {
         return;
     }
-    const int zoneWidth = right - left;
-    const auto at = [&](int x, int y) { return static_cast<size_t>(y - top) * zoneWidth + (x - left); };
+    const int zoneWidth = zoneRight - zoneLeft;
+    const auto at = [&](int x, int y) { return static_cast<size_t>(y - zoneTop) * zoneWidth + (x - zoneLeft); };
     const auto dark = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x] < darkBelow; };
-    std::vector<uint8_t> seen(static_cast<size_t>(zoneWidth) * (bottom - top), 0);
+    std::vector<uint8_t> seen(static_cast<size_t>(zoneWidth) * (zoneBottom - zoneTop), 0);
     CComponent component;
     std::vector<std::pair<int, int>> pending;
-    for (int y = top; y < bottom; y++) {
-        for (int x = left; x < right; x++) {
+    for (int y = zoneTop; y < zoneBottom; y++) {
+        for (int x = zoneLeft; x < zoneRight; x++) {
             if (seen[at(x, y)] != 0 || !dark(x, y)) {
                 continue;
             }
@@ -212,7 +253,7 @@ void CGrayPixels::ForEachComponent(const OxObj::CRect& rect,
                         if (nx < 0 || ny < 0 || nx >= width || ny >= height || !dark(nx, ny)) {
                             continue;
                         }
-                        if (nx < left || ny < top || nx >= right || ny >= bottom) {
+                        if (nx < zoneLeft || ny < zoneTop || nx >= zoneRight || ny >= zoneBottom) {
                             component.inside = false;
                             continue;
                         }
@@ -314,10 +355,10 @@ int CGrayPixels::EraseSmall(const OxObj::CRect& rect, int maxArea, int maxExtent
 }
 
 void CGrayPixels::ClearRect(const OxObj::CRect& rect) {
-    const int left = std::clamp<int>(rect.left, 0, width);
-    const int right = std::clamp<int>(rect.right, 0, width);
-    for (int y = std::max(0, rect.top); y < std::min(height, rect.bottom) && right > left; y++) {
-        std::memset(Row(y) + left, white, right - left);
+    const int from = std::clamp<int>(rect.left - left, 0, width);
+    const int to = std::clamp<int>(rect.right - left, 0, width);
+    for (int y = std::max(0, rect.top - top); y < std::min(height, rect.bottom - top) && to > from; y++) {
+        std::memset(Row(y) + from, white, to - from);
     }
 }
 
@@ -325,7 +366,8 @@ int CGrayPixels::EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExten
     if (maxArea <= 0 || maxExtent <= 0) {
         return 0;
     }
-    return EraseSmall(rect, maxArea, maxExtent);
+    return EraseSmall(OxObj::CRect(rect.left - left, rect.top - top, rect.right - left, rect.bottom - top), maxArea,
+                      maxExtent);
 }
 
 int CGrayPixels::EraseNoise(int resolution) {

@@ -16,6 +16,11 @@
 // Black-and-white rows become 0 (black) and 255 (white); grey rows are
 // copied; colour images are read through their grey rows, which every
 // block image with a colour layer also offers.
+//
+// The pixels may be a window of the image they were read from (a block's
+// rectangle on a whole page): every rectangle and region given is in the
+// image's coordinates, and Left() and Top() place the window's first pixel
+// there. Data() and Row() are the window's own rows.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +40,9 @@ public:
     // (attribute 0x1) and grey is wanted, else black-and-white. A row of
     // another length than the image's row is an internal error ("GrayPixels").
     static CGrayPixels FromRecognizerImage(IRecognizerImage* image, bool greyWanted = true);
+    // The same for the window of the image within the rectangle (clipped
+    // to the image; empty when nothing of it lies there).
+    static CGrayPixels FromRecognizerImage(IRecognizerImage* image, bool greyWanted, const OxObj::CRect& window);
     // Reads a host image of any colour kind.
     static CGrayPixels FromImage(Image::IImage* image);
 
@@ -59,7 +67,8 @@ public:
     // size is larger and stays. Returns the number of components erased.
     int EraseNoise(int resolution);
     // A copy with border white pixels added on every side (none for a
-    // border below 1): pixel (x, y) becomes (x + border, y + border).
+    // border below 1): pixel (x, y) becomes (x + border, y + border), and
+    // the copy's Left() and Top() lie border pixels further out.
     CGrayPixels WithBorder(int border) const;
     // A copy factor times smaller either way (the copy as it is for a factor
     // below 2), each of its pixels the mean of the factor x factor pixels it
@@ -68,6 +77,14 @@ public:
 
     int Width() const { return width; }
     int Height() const { return height; }
+    // Where the window's first pixel lies in the image it was read from.
+    int Left() const { return left; }
+    int Top() const { return top; }
+    // The size of the image the window was read from.
+    int ImageWidth() const { return imageWidth; }
+    int ImageHeight() const { return imageHeight; }
+    // The pixel at (x, y) of the image read from; white outside the window.
+    uint8_t At(int x, int y) const;
     const uint8_t* Data() const { return pixels.data(); }
     uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
 
@@ -98,6 +115,10 @@ private:
 
     int width = 0;
     int height = 0;
+    int left = 0;
+    int top = 0;
+    int imageWidth = 0;
+    int imageHeight = 0;
     std::vector<uint8_t> pixels; // rows top first, 0 black, 255 white
 };
 

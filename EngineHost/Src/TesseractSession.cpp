@@ -120,23 +120,23 @@ const DWORD greyImageAttribute = 0x1;
 // A pixel darker than this is ink in a black-and-white image.
 const int inkBelow = 128;
 
-// The pixels of the rectangle widened by margin (within the image), black on
-// white at the middle grey, inside a white border of border pixels; empty
-// when nothing of the rectangle lies in the image.
+// The pixels of the rectangle widened by margin (within the image the pixels
+// were read from; white beyond their window), black on white at the middle
+// grey, inside a white border of border pixels; empty when nothing of the
+// rectangle lies in the image.
 CGrayPixels CutOut(const CGrayPixels& pixels, const CRect& rect, int margin, int border) {
     const int left = std::max(0, rect.left - margin);
     const int top = std::max(0, rect.top - margin);
-    const int right = std::min(pixels.Width(), rect.right + margin);
-    const int bottom = std::min(pixels.Height(), rect.bottom + margin);
+    const int right = std::min(pixels.ImageWidth(), rect.right + margin);
+    const int bottom = std::min(pixels.ImageHeight(), rect.bottom + margin);
     if (left >= right || top >= bottom) {
         return CGrayPixels(0, 0);
     }
     CGrayPixels cut(right - left + 2 * border, bottom - top + 2 * border);
     for (int y = top; y < bottom; y++) {
-        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * pixels.Width();
         uint8_t* target = cut.Row(y - top + border) + border;
         for (int x = left; x < right; x++) {
-            target[x - left] = source[x] < inkBelow ? 0 : 255;
+            target[x - left] = pixels.At(x, y) < inkBelow ? 0 : 255;
         }
     }
     return cut;
@@ -186,14 +186,16 @@ int WordTypeOf(const std::vector<WORD>& codes, bool dictionary) {
     return dictionary ? 0 : 1;
 }
 
-// The box of the iterator's element in block-image pixels: Tesseract reads
-// the block inside a white border of border pixels.
-CRect BoxOf(const tesseract::LTRResultIterator& iterator, tesseract::PageIteratorLevel level, int border) {
+// The box of the iterator's element in block-image pixels: Tesseract's image
+// has its first pixel at origin in the block image (its window of the block
+// image inside a white border).
+CRect BoxOf(const tesseract::LTRResultIterator& iterator, tesseract::PageIteratorLevel level,
+            const OxObj::CPoint& origin) {
     int left = 0, top = 0, right = 0, bottom = 0;
     if (!iterator.BoundingBox(level, &left, &top, &right, &bottom)) {
         return CRect();
     }
-    return CRect(left - border, top - border, right - border, bottom - border);
+    return CRect(left + origin.x, top + origin.y, right + origin.x, bottom + origin.y);
 }
 
 // Whether every word the engine read runs left to right or has no direction
@@ -217,19 +219,20 @@ bool AllLeftToRight(const tesseract::LTRResultIterator& start) {
 }
 
 // Fills one word of the recognised line from the iterator at a word start
-// (its boxes in block-image pixels, the image read inside a white border).
-void FillWord(tesseract::LTRResultIterator& iterator, IRecognizedLine* line, WORD fallbackLanguage, int border) {
-    const CRect wordRect = BoxOf(iterator, tesseract::RIL_WORD, border);
+// (its boxes in block-image pixels, Tesseract's image placed at origin).
+void FillWord(tesseract::LTRResultIterator& iterator, IRecognizedLine* line, WORD fallbackLanguage,
+              const OxObj::CPoint& origin) {
+    const CRect wordRect = BoxOf(iterator, tesseract::RIL_WORD, origin);
     const int wordConfidence = ConfidenceOf(iterator.Confidence(tesseract::RIL_WORD));
     const bool dictionary = iterator.WordIsFromDictionary();
     const WORD language = LanguageIdOf(iterator.WordRecognitionLanguage(), fallbackLanguage);
-    int baseLeft = 0, baseY = wordRect.bottom + border, baseRight = 0, baseY2 = wordRect.bottom + border;
+    int baseLeft = 0, baseY = wordRect.bottom - origin.y, baseRight = 0, baseY2 = wordRect.bottom - origin.y;
     iterator.Baseline(tesseract::RIL_WORD, &baseLeft, &baseY, &baseRight, &baseY2);
 
     CPtr<IRecognizedWord> word = line->AddWord();
     word->SetRect(wordRect);
     CPtr<IRecognizedVariant> variant = word->AddVariant();
-    variant->SetBaseLine((baseY + baseY2) / 2 - border);
+    variant->SetBaseLine((baseY + baseY2) / 2 + origin.y);
     std::vector<WORD> codes;
     int charScore = 0;
     do {
@@ -240,7 +243,7 @@ void FillWord(tesseract::LTRResultIterator& iterator, IRecognizedLine* line, WOR
         character.Confidence = static_cast<int16_t>(confidence);
         character.Reserved = language;
         character.Flags = confidence >= sureConfidence ? sureFlag : confidence < doubtfulConfidence ? doubtfulFlag : 0;
-        character.Rect = BoxOf(iterator, tesseract::RIL_SYMBOL, border);
+        character.Rect = BoxOf(iterator, tesseract::RIL_SYMBOL, origin);
         variant->AddChar(character);
         codes.push_back(character.Code);
         charScore += (confidence - 100) / 5;
@@ -625,7 +628,7 @@ std::vector<CRect> RecognizedLineRects(IRecognizerText* text) {
 }
 
 // The rectangles of the lines with words in Tesseract's last reading.
-std::vector<CRect> EngineLineRects(tesseract::TessBaseAPI& engine, int border) {
+std::vector<CRect> EngineLineRects(tesseract::TessBaseAPI& engine, const OxObj::CPoint& origin) {
     std::vector<CRect> rects;
     std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
     if (iterator == nullptr || iterator->Empty(tesseract::RIL_SYMBOL)) {
@@ -633,7 +636,7 @@ std::vector<CRect> EngineLineRects(tesseract::TessBaseAPI& engine, int border) {
     }
     do {
         if (!iterator->Empty(tesseract::RIL_WORD)) {
-            rects.push_back(BoxOf(*iterator, tesseract::RIL_TEXTLINE, border));
+            rects.push_back(BoxOf(*iterator, tesseract::RIL_TEXTLINE, origin));
         }
     } while (iterator->Next(tesseract::RIL_TEXTLINE));
     return rects;
@@ -765,7 +768,10 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     // the block image's own black-and-white cut: on worn grey tables
     // Tesseract's threshold of a cell loses many more of its figures.
     const bool greyRead = (image->GetAttributes() & greyImageAttribute) != 0 && block->GetKind() != cellBlockKind;
-    CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image, greyRead);
+    // Only the block's rectangle is read: a block on a whole page's image
+    // (a black-and-white page's blocks) is not copied, cleaned and handed
+    // to Tesseract with the rest of the page around it.
+    CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image, greyRead, region->GetBoundingRect());
     pixels.KeepRegion(*region);
     // Rules left in the image (the ruling of a table cell above all) make
     // Tesseract take the ruled box for one large shape and lose the words
@@ -796,6 +802,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     // as "17 /"): the block is read inside a white border.
     const int border = std::max(minBlockBorder, image->GetResolution() / blockBorderPerInch);
     const CGrayPixels framed = pixels.WithBorder(border);
+    const OxObj::CPoint origin(framed.Left(), framed.Top());
     const bool blackWhite = !greyRead;
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     SetEngineImage(engine, framed, blackWhite);
@@ -804,9 +811,9 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         engine.Clear();
         return false;
     }
-    FillText(blockSettings, leaders, border, text);
+    FillText(blockSettings, leaders, origin, text);
     engine.Clear();
-    ReadLostLines(block, blockSettings, framed, blackWhite, image->GetResolution(), leaders, border, text);
+    ReadLostLines(block, blockSettings, framed, blackWhite, image->GetResolution(), leaders, text);
     SoftenLineEndHyphens(engine, text);
     ReadBullets(text);
     if (!leaders.empty()) {
@@ -900,8 +907,9 @@ void CTesseractSession::PlaceDropCapitals(const std::vector<CCapital>& capitals,
 }
 
 void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed,
-                                      bool blackWhite, int resolution, const std::vector<CRect>& leaders, int border,
+                                      bool blackWhite, int resolution, const std::vector<CRect>& leaders,
                                       IRecognizerText* text) {
+    const OxObj::CPoint origin(framed.Left(), framed.Top());
     IArray<ITextLineDescription>* lines = block->GetTextLines();
     if (lines == nullptr) {
         return;
@@ -922,11 +930,11 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
     engine.SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
     SetEngineImage(engine, framed, blackWhite);
     engine.SetSourceResolution(std::max(70, resolution));
-    if (engine.Recognize(nullptr) == 0 && CoveredLayoutLines(lines, EngineLineRects(engine, border)) > covered) {
+    if (engine.Recognize(nullptr) == 0 && CoveredLayoutLines(lines, EngineLineRects(engine, origin)) > covered) {
         while (text->GetLineCount() > 0) {
             text->RemoveLine(text->GetLineCount() - 1);
         }
-        FillText(settings, leaders, border, text);
+        FillText(settings, leaders, origin, text);
     }
     engine.Clear();
     // Tesseract drops a row it takes for noise: one with no blob of a
@@ -944,14 +952,15 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
     SetEngineImage(engine, framed, blackWhite);
     engine.SetSourceResolution(std::max(70, resolution));
     if (engine.Recognize(nullptr) == 0) {
-        FillText(settings, leaders, border, text, &lost);
+        FillText(settings, leaders, origin, text, &lost);
     }
     engine.SetVariable("textord_noise_rejrows", "1");
     engine.Clear();
 }
 
-void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders, int border,
-                                 IRecognizerText* text, const std::vector<std::pair<int, int>>* lost) {
+void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders,
+                                 const OxObj::CPoint& origin, IRecognizerText* text,
+                                 const std::vector<std::pair<int, int>>* lost) {
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     std::unique_ptr<tesseract::ResultIterator> ordered(engine.GetIterator());
     std::unique_ptr<tesseract::LTRResultIterator> plain;
@@ -979,7 +988,7 @@ void CTesseractSession::FillText(const CInstalled& settings, const std::vector<C
             }
             if (line.IsNull() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
                 placeLeaders(std::numeric_limits<int>::max());
-                const CRect lineRect = BoxOf(*iterator, tesseract::RIL_TEXTLINE, border);
+                const CRect lineRect = BoxOf(*iterator, tesseract::RIL_TEXTLINE, origin);
                 // A line not taken is passed over word by word.
                 if (lost != nullptr && std::none_of(lost->begin(), lost->end(), [&](const std::pair<int, int>& rows) {
                         return CoversLayoutLine(lineRect, rows.first, rows.second);
@@ -995,8 +1004,8 @@ void CTesseractSession::FillText(const CInstalled& settings, const std::vector<C
                 line->SetRect(lineRect);
                 line->SetHeight(lineRect.Height());
             }
-            placeLeaders(BoxOf(*iterator, tesseract::RIL_WORD, border).left);
-            FillWord(*iterator, line.Get(), settings.firstLanguage, border);
+            placeLeaders(BoxOf(*iterator, tesseract::RIL_WORD, origin).left);
+            FillWord(*iterator, line.Get(), settings.firstLanguage, origin);
         } while (iterator->Next(tesseract::RIL_WORD));
         placeLeaders(std::numeric_limits<int>::max());
     }

@@ -111,22 +111,23 @@ private:
     // word of the line beside it.
     static void PlaceDropCapitals(const std::vector<CCapital>& capitals, WORD language, IRecognizerText* text);
     // Tesseract's lines and words, with a word of dots in the place of each
-    // leader (in block-image pixels) that lies on a line; Tesseract read the
-    // block image inside a white border of border pixels. With lost given,
+    // leader (in block-image pixels) that lies on a line; the first pixel of
+    // the image Tesseract read (the block's window inside a white border)
+    // lies at origin in the block image. With lost given,
     // only the lines that cover one of those layout lines (block-image rows
     // top to bottom) are taken, each put among the text's lines in its place
     // from the top.
-    void FillText(const CInstalled& settings, const std::vector<OxObj::CRect>& leaders, int border,
+    void FillText(const CInstalled& settings, const std::vector<OxObj::CRect>& leaders, const OxObj::CPoint& origin,
                   IRecognizerText* text, const std::vector<std::pair<int, int>>* lost = nullptr);
     // Where the layout's lines of the block (a big title over a small line)
     // are not all in the text read, the block (framed: its pixels inside a
-    // white border of border pixels; blackWhite when it holds only black and
+    // white border, placed by its Left() and Top(); blackWhite when it holds only black and
     // white) is read again as a column of lines of their own sizes, and that
     // reading fills the text when it finds more. Lines still lost are read
     // once more with Tesseract's test of noise rows off and put in their
     // places.
     void ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed, bool blackWhite,
-                       int resolution, const std::vector<OxObj::CRect>& leaders, int border, IRecognizerText* text);
+                       int resolution, const std::vector<OxObj::CRect>& leaders, IRecognizerText* text);
     // A line's last word right after a leader is a page number: when it
     // reads as letters that look like digits, it is read again alone, as
     // digits, and takes that reading when the recogniser is not unsure of it.

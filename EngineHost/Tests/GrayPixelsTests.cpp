@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "../Src/GrayPixels.h"
+#include "HostTestSupport.h"
+#include "RecognitionTestSupport.h"
 
 namespace {
 
@@ -176,4 +178,62 @@ TEST(GrayPixels, EraseNoiseJoinsRunsAsTheComponentWalkDoes) {
     EXPECT_FALSE(IsWhite(pixels, 73, 50, 74, 51));
     EXPECT_FALSE(IsWhite(pixels, 30, 10, 31, 11));
     EXPECT_FALSE(IsWhite(pixels, 12, 106, 13, 107));
+}
+
+// A window of a block image (a block's rectangle on a whole page) holds the
+// image's pixels there, and every rectangle and region it is given is in the
+// image's coordinates, as for the whole image: the same pixels are cleared
+// either way, and what it cuts outside stays white.
+TEST(GrayPixels, AWindowOfTheImageWorksInTheImagesCoordinates) {
+    OxObj::CPtr<Image::IImageDocument> page = EngineHost::DrawDocument(Image::CK_Gray, {
+                                                                                               "..........",
+                                                                                               ".##+..#...",
+                                                                                               ".#...###..",
+                                                                                               "....#.+#..",
+                                                                                               "..#....#..",
+                                                                                               "..........",
+                                                                                       });
+    const OxObj::CRect window(1, 1, 8, 5);
+    for (const bool blackWhite : {false, true}) {
+        SCOPED_TRACE(blackWhite);
+        EngineHost::Testing::CDocumentBlock block(page.Get(), 0, blackWhite);
+        CGrayPixels whole = CGrayPixels::FromRecognizerImage(block.GetImage(), true);
+        CGrayPixels part = CGrayPixels::FromRecognizerImage(block.GetImage(), true, window);
+        ASSERT_EQ(part.Width(), 7);
+        ASSERT_EQ(part.Height(), 4);
+        EXPECT_EQ(part.Left(), 1);
+        EXPECT_EQ(part.Top(), 1);
+        EXPECT_EQ(part.ImageWidth(), 10);
+        EXPECT_EQ(part.ImageHeight(), 6);
+        const auto same = [&](const char* step) {
+            for (int y = 0; y < whole.Height(); y++) {
+                for (int x = 0; x < whole.Width(); x++) {
+                    const bool in = x >= window.left && x < window.right && y >= window.top && y < window.bottom;
+                    ASSERT_EQ(part.At(x, y), in ? whole.Row(y)[x] : 255) << step << " at " << x << "," << y;
+                }
+            }
+        };
+        same("read");
+        for (CGrayPixels* pixels : {&whole, &part}) {
+            pixels->KeepRegion(*EngineHost::Testing::RegionOf({OxObj::CRect(1, 1, 8, 4), OxObj::CRect(4, 4, 8, 5)}));
+        }
+        same("kept");
+        for (CGrayPixels* pixels : {&whole, &part}) {
+            pixels->ClearRegion(*EngineHost::Testing::RegionOf({OxObj::CRect(6, 1, 7, 2)}));
+            pixels->ClearRect(OxObj::CRect(0, 0, 2, 2));
+            pixels->EraseSpecks(OxObj::CRect(3, 0, 10, 6), 1, 1);
+        }
+        same("cleared");
+        EXPECT_EQ(part.At(2, 1), 0);
+        EXPECT_EQ(part.At(1, 1), 255); // cleared by the rectangle
+        EXPECT_EQ(part.At(6, 1), 255); // cleared by the region
+        EXPECT_EQ(part.At(2, 4), 255); // outside the kept region
+        const CGrayPixels framed = part.WithBorder(3);
+        EXPECT_EQ(framed.Left(), -2);
+        EXPECT_EQ(framed.Top(), -2);
+        EXPECT_EQ(framed.At(2, 1), part.At(2, 1));
+    }
+    // A window beside the image is empty.
+    EngineHost::Testing::CDocumentBlock block(page.Get(), 0);
+    EXPECT_EQ(CGrayPixels::FromRecognizerImage(block.GetImage(), true, OxObj::CRect(20, 0, 30, 6)).Width(), 0);
 }

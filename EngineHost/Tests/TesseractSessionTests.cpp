@@ -131,6 +131,44 @@ TEST_F(TesseractSessionTest, ABlackAndWhiteBlockReadsAsItsGreyOriginal) {
     }
 }
 
+// A block on a whole page's image (a black-and-white page's blocks are): only
+// the block's region is read, and every box comes back in the page's pixels,
+// where the words stand, as when the block is the whole image. The text
+// beside the block stays out of it.
+TEST_F(TesseractSessionTest, ABlockOnAWholePageIsReadInThePagesPixels) {
+    const CTextDrawing beside{{"Nothing of this line is read."}, 40, 20};
+    const CTextDrawing inside{{"Invoice 2024-117 was paid on time."}, 420, 300};
+    CPtr<Image::IImageDocument> page = DrawTextPage(1600, 500, {beside, inside});
+    CPtr<Image::IImageDocument> alone = DrawTextPage(1600, 500, {inside});
+    for (const bool blackWhite : {false, true}) {
+        SCOPED_TRACE(blackWhite);
+        CPtr<CDocumentBlock> whole(new CDocumentBlock(alone.Get(), english, blackWhite));
+        CPtr<CDocumentBlock> part(new CDocumentBlock(page.Get(), english, blackWhite));
+        part->region = RegionOf({CRect(400, 280, 1500, 380)});
+        IRecognizerBlock* blocks[] = {whole.Get(), part.Get()};
+        ASSERT_EQ(session->Recognize(blocks, 2, nullptr, nullptr, nullptr), 0u);
+        EXPECT_EQ(TextOf(part->text.Get()), ToU16("Invoice 2024-117 was paid on time."));
+        ASSERT_EQ(part->text->GetLineCount(), 1);
+        ASSERT_EQ(whole->text->GetLineCount(), 1);
+        IRecognizedLine* line = part->text->GetLine(0);
+        IRecognizedLine* expected = whole->text->GetLine(0);
+        EXPECT_EQ(line->GetRect(), expected->GetRect());
+        ASSERT_EQ(line->GetWordCount(), expected->GetWordCount());
+        for (int w = 0; w < line->GetWordCount(); w++) {
+            IRecognizedVariant* read = line->GetWord(w)->GetVariant(0);
+            IRecognizedVariant* reference = expected->GetWord(w)->GetVariant(0);
+            EXPECT_EQ(line->GetWord(w)->GetRect(), expected->GetWord(w)->GetRect()) << "word " << w;
+            EXPECT_EQ(read->GetBaseLine(), reference->GetBaseLine()) << "word " << w;
+            ASSERT_EQ(read->GetCharCount(), reference->GetCharCount()) << "word " << w;
+            for (int c = 0; c < read->GetCharCount(); c++) {
+                EXPECT_EQ(read->GetChar(c)->Rect, reference->GetChar(c)->Rect) << "word " << w << " char " << c;
+            }
+        }
+        EXPECT_NEAR(line->GetWord(0)->GetVariant(0)->GetBaseLine(), 300 + 42, 3);
+        EXPECT_GE(line->GetWord(0)->GetRect().left, 415);
+    }
+}
+
 // A page number as the layout library asks for it when it checks a short line:
 // the block cut out one pixel around the number's ink. The ink touching the
 // block image's edges once made Tesseract read "127" as "17 /".
