@@ -65,7 +65,11 @@ struct CLabelNode {
     int loops;
 };
 
-int RootOf(const OxObj::CArray<CLabelNode>& nodes, int node) {
+// The labelling's arrays keep the runs and components of a small image
+// (most images it labels are single objects) inside the labelling itself.
+using TLabelNodes = OxObj::CInlineBufferArray<CLabelNode, 16>;
+
+int RootOf(const TLabelNodes& nodes, int node) {
     while (nodes[node].parent >= 0) {
         node = nodes[node].parent;
     }
@@ -83,7 +87,10 @@ public:
     void LinkRuns() {
         // One entry per run, sized once: every row's words less its terminator,
         // and a white row has at most one run more than its black row.
-        nodeOfRun.Grow(image.WordCount() - image.RowsFilled() + (white ? image.Height() : 0));
+        // A node is made by a run: the runs bound the nodes too.
+        const int runCount = image.WordCount() - image.RowsFilled() + (white ? image.Height() : 0);
+        nodeOfRun.Grow(runCount);
+        nodes.Grow(runCount);
         CRowReader reader(image, white);
         const RLELine::CRun* above = emptyRow;
         int aboveFirst = 0;
@@ -195,11 +202,11 @@ private:
 
     const CRLEImageBody& image;
     bool white;
-    OxObj::CArray<CLabelNode> nodes;
-    OxObj::CArray<int> nodeOfRun;
-    OxObj::CArray<int> numberOfNode;
-    OxObj::CArray<CComponentStatistics> statistics;
-    OxObj::CArray<CRectangularArea> rects;
+    TLabelNodes nodes;
+    OxObj::CInlineBufferArray<int, 64> nodeOfRun;
+    OxObj::CInlineBufferArray<int, 16> numberOfNode;
+    OxObj::CInlineBufferArray<CComponentStatistics, 4> statistics;
+    OxObj::CInlineBufferArray<CRectangularArea, 4> rects;
 
     void AddRun(int number, const RLELine::CRun& piece, int y, int overlap) {
         const int length = piece.End() - piece.start;

@@ -21,6 +21,12 @@ int CountRuns(const CRun* list) {
     return count;
 }
 
+void CRegionBuilder::Reserve(int bands, int runCount) {
+    // One more row entry for the sentinel Finish appends.
+    rows.Grow(bands + 1);
+    runs.Grow(runCount);
+}
+
 CRun* CRegionBuilder::BeginBand(int y, int maxRuns) {
     bandStart = runs.Size();
     rows.Add(CRowEntry{y, bandStart});

@@ -15,6 +15,11 @@ public:
     CRegionBuilder(const CRegionBuilder&) = delete;
     CRegionBuilder& operator=(const CRegionBuilder&) = delete;
 
+    // Room for bands bands and runCount runs (terminators included) in all,
+    // so that a caller that knows about how large the region gets grows its
+    // arrays once instead of step by step.
+    void Reserve(int bands, int runCount);
+
     // Makes room for maxRuns runs of a new band that starts at y and returns where to
     // write them (terminator included); EndBand finishes it.
     CRun* BeginBand(int y, int maxRuns);

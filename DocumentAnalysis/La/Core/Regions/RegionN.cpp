@@ -320,6 +320,11 @@ void CRegion::SetRects(const OxObj::CArray<OxObj::CRect>& rects) {
     }
 
     CRegionBuilder builder;
+    // A band starts at each edge at most, after the empty band above them
+    // all; the runs are a guess: a terminator a band and a run a rectangle
+    // (exact for rectangles one below the other, and for one rectangle all
+    // stays in the arrays' own room).
+    builder.Reserve(events.Size() + 1, events.Size() + 1 + events.Size() / 2);
     if (events.IsEmpty() || events[0].Y() != INT_MIN) {
         builder.AddEmptyBand(INT_MIN);
     }
@@ -428,6 +433,10 @@ CRegion& CombineInto(CRegion& result, const CRegion& a, const CRegion& b, TRunMe
     const CRowEntry* rowsA = a.RowIndex();
     const CRowEntry* rowsB = b.RowIndex();
     CRegionBuilder builder;
+    // The sweep visits at most a band of each band of a and of b (their row
+    // indexes hold a sentinel each), and a union, the most frequent merger,
+    // holds about the runs of both.
+    builder.Reserve(a.RowIndexSize() + b.RowIndexSize() - 2, a.RunsSize() + b.RunsSize());
     SweepBands(a, b, [&](int j, int i) {
         const int runsA = rowsA[j + 1].firstRun - rowsA[j].firstRun;
         const int runsB = rowsB[i + 1].firstRun - rowsB[i].firstRun;

@@ -47,11 +47,12 @@ private:
     int factor;
     bool anyPixelReduction;
     CRLEImageBody& target;
-    // The source rows waiting to be merged, each of rowWords words.
-    OxObj::CArray<RLELine::CRun> accumulator;
+    // The source rows waiting to be merged, each of rowWords words; the rows
+    // of a small image (a single object's) stay in the reader's own room.
+    OxObj::CInlineBufferArray<RLELine::CRun, 128> accumulator;
     int rowsHeld = 0;
     int rowWords;
-    OxObj::CArray<RLELine::CRun> scratch;
+    OxObj::CInlineBufferArray<RLELine::CRun, 64> scratch;
 
     // Takes one source row; a full group of factor rows becomes one result row.
     void Feed(const RLELine::CRun* row);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "Export/RationalFunctions.h"
@@ -484,7 +485,9 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
                 open[stillOpen++] = index;
             } else {
                 finalise(pieces[index]);
-                pieces[index].shape = CShortRegion();
+                // Its rectangles are freed now (moved out, as an empty
+                // shape would have to make room for one first).
+                const CShortRegion released(std::move(pieces[index].shape));
             }
         }
         open.resize(stillOpen);
