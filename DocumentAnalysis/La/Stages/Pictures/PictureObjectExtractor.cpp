@@ -620,11 +620,24 @@ bool CPictureObjectExtractor::GrowHypothesis(CPictureHypothesis& hypothesis) con
 
 namespace {
 
+// Whether the small rectangle ends or starts a text line of its row: a long line read
+// as text that it stands next to.
+bool AtTextLineEnd(const CRectangularArea& small, const OxObj::CArray<CRectangularArea>& textLines, int H) {
+    for (const CRectangularArea& line : textLines) {
+        if (line.IntersectsVertically(small, 0) && small.left - coreLetterHeights * H < line.right &&
+            line.left < small.right + coreLetterHeights * H) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The core of a picture: its picture-like lines. Where some are too large to be
-// letters, the core is those and the small ones that reach them: a small picture-like
-// line apart from them is a word that reads badly (a short word at a line's end, a
-// hyphen), which would stretch the core over the text between.
-CRectangularArea PictureCore(const OxObj::CArray<CRectangularArea>& pictureLike, int H) {
+// letters, a small picture-like line apart from them at the end of a text line is a
+// word that reads badly (a short word, a hyphen) and stays out: it would stretch the
+// core over the text between. The small pieces of the picture itself stay in.
+CRectangularArea PictureCore(const OxObj::CArray<CRectangularArea>& pictureLike,
+                             const OxObj::CArray<CRectangularArea>& textLines, int H) {
     CRectangularArea core;
     for (const CRectangularArea& r : pictureLike) {
         if (r.MinSide() >= coreLetterHeights * H) {
@@ -653,12 +666,18 @@ CRectangularArea PictureCore(const OxObj::CArray<CRectangularArea>& pictureLike,
             }
         }
     }
-    return core;
+    CRectangularArea all = core;
+    for (int i = 0; i < pictureLike.Size(); i++) {
+        if (!taken[i] && !AtTextLineEnd(pictureLike[i], textLines, H)) {
+            all.Union(all, pictureLike[i]);
+        }
+    }
+    return all;
 }
 
 // The lines of set text that run along a side of the core, as a column's text wraps
 // round a picture set into it: long lines, read as text, wholly left or right of the
-// core and beside it, at least a few of them on that side. A scan's text reads less
+// core and beside it, at least a few of them on that side and along most of it. A scan's text reads less
 // cleanly than set text's best, but it stays text: the picture ends where they begin.
 std::unordered_set<const CImageObject*>
 TextWrappedBeside(const OxObj::CArray<CImageObject*>& lines,
@@ -677,9 +696,18 @@ TextWrappedBeside(const OxObj::CArray<CImageObject*>& lines,
             right.push_back(line);
         }
     }
+    // The lines wrap round the core when they run along most of its side; a few lines
+    // beside a part of it (a side caption) are left to the caption finder.
     std::unordered_set<const CImageObject*> wrapped;
     for (const std::vector<const CImageObject*>* side : {&left, &right}) {
-        if (side->size() >= static_cast<std::size_t>(wrappedLinesLeast)) {
+        if (side->size() < static_cast<std::size_t>(wrappedLinesLeast)) {
+            continue;
+        }
+        CRectangularArea run;
+        for (const CImageObject* line : *side) {
+            run.Union(run, line->Rect());
+        }
+        if (2 * run.GetVerticalOverlap(core, 0) >= core.Height()) {
             wrapped.insert(side->begin(), side->end());
         }
     }
@@ -707,7 +735,14 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
             pictureLike.Add(line->Rect());
         }
     }
-    const CRectangularArea core = PictureCore(pictureLike, H);
+    OxObj::CArray<CRectangularArea> textLines;
+    for (const CImageObject* line : counting) {
+        const CRectangularArea& r = line->Rect();
+        if (qualities[line] >= pictureLikeLine && r.Width() >= wrappedLineHeights * r.Height()) {
+            textLines.Add(r);
+        }
+    }
+    const CRectangularArea core = PictureCore(pictureLike, textLines, H);
     if (core.IsEmpty()) {
         return;
     }
