@@ -587,6 +587,17 @@ TEST(MultiColumnBounds, ColumnsAreReadBetweenBoundsFoundNearTheDivisionLines) {
 
 namespace {
 
+// The context of the whole page over the block tree of its words, no model allowed in
+// nested searches.
+CDocumentModelContext WholePageContext(CRXYCTestPage& page, const OxObj::CPtr<CRXYCPage>& tree) {
+    CDocumentModelContext context;
+    context.Region = WholePage();
+    context.Page = tree.Get();
+    context.Store = page.store.Get();
+    context.AllowedModels = 0;
+    return context;
+}
+
 // The separator stage's bounds, as the module's start-up connects them, for one test.
 class CSeparatorBoundsScope {
 public:
@@ -646,11 +657,7 @@ TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheCol
             }
         }
         const OxObj::CPtr<CRXYCPage> tree = page.Page();
-        CDocumentModelContext context;
-        context.Region = WholePage();
-        context.Page = tree.Get();
-        context.Store = page.store.Get();
-        context.AllowedModels = 0;
+        const CDocumentModelContext context = WholePageContext(page, tree);
         CMultyColumnDocumentModelGenerator generator;
         generator.InitOnce(context, nullptr);
         generator.SetColumnCount(2);
@@ -808,11 +815,7 @@ TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoCo
         page.Word(CRectangularArea(x, 400, x + 200, 490));
     }
     const OxObj::CPtr<CRXYCPage> tree = page.Page();
-    CDocumentModelContext context;
-    context.Region = WholePage();
-    context.Page = tree.Get();
-    context.Store = page.store.Get();
-    context.AllowedModels = 0;
+    const CDocumentModelContext context = WholePageContext(page, tree);
     CMultyColumnDocumentModelGenerator generator;
     generator.InitOnce(context, nullptr);
     CDocumentModelInstancePtr instance = generator.GetNextInstance();

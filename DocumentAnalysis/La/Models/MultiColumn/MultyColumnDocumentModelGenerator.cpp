@@ -29,8 +29,8 @@ void CollectList(CExtractedImageObjectList& list, OxObj::CArray<CImageObject*>& 
 
 // The text wrapped round a picture: the letters (objects no more than twice the text
 // height high) wholly left and wholly right of it beside its rows. Wrapped is whether
-// they cover, on each side, at least half its rows; the edges are the nearest letters'
-// on each side.
+// they cover, on each side, at least half its rows, and the text above it runs across
+// it; the edges are the nearest letters' on each side.
 struct CWrappingText {
     bool Wrapped = false;
     int LeftEdge = INT_MIN;
@@ -64,6 +64,24 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
         }
         text.Wrapped = text.Wrapped && 2 * covered >= r.Height();
     }
+    // The columns run on over the picture: letters within three text heights above it
+    // cover at least half its width (a picture standing between two columns has none).
+    std::vector<std::pair<int, int>> spans;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.Height() <= 2 * textHeight && o.bottom <= r.top && o.bottom > r.top - 3 * textHeight &&
+            o.right > r.left && o.left < r.right) {
+            spans.emplace_back(std::max<int>(o.left, r.left), std::min<int>(o.right, r.right));
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    int covered = 0;
+    int reached = r.left;
+    for (const auto& [left, right] : spans) {
+        covered += std::max(0, right - std::max(left, reached));
+        reached = std::max(reached, right);
+    }
+    text.Wrapped = text.Wrapped && 2 * covered >= r.Width();
     return text;
 }
 
