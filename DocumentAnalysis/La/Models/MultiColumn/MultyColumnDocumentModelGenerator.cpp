@@ -27,6 +27,18 @@ void CollectList(CExtractedImageObjectList& list, OxObj::CArray<CImageObject*>& 
     }
 }
 
+// The length of the union of the intervals, none starting before from (sorted here).
+int CoveredLength(std::vector<std::pair<int, int>>& intervals, int from) {
+    std::sort(intervals.begin(), intervals.end());
+    int covered = 0;
+    int reached = from;
+    for (const auto& [start, end] : intervals) {
+        covered += std::max(0, end - std::max(start, reached));
+        reached = std::max(reached, end);
+    }
+    return covered;
+}
+
 // The text wrapped round a picture: the letters (objects no more than twice the text
 // height high) wholly left and wholly right of it beside its rows. Wrapped is whether
 // they cover, on each side, at least half its rows, and the text above it runs across
@@ -55,14 +67,7 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
                 text.RightEdge = std::min<int>(text.RightEdge, o.left);
             }
         }
-        std::sort(rows.begin(), rows.end());
-        int covered = 0;
-        int reached = r.top;
-        for (const auto& [top, bottom] : rows) {
-            covered += std::max(0, bottom - std::max(top, reached));
-            reached = std::max(reached, bottom);
-        }
-        text.Wrapped = text.Wrapped && 2 * covered >= r.Height();
+        text.Wrapped = text.Wrapped && 2 * CoveredLength(rows, r.top) >= r.Height();
     }
     // The columns run on over the picture: letters within three text heights above it
     // cover at least half its width (a picture standing between two columns has none).
@@ -74,14 +79,7 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
             spans.emplace_back(std::max<int>(o.left, r.left), std::min<int>(o.right, r.right));
         }
     }
-    std::sort(spans.begin(), spans.end());
-    int covered = 0;
-    int reached = r.left;
-    for (const auto& [left, right] : spans) {
-        covered += std::max(0, right - std::max(left, reached));
-        reached = std::max(reached, right);
-    }
-    text.Wrapped = text.Wrapped && 2 * covered >= r.Width();
+    text.Wrapped = text.Wrapped && 2 * CoveredLength(spans, r.left) >= r.Width();
     return text;
 }
 
