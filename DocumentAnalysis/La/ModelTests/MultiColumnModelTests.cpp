@@ -8,6 +8,7 @@
 #include "Models/MultiColumn/MultyColumnTables.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Stages/Tables/TableTypes.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Page/Results/FoundBlock.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
@@ -586,6 +587,17 @@ TEST(MultiColumnBounds, ColumnsAreReadBetweenBoundsFoundNearTheDivisionLines) {
 
 namespace {
 
+// The context of the whole page over the block tree of its words, no model allowed in
+// nested searches.
+CDocumentModelContext WholePageContext(CRXYCTestPage& page, const OxObj::CPtr<CRXYCPage>& tree) {
+    CDocumentModelContext context;
+    context.Region = WholePage();
+    context.Page = tree.Get();
+    context.Store = page.store.Get();
+    context.AllowedModels = 0;
+    return context;
+}
+
 // The separator stage's bounds, as the module's start-up connects them, for one test.
 class CSeparatorBoundsScope {
 public:
@@ -645,11 +657,7 @@ TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheCol
             }
         }
         const OxObj::CPtr<CRXYCPage> tree = page.Page();
-        CDocumentModelContext context;
-        context.Region = WholePage();
-        context.Page = tree.Get();
-        context.Store = page.store.Get();
-        context.AllowedModels = 0;
+        const CDocumentModelContext context = WholePageContext(page, tree);
         CMultyColumnDocumentModelGenerator generator;
         generator.InitOnce(context, nullptr);
         generator.SetColumnCount(2);
@@ -723,3 +731,114 @@ TEST(MultiColumnBounds, NoBoundWithoutPositiveUnits) {
 }
 
 } // namespace
+
+namespace {
+
+// The column of a region as the object pages give it, and an object too large to be a
+// word lying in the region is a picture of the column, as the picture extraction of a
+// real page finds a photograph.
+constexpr int PictureSide = 200;
+
+CTextColumnDocumentModelObject* ColumnWithPictures(const CDocumentModelContext& context,
+                                                   const CColumnExtractorSettings& settings,
+                                                   CTextColumnIncutArray& incuts, CModelObjectArray& objects,
+                                                   CImageObjectList& list) {
+    OxObj::CArray<CDocumentModelObject*> pictures;
+    CExtractedImageObjectList& words = context.GetObjects().Objects();
+    for (CImageObject* word = words.First(); word != nullptr; word = CImageObjectList::Next(word)) {
+        if (word->Rect().MinSide() >= PictureSide && context.Region.ContainsRect(word->Rect().ToRect())) {
+            CPictureDocumentModelObject* picture =
+                    CPictureDocumentModelObject::Create(Rgn::CRegion(word->Rect().ToRect()), CQuality::Maximum, {}, {});
+            picture->Finish();
+            objects.Add(picture);
+            pictures.Add(picture);
+        }
+    }
+    CTextColumnDocumentModelObject* column = ColumnOfRegion(context, settings, incuts, objects, list);
+    if (pictures.IsEmpty() || column == nullptr) {
+        return column;
+    }
+    // The column's text, with its pictures in place of the picture's own line.
+    OxObj::CArray<CDocumentModelObject*> contents;
+    for (CDocumentModelObject* object : column->Objects()) {
+        const bool inPicture = std::any_of(pictures.begin(), pictures.end(), [object](CDocumentModelObject* p) {
+            return p->Rect().ContainsWithTolerance(object->Rect(), 0, 0);
+        });
+        if (!inPicture) {
+            contents.Add(object);
+        }
+    }
+    for (CDocumentModelObject* picture : pictures) {
+        contents.Add(picture);
+    }
+    delete column;
+    CTextColumnDocumentModelObject* withPictures = CTextColumnDocumentModelObject::Create();
+    withPictures->AddObjects(contents);
+    withPictures->Finish();
+    return withPictures;
+}
+
+} // namespace
+
+// Two columns (200-1190 and 1270-2260) under a title whose words run over the gutter,
+// and a photograph set on the gutter (760-1720) with the lines of both columns
+// shortened beside it: no white runs down the gutter past the photograph or the title.
+// The photograph is set apart as an incut, the title read above the columns, and each
+// column holds its own lines, those beside the photograph too.
+TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoColumns) {
+    CFixedModelObjectRatings ratings;
+    const CObjectPageServices services;
+    TextColumnServices().ExtractColumn = &ColumnWithPictures;
+    const CSeparatorBoundsScope bounds;
+    CRXYCTestPage page;
+    const CRectangularArea photograph(760, 1310, 1720, 1890);
+    // The second column's lines stand half a line off the first's, so that no white row
+    // runs across both.
+    for (int k = 0; k < 40; k++) {
+        for (const int column : {0, 1}) {
+            const int top = 600 + CRXYCTestPage::LinePitch * k + column * CRXYCTestPage::LinePitch / 2;
+            const bool beside = top + CRXYCTestPage::WordHeight > photograph.top && top < photograph.bottom;
+            const int left = column == 0 ? 200 : beside ? photograph.right + 40 : 1270;
+            const int right = column == 1 ? 2260 : beside ? photograph.left - 40 : 1190;
+            page.Line(left, top, right, k + 7 * column);
+        }
+    }
+    // The photograph: one object too large to be a word over pieces of word size that
+    // fill it, as a scan's photograph breaks up.
+    page.Word(photograph, CQuality::Minimum);
+    for (int y = photograph.top + 3; y + 30 < photograph.bottom; y += 41) {
+        for (int x = photograph.left + 5; x + 40 < photograph.right; x += 47) {
+            page.Word(CRectangularArea(x, y, x + 40, y + 30));
+        }
+    }
+    for (int x = 300; x < 2100; x += 224) {
+        page.Word(CRectangularArea(x, 400, x + 200, 490));
+    }
+    const OxObj::CPtr<CRXYCPage> tree = page.Page();
+    const CDocumentModelContext context = WholePageContext(page, tree);
+    CMultyColumnDocumentModelGenerator generator;
+    generator.InitOnce(context, nullptr);
+    CDocumentModelInstancePtr instance = generator.GetNextInstance();
+    ASSERT_FALSE(instance.IsNull()) << "no reading in columns";
+    const auto& reading = dynamic_cast<CMultyColumnDocumentModelInstance&>(*instance);
+    ASSERT_EQ(reading.Columns().Size(), 2);
+    ASSERT_NE(reading.Header(), nullptr);
+    const bool setApart = std::any_of(reading.Incuts().begin(), reading.Incuts().end(), [&](const CIncutLayout& incut) {
+        return incut.Incut.rect.ContainsWithTolerance(photograph, 0, 0);
+    });
+    EXPECT_TRUE(setApart) << "the photograph is no incut";
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const CTextColumnDocumentModelObject& column = *reading.Columns()[i];
+        EXPECT_GE(column.top, 490);
+        EXPECT_FALSE(column.Region().IntersectsRect(photograph.ToRect()));
+        EXPECT_LE(column.top, 600 + i * CRXYCTestPage::LinePitch / 2);
+        bool besidePhotograph = false;
+        for (const CDocumentModelObject* object : column.Objects()) {
+            besidePhotograph = besidePhotograph || (object->top < photograph.bottom && photograph.top < object->bottom);
+        }
+        EXPECT_TRUE(besidePhotograph) << "the lines beside the photograph are not in the column";
+        EXPECT_LE(column.right, i == 0 ? 1200 : 2270);
+        EXPECT_GE(column.left, i == 0 ? 190 : 1260);
+    }
+}

@@ -201,6 +201,56 @@ TEST(PictureObjectExtractor, APictureInTheCornerOfAParagraphWrappedAroundItIsFou
     ExpectOnePictureApartFromTheLines(page, pictureRect);
 }
 
+// A photograph set into the gutter of two columns whose text wraps round it on both
+// sides, the columns' lines read as one flow over the page (the picture bridges the
+// gutter): the lines left and right of it stay text, and a short word at a line's end
+// far from it that reads badly does not stretch the picture over the text between.
+TEST(PictureObjectExtractor, APictureInTheGutterWithTextWrappedOnBothSidesIsFound) {
+    const CRectangularArea pictureRect(800, 420, 1650, 1000);
+    PicturePage page(2450, 1500);
+    page.LineDrawing(pictureRect);
+    const QString half = QStringLiteral("The quick brown fox");
+    // Over the picture the columns' lines stand level; from its top on the right
+    // column's stand half a line off the left's, as columns' lines do.
+    for (const int shift : {0, 27}) {
+        for (int baseline = 150; baseline < 1400; baseline += 55) {
+            const bool below = baseline > pictureRect.top - 10;
+            const bool beside = below && baseline < pictureRect.bottom + 50;
+            const int left = shift == 0 ? 100 : beside ? 1700 : 1300;
+            page.page.Text(left, baseline + (below ? shift : 0), beside ? half : sentence, 12);
+        }
+    }
+    // A scan's specks in the lines beside the picture, so that they read as text less
+    // cleanly than set text's best; and marks at line ends right of the picture and
+    // under it that read as no letters.
+    unsigned seed = 7;
+    for (int y = pictureRect.top; y < pictureRect.bottom; y += 5) {
+        for (const int x0 : {100, 1700}) {
+            seed = seed * 1103515245u + 12345u;
+            const int x = x0 + static_cast<int>((seed >> 16) % 600);
+            page.page.Box(x, y, x + 3, y + 3);
+        }
+    }
+    for (const int top : {1070, 1235}) {
+        page.page.Box(2330, top, 2345, top + 14);
+    }
+    // The text is all but the picture.
+    const CRectangularArea& p = pictureRect;
+    Rgn::CRegion text(CRectangularArea(0, 0, 2450, p.top).ToRect());
+    text.AddRect(CRectangularArea(0, p.top, p.left, p.bottom).ToRect());
+    text.AddRect(CRectangularArea(p.right, p.top, 2450, p.bottom).ToRect());
+    text.AddRect(CRectangularArea(0, p.bottom, 2450, 1500).ToRect());
+    page.Prepare(text);
+    PicturePage::CColumnPictures found;
+    page.ExtractInColumn(page.PageRegion(), found);
+    ASSERT_EQ(found.pictures.Size(), 1);
+    const CRectangularArea& picture = found.pictures[0]->PictureRect();
+    EXPECT_GE(CoveredPercent(*found.pictures[0], pictureRect), 90);
+    // It ends where the text beside it begins.
+    EXPECT_GT(picture.left, 100 + pictureRect.left / 2);
+    EXPECT_LT(picture.right, 1700);
+}
+
 // A picture at a column's edge that the line building took for the drop capital of the
 // lines beside it: its objects are no noise but the paragraph's drop cap, which lies
 // under none of the paragraph's lines. The picture is still found, with no line in it.

@@ -115,3 +115,78 @@ TEST(PictureWrapPageRoadTest, SpecksLevelWithAPhotographApartFromItStayOutOfTheP
     EXPECT_GE(picture->rect.top, photograph.top - 20);
     EXPECT_LE(picture->rect.right, photograph.right + 20);
 }
+
+namespace {
+
+// A column of prose from top to bottom whose lines beside the band (a picture standing
+// into the column from its left or right) are shortened to leave the band and a margin
+// free: the lines above, beside and below the band, each part of the column's text.
+struct CWrappedColumn {
+    CDrawnText above;
+    CDrawnText beside;
+    CDrawnText below;
+};
+
+CWrappedColumn DrawWrappedColumn(CRenderedTextPage& page, int left, int right, int top, int bottom, const CRect& band,
+                                 bool bandOnRight, int seed) {
+    const int points = 10;
+    const int pitch = ProsePitch(points);
+    const int margin = 40;
+    CWrappedColumn column;
+    const int aboveCount = (band.top - top) / pitch;
+    column.above = DrawProse(page, left, top, right - left, points, aboveCount, seed);
+    const int besideTop = top + aboveCount * pitch;
+    const int besideCount = (band.bottom - besideTop) / pitch + 1;
+    const int besideLeft = bandOnRight ? left : band.right + margin;
+    const int besideRight = bandOnRight ? band.left - margin : right;
+    column.beside = DrawProse(page, besideLeft, besideTop, besideRight - besideLeft, points, besideCount, seed + 1);
+    const int belowTop = besideTop + besideCount * pitch;
+    column.below = DrawProse(page, left, belowTop, right - left, points, (bottom - belowTop) / pitch, seed + 2);
+    return column;
+}
+
+} // namespace
+
+// Two columns under a title that runs over the gutter, and a photograph with its caption
+// set on the gutter, the text of both columns wrapped round it: no white runs down the
+// gutter. The photograph is one picture, the caption a text block of its own, and each
+// column is read on its own, its lines beside the photograph in it.
+TEST(PictureWrapPageRoadTest, APhotographOnTheGutterOfTwoColumnsIsOnePictureBetweenTheColumns) {
+    const CRect photograph(760, 1300, 1720, 1900);
+    const CRect caption(780, 1925, 1700, 1975);
+    const CRect band(photograph.left, photograph.top, photograph.right, caption.bottom);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    page.Text(200, 330, QStringLiteral("A winter on the harbour quay"), 30);
+    const CWrappedColumn first = DrawWrappedColumn(page, 200, 1180, 450, 3000, band, true, 31);
+    const CWrappedColumn second = DrawWrappedColumn(page, 1300, 2280, 450, 3000, band, false, 41);
+    DrawPhotograph(page.Canvas(), photograph);
+    const CDrawnText captionText = DrawProse(page, caption.left, caption.top, caption.Width() - 20, 8, 1, 51);
+    const CPtr<IAnalysisPage> host = HostPage(
+            page,
+            {&first.above, &first.beside, &first.below, &captionText, &second.above, &second.beside, &second.below},
+            "photograph-on-the-gutter");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectOnePictureOver(blocks, photograph, 0.9);
+    CDrawnText left;
+    CDrawnText right;
+    for (const CWrappedColumn* column : {&first, &second}) {
+        CDrawnText& all = column == &first ? left : right;
+        for (const CDrawnText* part : {&column->above, &column->beside, &column->below}) {
+            all.lines.insert(all.lines.end(), part->lines.begin(), part->lines.end());
+            all.texts.insert(all.texts.end(), part->texts.begin(), part->texts.end());
+        }
+    }
+    // Every line of a column is text, the lines beside the photograph too.
+    BlocksOfPart(blocks, left, "the first column");
+    BlocksOfPart(blocks, right, "the second column");
+    ExpectApart(blocks, left, right, "the two columns");
+    ExpectApart(blocks, left, captionText, "the first column and the caption");
+    ExpectApart(blocks, right, captionText, "the second column and the caption");
+    // The caption is one block, not halves cut at the gutter.
+    const int captionBlock = BlockOf(blocks, captionText.lines[0]);
+    ASSERT_GE(captionBlock, 0) << "the caption is no text";
+    EXPECT_GE(blocks[captionBlock].rect.right, 1600);
+}

@@ -1,6 +1,7 @@
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "Core/Objects/SeparatorLines.h"
 #include "Page/Interpretation/WordQualities.h"
@@ -24,6 +25,97 @@ void CollectList(CExtractedImageObjectList& list, OxObj::CArray<CImageObject*>& 
     for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         out.Add(object);
     }
+}
+
+// The length of the union of the intervals, none starting before from (sorted here).
+int CoveredLength(std::vector<std::pair<int, int>>& intervals, int from) {
+    std::sort(intervals.begin(), intervals.end());
+    int covered = 0;
+    int reached = from;
+    for (const auto& [start, end] : intervals) {
+        covered += std::max(0, end - std::max(start, reached));
+        reached = std::max(reached, end);
+    }
+    return covered;
+}
+
+// The text wrapped round a picture: the letters (objects no more than twice the text
+// height high) wholly left and wholly right of it beside its rows. Wrapped is whether
+// they cover, on each side, at least half its rows, and the text above it runs across
+// it; the edges are the nearest letters' on each side.
+struct CWrappingText {
+    bool Wrapped = false;
+    int LeftEdge = INT_MIN;
+    int RightEdge = INT_MAX;
+};
+
+CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects, int textHeight) {
+    CWrappingText text;
+    text.Wrapped = true;
+    for (const bool leftSide : {true, false}) {
+        std::vector<std::pair<int, int>> rows;
+        for (const CImageObject* object : objects) {
+            const CRectangularArea& o = object->Rect();
+            const bool beside = leftSide ? o.right <= r.left : o.left >= r.right;
+            if (!beside || o.Height() > 2 * textHeight || o.top >= r.bottom || r.top >= o.bottom) {
+                continue;
+            }
+            rows.emplace_back(std::max<int>(o.top, r.top), std::min<int>(o.bottom, r.bottom));
+            if (leftSide) {
+                text.LeftEdge = std::max<int>(text.LeftEdge, o.right);
+            } else {
+                text.RightEdge = std::min<int>(text.RightEdge, o.left);
+            }
+        }
+        text.Wrapped = text.Wrapped && 2 * CoveredLength(rows, r.top) >= r.Height();
+    }
+    // The columns run on over the picture: letters within three text heights above it
+    // cover at least half its width (a picture standing between two columns has none).
+    std::vector<std::pair<int, int>> spans;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.Height() <= 2 * textHeight && o.bottom <= r.top && o.bottom > r.top - 3 * textHeight &&
+            o.right > r.left && o.left < r.right) {
+            spans.emplace_back(std::max<int>(o.left, r.left), std::min<int>(o.right, r.right));
+        }
+    }
+    text.Wrapped = text.Wrapped && 2 * CoveredLength(spans, r.left) >= r.Width();
+    return text;
+}
+
+// The picture's rectangle with a caption set under it inside the wrapping text: the
+// letters that start within two text heights below it and lie within its width. The
+// white between the picture and the wrapping text runs on beside the caption; where a
+// letter of those rows stands in it (beyond a quarter text height's play), the rows are
+// text that runs on under the picture, no caption.
+CRectangularArea WithCaptionBelow(const CRectangularArea& r, const CWrappingText& wrapping,
+                                  const OxObj::CArray<CImageObject*>& objects, int textHeight) {
+    const int tolerance = textHeight / 4;
+    const int leftWhite = r.left - tolerance;
+    const int rightWhite = r.right + tolerance;
+    if (leftWhite - wrapping.LeftEdge < textHeight / 2 || wrapping.RightEdge - rightWhite < textHeight / 2) {
+        return r;
+    }
+    CRectangularArea caption;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.top >= r.bottom && o.top < r.bottom + 2 * textHeight && o.Height() <= 2 * textHeight &&
+            o.left >= leftWhite && o.right <= rightWhite) {
+            caption.Union(caption, o);
+        }
+    }
+    if (caption.IsEmpty()) {
+        return r;
+    }
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        const bool inWhite = (o.left < leftWhite && o.right > wrapping.LeftEdge + tolerance) ||
+                             (o.right > rightWhite && o.left < wrapping.RightEdge - tolerance);
+        if (inWhite && o.top < caption.bottom - tolerance && caption.top + tolerance < o.bottom) {
+            return r;
+        }
+    }
+    return CRectangularArea::UnionOf(r, caption);
 }
 
 } // namespace
@@ -95,6 +187,47 @@ void CMultyColumnDocumentModelGenerator::Initialize() {
     }
     FindPageIncuts();
     FindSeparatorLines();
+}
+
+void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
+    const CDocumentModelContext& context = Context();
+    if (context.HasMode(MultyColumnNestedMode)) {
+        return;
+    }
+    // The page's objects in the work rectangle; some must be too large to be letters.
+    OxObj::CArray<CImageObject*> inWork;
+    bool large = false;
+    const CImageObjectList& all = context.GetObjects().Objects();
+    for (CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (LiesInside(object->Rect(), workRect)) {
+            inWork.Add(object);
+            large = large || object->Rect().MinSide() >= 4 * textHeight;
+        }
+    }
+    if (!large) {
+        return;
+    }
+    CTextColumnIncutArray regionIncuts;
+    CModelObjectArray regionObjects;
+    CImageObjectList regionList;
+    const std::unique_ptr<CTextColumnDocumentModelObject> column(
+            TextColumnServices().ExtractColumn(context, ExtractorSettings(), regionIncuts, regionObjects, regionList));
+    if (!column) {
+        return;
+    }
+    // The pictures with text wrapped round them on both sides, each with its caption.
+    for (const CDocumentModelObject* object : column->Objects()) {
+        if (object->Kind() != DMOK_Picture) {
+            continue;
+        }
+        const CRectangularArea r = object->Rect();
+        const CWrappingText wrapping = WrappingText(r, inWork, textHeight);
+        if (wrapping.Wrapped) {
+            CTextColumnIncut incut;
+            incut.rect = WithCaptionBelow(r, wrapping, inWork, textHeight);
+            gutterPictures.Add(CIncutLayout{incut, CDocumentModelInstancePtr()});
+        }
+    }
 }
 
 void CMultyColumnDocumentModelGenerator::SetTextMeasures(int height, int wordGapValue, int lineGapValue) {
@@ -216,6 +349,9 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::GenerateNextInstan
         }
         boundsPhase = true;
         columnCount = 2;
+        if (ratedCounts == 0) {
+            SetApartPicturesAcrossGutters();
+        }
     }
     while (columnCount <= MaxColumns) {
         CDocumentModelInstancePtr instance = TryBoundsLayout();
@@ -280,12 +416,31 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryCoverageLayout(
 // Bounds phase ------------------------------------------------------------------------
 
 bool CMultyColumnDocumentModelGenerator::SpansWorkRect(const CColumnBound& bound) const {
-    return bound.Top() <= workRect.top && bound.Bottom() >= workRect.bottom;
+    if (bound.Bottom() < workRect.bottom) {
+        return false;
+    }
+    // Beside a picture set apart from the gutters the bound may begin under a head of
+    // the columns that it cannot cross (a title whose letters stand on the gutter),
+    // in the upper third of the work rectangle: the head is read above the columns.
+    const int headLimit = gutterPictures.IsEmpty() ? 0 : workRect.Height() / 3;
+    return bound.Top() <= workRect.top + headLimit;
+}
+
+bool CMultyColumnDocumentModelGenerator::InGutterPicture(const CRectangularArea& rect) const {
+    // The rules that frame the picture lie on its edges.
+    for (const CIncutLayout& picture : gutterPictures) {
+        CRectangularArea frame = picture.Incut.rect;
+        frame.Inflate(textHeight / 2, textHeight / 2);
+        if (LiesInside(rect, frame)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CMultyColumnDocumentModelGenerator::IsCrossedBySeparatorLine(int x) const {
     for (const CRectangularArea& r : separatorGroups) {
-        if (r.left + textHeight < x && x < r.right - textHeight) {
+        if (r.left + textHeight < x && x < r.right - textHeight && !InGutterPicture(r)) {
             return true;
         }
     }
@@ -326,10 +481,33 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() 
             return CDocumentModelInstancePtr();
         }
     }
+    // Bounds that begin under a head they cannot cross: the columns reach up to the
+    // head's end.
+    int boundsTop = workRect.top;
+    for (const CColumnBound* bound : columnBounds) {
+        boundsTop = std::max(boundsTop, bound->Top());
+    }
+    const bool headAbove = boundsTop > workRect.top;
+    const int headEnd = headAbove ? HeadEndAbove(boundsTop) : -1;
+    const CRectangularArea& regionRect = Context().GetRegionRect();
     std::vector<Rgn::CRegion> regions;
     for (int i = 0; i < n; i++) {
         Rgn::CRegion region;
-        Rgn::Intersect(region, GetBoundsColumnRegion(i, columnBounds), Context().Region);
+        Rgn::CRegion bounded = GetBoundsColumnRegion(i, columnBounds);
+        if (headEnd >= 0 && headEnd < boundsTop) {
+            const auto middle = [](const CColumnBound* b) { return (b->LeftmostX() + b->RightmostX()) / 2; };
+            const int left = i == 0 ? regionRect.left : middle(columnBounds[i - 1]);
+            const int right = i == n - 1 ? regionRect.right : middle(columnBounds[i]);
+            Rgn::CRegion united;
+            Rgn::Unite(united, bounded, RegionOfRect(CRectangularArea(left, headEnd, right, boundsTop)));
+            bounded = std::move(united);
+        }
+        Rgn::Intersect(region, bounded, Context().Region);
+        for (const CIncutLayout& picture : gutterPictures) {
+            Rgn::CRegion less;
+            Rgn::Subtract(less, region, RegionOfRect(picture.Incut.rect));
+            region = std::move(less);
+        }
         if (region.IsEmpty()) {
             return CDocumentModelInstancePtr();
         }
@@ -339,14 +517,19 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() 
     // columns, not two lines at the tops of two columns: the columns begin below it, and
     // the area above them is read as the header.
     CDocumentModelInstancePtr header;
-    const int headBottom = FindHeadLinesCutByBounds(regions);
+    int headBottom = FindHeadLinesCutByBounds(regions);
+    if (headAbove) {
+        headBottom = std::max(headBottom, headEnd);
+    }
     if (headBottom >= 0) {
-        const CRectangularArea& regionRect = Context().GetRegionRect();
         const int m = FractionOfPointsToPixels(3, 2, GetResolution());
         const CRectangularArea headRect(regionRect.left, std::max<int>(regionRect.top, workRect.top - m),
                                         regionRect.right, headBottom);
         // A head that no single column reads leaves the columns as the bounds cut them.
         header = AnalyseRectLayout(headRect, false);
+        if (header.IsNull() && headAbove) {
+            return CDocumentModelInstancePtr();
+        }
         if (!header.IsNull()) {
             const Rgn::CRegion below(OxObj::CRect(regionRect.left, headBottom, regionRect.right, regionRect.bottom));
             for (Rgn::CRegion& region : regions) {
@@ -382,7 +565,34 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() 
     }
     CIncutLayoutArray incuts;
     AnalyseIncuts(CSpanningGroups(), columnIncuts, columns, header.Get(), nullptr, true, incuts);
+    const Rgn::CRegion headerRegion = header.IsNull() ? Rgn::CRegion() : header->GetRegion();
+    for (CIncutLayout& picture : gutterPictures) {
+        if (picture.Instance.IsNull()) {
+            picture.Instance =
+                    AnalyseIncutLayout(picture.Incut, RegionOfRect(picture.Incut.rect), headerRegion, Rgn::CRegion());
+        }
+        if (!picture.Instance.IsNull()) {
+            incuts.Add(picture);
+        }
+    }
     return CreateInstance(columns, header.Get(), nullptr, incuts, objects, list, true);
+}
+
+int CMultyColumnDocumentModelGenerator::HeadEndAbove(int boundsTop) const {
+    // A bound begins at the first row of text where it finds white on its way down: the
+    // lines that start more than a line above that row belong to the head, those
+    // within a line of it (a column's first line half a line above the next column's)
+    // to the columns.
+    const int cut = boundsTop - textHeight - lineGap;
+    int end = -1;
+    const CImageObjectList& all = Context().GetObjects().Objects();
+    for (const CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CRectangularArea& r = object->Rect();
+        if (r.top < cut && r.bottom > workRect.top && LiesInside(r, workRect) && !InGutterPicture(r)) {
+            end = std::max<int>(end, r.bottom);
+        }
+    }
+    return end < 0 ? boundsTop : std::min(end, boundsTop);
 }
 
 int CMultyColumnDocumentModelGenerator::FindHeadLinesCutByBounds(const std::vector<Rgn::CRegion>& columnRegions) const {
@@ -393,7 +603,7 @@ int CMultyColumnDocumentModelGenerator::FindHeadLinesCutByBounds(const std::vect
     const CImageObjectList& all = Context().GetObjects().Objects();
     for (const CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         const CRectangularArea& r = object->Rect();
-        if (r.Height() < lowest || r.bottom <= workRect.top || r.top >= workRect.bottom) {
+        if (r.Height() < lowest || r.bottom <= workRect.top || r.top >= workRect.bottom || InGutterPicture(r)) {
             continue;
         }
         const int cx = (r.left + r.right) / 2;
@@ -509,20 +719,21 @@ CColumnBound* CMultyColumnDocumentModelGenerator::CreateBoundAt(int x, const CRe
     for (CExtractedImageObjectList* list : {&objects.Objects(), &objects.WhiteObjects()}) {
         for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
             const CRectangularArea& r = object->Rect();
-            if (r.left < window.right && window.left < r.right && r.top >= window.top && r.bottom <= window.bottom) {
+            if (r.left < window.right && window.left < r.right && r.top >= window.top && r.bottom <= window.bottom &&
+                !InGutterPicture(r)) {
                 request.HeadObjects.Add(object);
             }
         }
     }
     for (CImageObject* object = objects.WhiteSeparators().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {
-        if (object->Rect().Intersects(window)) {
+        if (object->Rect().Intersects(window) && !InGutterPicture(object->Rect())) {
             request.WhiteSeparators.Add(object);
         }
     }
     for (CExtractedImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
         for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
-            if (!object->IsVertical() && object->Rect().Intersects(window)) {
+            if (!object->IsVertical() && object->Rect().Intersects(window) && !InGutterPicture(object->Rect())) {
                 request.HorizontalSeparators.Add(object);
             }
         }

@@ -112,6 +112,10 @@ public:
     // column), or when text stands side by side in two columns above the lines so cut
     // (then these are no head of the columns).
     int FindHeadLinesCutByBounds(const std::vector<Rgn::CRegion>& columnRegions) const;
+    // The end of a head over the columns that the bounds, beginning at boundsTop, could
+    // not cross: the bottom of the objects that start more than a line above it, at
+    // most boundsTop.
+    int HeadEndAbove(int boundsTop) const;
 
     // One attempt with the current N over the coverage and over inter-column bounds;
     // a new reading or null.
@@ -151,6 +155,18 @@ private:
     Rgn::CRegion pageIncutRegion;
     OxObj::CArray<CImageObject*> separatorLines;
     OxObj::CArray<CRectangularArea> separatorGroups;
+
+    // A picture set into the gutter of columns, their text wrapped round it on both
+    // sides, leaves no white channel between the columns: the block tree keeps columns
+    // and picture in one block that no column grid fits, and no bound runs down the
+    // gutter. When the coverage phase read no columns, the pictures that the column
+    // of the whole region finds with text wrapped round them on both sides (and the
+    // caption under each) are set apart: the bounds run through them, the columns
+    // leave them out and each is read as an incut. Not in a nested search.
+    void SetApartPicturesAcrossGutters();
+    // Whether the rectangle lies in a picture set apart (on its frame, too).
+    bool InGutterPicture(const CRectangularArea& rect) const;
+    CIncutLayoutArray gutterPictures;
 
     // Coverage phase.
     // One attempt, with running lines set apart from the columns or left in them.

@@ -26,6 +26,12 @@ constexpr int keptPictureQuality = 256;
 // Lines below this text quality make the picture's core.
 constexpr int pictureLikeLine = 512;
 constexpr int textLikeLine = 819;
+// A line of a text column wrapped round a picture is at least this many times as
+// long as it is high, and at least this many of them run along one side of it.
+constexpr int wrappedLineHeights = 8;
+constexpr int wrappedLinesLeast = 3;
+// A picture-like line at least this many text heights high on both sides is no letter.
+constexpr int coreLetterHeights = 2;
 // A drop capital is set over at most this many lines of its paragraph (most
 // over two or three); a picture at a column's edge that the line building took
 // for one is taller.
@@ -612,6 +618,104 @@ bool CPictureObjectExtractor::GrowHypothesis(CPictureHypothesis& hypothesis) con
     return rect != before;
 }
 
+namespace {
+
+// Whether the small rectangle ends or starts a text line of its row: a long line read
+// as text that it stands next to.
+bool AtTextLineEnd(const CRectangularArea& small, const OxObj::CArray<CRectangularArea>& textLines, int H) {
+    for (const CRectangularArea& line : textLines) {
+        if (line.IntersectsVertically(small, 0) && small.left - coreLetterHeights * H < line.right &&
+            line.left < small.right + coreLetterHeights * H) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The core of a picture: its picture-like lines. Where some are too large to be
+// letters, a small picture-like line apart from them at the end of a text line is a
+// word that reads badly (a short word, a hyphen) and stays out: it would stretch the
+// core over the text between. The small pieces of the picture itself stay in.
+CRectangularArea PictureCore(const OxObj::CArray<CRectangularArea>& pictureLike,
+                             const OxObj::CArray<CRectangularArea>& textLines, int H) {
+    CRectangularArea core;
+    for (const CRectangularArea& r : pictureLike) {
+        if (r.MinSide() >= coreLetterHeights * H) {
+            core.Union(core, r);
+        }
+    }
+    if (core.IsEmpty()) {
+        for (const CRectangularArea& r : pictureLike) {
+            core.Union(core, r);
+        }
+        return core;
+    }
+    std::vector<bool> taken(pictureLike.Size(), false);
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        CRectangularArea reach = core;
+        reach.Inflate(coreLetterHeights * H, coreLetterHeights * H);
+        for (int i = 0; i < pictureLike.Size(); i++) {
+            if (!taken[i] && pictureLike[i].Intersects(reach)) {
+                taken[i] = true;
+                if (!Contains(core, pictureLike[i])) {
+                    core.Union(core, pictureLike[i]);
+                    grew = true;
+                }
+            }
+        }
+    }
+    CRectangularArea all = core;
+    for (int i = 0; i < pictureLike.Size(); i++) {
+        if (!taken[i] && !AtTextLineEnd(pictureLike[i], textLines, H)) {
+            all.Union(all, pictureLike[i]);
+        }
+    }
+    return all;
+}
+
+// The lines of set text that run along a side of the core, as a column's text wraps
+// round a picture set into it: long lines, read as text, wholly left or right of the
+// core and beside it, at least a few of them on that side and along most of it. A scan's text reads less
+// cleanly than set text's best, but it stays text: the picture ends where they begin.
+std::unordered_set<const CImageObject*>
+TextWrappedBeside(const OxObj::CArray<CImageObject*>& lines,
+                  const std::unordered_map<const CImageObject*, CQuality>& qualities, const CRectangularArea& core) {
+    std::vector<const CImageObject*> left;
+    std::vector<const CImageObject*> right;
+    for (const CImageObject* line : lines) {
+        const CRectangularArea& r = line->Rect();
+        if (!r.IntersectsVertically(core, 0) || r.Width() < wrappedLineHeights * r.Height() ||
+            qualities.at(line) < pictureLikeLine) {
+            continue;
+        }
+        if (r.right <= core.left) {
+            left.push_back(line);
+        } else if (r.left >= core.right) {
+            right.push_back(line);
+        }
+    }
+    // The lines wrap round the core when they run along most of its side; a few lines
+    // beside a part of it (a side caption) are left to the caption finder.
+    std::unordered_set<const CImageObject*> wrapped;
+    for (const std::vector<const CImageObject*>* side : {&left, &right}) {
+        if (side->size() < static_cast<std::size_t>(wrappedLinesLeast)) {
+            continue;
+        }
+        CRectangularArea run;
+        for (const CImageObject* line : *side) {
+            run.Union(run, line->Rect());
+        }
+        if (2 * run.GetVerticalOverlap(core, 0) >= core.Height()) {
+            wrapped.insert(side->begin(), side->end());
+        }
+    }
+    return wrapped;
+}
+
+} // namespace
+
 void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, bool penalise) const {
     const int H = typicalHeight;
     OxObj::CArray<CImageObject*> meeting;
@@ -623,23 +727,33 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
         }
     }
     std::unordered_map<const CImageObject*, CQuality> qualities;
-    CRectangularArea core;
+    OxObj::CArray<CRectangularArea> pictureLike;
     for (const CImageObject* line : counting) {
         const CQuality quality = LineTextQuality(*static_cast<const CLineImageObject*>(line), H);
         qualities[line] = quality;
         if (quality < pictureLikeLine) {
-            core.Union(core, line->Rect());
+            pictureLike.Add(line->Rect());
         }
     }
+    OxObj::CArray<CRectangularArea> textLines;
+    for (const CImageObject* line : counting) {
+        const CRectangularArea& r = line->Rect();
+        if (qualities[line] >= pictureLikeLine && r.Width() >= wrappedLineHeights * r.Height()) {
+            textLines.Add(r);
+        }
+    }
+    const CRectangularArea core = PictureCore(pictureLike, textLines, H);
     if (core.IsEmpty()) {
         return;
     }
+    const std::unordered_set<const CImageObject*> wrapped = TextWrappedBeside(counting, qualities, core);
     CRectangularArea grown = core;
     for (const CImageObject* line : counting) {
         const CRectangularArea& r = line->Rect();
         const bool besideCore =
                 r.left - 2 * H < core.right && core.left < r.right + 2 * H && r.IntersectsVertically(core, 0);
-        if (r.Intersects(core) || (besideCore && (r.Width() < 3 * r.Height() || qualities[line] < textLikeLine))) {
+        if (r.Intersects(core) || (besideCore && wrapped.count(line) == 0 &&
+                                   (r.Width() < 3 * r.Height() || qualities[line] < textLikeLine))) {
             grown.Union(grown, r);
         }
     }
