@@ -2342,6 +2342,58 @@ private:
         return true;
     }
 
+    // Whether a column's item stands out of the flow: a picture anchored at its place or a paragraph in a
+    // frame (a caption under a photograph across the columns).
+    static bool IsOutOfFlow(const CDocItem& item) {
+        const auto* picture = std::get_if<CDocPicture>(&item);
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        return (picture != nullptr && picture->Anchored) || (paragraph != nullptr && !paragraph->Frame.IsEmpty());
+    }
+
+    // Where the item goes back up the page beside the text of the section's one column, which it meets
+    // only through lines above its top (a title or a byline a little wider than the first column): the
+    // index of the column's first item of the flow that reaches down past the item's top, where that
+    // one and every later one of the flow stand clear left of it (the first column, which a photograph
+    // across the columns may interrupt); -1 elsewhere. From there on the column is the first of a new
+    // section of columns, and the item starts the next one.
+    static int SplitBesideColumn(const CDocSection& section, const OxObj::CRect& rect) {
+        if (section.Columns.size() != 1) {
+            return -1;
+        }
+        const CDocColumn& column = section.Columns.front();
+        if (column.Rect.IsEmpty() || rect.top >= column.Rect.bottom) {
+            return -1;
+        }
+        int first = -1;
+        bool metAbove = false;
+        for (size_t k = 0; k < column.Items.size(); k++) {
+            const OxObj::CRect item = CPageLayout::RectOf(column.Items[k]);
+            if (item.IsEmpty() || IsOutOfFlow(column.Items[k])) {
+                continue;
+            }
+            if (first < 0 && item.bottom <= rect.top) {
+                metAbove = metAbove || Overlap(item, rect);
+                continue;
+            }
+            if (item.right > rect.left) {
+                return -1;
+            }
+            first = first < 0 ? static_cast<int>(k) : first;
+        }
+        return metAbove && first > 0 ? first : -1;
+    }
+
+    // The column's rectangle: that of its items in the flow.
+    static OxObj::CRect FlowRectOf(const CDocColumn& column) {
+        OxObj::CRect rect;
+        for (const CDocItem& item : column.Items) {
+            if (!IsOutOfFlow(item)) {
+                rect = Joined(rect, CPageLayout::RectOf(item));
+            }
+        }
+        return rect;
+    }
+
     // Where the item goes among the columns of the last section, as a column of its own: the index of
     // the first column right of it, where it stands in the white left of that column and right of the
     // one before, beside them within its height and below every section before it (a column that the
@@ -2508,6 +2560,25 @@ private:
                     at = host.insert(at, std::move(item)) + 1;
                 }
                 meet();
+            }
+            if (const int from = overlapping == 1 ? SplitBesideColumn(section, placed.Rect) : -1; from > 0) {
+                // The column under the heading and the item beside it are columns of a section of their own.
+                std::vector<CDocItem>& above = section.Columns.front().Items;
+                CDocColumn lower;
+                lower.Items.assign(std::make_move_iterator(above.begin() + from), std::make_move_iterator(above.end()));
+                above.erase(above.begin() + from, above.end());
+                section.Columns.front().Rect = FlowRectOf(section.Columns.front());
+                section.Rect = section.Columns.front().Rect;
+                lower.Rect = FlowRectOf(lower);
+                sections.emplace_back();
+                sections.back().Rect = lower.Rect;
+                sections.back().Columns.push_back(std::move(lower));
+                sections.back().Columns.emplace_back();
+                target = &sections.back().Columns.back();
+                target->Rect = placed.Rect;
+                sections.back().Rect = Joined(sections.back().Rect, placed.Rect);
+                target->Items.push_back(std::move(placed.Item));
+                continue;
             }
             const bool follows = overlapping == 1 &&
                                  (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
