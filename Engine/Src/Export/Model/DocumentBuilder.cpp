@@ -2383,6 +2383,25 @@ private:
         return metAbove && first > 0 ? first : -1;
     }
 
+    // Whether the item goes on under a picture anchored across the columns that ends the column read so
+    // far, below the column's last text in the flow, as wide as the item within a little: the column
+    // the picture interrupts, however wide the heading over the column is.
+    static bool GoesOnPastPicture(const CDocColumn& column, const OxObj::CRect& rect) {
+        const auto last = std::find_if(column.Items.rbegin(), column.Items.rend(),
+                                       [](const CDocItem& item) { return !IsOutOfFlow(item); });
+        const bool pictureAfter = std::any_of(column.Items.rbegin(), last, [](const CDocItem& item) {
+            const auto* picture = std::get_if<CDocPicture>(&item);
+            return picture != nullptr && picture->Anchored;
+        });
+        if (last == column.Items.rend() || !pictureAfter) {
+            return false;
+        }
+        const OxObj::CRect text = CPageLayout::RectOf(*last);
+        const int slack = rect.Width() / 8;
+        return !text.IsEmpty() && text.bottom <= rect.top && text.left >= rect.left - slack &&
+               text.right <= rect.right + slack;
+    }
+
     // The column's rectangle: that of its items in the flow.
     static OxObj::CRect FlowRectOf(const CDocColumn& column) {
         OxObj::CRect rect;
@@ -2580,9 +2599,10 @@ private:
                 target->Items.push_back(std::move(placed.Item));
                 continue;
             }
-            const bool follows = overlapping == 1 &&
-                                 (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
-                                 !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect));
+            const bool follows =
+                    overlapping == 1 && (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
+                    (GoesOnPastPicture(*target, placed.Rect) ||
+                     !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect)));
             const bool besides = overlapping == 0 && placed.Rect.top < section.Rect.bottom &&
                                  placed.Rect.left >= section.Columns.back().Rect.right;
             if (besides && frames && IsAnchoredPicture(placed) && TextFollowsUnder(items, i)) {
