@@ -39,6 +39,23 @@ std::vector<CFixtureLine> ShortLines(int left, int right, int top, int bottom, c
     return lines;
 }
 
+// The text from the first words to the last is in one section, which has
+// that many columns (its properties follow its text).
+void ExpectOneSectionOfColumns(const std::string& document, const std::string& firstWords, const std::string& lastWords,
+                               size_t columns) {
+    const std::string cols = "<w:cols w:num=\"" + std::to_string(columns) + "\"";
+    const size_t first = document.find(firstWords);
+    const size_t last = document.find(lastWords);
+    ASSERT_NE(first, std::string::npos) << firstWords;
+    ASSERT_NE(last, std::string::npos) << lastWords;
+    ASSERT_LT(first, last);
+    EXPECT_EQ(document.substr(first, last - first).find("<w:sectPr>"), std::string::npos)
+            << "a section ends inside the columns, " << columns << " columns";
+    const size_t after = document.find("<w:cols ", last);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_EQ(document.substr(after, cols.size()), cols);
+}
+
 // LibreOffice lays the document out as one page; the test is skipped where it
 // cannot be rendered here. It ends the test that calls it.
 void ExpectOnePage(CExportFixture& fixture, const std::string& path) {
@@ -221,20 +238,10 @@ TEST(PicturePagesFit, ColumnsUnderAPictureAcrossThemReadOutOfOrderStayColumnsOfO
         }
         ExpectInOrder(TextsOf(document, "w:t"), below);
         EXPECT_EQ(Count(document, "<w:cols w:num=\"" + count + "\""), 2) << count;
-        const size_t first = document.find(below.front());
-        const size_t last = document.find(below.back());
-        ASSERT_NE(first, std::string::npos);
-        ASSERT_NE(last, std::string::npos);
-        ASSERT_LT(first, last);
-        EXPECT_EQ(document.substr(first, last - first).find("<w:sectPr>"), std::string::npos)
-                << "a section ends between the columns under the picture, " << count << " columns";
-        const size_t after = document.find("<w:cols ", last);
-        ASSERT_NE(after, std::string::npos);
-        EXPECT_EQ(document.substr(after, 16 + count.size()), "<w:cols w:num=\"" + count + "\"");
+        ExpectOneSectionOfColumns(document, below.front(), below.back(), each.Columns.size());
         ExpectOnePage(fixture, docx);
     }
 }
-
 
 // A letter page: a title a little wider than the first column (it reaches
 // into the second), columns under it, a photograph across the first two
@@ -289,16 +296,7 @@ TEST(PicturePagesFit, ColumnsInterruptedByAPictureAcrossThemStayOneSection) {
         const std::string document = ReadPackage(docx).at("word/document.xml");
         ExpectInOrder(TextsOf(document, "w:t"), order);
         EXPECT_EQ(Count(document, "<w:cols w:num=\"" + count + "\""), 1) << count;
-        const size_t first = document.find("Column 1 above");
-        const size_t last = document.find(order.back());
-        ASSERT_NE(first, std::string::npos);
-        ASSERT_NE(last, std::string::npos);
-        ASSERT_LT(first, last);
-        EXPECT_EQ(document.substr(first, last - first).find("<w:sectPr>"), std::string::npos)
-                << "a section ends inside the columns, " << count << " columns";
-        const size_t after = document.find("<w:cols ", last);
-        ASSERT_NE(after, std::string::npos);
-        EXPECT_EQ(document.substr(after, 16 + count.size()), "<w:cols w:num=\"" + count + "\"");
+        ExpectOneSectionOfColumns(document, "Column 1 above", order.back(), each.Columns.size());
         // The photograph stands at its place, the columns' text above and below it, none beside it.
         const size_t anchor = document.find("<wp:anchor");
         ASSERT_NE(anchor, std::string::npos) << count;
