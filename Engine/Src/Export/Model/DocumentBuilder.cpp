@@ -2398,8 +2398,8 @@ private:
         }
         const OxObj::CRect text = CPageLayout::RectOf(*last);
         const int slack = rect.Width() / 8;
-        return !text.IsEmpty() && text.bottom <= rect.top && text.left >= rect.left - slack &&
-               text.right <= rect.right + slack;
+        return !text.IsEmpty() && text.bottom <= rect.top && std::abs(text.left - rect.left) <= slack &&
+               std::abs(text.right - rect.right) <= slack;
     }
 
     // The column's rectangle: that of its items in the flow.
