@@ -303,6 +303,17 @@ TEST(PicturePagesFit, ColumnsInterruptedByAPictureAcrossThemStayOneSection) {
         EXPECT_NE(document.find("<wp:wrapTopAndBottom/>", anchor), std::string::npos) << count;
         EXPECT_EQ(Count(document, "<wp:wrapSquare"), 0) << count;
         ExpectOnePage(fixture, docx);
+        // So in RTF: the columns of one section, the picture with no text beside it.
+        const std::string rtfPath = fixture.File("interrupted" + count + ".rtf");
+        ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+        const std::string rtf = ReadFile(rtfPath);
+        EXPECT_EQ(Count(rtf, "\\cols" + count), 1) << count;
+        const size_t picture = rtf.find("{\\pict");
+        ASSERT_NE(picture, std::string::npos) << count;
+        const size_t start = rtf.rfind("\\pard", picture);
+        ASSERT_NE(start, std::string::npos) << count;
+        EXPECT_NE(rtf.substr(start, picture - start).find("\\nowrap"), std::string::npos) << count;
+        ExpectOnePage(fixture, rtfPath);
     }
 }
 
