@@ -430,8 +430,8 @@ private:
             // leaves room (one that fills its column's width stands in the
             // flow, below); the paragraph that holds the anchor takes a single
             // point of height.
-            const char* wrap = LeavesRoomBeside(picture.Rect, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
-                                                                      : "<wp:wrapTopAndBottom/>";
+            const char* wrap = TextPassesBeside(picture, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
+                                                                 : "<wp:wrapTopAndBottom/>";
             body += std::string("<w:p><w:pPr>") + pointLine +
                     "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" "
                     "distL=\"0\" "

@@ -415,7 +415,7 @@ private:
         // fills its column's width stands in the flow, in its own paragraph.
         const std::string place =
                 picture.Anchored && !picture.InFlow
-                        ? Frame(picture.Rect, true) + (LeavesRoomBeside(picture.Rect, column) ? "" : "\\nowrap")
+                        ? Frame(picture.Rect, true) + (TextPassesBeside(picture, column) ? "" : "\\nowrap")
                         : "\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
                                   Number(Twips(picture.LeftIndent, resolution)) + "\\sl-" +
                                   Number(Twips(picture.Rect.Height(), resolution)) + "\\slmult0";

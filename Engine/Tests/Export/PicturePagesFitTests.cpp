@@ -28,6 +28,34 @@ std::vector<CFixtureLine> Lines(int left, int right, int top, int bottom, const 
     return lines;
 }
 
+// Lines short enough for a column of a third of the page: the first one's
+// text, then the others' of the words and their number.
+std::vector<CFixtureLine> ShortLines(int left, int right, int top, int bottom, const std::string& first,
+                                     const std::string& words) {
+    std::vector<CFixtureLine> lines = Lines(left, right, top, bottom, first);
+    for (size_t i = 1; i < lines.size(); i++) {
+        lines[i].Text = words + std::to_string(i);
+    }
+    return lines;
+}
+
+// The text from the first words to the last is in one section, which has
+// that many columns (its properties follow its text).
+void ExpectOneSectionOfColumns(const std::string& document, const std::string& firstWords, const std::string& lastWords,
+                               size_t columns) {
+    const std::string cols = "<w:cols w:num=\"" + std::to_string(columns) + "\"";
+    const size_t first = document.find(firstWords);
+    const size_t last = document.find(lastWords);
+    ASSERT_NE(first, std::string::npos) << firstWords;
+    ASSERT_NE(last, std::string::npos) << lastWords;
+    ASSERT_LT(first, last);
+    EXPECT_EQ(document.substr(first, last - first).find("<w:sectPr>"), std::string::npos)
+            << "a section ends inside the columns, " << columns << " columns";
+    const size_t after = document.find("<w:cols ", last);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_EQ(document.substr(after, cols.size()), cols);
+}
+
 // LibreOffice lays the document out as one page; the test is skipped where it
 // cannot be rendered here. It ends the test that calls it.
 void ExpectOnePage(CExportFixture& fixture, const std::string& path) {
@@ -182,13 +210,8 @@ TEST(PicturePagesFit, ColumnsUnderAPictureAcrossThemReadOutOfOrderStayColumnsOfO
         std::vector<size_t> Read;                 // the columns in the layout's order
     };
     const CCase cases[] = {{{{300, 1225}, {1325, 2250}}, {1, 0}}, {{{300, 910}, {970, 1580}, {1640, 2250}}, {2, 0, 1}}};
-    // Lines short enough for a column of a third of the page.
     const auto columnLines = [](int left, int right, int top, int bottom, const std::string& first) {
-        std::vector<CFixtureLine> lines = Lines(left, right, top, bottom, first);
-        for (size_t i = 1; i < lines.size(); i++) {
-            lines[i].Text = "the square line " + std::to_string(i);
-        }
-        return lines;
+        return ShortLines(left, right, top, bottom, first, "the square line ");
     };
     for (const CCase& each : cases) {
         const std::string count = std::to_string(each.Columns.size());
@@ -215,17 +238,82 @@ TEST(PicturePagesFit, ColumnsUnderAPictureAcrossThemReadOutOfOrderStayColumnsOfO
         }
         ExpectInOrder(TextsOf(document, "w:t"), below);
         EXPECT_EQ(Count(document, "<w:cols w:num=\"" + count + "\""), 2) << count;
-        const size_t first = document.find(below.front());
-        const size_t last = document.find(below.back());
-        ASSERT_NE(first, std::string::npos);
-        ASSERT_NE(last, std::string::npos);
-        ASSERT_LT(first, last);
-        EXPECT_EQ(document.substr(first, last - first).find("<w:sectPr>"), std::string::npos)
-                << "a section ends between the columns under the picture, " << count << " columns";
-        const size_t after = document.find("<w:cols ", last);
-        ASSERT_NE(after, std::string::npos);
-        EXPECT_EQ(document.substr(after, 16 + count.size()), "<w:cols w:num=\"" + count + "\"");
+        ExpectOneSectionOfColumns(document, below.front(), below.back(), each.Columns.size());
         ExpectOnePage(fixture, docx);
+    }
+}
+
+// A letter page: a title a little wider than the first column (it reaches
+// into the second), columns under it, a photograph across the first two
+// columns that interrupts them (no text beside it) with its caption under it,
+// and the columns going on under it; the layout reads each column down past
+// the photograph before the next. Of two columns (the photograph centred on
+// the gutter) and of three (the photograph over the first two, the third
+// running down beside it). The columns are one section of as many, each
+// column's text above the photograph then below it before the next column's,
+// the photograph anchored with the text above and below it; one page.
+TEST(PicturePagesFit, ColumnsInterruptedByAPictureAcrossThemStayOneSection) {
+    struct CCase {
+        std::vector<std::pair<int, int>> Columns; // left and right edges, left to right
+        int TitleRight;                           // past the first column's right edge, into the second
+        OxObj::CRect Picture;
+        size_t Interrupted; // the columns the picture interrupts, from the first
+    };
+    const CCase cases[] = {
+            {{{300, 1225}, {1325, 2250}}, 1340, OxObj::CRect(650, 1100, 1900, 1900), 2},
+            {{{300, 910}, {970, 1580}, {1640, 2250}}, 1010, OxObj::CRect(300, 1100, 1580, 1900), 2},
+    };
+    const auto columnLines = [](int left, int right, int top, int bottom, const std::string& first) {
+        return ShortLines(left, right, top, bottom, first, "the field line ");
+    };
+    for (const CCase& each : cases) {
+        const std::string count = std::to_string(each.Columns.size());
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 250, each.TitleRight, 320}, "The night the sky came down"}});
+        std::vector<std::string> order;
+        for (size_t c = 0; c < each.Columns.size(); c++) {
+            const auto [left, right] = each.Columns[c];
+            const std::string name = "Column " + std::to_string(c + 1);
+            if (c >= each.Interrupted) {
+                fixture.AddTextBlock(0, columnLines(left, right, 400, 3000, name + " whole"), 0, true);
+                order.push_back(name + " whole");
+                continue;
+            }
+            fixture.AddTextBlock(0, columnLines(left, right, 400, 1000, name + " above"), 0, true);
+            order.push_back(name + " above");
+            if (c == 0) {
+                fixture.AddPicture(0, each.Picture);
+                fixture.AddTextBlock(
+                        0, {{{each.Picture.left + 100, 1960, each.Picture.right - 100, 2000}, "Plate 4. The shower."}},
+                        2);
+                order.push_back("Plate 4. The shower.");
+            }
+            fixture.AddTextBlock(0, columnLines(left, right, 2100, 3000, name + " below"), 0, true);
+            order.push_back(name + " below");
+        }
+        const std::string docx = fixture.File("interrupted" + count + ".docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        ExpectInOrder(TextsOf(document, "w:t"), order);
+        EXPECT_EQ(Count(document, "<w:cols w:num=\"" + count + "\""), 1) << count;
+        ExpectOneSectionOfColumns(document, "Column 1 above", order.back(), each.Columns.size());
+        // The photograph stands at its place, the columns' text above and below it, none beside it.
+        const size_t anchor = document.find("<wp:anchor");
+        ASSERT_NE(anchor, std::string::npos) << count;
+        EXPECT_NE(document.find("<wp:wrapTopAndBottom/>", anchor), std::string::npos) << count;
+        EXPECT_EQ(Count(document, "<wp:wrapSquare"), 0) << count;
+        ExpectOnePage(fixture, docx);
+        // So in RTF: the columns of one section, the picture with no text beside it.
+        const std::string rtfPath = fixture.File("interrupted" + count + ".rtf");
+        ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+        const std::string rtf = ReadFile(rtfPath);
+        EXPECT_EQ(Count(rtf, "\\cols" + count), 1) << count;
+        const size_t picture = rtf.find("{\\pict");
+        ASSERT_NE(picture, std::string::npos) << count;
+        const size_t start = rtf.rfind("\\pard", picture);
+        ASSERT_NE(start, std::string::npos) << count;
+        EXPECT_NE(rtf.substr(start, picture - start).find("\\nowrap"), std::string::npos) << count;
+        ExpectOnePage(fixture, rtfPath);
     }
 }
 

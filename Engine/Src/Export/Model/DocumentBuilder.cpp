@@ -2352,6 +2352,77 @@ private:
         return true;
     }
 
+    // Whether a column's item stands out of the flow: a picture anchored at its place or a paragraph in a
+    // frame (a caption under a photograph across the columns).
+    static bool IsOutOfFlow(const CDocItem& item) {
+        const auto* picture = std::get_if<CDocPicture>(&item);
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        return (picture != nullptr && picture->Anchored) || (paragraph != nullptr && !paragraph->Frame.IsEmpty());
+    }
+
+    // Where the item goes back up the page beside the text of the section's one column, which it meets
+    // only through lines above its top (a title or a byline a little wider than the first column): the
+    // index of the column's first item of the flow that reaches down past the item's top, where that
+    // one and every later one of the flow stand clear left of it (the first column, which a photograph
+    // across the columns may interrupt); -1 elsewhere. From there on the column is the first of a new
+    // section of columns, and the item starts the next one.
+    static int SplitBesideColumn(const CDocSection& section, const OxObj::CRect& rect) {
+        if (section.Columns.size() != 1) {
+            return -1;
+        }
+        const CDocColumn& column = section.Columns.front();
+        if (column.Rect.IsEmpty() || rect.top >= column.Rect.bottom) {
+            return -1;
+        }
+        int first = -1;
+        bool metAbove = false;
+        for (size_t k = 0; k < column.Items.size(); k++) {
+            const OxObj::CRect item = CPageLayout::RectOf(column.Items[k]);
+            if (item.IsEmpty() || IsOutOfFlow(column.Items[k])) {
+                continue;
+            }
+            if (first < 0 && item.bottom <= rect.top) {
+                metAbove = metAbove || Overlap(item, rect);
+                continue;
+            }
+            if (item.right > rect.left) {
+                return -1;
+            }
+            first = first < 0 ? static_cast<int>(k) : first;
+        }
+        return metAbove && first > 0 ? first : -1;
+    }
+
+    // Whether the item goes on under a picture anchored across the columns that ends the column read so
+    // far, below the column's last text in the flow, as wide as the item within a little: the column
+    // the picture interrupts, however wide the heading over the column is.
+    static bool GoesOnPastPicture(const CDocColumn& column, const OxObj::CRect& rect) {
+        const auto last = std::find_if(column.Items.rbegin(), column.Items.rend(),
+                                       [](const CDocItem& item) { return !IsOutOfFlow(item); });
+        const bool pictureAfter = std::any_of(column.Items.rbegin(), last, [](const CDocItem& item) {
+            const auto* picture = std::get_if<CDocPicture>(&item);
+            return picture != nullptr && picture->Anchored;
+        });
+        if (last == column.Items.rend() || !pictureAfter) {
+            return false;
+        }
+        const OxObj::CRect text = CPageLayout::RectOf(*last);
+        const int slack = rect.Width() / 8;
+        return !text.IsEmpty() && text.bottom <= rect.top && std::abs(text.left - rect.left) <= slack &&
+               std::abs(text.right - rect.right) <= slack;
+    }
+
+    // The column's rectangle: that of its items in the flow.
+    static OxObj::CRect FlowRectOf(const CDocColumn& column) {
+        OxObj::CRect rect;
+        for (const CDocItem& item : column.Items) {
+            if (!IsOutOfFlow(item)) {
+                rect = Joined(rect, CPageLayout::RectOf(item));
+            }
+        }
+        return rect;
+    }
+
     // Where the item goes among the columns of the last section, as a column of its own: the index of
     // the first column right of it, where it stands in the white left of that column and right of the
     // one before, beside them within its height and below every section before it (a column that the
@@ -2519,9 +2590,29 @@ private:
                 }
                 meet();
             }
-            const bool follows = overlapping == 1 &&
-                                 (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
-                                 !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect));
+            if (const int from = overlapping == 1 ? SplitBesideColumn(section, placed.Rect) : -1; from > 0) {
+                // The column under the heading and the item beside it are columns of a section of their own.
+                std::vector<CDocItem>& above = section.Columns.front().Items;
+                CDocColumn lower;
+                lower.Items.assign(std::make_move_iterator(above.begin() + from), std::make_move_iterator(above.end()));
+                above.erase(above.begin() + from, above.end());
+                section.Columns.front().Rect = FlowRectOf(section.Columns.front());
+                section.Rect = section.Columns.front().Rect;
+                lower.Rect = FlowRectOf(lower);
+                sections.emplace_back();
+                sections.back().Rect = lower.Rect;
+                sections.back().Columns.push_back(std::move(lower));
+                sections.back().Columns.emplace_back();
+                target = &sections.back().Columns.back();
+                target->Rect = placed.Rect;
+                sections.back().Rect = Joined(sections.back().Rect, placed.Rect);
+                target->Items.push_back(std::move(placed.Item));
+                continue;
+            }
+            const bool follows =
+                    overlapping == 1 && (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
+                    (GoesOnPastPicture(*target, placed.Rect) ||
+                     !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect)));
             const bool besides = overlapping == 0 && placed.Rect.top < section.Rect.bottom &&
                                  placed.Rect.left >= section.Columns.back().Rect.right;
             if (besides && frames && IsAnchoredPicture(placed) && TextFollowsUnder(items, i)) {

@@ -198,6 +198,9 @@ struct CDocPicture {
     std::u16string Text;
     int Width = 0; // pixels of Png
     int Height = 0;
+    // Though its column leaves room beside it, no text passes beside it: one reaching across the
+    // columns with no text beside it on the page, which every column's text passes above and below.
+    bool ClearBeside = false;
 };
 
 struct CDocBarcode {

@@ -307,7 +307,10 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
             // the column it covers, and so does it for text that the document's face sets lower than
             // the page did (a line above the frame's top on the page goes under its foot).
             const bool frame = std::holds_alternative<CDocParagraph>(item);
-            if (!across.IsEmpty() && (frame || !LeavesRoomBeside(across, column.Rect)) &&
+            const auto* picture = std::get_if<CDocPicture>(&item);
+            const bool clear = frame || (picture != nullptr && !TextPassesBeside(*picture, column.Rect)) ||
+                               (picture == nullptr && !LeavesRoomBeside(across, column.Rect));
+            if (!across.IsEmpty() && clear &&
                 std::min(across.right, column.Rect.right) > std::max(across.left, column.Rect.left) &&
                 ((!fromAbove && (across.top >= above || (frame && across.bottom > above))) ||
                  (above == sectionTop && across.bottom > above)) &&
@@ -356,6 +359,24 @@ bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame) {
     return false;
 }
 
+// An anchored picture that reaches past an edge of its column into the gutter and beyond (a photograph
+// across the columns) with no text beside it on the page lets no text pass beside it in any column:
+// the white beside it on the page is no room for the columns' lines.
+void ClearBesidePicturesAcross(CDocPage& page) {
+    for (CDocSection& section : page.Sections) {
+        for (CDocColumn& column : section.Columns) {
+            for (CDocItem& item : column.Items) {
+                auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture == nullptr || !picture->Anchored || column.Rect.IsEmpty()) {
+                    continue;
+                }
+                picture->ClearBeside =
+                        !KeepsWithinColumn(picture->Rect, column.Rect) && !FlowBeside(page, picture->Rect);
+            }
+        }
+    }
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -368,6 +389,7 @@ void CPageLayout::Place(CDocPage& page) {
         return;
     }
     KeepRoomForColumnLines(page);
+    ClearBesidePicturesAcross(page);
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
         SetFrames(section, page.Body);
@@ -416,7 +438,7 @@ void CPageLayout::Place(CDocPage& page) {
                     // column leaves no room beside it, the text goes on below it,
                     // and one within its column stands in the flow, in the
                     // white from the flow's foot down to its top.
-                    if (!LeavesRoomBeside(picture->Rect, column.Rect)) {
+                    if (!TextPassesBeside(*picture, column.Rect)) {
                         // A frame close under it (its caption) is kept clear of
                         // the flow's lines by the document's face: the picture's
                         // line, set a few points lower than on the page, would

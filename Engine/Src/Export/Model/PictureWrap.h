@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "DocumentModel.h"
 #include "OxObj/Geometry.h"
 
 namespace Engine::Export {
@@ -17,6 +18,19 @@ inline bool LeavesRoomBeside(const OxObj::CRect& picture, const OxObj::CRect& co
     return room * 4 >= column.Width();
 }
 
+// Whether the picture keeps within its column, reaching past its edges by no more than a little.
+inline bool KeepsWithinColumn(const OxObj::CRect& picture, const OxObj::CRect& column) {
+    // The share of the column's width a picture may reach past its edges.
+    constexpr int overhangParts = 20;
+    const int overhang = column.Width() / overhangParts;
+    return picture.left >= column.left - overhang && picture.right <= column.right + overhang;
+}
+
+// Whether the text of the column passes beside the anchored picture.
+inline bool TextPassesBeside(const CDocPicture& picture, const OxObj::CRect& column) {
+    return !picture.ClearBeside && LeavesRoomBeside(picture.Rect, column);
+}
+
 // An anchored picture that leaves no room beside it and keeps within its
 // column is written in the text flow, in a paragraph of its own at its place
 // in the reading order. Anchored at its place with the text above and below
@@ -24,11 +38,7 @@ inline bool LeavesRoomBeside(const OxObj::CRect& picture, const OxObj::CRect& co
 // wherever they fit there: a caption or the column's next line above its
 // picture. A picture reaching across columns stays anchored.
 inline bool StandsInTheFlow(const OxObj::CRect& picture, const OxObj::CRect& column) {
-    // The share of the column's width a picture may reach past its edges.
-    constexpr int overhangParts = 20;
-    const int overhang = column.Width() / overhangParts;
-    return !LeavesRoomBeside(picture, column) && picture.left >= column.left - overhang &&
-           picture.right <= column.right + overhang;
+    return !LeavesRoomBeside(picture, column) && KeepsWithinColumn(picture, column);
 }
 
 } // namespace Engine::Export
