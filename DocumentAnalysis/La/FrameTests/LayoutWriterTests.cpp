@@ -324,6 +324,38 @@ void ProposeTextUnderAPhotographPieceAfterIt(const CModelSearchContext&, CDocume
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 200, 150, 300)), 0, false, false));
 }
 
+// A photograph (40, 60)-(350, 300) whose lowest quarter is a light tone of
+// small dots on white paper, as a halftone's lighter part, and a line of text
+// under it.
+CPtr<IAnalysisPage> PhotographWithALightFootPage() {
+    CGreyDrawing page(400);
+    for (int y = 60; y < 300; y++) {
+        for (int x = 40; x < 350; x++) {
+            if (y < 240) {
+                page.Set(x, y, 60 + (x * 7 + y * 13) % 120);
+            } else if (x % 10 < 2 && y % 10 < 2) {
+                page.Set(x, y, 0);
+            }
+        }
+    }
+    for (int x = 40; x < 350; x += 12) {
+        for (int y = 330; y < 345; y++) {
+            for (int dx = 0; dx < 8; dx++) {
+                page.Set(x + dx, y, 0);
+            }
+        }
+    }
+    return page.Page();
+}
+
+// The reading's picture: the part of the photograph a case proposes.
+CRect proposedPicturePart;
+
+void ProposePictureOfAPartAndTextUnder(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(proposedPicturePart)));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 325, 350, 350)), 0, false, false));
+}
+
 CPtr<ILABlock> TextBlockAt(const CRect& rect) {
     CPtr<ILABlock> block = OxObj::CreateObject<ILABlock>(u"LATextBlock");
     CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
@@ -681,4 +713,40 @@ TEST_F(LayoutWriterTest, APictureJoinedFromItsPiecesIsReadWhereItsFirstPieceWas)
     EXPECT_TRUE(IsPictureBlock(blocks->GetItem(0)));
     EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
     EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 320, 350, 380));
+}
+
+// A picture found from a part of the photograph's tone grows over the whole
+// tone zone, whether the part covers most of the zone (which then counted as
+// taken, its light rest left out) or the zone lies just beside it; the text
+// under the photograph stays text.
+TEST_F(LayoutWriterTest, APictureFoundFromPartOfItsToneGrowsOverTheWholeZone) {
+    struct CCase {
+        CRect picture;
+        CRectangularArea zone;
+    };
+    const CCase cases[] = {
+            {CRect(40, 60, 350, 240), CRectangularArea(40, 60, 350, 300)},
+            {CRect(40, 60, 350, 240), CRectangularArea(40, 150, 350, 300)},
+            {CRect(40, 244, 350, 300), CRectangularArea(40, 60, 350, 240)},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.zone.top);
+        proposedPicturePart = c.picture;
+        CAnalysisStagesScope scope(ProposingStages(ProposePictureOfAPartAndTextUnder));
+        CPtr<IAnalysisPage> page = PhotographWithALightFootPage();
+        CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
+        CRequestAndResult pair;
+        AnalyzeWholePage(manager, page.Get(), params.Get(), pair);
+        CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
+        objects.SetExtractionResolution(300);
+        objects.PictureTextures().Add(c.zone);
+        CTextTree tree;
+        manager.WriteAnalysisResult(page.Get(), pair, &tree, CProgressSlice{98, 100});
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
+        EXPECT_TRUE(IsTextBlock(blocks->GetItem(1)));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 325, 350, 350));
+    }
 }
