@@ -5,6 +5,12 @@
 // in the light tones and specks of paper in the dark ones: the page's texture search
 // erased it as a tint, and the page's reading kept a scrap of the photograph as a
 // picture, or none, and its darkest patches as junk text.
+//
+// A bar chart of the same report, its page error-diffused to one bit and turned by
+// one and a half degrees: its grey bars are dither on both sides of the image, the
+// page's texture search found them as one or two zones on the page and as others on
+// the negative, and what was left of the chart once they were erased (its frame, its
+// line and its key) was kept as a scrap of a picture around the key.
 #include <string>
 #include <vector>
 
@@ -61,3 +67,33 @@ TEST_P(DitheredPhotographPageTest, ThePhotographIsOnePictureAndTheTextUnderItSta
 INSTANTIATE_TEST_SUITE_P(Dithers, DitheredPhotographPageTest,
                          ::testing::Values("error-diffused-photograph-in-a-column-of-a-black-and-white-scan.png",
                                            "ordered-dither-photograph-in-a-column-of-a-black-and-white-scan.png"));
+
+// The chart's bars on the turned page (from the left edge of the first to the right
+// edge of the last, the frame's top to its foot), and the top of its caption.
+const CRect chartBars(280, 140, 1680, 690);
+const int captionTop = 850;
+
+TEST(DitheredChartPageTest, TheBarChartIsOnePictureAndItsCaptionStaysText) {
+    const std::string file =
+            std::string(CALVEX_SAMPLES_DIR "/layout/") + "error-diffused-bar-chart-of-a-black-and-white-scan.png";
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(file.c_str()));
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    std::vector<CRect> pictures;
+    bool caption = false;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == LBK_Picture) {
+            pictures.push_back(block.rect);
+        } else if (block.kind == LBK_Text) {
+            EXPECT_LT(Covered(block.rect, chartBars), 0.5)
+                    << "text read at " << block.rect.left << "," << block.rect.top;
+            caption = caption || block.rect.top >= captionTop;
+        }
+    }
+    ASSERT_EQ(pictures.size(), 1u) << "the chart, one picture";
+    EXPECT_GT(Covered(chartBars, pictures[0]), 0.95);
+    EXPECT_LT(pictures[0].bottom, captionTop);
+    EXPECT_TRUE(caption) << "the caption under the chart is no text block";
+}
