@@ -255,6 +255,14 @@ CPtr<IAnalysisPage> DrawnPage() {
     return EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(720, 400, {text}).Get());
 }
 
+// One analysis pass over the whole page into the pair.
+void AnalyzeWholePage(CDocumentAnalyzerManager& manager, IAnalysisPage* page, IPageProcessingParams* params,
+                      CRequestAndResult& pair) {
+    CPtr<Image::IRegion> whole = CreateWholeImageRegion(page->GetImageDocument());
+    manager.AnalyzePage(pair, CProgressSlice{0, 100}, page->GetImageDocument(), whole.Get(), params, nullptr, nullptr,
+                        false, false);
+}
+
 class LayoutWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -262,6 +270,20 @@ protected:
         analyzer = new CAnalyzerStandIn;
         params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
         stages = ProposingStages(ProposeTextAndPicture);
+    }
+
+    // The page's layout blocks written from its analysis, the extracted objects
+    // holding a picture's tone over zone (at 300 dpi).
+    ILABlockList* WrittenWithPictureTexture(IAnalysisPage* page, const CRectangularArea& zone) {
+        CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
+        CRequestAndResult pair;
+        AnalyzeWholePage(manager, page, params.Get(), pair);
+        CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
+        objects.SetExtractionResolution(300);
+        objects.PictureTextures().Add(zone);
+        CTextTree tree;
+        manager.WriteAnalysisResult(page, pair, &tree, CProgressSlice{98, 100});
+        return page->GetLayout()->GetBlocks();
     }
 
     // The page's layout blocks after one layout analysis without failure flags.
@@ -280,14 +302,6 @@ protected:
     CAnalysisStages stages;
     CRecordingCallback callback;
 };
-
-// One analysis pass over the whole page into the pair.
-void AnalyzeWholePage(CDocumentAnalyzerManager& manager, IAnalysisPage* page, IPageProcessingParams* params,
-                      CRequestAndResult& pair) {
-    CPtr<Image::IRegion> whole = CreateWholeImageRegion(page->GetImageDocument());
-    manager.AnalyzePage(pair, CProgressSlice{0, 100}, page->GetImageDocument(), whole.Get(), params, nullptr, nullptr,
-                        false, false);
-}
 
 // A white 300 dpi grey page 720 x 400: two photographs of dark varied tones
 // at (40, 60, 350, 300) and (370, 60, 680, 300), 20 pixels of white paper
@@ -700,15 +714,7 @@ TEST_F(LayoutWriterTest, APieceOfAPhotographReadAsTextJoinsItsPictureAndAPaperGa
 TEST_F(LayoutWriterTest, APictureJoinedFromItsPiecesIsReadWhereItsFirstPieceWas) {
     CAnalysisStagesScope scope(ProposingStages(ProposeTextUnderAPhotographPieceAfterIt));
     CPtr<IAnalysisPage> page = TwoPhotographsPage();
-    CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
-    CRequestAndResult pair;
-    AnalyzeWholePage(manager, page.Get(), params.Get(), pair);
-    CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
-    objects.SetExtractionResolution(300);
-    objects.PictureTextures().Add(CRectangularArea(150, 60, 350, 300));
-    CTextTree tree;
-    manager.WriteAnalysisResult(page.Get(), pair, &tree, CProgressSlice{98, 100});
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    ILABlockList* blocks = WrittenWithPictureTexture(page.Get(), CRectangularArea(150, 60, 350, 300));
     ASSERT_EQ(blocks->GetCount(), 2);
     EXPECT_TRUE(IsPictureBlock(blocks->GetItem(0)));
     EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
@@ -734,15 +740,7 @@ TEST_F(LayoutWriterTest, APictureFoundFromPartOfItsToneGrowsOverTheWholeZone) {
         proposedPicturePart = c.picture;
         CAnalysisStagesScope scope(ProposingStages(ProposePictureOfAPartAndTextUnder));
         CPtr<IAnalysisPage> page = PhotographWithALightFootPage();
-        CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
-        CRequestAndResult pair;
-        AnalyzeWholePage(manager, page.Get(), params.Get(), pair);
-        CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
-        objects.SetExtractionResolution(300);
-        objects.PictureTextures().Add(c.zone);
-        CTextTree tree;
-        manager.WriteAnalysisResult(page.Get(), pair, &tree, CProgressSlice{98, 100});
-        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        ILABlockList* blocks = WrittenWithPictureTexture(page.Get(), c.zone);
         ASSERT_EQ(blocks->GetCount(), 2);
         ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
         EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
