@@ -255,6 +255,14 @@ CPtr<IAnalysisPage> DrawnPage() {
     return EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(720, 400, {text}).Get());
 }
 
+// One analysis pass over the whole page into the pair.
+void AnalyzeWholePage(CDocumentAnalyzerManager& manager, IAnalysisPage* page, IPageProcessingParams* params,
+                      CRequestAndResult& pair) {
+    CPtr<Image::IRegion> whole = CreateWholeImageRegion(page->GetImageDocument());
+    manager.AnalyzePage(pair, CProgressSlice{0, 100}, page->GetImageDocument(), whole.Get(), params, nullptr, nullptr,
+                        false, false);
+}
+
 class LayoutWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -262,6 +270,20 @@ protected:
         analyzer = new CAnalyzerStandIn;
         params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
         stages = ProposingStages(ProposeTextAndPicture);
+    }
+
+    // The page's layout blocks written from its analysis, the extracted objects
+    // holding a picture's tone over zone (at 300 dpi).
+    ILABlockList* WrittenWithPictureTexture(IAnalysisPage* page, const CRectangularArea& zone) {
+        CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
+        CRequestAndResult pair;
+        AnalyzeWholePage(manager, page, params.Get(), pair);
+        CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
+        objects.SetExtractionResolution(300);
+        objects.PictureTextures().Add(zone);
+        CTextTree tree;
+        manager.WriteAnalysisResult(page, pair, &tree, CProgressSlice{98, 100});
+        return page->GetLayout()->GetBlocks();
     }
 
     // The page's layout blocks after one layout analysis without failure flags.
@@ -280,14 +302,6 @@ protected:
     CAnalysisStages stages;
     CRecordingCallback callback;
 };
-
-// One analysis pass over the whole page into the pair.
-void AnalyzeWholePage(CDocumentAnalyzerManager& manager, IAnalysisPage* page, IPageProcessingParams* params,
-                      CRequestAndResult& pair) {
-    CPtr<Image::IRegion> whole = CreateWholeImageRegion(page->GetImageDocument());
-    manager.AnalyzePage(pair, CProgressSlice{0, 100}, page->GetImageDocument(), whole.Get(), params, nullptr, nullptr,
-                        false, false);
-}
 
 // A white 300 dpi grey page 720 x 400: two photographs of dark varied tones
 // at (40, 60, 350, 300) and (370, 60, 680, 300), 20 pixels of white paper
@@ -322,6 +336,38 @@ void ProposePhotographPieceAsText(const CModelSearchContext&, CDocumentAnalysisR
 void ProposeTextUnderAPhotographPieceAfterIt(const CModelSearchContext&, CDocumentAnalysisResult& result) {
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 320, 350, 380)), 0, false, false));
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 200, 150, 300)), 0, false, false));
+}
+
+// A photograph (40, 60)-(350, 300) whose lowest quarter is a light tone of
+// small dots on white paper, as a halftone's lighter part, and a line of text
+// under it.
+CPtr<IAnalysisPage> PhotographWithALightFootPage() {
+    CGreyDrawing page(400);
+    for (int y = 60; y < 300; y++) {
+        for (int x = 40; x < 350; x++) {
+            if (y < 240) {
+                page.Set(x, y, 60 + (x * 7 + y * 13) % 120);
+            } else if (x % 10 < 2 && y % 10 < 2) {
+                page.Set(x, y, 0);
+            }
+        }
+    }
+    for (int x = 40; x < 350; x += 12) {
+        for (int y = 330; y < 345; y++) {
+            for (int dx = 0; dx < 8; dx++) {
+                page.Set(x + dx, y, 0);
+            }
+        }
+    }
+    return page.Page();
+}
+
+// The reading's picture: the part of the photograph a case proposes.
+CRect proposedPicturePart;
+
+void ProposePictureOfAPartAndTextUnder(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(proposedPicturePart)));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 325, 350, 350)), 0, false, false));
 }
 
 CPtr<ILABlock> TextBlockAt(const CRect& rect) {
@@ -710,17 +756,37 @@ TEST_F(LayoutWriterTest, APieceOfAPhotographReadAsTextJoinsItsPictureAndAPaperGa
 TEST_F(LayoutWriterTest, APictureJoinedFromItsPiecesIsReadWhereItsFirstPieceWas) {
     CAnalysisStagesScope scope(ProposingStages(ProposeTextUnderAPhotographPieceAfterIt));
     CPtr<IAnalysisPage> page = TwoPhotographsPage();
-    CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
-    CRequestAndResult pair;
-    AnalyzeWholePage(manager, page.Get(), params.Get(), pair);
-    CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
-    objects.SetExtractionResolution(300);
-    objects.PictureTextures().Add(CRectangularArea(150, 60, 350, 300));
-    CTextTree tree;
-    manager.WriteAnalysisResult(page.Get(), pair, &tree, CProgressSlice{98, 100});
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    ILABlockList* blocks = WrittenWithPictureTexture(page.Get(), CRectangularArea(150, 60, 350, 300));
     ASSERT_EQ(blocks->GetCount(), 2);
     EXPECT_TRUE(IsPictureBlock(blocks->GetItem(0)));
     EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
     EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 320, 350, 380));
+}
+
+// A picture found from a part of the photograph's tone grows over the whole
+// tone zone, whether the part covers most of the zone (which then counted as
+// taken, its light rest left out) or the zone lies just beside it; the text
+// under the photograph stays text.
+TEST_F(LayoutWriterTest, APictureFoundFromPartOfItsToneGrowsOverTheWholeZone) {
+    struct CCase {
+        CRect picture;
+        CRectangularArea zone;
+    };
+    const CCase cases[] = {
+            {CRect(40, 60, 350, 240), CRectangularArea(40, 60, 350, 300)},
+            {CRect(40, 60, 350, 240), CRectangularArea(40, 150, 350, 300)},
+            {CRect(40, 244, 350, 300), CRectangularArea(40, 60, 350, 240)},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.zone.top);
+        proposedPicturePart = c.picture;
+        CAnalysisStagesScope scope(ProposingStages(ProposePictureOfAPartAndTextUnder));
+        CPtr<IAnalysisPage> page = PhotographWithALightFootPage();
+        ILABlockList* blocks = WrittenWithPictureTexture(page.Get(), c.zone);
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
+        EXPECT_TRUE(IsTextBlock(blocks->GetItem(1)));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 325, 350, 350));
+    }
 }

@@ -58,6 +58,34 @@ bool IsTaken(const CRectangularArea& zone, const std::vector<CRectangularArea>& 
     return coveredShare * covered >= zone.Area();
 }
 
+// Whether the pictures that meet the zone hold it whole, but for a strip of
+// near along its sides. A photograph found from a part of its tone (the dots
+// of a halftone's darker three quarters) covers most of the zone and would
+// count as having taken it, its lighter rest left out.
+bool HoldsWhole(const CRectangularArea& zone, const std::vector<CRectangularArea>& pictures, int near) {
+    CRectangularArea held;
+    for (const CRectangularArea& picture : pictures) {
+        if (picture.Intersects(zone)) {
+            held = held.IsEmpty() ? picture : CRectangularArea::UnionOf(held, picture);
+        }
+    }
+    return !held.IsEmpty() && held.ContainsWithTolerance(zone, near, near);
+}
+
+// The zone with the pictures it meets (within near): the same picture, of
+// which the reading kept a part. The new block takes them in, and the
+// settling joins them.
+CRectangularArea WithPicturesItMeets(const CRectangularArea& zone, const std::vector<CRectangularArea>& pictures,
+                                     int near) {
+    CRectangularArea whole = zone;
+    for (const CRectangularArea& picture : pictures) {
+        if (zone.IntersectsWithTolerance(picture, near, near)) {
+            whole.Union(whole, picture);
+        }
+    }
+    return whole;
+}
+
 // The areas of the blocks the page's reading read as text or a table.
 std::vector<CRectangularArea> ReadAreasOf(const OxObj::CArray<const CFoundBlock*>& blocks) {
     std::vector<CRectangularArea> read;
@@ -120,12 +148,15 @@ OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
 CPictureTones::LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) const {
     const std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
     const std::vector<CRectangularArea> read = ReadAreasOf(blocks);
+    const int near = objects.ExtractionResolution() / nearPictureFraction;
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
     for (const CRectangularArea& zone : objects.PictureTextures()) {
-        if (!IsTaken(zone, pictures) && RatesAsPicture(zone)) {
-            const CRectangularArea whole = WithFringe(zone, read);
-            lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
+        // A zone the pictures took only in part grows the picture over its rest.
+        if ((IsTaken(zone, pictures) && HoldsWhole(zone, pictures, near)) || !RatesAsPicture(zone)) {
+            continue;
         }
+        const CRectangularArea whole = WithFringe(WithPicturesItMeets(zone, pictures, near), read);
+        lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
     }
     return lost;
 }
@@ -162,15 +193,8 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
             continue;
         }
         // A picture it meets is the same picture, of which the reading kept
-        // a part (a chart's bars, some kept and some dropped): the new block
-        // takes it in, and the settling joins the two.
-        CRectangularArea whole = zone;
-        for (const CRectangularArea& picture : pictures) {
-            if (zone.IntersectsWithTolerance(picture, near, near)) {
-                whole.Union(whole, picture);
-            }
-        }
-        whole = WithFringe(whole, read);
+        // a part (a chart's bars, some kept and some dropped).
+        const CRectangularArea whole = WithFringe(WithPicturesItMeets(zone, pictures, near), read);
         lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
         pictures.push_back(whole);
     }
@@ -211,13 +235,8 @@ CPictureTones::LostLightPictures(const std::vector<CRectangularArea>& zones,
         }
         // A picture it meets is the same picture, of which the black-and-white
         // image kept the dark parts (a window's title bar, a drawing's darkest
-        // strokes): the new block takes it in, and the settling joins the two.
-        CRectangularArea whole = zone;
-        for (const CRectangularArea& picture : pictures) {
-            if (zone.IntersectsWithTolerance(picture, near, near)) {
-                whole.Union(whole, picture);
-            }
-        }
+        // strokes).
+        const CRectangularArea whole = WithPicturesItMeets(zone, pictures, near);
         lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
         pictures.push_back(whole);
     }

@@ -49,23 +49,39 @@ void RemoveEdgeShades(std::vector<CTextureZone>& zones, int width, int resolutio
 // A dithered photograph on a black-and-white page (error-diffused or on an ordered
 // matrix) is specks of ink in its light tones and specks of paper in its dark ones,
 // so the texture search finds the zone on the page and on its negative alike; a
-// tint behind text is of one tone and shows its specks on one side only. The two
-// zones cover this share (in 1/100) of each other.
+// tint behind text is of one tone and shows its specks on one side only. The zones
+// of the two sides cover this share (in 1/100) of each other.
 const int twoSidedShare = 75;
 
-// The part of zone that a zone of the negative shares with it, when the two are one
-// tone seen from both sides; empty otherwise. The page's zone may reach further out
-// than the tone, over the specks of ink around a scanned photograph; the negative's
-// ends where the tone's specks of paper end.
-CRectangularArea TwoSidedPart(const CRectangularArea& zone, const std::vector<CTextureZone>& negative) {
+// The area of zone that the zones cover.
+long long CoveredArea(const CRectangularArea& zone, const std::vector<CTextureZone>& zones) {
+    long long covered = 0;
+    for (const CTextureZone& other : zones) {
+        covered += CRectangularArea::IntersectionOf(zone, other.rect).Area();
+    }
+    return covered;
+}
+
+// The tone of zone when the page and its negative see it from both sides: the
+// zones of the negative that share most of zone with it and lie on the page's
+// zones; empty otherwise. The page's zone may reach further out than the tone,
+// over the specks of ink around a scanned photograph; the negative's end where
+// the tone's specks of paper end. The two sides need not part the tone alike:
+// the dithered bars of a chart, with gaps of paper between them, are found as
+// one zone or two on the page and as others on the negative, one of which may
+// bridge the page's two. The tone spans them all.
+CRectangularArea TwoSidedPart(const CRectangularArea& zone, const std::vector<CTextureZone>& found,
+                              const std::vector<CTextureZone>& negative) {
+    CRectangularArea part;
+    long long shared = 0;
     for (const CTextureZone& other : negative) {
         const CRectangularArea common = CRectangularArea::IntersectionOf(zone, other.rect);
-        if (!common.IsEmpty() && 100 * common.Area() >= twoSidedShare * zone.Area() &&
-            100 * common.Area() >= twoSidedShare * other.rect.Area()) {
-            return common;
+        if (!common.IsEmpty() && 100 * CoveredArea(other.rect, found) >= twoSidedShare * other.rect.Area()) {
+            part = part.IsEmpty() ? other.rect : CRectangularArea::UnionOf(part, other.rect);
+            shared += common.Area();
         }
     }
-    return CRectangularArea();
+    return 100 * shared >= twoSidedShare * zone.Area() ? part : CRectangularArea();
 }
 
 // The zones the texture search finds on the negative of the view's image.
@@ -104,10 +120,10 @@ void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::C
                     negative = NegativeZones(view);
                     negativeRead = true;
                 }
-                // The zone is erased whole, as found; its common part is the
-                // picture's tone. Erasing that part again with the same limits
-                // finds no speck left.
-                const CRectangularArea part = TwoSidedPart(zone.rect, negative);
+                // The zone is erased whole, as found; the tone both sides share
+                // is the picture's. Erasing the tone again with the same limits
+                // finds no speck left where the zone was.
+                const CRectangularArea part = TwoSidedPart(zone.rect, found, negative);
                 if (!part.IsEmpty()) {
                     CTextureRect tone = TextureRectOf(CTextureZone{part, zone.kind, zone.maxArea, zone.maxExtent});
                     tone.picture = true;
