@@ -19,6 +19,11 @@ const int paperGrain = 12;
 // Darker than this is ink, black on the page's black-and-white image after
 // a scan's blur; a pencil stroke and a light panel stay lighter.
 const int inkLightness = 160;
+// ... but a pixel of a clear colour that the black-and-white image leaves
+// white (lighter than its cut at mid grey) is no ink's blurred edge, which is
+// grey: it is a light picture's colour, as a logo's green or orange panel.
+const int binaryCut = 128;
+const int colouredStep = 60;
 // A cell is inked when this share (in 1/100) of its pixels is ink: a letter's
 // stem crossing it, not a drawing's darkest stroke point.
 const int inkedShare = 2;
@@ -49,6 +54,11 @@ const int toneTail = 10;
 // shade across the paper passes through every tone between.
 const int flatPanelShare = 60;
 const int toneBand = 4;
+// A coloured picture's panels are coloured: this share (in 1/100) of its panel
+// cells is mostly (more than half) light pixels of a clear colour. A logo's
+// panels carry a drawing and its letters, and are not flat; a tinted box
+// around text is coloured too, but one tone.
+const int colouredPanelShare = 60;
 
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
@@ -92,22 +102,28 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
     grid.cells.resize(static_cast<size_t>(grid.columns) * grid.rows);
     for (int band = 0; band < grid.rows; band++) {
         const int top = rect.top + band * cell;
-        const std::vector<unsigned char> lightness =
-                ReadLightness(*tones, OxObj::CRect(rect.left, top, rect.right, top + cell));
+        const OxObj::CRect bandRect(rect.left, top, rect.right, top + cell);
+        const std::vector<unsigned char> lightness = ReadLightness(*tones, bandRect);
+        const std::vector<unsigned char> colourfulness = ReadColourfulness(*tones, bandRect);
         CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
         // Cell by cell along each row: every pixel of a grey page passes here.
         for (int y = 0; y < cell; y++) {
             const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
+            const unsigned char* colours = &colourfulness[static_cast<size_t>(y) * rect.Width()];
             for (int column = 0; column < grid.columns; column++) {
                 CCell& at = cells[column];
-                const unsigned char* part = row + static_cast<size_t>(column) * cell;
+                const size_t start = static_cast<size_t>(column) * cell;
+                const unsigned char* part = row + start;
+                const unsigned char* partColours = colours + start;
                 for (int x = 0; x < cell; x++) {
                     const int value = part[x];
+                    const bool ink = value < inkLightness && (value < binaryCut || partColours[x] < colouredStep);
                     at.sum += value;
-                    at.ink += value < inkLightness ? 1 : 0;
+                    at.ink += ink ? 1 : 0;
                     at.paper += value >= paper - paperGrain ? 1 : 0;
-                    at.light += value >= inkLightness && value < paper - paperGrain ? 1 : 0;
-                    at.deep += value >= inkLightness && value < paper - 2 * paperGrain ? 1 : 0;
+                    at.light += !ink && value < paper - paperGrain ? 1 : 0;
+                    at.deep += !ink && value < paper - 2 * paperGrain ? 1 : 0;
+                    at.coloured += !ink && value < paper - paperGrain && partColours[x] >= colouredStep ? 1 : 0;
                 }
             }
         }
@@ -173,6 +189,7 @@ std::vector<CLightPictures::CGroup> CLightPictures::Group(const CGrid& grid) {
 
 bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
     int strokes = 0;
+    int colouredPanels = 0;
     std::vector<int> panelTones;
     for (const int index : group.members) {
         const CCell& at = grid.cells[static_cast<size_t>(index)];
@@ -180,6 +197,7 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
             strokes += 100 * at.deep >= strokeDeepShare * grid.cellArea ? 1 : 0;
         } else {
             panelTones.push_back(at.sum / grid.cellArea);
+            colouredPanels += 2 * at.coloured > grid.cellArea ? 1 : 0;
         }
     }
     const int members = static_cast<int>(group.members.size());
@@ -191,6 +209,10 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
     }
     const int darker = Percentile(panelTones, toneTail);
     const int lighter = Percentile(panelTones, 100 - toneTail);
+    const int panels = static_cast<int>(panelTones.size());
+    if (lighter - darker >= panelToneSpread && 100 * colouredPanels >= colouredPanelShare * panels) {
+        return true;
+    }
     const auto flat = std::count_if(panelTones.begin(), panelTones.end(), [&](int tone) {
         return std::abs(tone - darker) <= toneBand || std::abs(tone - lighter) <= toneBand;
     });

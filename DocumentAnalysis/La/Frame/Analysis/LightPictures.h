@@ -34,6 +34,8 @@ private:
         int light = 0;
         // Light pixels well below the paper.
         int deep = 0;
+        // Light pixels of a clear colour.
+        int coloured = 0;
         int ink = 0;
         int paper = 0;
         int sum = 0;
@@ -57,8 +59,9 @@ private:
     // paper, and no inked cell beside them.
     static void MarkLight(CGrid& grid);
     static std::vector<CGroup> Group(const CGrid& grid);
-    // Whether the group's grey texture is a picture's: light strokes on paper
-    // or flat panels of more than one tone.
+    // Whether the group's grey texture is a picture's: light strokes on paper,
+    // flat panels of more than one tone, or coloured panels of more than one
+    // tone.
     static bool HasPictureTexture(const CGrid& grid, const CGroup& group);
 
     Image::IImage* tones = nullptr;

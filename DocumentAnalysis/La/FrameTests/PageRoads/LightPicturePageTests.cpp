@@ -2,6 +2,7 @@
 // a program window's light flat panels are found on the page's grey image and become
 // picture blocks, while a tinted box of text and a plain column stay text.
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -184,5 +185,101 @@ TEST(LightPicturePageRoadTest, ALightSketchBesideTextIsAPictureATintedTextBoxIsN
         for (const CRect& line : part->lines) {
             EXPECT_GE(BlockOf(blocks, line), 0) << "the line at " << line.left << ", " << line.top << " is lost";
         }
+    }
+}
+
+namespace {
+
+// The page's colour image as a host colour document.
+CPtr<Image::IImageDocument> ColourDocumentOf(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    CPtr<Image::IImageDocument> document;
+    EngineHost::Testing::Services()->CreateRGBDocument(document, rgb.width(), rgb.height(), 300);
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+    for (int y = 0; y < rgb.height(); y++) {
+        const auto* source = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        Image::CRGBColor* row = rows->GetRow(y);
+        for (int x = 0; x < rgb.width(); x++) {
+            row[x] = Image::CRGBColor{static_cast<BYTE>(qBlue(source[x])), static_cast<BYTE>(qGreen(source[x])),
+                                      static_cast<BYTE>(qRed(source[x]))};
+        }
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    }
+    return document;
+}
+
+// A letterhead's logo: an oval of a green panel (darker than the ink level of
+// a grey page, lighter than the black-and-white cut) over an orange one, a dark
+// drawing on them and three letters in it.
+void DrawLogo(QImage& canvas, const CRect& area) {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF oval(area.left, area.top, area.Width(), area.Height());
+    QPainterPath shape;
+    shape.addEllipse(oval);
+    painter.setClipPath(shape);
+    painter.fillRect(oval, QColor(100, 170, 50));
+    painter.fillRect(QRectF(area.left, area.top + area.Height() / 2.0, area.Width(), area.Height() / 2.0),
+                     QColor(245, 150, 60));
+    painter.setPen(QPen(QColor(60, 70, 40), 2));
+    painter.drawEllipse(QPointF(area.left + area.Width() * 0.3, area.top + area.Height() * 0.4), area.Height() / 8.0,
+                        area.Height() / 10.0);
+    painter.setPen(QColor(40, 40, 40));
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    painter.drawText(QRectF(area.left, area.top, area.Width(), area.Height() * 0.9), Qt::AlignRight | Qt::AlignBottom,
+                     QStringLiteral("NWB  "));
+}
+
+} // namespace
+
+TEST(LightPictures, AColouredLogoIsFoundAColouredTintAndAColouredHeadingAreNot) {
+    // A logo beside a letterhead's line; a light blue box of text; a heading in
+    // orange over a column. Each coloured, the logo alone a picture.
+    const CRect logo(150, 150, 530, 340);
+    const CRect tinted(150, 700, 1100, 1500);
+    const CRect heading(1300, 700, 2300, 800);
+    CRenderedTextPage page(2480, 1800);
+    QImage canvas = page.Canvas().convertToFormat(QImage::Format_RGB32);
+    DrawLogo(canvas, logo);
+    QPainter painter(&canvas);
+    painter.setPen(Qt::black);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 20, QFont::Bold));
+    painter.drawText(QPointF(600, 250), QStringLiteral("Northfield Water Board"));
+    painter.fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(170, 205, 245));
+    painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
+    for (int line = 0; line < 12; line++) {
+        painter.drawText(QPointF(tinted.left + 40, tinted.top + 80 + line * 55),
+                         QStringLiteral("the valley days at engine restoring old to mend"));
+    }
+    painter.setPen(QColor(230, 120, 0));
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24, QFont::Bold));
+    painter.drawText(QPointF(heading.left, heading.bottom - 20), QStringLiteral("Rainfall in 2026"));
+    painter.end();
+    const CPtr<Image::IImageDocument> document = ColourDocumentOf(canvas);
+    const CLightPictures light(document->GetColorImage(), canvas.width(), 300);
+    const std::vector<CRect> found = light.Find(CRect(0, 0, canvas.width(), canvas.height()));
+
+    struct CCase {
+        const char* name;
+        CRect area;
+        bool picture;
+    } const cases[] = {
+            {"a coloured logo", logo, true},
+            {"a tinted box of text", tinted, false},
+            {"a coloured heading", heading, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.7; }),
+                  c.picture);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) {
+                                  CRect common;
+                                  return common.Intersect(rect, c.area);
+                              }),
+                  c.picture);
     }
 }

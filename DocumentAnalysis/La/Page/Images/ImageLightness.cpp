@@ -37,6 +37,26 @@ std::vector<unsigned char> ReadLightness(Image::IImage& image, const OxObj::CRec
     return lightness;
 }
 
+std::vector<unsigned char> ReadColourfulness(Image::IImage& image, const OxObj::CRect& rect) {
+    std::vector<unsigned char> colourfulness(static_cast<size_t>(rect.Width()) * rect.Height(), 0);
+    OxObj::CPtr<Image::IImageReader> reader = image.GetReader();
+    auto* colour = dynamic_cast<Image::IRGBImageReader*>(reader.Get());
+    if (colour == nullptr) {
+        return colourfulness;
+    }
+    for (int y = rect.top; y < rect.bottom; y++) {
+        unsigned char* row = &colourfulness[static_cast<size_t>(y - rect.top) * rect.Width()];
+        const Image::CRGBColor* pixels = colour->GetRow(y);
+        for (int x = rect.left; x < rect.right; x++) {
+            const Image::CRGBColor& pixel = pixels[x];
+            row[x - rect.left] = static_cast<unsigned char>(std::max({pixel.Red, pixel.Green, pixel.Blue}) -
+                                                            std::min({pixel.Red, pixel.Green, pixel.Blue}));
+        }
+        reader->ReleaseRow(y);
+    }
+    return colourfulness;
+}
+
 std::vector<CCellTone> CellTones(const std::vector<unsigned char>& lightness, int width, int columns, int rows,
                                  int cell) {
     std::vector<CCellTone> tones;

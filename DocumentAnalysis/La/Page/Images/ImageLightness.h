@@ -11,6 +11,11 @@
 // a grey or colour reader reads as white paper. rect lies within the image.
 std::vector<unsigned char> ReadLightness(Image::IImage& image, const OxObj::CRect& rect);
 
+// The colourfulness of the pixels of rect, row by row as ReadLightness gives
+// them: the step between a pixel's strongest and weakest channel (0 for a grey
+// pixel, and everywhere on a grey image).
+std::vector<unsigned char> ReadColourfulness(Image::IImage& image, const OxObj::CRect& rect);
+
 // The tone of one square cell of a lightness block: its pixels' mean and
 // their spread (standard deviation) about it.
 struct CCellTone {
