@@ -25,6 +25,29 @@ namespace {
 
 using Engine::Export::COfficeConverter;
 
+// The parent of a running process (the keeper that started an instance), 0
+// when it is gone.
+pid_t ParentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    std::istringstream fields(close == std::string::npos ? std::string() : line.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+// Whether the process has ended within two seconds: a process killed goes in
+// its own time, and on a busy machine that is not at once.
+bool EndsSoon(pid_t pid) {
+    for (int i = 0; i < 100 && IsRunning(pid); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !IsRunning(pid);
+}
+
 // What the stand-in noted of its starts.
 struct CStarts {
     std::vector<pid_t> Instances;
@@ -104,7 +127,7 @@ TEST_F(KeptConverter, OneInstanceConvertsEveryDocumentAndNothingIsLeftOnceItEnds
     // Between documents only the instance's folder is there.
     EXPECT_FALSE(LeftInPrivateFolder().empty());
     COfficeConverter::EndKeptConverter();
-    EXPECT_FALSE(IsRunning(starts.Instances[0]));
+    EXPECT_TRUE(EndsSoon(starts.Instances[0]));
     EXPECT_EQ(LeftInPrivateFolder(), std::vector<std::string>{});
     // The next document starts a fresh one.
     EXPECT_EQ(ExportDoc("c.doc"), u"");
@@ -115,12 +138,14 @@ TEST_F(KeptConverter, AnInstanceKilledOrHungIsReplacedAndTheHungDocumentIsTheNam
     EXPECT_EQ(ExportDoc("a.doc"), u"");
     // Killed between two documents: the next one starts a fresh instance.
     const pid_t killed = Starts().Instances.back();
+    const pid_t keeper = ParentOf(killed);
     kill(killed, SIGKILL);
     // The signal is delivered in its own time: the next document comes once
-    // the instance has ended, as one killed a while before it would have.
-    for (int i = 0; i < 100 && IsRunning(killed); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // the instance and the keeper that started it have ended, as one killed a
+    // while before it would have (while its keeper still runs, the document is
+    // converted alone).
+    EXPECT_TRUE(EndsSoon(killed));
+    EXPECT_TRUE(keeper == 0 || EndsSoon(keeper));
     EXPECT_EQ(ExportDoc("b.doc"), u"");
     ASSERT_EQ(Starts().Instances.size(), 2u);
     EXPECT_EQ(Starts().Served, 2);
@@ -132,7 +157,7 @@ TEST_F(KeptConverter, AnInstanceKilledOrHungIsReplacedAndTheHungDocumentIsTheNam
     const std::string previous = ReadFile(fixture.File("b.doc"));
     EXPECT_EQ(ExportDoc("b.doc"), u"ERR_ENGINE_EXPORT_CONVERTER_FAILED");
     EXPECT_EQ(ReadFile(fixture.File("b.doc")), previous);
-    EXPECT_FALSE(IsRunning(hung));
+    EXPECT_TRUE(EndsSoon(hung));
     COfficeConverter::SetTimeLimit(0);
     EXPECT_EQ(ExportDoc("c.doc"), u"");
     EXPECT_EQ(Starts().Instances.size(), 3u);
@@ -196,10 +221,7 @@ TEST_F(KeptConverter, AStopBySignalEndsTheInstanceAndRemovesItsFolder) {
     EXPECT_EQ(ExportDoc("a.doc"), u"");
     const pid_t instance = Starts().Instances.at(0);
     Win::RunTerminationCleanupForTests();
-    for (int i = 0; i < 40 && IsRunning(instance); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_FALSE(IsRunning(instance));
+    EXPECT_TRUE(EndsSoon(instance));
     EXPECT_EQ(LeftInPrivateFolder(), std::vector<std::string>{});
 }
 

@@ -158,13 +158,6 @@ void SortByTop(OxObj::CPointerArray<CPictureHypothesis>& hypotheses) {
     });
 }
 
-void SortParagraphsByTop(CParagraphArray& paragraphs) {
-    OxObj::QuickSort(paragraphs.Ptr(), paragraphs.Size(),
-                     [](const CParagraphDocumentModelObject* a, const CParagraphDocumentModelObject* b) {
-                         return a->top < b->top;
-                     });
-}
-
 // The hypothesis absorbs the other: its rectangle becomes the union.
 void Absorb(OxObj::CPointerArray<CPictureHypothesis>& hypotheses, int into, int other) {
     hypotheses[into]->rect.Union(hypotheses[into]->rect, hypotheses[other]->rect);
