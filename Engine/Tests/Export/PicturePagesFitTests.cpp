@@ -244,24 +244,32 @@ TEST(PicturePagesFit, ColumnsUnderAPictureAcrossThemReadOutOfOrderStayColumnsOfO
 }
 
 // A letter page: a title a little wider than the first column (it reaches
-// into the second), columns under it, a photograph across the first two
-// columns that interrupts them (no text beside it) with its caption under it,
-// and the columns going on under it; the layout reads each column down past
-// the photograph before the next. Of two columns (the photograph centred on
-// the gutter) and of three (the photograph over the first two, the third
-// running down beside it). The columns are one section of as many, each
-// column's text above the photograph then below it before the next column's,
-// the photograph anchored with the text above and below it; one page.
+// into the second), or across the page with a standfirst under it, columns
+// under it, a photograph across the first two columns that interrupts them
+// (no text beside it) with its caption under it, and the columns going on
+// under it in two paragraphs; the layout reads each column down past the
+// photograph before the next. Of two columns (the photograph centred on the
+// gutter) and of three (the photograph over the first two, the third running
+// down beside it, in one case with a drawing of its own and its caption
+// inside it). The columns are one section of as many, each column's text
+// above the photograph then below it before the next column's, the
+// photograph anchored with the text above and below it; one page.
 TEST(PicturePagesFit, ColumnsInterruptedByAPictureAcrossThemStayOneSection) {
     struct CCase {
         std::vector<std::pair<int, int>> Columns; // left and right edges, left to right
-        int TitleRight;                           // past the first column's right edge, into the second
+        int TitleRight;                           // into the second column, or across the page
         OxObj::CRect Picture;
-        size_t Interrupted; // the columns the picture interrupts, from the first
+        size_t Interrupted;   // the columns the picture interrupts, from the first
+        OxObj::CRect Drawing; // a picture inside the last column with its caption under it, or none
     };
     const CCase cases[] = {
-            {{{300, 1225}, {1325, 2250}}, 1340, OxObj::CRect(650, 1100, 1900, 1900), 2},
-            {{{300, 910}, {970, 1580}, {1640, 2250}}, 1010, OxObj::CRect(300, 1100, 1580, 1900), 2},
+            {{{300, 1225}, {1325, 2250}}, 1340, OxObj::CRect(650, 1100, 1900, 1900), 2, {}},
+            {{{300, 910}, {970, 1580}, {1640, 2250}}, 1010, OxObj::CRect(300, 1100, 1580, 1900), 2, {}},
+            {{{300, 910}, {970, 1580}, {1640, 2250}},
+             2250,
+             OxObj::CRect(300, 1100, 1580, 1900),
+             2,
+             OxObj::CRect(1660, 1500, 2230, 2000)},
     };
     const auto columnLines = [](int left, int right, int top, int bottom, const std::string& first) {
         return ShortLines(left, right, top, bottom, first, "the field line ");
@@ -271,16 +279,33 @@ TEST(PicturePagesFit, ColumnsInterruptedByAPictureAcrossThemStayOneSection) {
         CExportFixture fixture({CTestPage{612, 792, "", false}});
         fixture.AddTextBlock(0, {{{300, 250, each.TitleRight, 320}, "The night the sky came down"}});
         std::vector<std::string> order;
+        // The column's text from top to bottom, a paragraph a block.
+        const auto addText = [&](int left, int right, int top, int bottom, const std::string& first) {
+            fixture.AddTextBlock(0, columnLines(left, right, top, bottom, first), 0, true);
+            order.push_back(first);
+        };
+        if (each.TitleRight >= each.Columns.back().second) {
+            addText(300, 2250, 340, 400, "After the storm the village counts its roofs");
+        }
+        const int textTop = each.TitleRight >= each.Columns.back().second ? 450 : 400;
         for (size_t c = 0; c < each.Columns.size(); c++) {
             const auto [left, right] = each.Columns[c];
             const std::string name = "Column " + std::to_string(c + 1);
-            if (c >= each.Interrupted) {
-                fixture.AddTextBlock(0, columnLines(left, right, 400, 3000, name + " whole"), 0, true);
-                order.push_back(name + " whole");
+            if (c >= each.Interrupted && each.Drawing.IsEmpty()) {
+                addText(left, right, textTop, 3000, name + " whole");
                 continue;
             }
-            fixture.AddTextBlock(0, columnLines(left, right, 400, 1000, name + " above"), 0, true);
-            order.push_back(name + " above");
+            if (c >= each.Interrupted) {
+                addText(left, right, textTop, each.Drawing.top - 60, name + " above");
+                fixture.AddPicture(0, each.Drawing);
+                fixture.AddTextBlock(
+                        0, {{{left, each.Drawing.bottom + 40, right, each.Drawing.bottom + 80}, "Fig. 2. The trail."}},
+                        2);
+                order.push_back("Fig. 2. The trail.");
+                addText(left, right, each.Drawing.bottom + 160, 3000, name + " below");
+                continue;
+            }
+            addText(left, right, textTop, 1000, name + " above");
             if (c == 0) {
                 fixture.AddPicture(0, each.Picture);
                 fixture.AddTextBlock(
@@ -288,8 +313,8 @@ TEST(PicturePagesFit, ColumnsInterruptedByAPictureAcrossThemStayOneSection) {
                         2);
                 order.push_back("Plate 4. The shower.");
             }
-            fixture.AddTextBlock(0, columnLines(left, right, 2100, 3000, name + " below"), 0, true);
-            order.push_back(name + " below");
+            addText(left, right, 2100, 2550, name + " below");
+            addText(left, right, 2600, 3000, name + " further");
         }
         const std::string docx = fixture.File("interrupted" + count + ".docx");
         ASSERT_EQ(fixture.Export(3, docx), 0u);

@@ -2185,6 +2185,34 @@ private:
                placed.Rect.right - column.right > column.Width() / 2;
     }
 
+    // A picture anchored at its place under the last text of a column that a heading across the page
+    // widens (a photograph across the first columns, under the first column's opening text and the
+    // title over all the columns): it starts at that text's left edge and reaches far beyond its right
+    // edge, while text read later stands beside that text above the picture, within the picture's
+    // width (the next column's opening text). Read down the first column, it interrupts that column
+    // and the next, which go on below it.
+    static bool CrossesColumnsUnderHeading(const std::vector<CPlacedItem>& items, size_t index,
+                                           const CDocColumn& column) {
+        const OxObj::CRect& picture = items[index].Rect;
+        const auto last = std::find_if(column.Items.rbegin(), column.Items.rend(),
+                                       [](const CDocItem& item) { return !IsOutOfFlow(item); });
+        if (!IsAnchoredPicture(items[index]) || last == column.Items.rend()) {
+            return false;
+        }
+        const OxObj::CRect text = CPageLayout::RectOf(*last);
+        const int slack = text.Width() / 8;
+        if (text.IsEmpty() || column.Rect.Width() - text.Width() <= text.Width() / 2 || picture.top < text.bottom ||
+            std::abs(picture.left - text.left) > slack || picture.right - text.right <= text.Width() / 2) {
+            return false;
+        }
+        return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                           [&](const CPlacedItem& later) {
+                               return !later.Floating && !later.Rect.IsEmpty() && later.Rect.left >= text.right &&
+                                      later.Rect.right <= picture.right + slack && later.Rect.top < text.bottom &&
+                                      later.Rect.bottom > text.top;
+                           });
+    }
+
     static bool IsAnchoredPicture(const CPlacedItem& placed) {
         const auto* picture = std::get_if<CDocPicture>(&placed.Item);
         return picture != nullptr && picture->Anchored;
@@ -2393,23 +2421,35 @@ private:
         return metAbove && first > 0 ? first : -1;
     }
 
-    // Whether the item goes on under a picture anchored across the columns that ends the column read so
-    // far, below the column's last text in the flow, as wide as the item within a little: the column
-    // the picture interrupts, however wide the heading over the column is.
+    // Whether the item goes on under a picture anchored across the columns in the column read so far,
+    // down the run of that column's text above the picture: it starts at the left edge of the last text
+    // above the picture and ends short of its right edge or a little past it (a short line, a heading
+    // of the column), below that text and the column's text read since the picture, which keeps to
+    // that run too. The column the picture interrupts, however wide the heading over the column is.
     static bool GoesOnPastPicture(const CDocColumn& column, const OxObj::CRect& rect) {
-        const auto last = std::find_if(column.Items.rbegin(), column.Items.rend(),
-                                       [](const CDocItem& item) { return !IsOutOfFlow(item); });
-        const bool pictureAfter = std::any_of(column.Items.rbegin(), last, [](const CDocItem& item) {
-            const auto* picture = std::get_if<CDocPicture>(&item);
-            return picture != nullptr && picture->Anchored;
+        const auto picture = std::find_if(column.Items.rbegin(), column.Items.rend(), [](const CDocItem& item) {
+            const auto* each = std::get_if<CDocPicture>(&item);
+            return each != nullptr && each->Anchored;
         });
-        if (last == column.Items.rend() || !pictureAfter) {
+        if (picture == column.Items.rend()) {
             return false;
         }
-        const OxObj::CRect text = CPageLayout::RectOf(*last);
-        const int slack = rect.Width() / 8;
-        return !text.IsEmpty() && text.bottom <= rect.top && std::abs(text.left - rect.left) <= slack &&
-               std::abs(text.right - rect.right) <= slack;
+        const auto last =
+                std::find_if(picture, column.Items.rend(), [](const CDocItem& item) { return !IsOutOfFlow(item); });
+        if (last == column.Items.rend()) {
+            return false;
+        }
+        const OxObj::CRect run = CPageLayout::RectOf(*last);
+        const int slack = run.Width() / 8;
+        const auto keepsToRun = [&run, slack](const OxObj::CRect& each) {
+            return !each.IsEmpty() && each.top >= run.bottom && std::abs(each.left - run.left) <= slack &&
+                   each.right <= run.right + slack;
+        };
+        return !run.IsEmpty() && keepsToRun(rect) &&
+               std::all_of(column.Items.rbegin(), picture, [&keepsToRun, &rect](const CDocItem& item) {
+                   const OxObj::CRect each = CPageLayout::RectOf(item);
+                   return IsOutOfFlow(item) || (keepsToRun(each) && each.bottom <= rect.top);
+               });
     }
 
     // The column's rectangle: that of its items in the flow.
@@ -2549,7 +2589,8 @@ private:
             if (overlapping > 1 && JoinColumnsAbove(section, placed.Rect)) {
                 meet();
             }
-            if (overlapping == 1 && CrossesColumns(placed, target->Rect)) {
+            if (overlapping == 1 &&
+                (CrossesColumns(placed, target->Rect) || CrossesColumnsUnderHeading(items, i, *target))) {
                 // Read down its first column, it lets that column and the next go on below it.
                 target->Items.push_back(std::move(placed.Item));
                 continue;
