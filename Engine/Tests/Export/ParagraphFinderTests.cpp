@@ -114,6 +114,15 @@ std::vector<size_t> LineCounts(const std::vector<CDocParagraph>& paragraphs) {
 
 const OxObj::CRect frame(columnLeft, 0, columnRight, 3000);
 
+// The paragraphs as the finders take them.
+std::vector<CDocParagraph*> PointersTo(std::vector<CDocParagraph>& paragraphs) {
+    std::vector<CDocParagraph*> pointers;
+    for (CDocParagraph& paragraph : paragraphs) {
+        pointers.push_back(&paragraph);
+    }
+    return pointers;
+}
+
 } // namespace
 
 TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
@@ -729,11 +738,7 @@ TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
             paragraphOf("Bank account", TDocFontFamily::Mono, true),
             paragraphOf("14 March 2026", TDocFontFamily::Serif, false),
     };
-    std::vector<CDocParagraph*> pointers;
-    for (CDocParagraph& paragraph : page) {
-        pointers.push_back(&paragraph);
-    }
-    CFontFamilyFinder::GiveUntoldFaces(pointers);
+    CFontFamilyFinder::GiveUntoldFaces(PointersTo(page));
     EXPECT_EQ(page[0].Family, TDocFontFamily::Sans);
     EXPECT_EQ(page[1].Family, TDocFontFamily::Sans);
     EXPECT_EQ(page[2].Family, TDocFontFamily::Mono);
@@ -770,11 +775,7 @@ TEST(FontFamilyFinder, RunningTitlesTakeTheFaceOfTheOtherRunningTitles) {
             paragraphOf({Line("Home and Garden", columnLeft, foot)}, TDocFontFamily::Sans, true, 8),
             paragraphOf({Line("64", columnRight - 2 * letterWidth, foot + 3)}, TDocFontFamily::Serif, false, 8),
     };
-    std::vector<CDocParagraph*> pointers;
-    for (CDocParagraph& paragraph : page) {
-        pointers.push_back(&paragraph);
-    }
-    CFontFamilyFinder::GiveUntoldFaces(pointers);
+    CFontFamilyFinder::GiveUntoldFaces(PointersTo(page));
     EXPECT_EQ(page[0].Family, TDocFontFamily::Sans);
     EXPECT_EQ(page[1].Family, TDocFontFamily::Serif);
     EXPECT_EQ(page[2].Family, TDocFontFamily::Serif);
@@ -882,11 +883,7 @@ std::vector<CDocParagraph> MarkWeighedPage(const std::vector<CWeighedParagraph>&
     }
     const CPageRaster blank;
     const CPageInk ink([&]() -> const CPageRaster& { return blank; }, &kept);
-    std::vector<CDocParagraph*> pointers;
-    for (CDocParagraph& paragraph : paragraphs) {
-        pointers.push_back(&paragraph);
-    }
-    CFontStyleFinder::MarkWords(pointers, ink, dpi);
+    CFontStyleFinder::MarkWords(PointersTo(paragraphs), ink, dpi);
     return paragraphs;
 }
 

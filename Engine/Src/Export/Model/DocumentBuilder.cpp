@@ -1808,13 +1808,10 @@ private:
             for (CDocColumn& column : section.Columns) {
                 int above = -1;
                 for (CDocItem& item : column.Items) {
+                    if (IsOutOfFlow(item)) {
+                        continue;
+                    }
                     auto* paragraph = std::get_if<CDocParagraph>(&item);
-                    if (paragraph != nullptr && !paragraph->Frame.IsEmpty()) {
-                        continue;
-                    }
-                    if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
-                        continue;
-                    }
                     const OxObj::CRect rect = CPageLayout::RectOf(item);
                     if (&item == &column.Items.back() && paragraph != nullptr && above >= 0 &&
                         paragraph->Lines.size() == 1 && paragraph->Text().size() <= footLineLetters &&
@@ -2147,8 +2144,7 @@ private:
         const int slack = first.Width() / 8;
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
-            const auto* picture = std::get_if<CDocPicture>(&items[k].Item);
-            if (later.IsEmpty() || (picture != nullptr && picture->Anchored)) {
+            if (later.IsEmpty() || IsAnchoredPicture(items[k])) {
                 continue; // an anchored picture stands out of the flow: the text goes on around it
             }
             if (Overlap(later, first)) {
@@ -2180,8 +2176,7 @@ private:
     // the one column it meets, across the columns beside it, where the reading order follows that
     // column down past it: it stands out of the flow, and the columns' text flows above and below it.
     static bool CrossesColumns(const CPlacedItem& placed, const OxObj::CRect& column) {
-        const auto* picture = std::get_if<CDocPicture>(&placed.Item);
-        return picture != nullptr && picture->Anchored && !column.IsEmpty() && placed.Rect.top >= column.bottom &&
+        return IsAnchoredPicture(placed) && !column.IsEmpty() && placed.Rect.top >= column.bottom &&
                placed.Rect.right - column.right > column.Width() / 2;
     }
 
@@ -2213,10 +2208,13 @@ private:
                            });
     }
 
-    static bool IsAnchoredPicture(const CPlacedItem& placed) {
-        const auto* picture = std::get_if<CDocPicture>(&placed.Item);
+    // A picture anchored at its place on the page: it stands out of the flow.
+    static bool IsAnchoredPicture(const CDocItem& item) {
+        const auto* picture = std::get_if<CDocPicture>(&item);
         return picture != nullptr && picture->Anchored;
     }
+
+    static bool IsAnchoredPicture(const CPlacedItem& placed) { return IsAnchoredPicture(placed.Item); }
 
     // Whether text in the flow that is read later stands under items[index], within its width.
     static bool TextFollowsUnder(const std::vector<CPlacedItem>& items, size_t index) {
@@ -2232,10 +2230,8 @@ private:
     // A column that holds only pictures placed at their page position (a drop cap read before the
     // byline above it): the text that comes next is the column's own even where it starts above them.
     static bool HoldsOnlyAnchoredPictures(const CDocColumn& column) {
-        return !column.Items.empty() && std::all_of(column.Items.begin(), column.Items.end(), [](const CDocItem& item) {
-            const auto* picture = std::get_if<CDocPicture>(&item);
-            return picture != nullptr && picture->Anchored;
-        });
+        return !column.Items.empty() && std::all_of(column.Items.begin(), column.Items.end(),
+                                                    [](const CDocItem& item) { return IsAnchoredPicture(item); });
     }
 
     // Whether the item (items[index]), read down the column it meets, reaches far across the column
@@ -2328,7 +2324,7 @@ private:
     static bool HoldsOnlyAHeading(const CDocColumn& column) {
         size_t lines = 0;
         for (const CDocItem& item : column.Items) {
-            if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
+            if (IsAnchoredPicture(item)) {
                 continue;
             }
             const auto* paragraph = std::get_if<CDocParagraph>(&item);
@@ -2383,9 +2379,8 @@ private:
     // Whether a column's item stands out of the flow: a picture anchored at its place or a paragraph in a
     // frame (a caption under a photograph across the columns).
     static bool IsOutOfFlow(const CDocItem& item) {
-        const auto* picture = std::get_if<CDocPicture>(&item);
         const auto* paragraph = std::get_if<CDocParagraph>(&item);
-        return (picture != nullptr && picture->Anchored) || (paragraph != nullptr && !paragraph->Frame.IsEmpty());
+        return IsAnchoredPicture(item) || (paragraph != nullptr && !paragraph->Frame.IsEmpty());
     }
 
     // Where the item goes back up the page beside the text of the section's one column, which it meets
@@ -2427,10 +2422,8 @@ private:
     // of the column), below that text and the column's text read since the picture, which keeps to
     // that run too. The column the picture interrupts, however wide the heading over the column is.
     static bool GoesOnPastPicture(const CDocColumn& column, const OxObj::CRect& rect) {
-        const auto picture = std::find_if(column.Items.rbegin(), column.Items.rend(), [](const CDocItem& item) {
-            const auto* each = std::get_if<CDocPicture>(&item);
-            return each != nullptr && each->Anchored;
-        });
+        const auto picture = std::find_if(column.Items.rbegin(), column.Items.rend(),
+                                          [](const CDocItem& item) { return IsAnchoredPicture(item); });
         if (picture == column.Items.rend()) {
             return false;
         }
