@@ -377,6 +377,71 @@ void ClearBesidePicturesAcross(CDocPage& page) {
     }
 }
 
+// Places a paragraph of the column's flow. Where its lines pass beside a picture anchored in the
+// column (a paragraph wrapped round a picture set left or right), those lines start (or end) at the
+// picture's side as the document's wrap sets them: its indents are read from the room beside the
+// picture for them, not from the column's edge, so that the lines beside a picture set left make no
+// first-line indent of the picture's width, nor a ragged left edge of a justified paragraph.
+void PlaceBesidePictures(CDocParagraph& paragraph, const CDocColumn& column, int resolution) {
+    std::vector<OxObj::CRect> pictures;
+    for (const CDocItem& item : column.Items) {
+        const auto* picture = std::get_if<CDocPicture>(&item);
+        if (picture != nullptr && picture->Anchored && !picture->InFlow && TextPassesBeside(*picture, column.Rect)) {
+            pictures.push_back(picture->Rect);
+        }
+    }
+    CDocParagraph placed = paragraph;
+    // The lines right of a picture and left of one, and where their text starts and ends there.
+    std::vector<size_t> rightOf;
+    std::vector<size_t> leftOf;
+    for (size_t i = 0; i < placed.Lines.size(); i++) {
+        const OxObj::CRect& line = placed.Lines[i].Rect;
+        for (const OxObj::CRect& picture : pictures) {
+            // Beside the picture: half the line's height within the picture's rows.
+            if ((std::min(line.bottom, picture.bottom) - std::max(line.top, picture.top)) * 2 <= line.Height()) {
+                continue;
+            }
+            if (line.left >= picture.right) {
+                rightOf.push_back(i);
+                break;
+            }
+            if (line.right <= picture.left) {
+                leftOf.push_back(i);
+                break;
+            }
+        }
+    }
+    // The first line may be indented: the others tell where the text beside the picture starts.
+    const auto edgeOf = [&placed](const std::vector<size_t>& lines, bool left) {
+        int edge = left ? placed.Lines[lines.front()].Rect.left : placed.Lines[lines.front()].Rect.right;
+        for (size_t i : lines) {
+            if (i == 0 && lines.size() > 1) {
+                continue;
+            }
+            edge = left ? std::min(edge, placed.Lines[i].Rect.left) : std::max(edge, placed.Lines[i].Rect.right);
+        }
+        return edge;
+    };
+    if (!rightOf.empty()) {
+        const int shift = edgeOf(rightOf, true) - column.Rect.left;
+        for (size_t i : rightOf) {
+            placed.Lines[i].Rect.left -= shift;
+        }
+    }
+    if (!leftOf.empty()) {
+        const int shift = column.Rect.right - edgeOf(leftOf, false);
+        for (size_t i : leftOf) {
+            placed.Lines[i].Rect.right += shift;
+        }
+    }
+    CParagraphFinder::Place(placed, column.Rect.left, column.Rect.right, resolution);
+    paragraph.Alignment = placed.Alignment;
+    paragraph.LeftIndent = placed.LeftIndent;
+    paragraph.RightIndent = placed.RightIndent;
+    paragraph.FirstLineIndent = placed.FirstLineIndent;
+    paragraph.LeaderTab = placed.LeaderTab;
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -475,7 +540,7 @@ void CPageLayout::Place(CDocPage& page) {
                     continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                    CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
+                    PlaceBesidePictures(*paragraph, column, page.Resolution);
                     KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
