@@ -742,3 +742,32 @@ TEST(PlacedItems, AParagraphWrappedRoundAPictureIsOneParagraphInItsOrder) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// Ragged lines beside a picture set right, each a paragraph of its own (a book page's photograph with
+// the text set ragged beside it): an indented first line keeps its indent and its left alignment, not
+// centred as a line that the room beside the picture would widen to the column's edge.
+TEST(PlacedItems, ALoneIndentedLineBesideAPictureSetRightStaysLeftAligned) {
+    CExportFixture fixture({{612, 792, "", false}});
+    std::vector<CFixtureLine> above;
+    for (int k = 0; k < 4; k++) {
+        above.push_back({{300, 450 + 75 * k, 2250, 498 + 75 * k}, "above the picture"});
+    }
+    fixture.AddTextBlock(0, above, 0, true);
+    fixture.AddPicture(0, {1500, 800, 2250, 1400});
+    const int rights[] = {1380, 1250, 1400, 1180, 1330};
+    for (int k = 0; k < 5; k++) {
+        fixture.AddTextBlock(0, {{{k == 0 ? 360 : 300, 820 + 75 * k, rights[k], 868 + 75 * k},
+                                  "ragged" + std::to_string(k + 1) + " line"}});
+    }
+    const std::string path = fixture.File("ragged.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string first = ParagraphHolding(document, "ragged1");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.find("w:val=\"center\""), std::string::npos) << first;
+    EXPECT_EQ(first.find("w:val=\"right\""), std::string::npos) << first;
+}
+
+} // namespace EngineTesting

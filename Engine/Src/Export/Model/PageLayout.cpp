@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ParagraphFinder.h"
 #include "PictureWrap.h"
@@ -411,29 +412,26 @@ void PlaceBesidePictures(CDocParagraph& paragraph, const CDocColumn& column, int
             }
         }
     }
-    // The first line may be indented: the others tell where the text beside the picture starts.
-    const auto edgeOf = [&placed](const std::vector<size_t>& lines, bool left) {
-        int edge = left ? placed.Lines[lines.front()].Rect.left : placed.Lines[lines.front()].Rect.right;
+    // The first line may be indented: the others tell where the text beside the picture starts (or
+    // ends). A paragraph with no other line there (a lone line beside the picture) places as it stands.
+    const auto shiftBeside = [&placed](const std::vector<size_t>& lines, bool right, int columnEdge) {
+        std::optional<int> edge;
         for (size_t i : lines) {
-            if (i == 0 && lines.size() > 1) {
-                continue;
+            const OxObj::CRect& line = placed.Lines[i].Rect;
+            if (i > 0) {
+                edge = right ? std::min(edge.value_or(line.left), line.left)
+                             : std::max(edge.value_or(line.right), line.right);
             }
-            edge = left ? std::min(edge, placed.Lines[i].Rect.left) : std::max(edge, placed.Lines[i].Rect.right);
         }
-        return edge;
+        if (!edge) {
+            return;
+        }
+        for (size_t i : lines) {
+            (right ? placed.Lines[i].Rect.left : placed.Lines[i].Rect.right) += columnEdge - *edge;
+        }
     };
-    if (!rightOf.empty()) {
-        const int shift = edgeOf(rightOf, true) - column.Rect.left;
-        for (size_t i : rightOf) {
-            placed.Lines[i].Rect.left -= shift;
-        }
-    }
-    if (!leftOf.empty()) {
-        const int shift = column.Rect.right - edgeOf(leftOf, false);
-        for (size_t i : leftOf) {
-            placed.Lines[i].Rect.right += shift;
-        }
-    }
+    shiftBeside(rightOf, true, column.Rect.left);
+    shiftBeside(leftOf, false, column.Rect.right);
     CParagraphFinder::Place(placed, column.Rect.left, column.Rect.right, resolution);
     paragraph.Alignment = placed.Alignment;
     paragraph.LeftIndent = placed.LeftIndent;
