@@ -630,3 +630,144 @@ TEST(PlacedItems, ALineBesideAPictureKeepsTheFaceOfTheLinesAroundIt) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+namespace {
+
+// The paragraph of the DOCX that holds the text, whole.
+std::string ParagraphHolding(const std::string& document, const std::string& text) {
+    const size_t at = document.find(text);
+    if (at == std::string::npos) {
+        return {};
+    }
+    size_t start = 0;
+    for (const char* open : {"<w:p>", "<w:p "}) {
+        const size_t found = document.rfind(open, at);
+        start = found == std::string::npos ? start : std::max(start, found);
+    }
+    const size_t end = document.find("</w:p>", at);
+    return document.substr(start, end - start);
+}
+
+} // namespace
+
+// A book page's paragraph wrapped round a picture set in its column, as the layout reads it: a block a
+// line beside the picture, in a reading order that puts the first line after the picture's caption and
+// the last two lines after the paragraph under the picture, and the paragraph's end under the picture.
+// The lines beside the picture and those under it are one paragraph, in their order, in the flow (no
+// frame a line), its indents those of the text beside the picture; the picture is anchored with the text
+// wrapped beside it, its caption under it, and the next paragraph stays a paragraph of its own. With the
+// picture set right the lines stand left of it. On a page of two columns a column beside a picture in
+// the other is no text wrapped round it: its lines stay apart from the paragraph under the picture.
+TEST(PlacedItems, AParagraphWrappedRoundAPictureIsOneParagraphInItsOrder) {
+    struct Case {
+        const char* name;
+        OxObj::CRect picture;
+        int besideLeft;
+        int besideRight;
+        int aboveRight; // the right edge of the paragraph above and of the one under the picture
+        bool joined;
+    };
+    const Case cases[] = {
+            {"a picture set left", {300, 1000, 1100, 1430}, 1160, 2250, 2250, true},
+            {"a picture set right", {1450, 1000, 2250, 1430}, 300, 1390, 2250, true},
+            {"a picture in the left column of two", {300, 1000, 1100, 1430}, 1200, 2250, 1100, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const int columnLeft = 300;
+        CExportFixture fixture({{612, 792, "", false}});
+        std::vector<CFixtureLine> above;
+        for (int k = 0; k < 6; k++) {
+            above.push_back({{columnLeft, 450 + 75 * k, each.aboveRight, 498 + 75 * k}, "above the picture"});
+        }
+        fixture.AddTextBlock(0, above, 0, true);
+        fixture.AddPicture(0, each.picture);
+        fixture.AddTextBlock(0, {{{each.picture.left + 50, 1450, each.picture.right - 50, 1495}, "Caption here"}}, 2);
+        // Seven lines beside the picture, the first indented, the last full.
+        const auto beside = [&](int k) {
+            const int indent = k == 0 ? 60 : 0;
+            return std::vector<CFixtureLine>{{{each.besideLeft + indent, 980 + 75 * k, each.besideRight, 1028 + 75 * k},
+                                              "beside" + std::to_string(k + 1) + " goes on"}};
+        };
+        fixture.AddTextBlock(0, beside(0));
+        for (int k = 1; k < 5; k++) {
+            fixture.AddTextBlock(0, beside(k));
+        }
+        std::vector<CFixtureLine> under;
+        for (int k = 0; k < 3; k++) {
+            const int end = k == 2 ? 1200 : each.aboveRight;
+            under.push_back(
+                    {{columnLeft, 1505 + 75 * k, end, 1553 + 75 * k}, "under" + std::to_string(k + 1) + " goes on"});
+        }
+        fixture.AddTextBlock(0, under, 0, true);
+        std::vector<CFixtureLine> next;
+        for (int k = 0; k < 3; k++) {
+            next.push_back({{columnLeft + (k == 0 ? 60 : 0), 1730 + 75 * k, each.aboveRight, 1778 + 75 * k},
+                            "next paragraph"});
+        }
+        fixture.AddTextBlock(0, next, 0, true);
+        fixture.AddTextBlock(0, beside(5));
+        fixture.AddTextBlock(0, beside(6));
+        const std::string path = fixture.File("wrapped.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        const std::string paragraph = ParagraphHolding(document, "beside1");
+        ASSERT_FALSE(paragraph.empty());
+        std::vector<size_t> places;
+        for (const char* text : {"beside1", "beside2", "beside5", "beside6", "beside7", "under1", "under3"}) {
+            places.push_back(paragraph.find(text));
+        }
+        if (!each.joined) {
+            EXPECT_EQ(places[1], std::string::npos) << "the lines of the column beside were joined";
+            EXPECT_EQ(places[5], std::string::npos) << "the column beside went on into the other's text";
+            continue;
+        }
+        EXPECT_EQ(Count(document, "<wp:anchor"), 1);
+        EXPECT_EQ(Count(document, "<wp:wrapSquare"), 1);
+        for (size_t k = 0; k < places.size(); k++) {
+            ASSERT_NE(places[k], std::string::npos) << "line " << k << " is not in the paragraph";
+            EXPECT_TRUE(k == 0 || places[k] > places[k - 1]) << "line " << k << " out of order";
+        }
+        EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos);
+        EXPECT_EQ(paragraph.find("next paragraph"), std::string::npos);
+        EXPECT_EQ(paragraph.find("Caption here"), std::string::npos);
+        // Its indents are the text's own beside the picture: a first line's indent of 60 pixels at most.
+        const std::regex indent("w:(left|firstLine|hanging)=\"([0-9]+)\"");
+        for (std::sregex_iterator match(paragraph.begin(), paragraph.end(), indent), end; match != end; ++match) {
+            EXPECT_LE(std::stoi((*match)[2].str()), 60 * 1440 / resolution + 20) << (*match)[0].str();
+        }
+    }
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+// Ragged lines beside a picture set right, each a paragraph of its own (a book page's photograph with
+// the text set ragged beside it): an indented first line keeps its indent and its left alignment, not
+// centred as a line that the room beside the picture would widen to the column's edge.
+TEST(PlacedItems, ALoneIndentedLineBesideAPictureSetRightStaysLeftAligned) {
+    CExportFixture fixture({{612, 792, "", false}});
+    std::vector<CFixtureLine> above;
+    for (int k = 0; k < 4; k++) {
+        above.push_back({{300, 450 + 75 * k, 2250, 498 + 75 * k}, "above the picture"});
+    }
+    fixture.AddTextBlock(0, above, 0, true);
+    fixture.AddPicture(0, {1500, 800, 2250, 1400});
+    const int rights[] = {1380, 1250, 1400, 1180, 1330};
+    for (int k = 0; k < 5; k++) {
+        fixture.AddTextBlock(0, {{{k == 0 ? 360 : 300, 820 + 75 * k, rights[k], 868 + 75 * k},
+                                  "ragged" + std::to_string(k + 1) + " line"}});
+    }
+    const std::string path = fixture.File("ragged.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string first = ParagraphHolding(document, "ragged1");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.find("w:val=\"center\""), std::string::npos) << first;
+    EXPECT_EQ(first.find("w:val=\"right\""), std::string::npos) << first;
+}
+
+} // namespace EngineTesting

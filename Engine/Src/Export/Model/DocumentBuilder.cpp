@@ -732,6 +732,7 @@ public:
         MarkPictureLabels(items);
         KeepPictureTextWithPictures(items);
         KeepLinesUnderHeadings(items);
+        JoinLinesWrappedBesidePictures(items);
         KeepCaptionsWithPictures(items);
         if (findFaces && !ownText) {
             EvenBodyTextSize(BodyParagraphsOf(items), resolution, TablesOf(items));
@@ -1709,6 +1710,199 @@ private:
             }
         }
         items = std::move(ordered);
+    }
+
+    // Whether the item is a paragraph of the body text in the flow: no caption, no text of a picture,
+    // no frame.
+    static bool IsBodyParagraph(const CPlacedItem& placed) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
+        const bool captionType = placed.TextType >= firstCaptionType && placed.TextType <= lastCaptionType;
+        return paragraph != nullptr && !paragraph->Lines.empty() && !paragraph->Caption && paragraph->Frame.IsEmpty() &&
+               !placed.Floating && !captionType && placed.TextType != pictureTextType &&
+               placed.TextType != numberingTextType && !placed.Rect.IsEmpty();
+    }
+
+    // The paragraph's lines go on with the other's, one paragraph of both.
+    static void AppendLines(CDocParagraph& paragraph, CDocParagraph&& next) {
+        const size_t before = paragraph.Lines.size();
+        const double pitch = before >= next.Lines.size() ? paragraph.LinePitch : next.LinePitch;
+        paragraph.Lines.insert(paragraph.Lines.end(), std::make_move_iterator(next.Lines.begin()),
+                               std::make_move_iterator(next.Lines.end()));
+        paragraph.Rect = Joined(paragraph.Rect, next.Rect);
+        const std::vector<CDocLine>& lines = paragraph.Lines;
+        // From the first base line to the last over the lines between, where neither part measured it.
+        paragraph.LinePitch = pitch > 0 ? pitch
+                                        : static_cast<double>(lines.back().Rect.bottom - lines.front().Rect.bottom) /
+                                                  static_cast<double>(lines.size() - 1);
+    }
+
+    // A paragraph wrapped round a picture (set left or right in a column, the paragraph's lines beside
+    // it and on under it) comes from the layout as a block a line or a few, beside the picture, and a
+    // block under it, which the reading order may put anywhere. The lines beside the picture that
+    // stack one under the other at one line's spacing, their edges level, are the paragraphs they read
+    // as (a line indented from the others starts a paragraph), and the last of them goes on with the
+    // paragraph under the picture where its last line is full and the next line, close under it, starts
+    // unindented at the column's edge: one paragraph in the reading order where the first of them
+    // was, wrapped round the picture, instead of a frame a line.
+    void JoinLinesWrappedBesidePictures(std::vector<CPlacedItem>& items) const {
+        std::vector<OxObj::CRect> pictures;
+        for (const CPlacedItem& placed : items) {
+            if (std::holds_alternative<CDocPicture>(placed.Item) && !placed.Floating && !placed.Rect.IsEmpty()) {
+                pictures.push_back(placed.Rect);
+            }
+        }
+        for (const OxObj::CRect& picture : pictures) {
+            JoinLinesBeside(items, picture);
+        }
+    }
+
+    void JoinLinesBeside(std::vector<CPlacedItem>& items, const OxObj::CRect& picture) const {
+        // The body text beside the picture, within its rows (a line a little above its top may start
+        // the run), on one side of it.
+        std::vector<size_t> beside;
+        for (bool right : {true, false}) {
+            beside.clear();
+            for (size_t i = 0; i < items.size(); i++) {
+                const OxObj::CRect& rect = items[i].Rect;
+                if (!IsBodyParagraph(items[i]) || (right ? rect.left < picture.right : rect.right > picture.left)) {
+                    continue;
+                }
+                const int lineHeight =
+                        rect.Height() / static_cast<int>(std::get<CDocParagraph>(items[i].Item).Lines.size());
+                const int gap = right ? rect.left - picture.right : picture.left - rect.right;
+                // Within a few lines' heights of the picture's side (a first line's indent besides), the
+                // lines go on beside the white under the picture (its caption there) for a line or two.
+                if (gap <= 4 * lineHeight && rect.top >= picture.top - 2 * lineHeight &&
+                    rect.top < picture.bottom + 3 * lineHeight && rect.bottom <= picture.bottom + 4 * lineHeight) {
+                    beside.push_back(i);
+                }
+            }
+            if (!beside.empty()) {
+                JoinStack(items, beside, picture, right);
+                return;
+            }
+        }
+    }
+
+    void JoinStack(std::vector<CPlacedItem>& items, std::vector<size_t> beside, const OxObj::CRect& picture,
+                   bool right) const {
+        std::sort(beside.begin(), beside.end(),
+                  [&items](size_t a, size_t b) { return items[a].Rect.top < items[b].Rect.top; });
+        // The lines' height, the edges of the text beside the picture and of the body under it.
+        std::vector<int> heights;
+        std::vector<int> lefts;
+        std::vector<int> rights;
+        for (size_t i : beside) {
+            for (const CDocLine& line : std::get<CDocParagraph>(items[i].Item).Lines) {
+                heights.push_back(line.Rect.Height());
+                lefts.push_back(line.Rect.left);
+                rights.push_back(line.Rect.right);
+            }
+        }
+        if (heights.size() < 2) {
+            return;
+        }
+        const auto median = [](std::vector<int> values) {
+            std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                             values.end());
+            return values[values.size() / 2];
+        };
+        const int lineHeight = std::max(1, median(heights));
+        const int left = median(lefts);
+        const int rightEdge = median(rights);
+        // Edges within half a line's height are level; a first line's indent is up to three heights.
+        const int slack = lineHeight / 2;
+        const auto level = [slack](int a, int b) { return std::abs(a - b) <= slack; };
+        const auto indented = [&](const CDocLine& line) {
+            return line.Rect.left - left > slack && line.Rect.left - left <= 3 * lineHeight;
+        };
+        for (size_t k = 0; k < beside.size(); k++) {
+            const OxObj::CRect& rect = items[beside[k]].Rect;
+            const bool stacks = k == 0 || (rect.top >= items[beside[k - 1]].Rect.bottom - slack &&
+                                           rect.top - items[beside[k - 1]].Rect.bottom <= lineHeight);
+            for (const CDocLine& line : std::get<CDocParagraph>(items[beside[k]].Item).Lines) {
+                const bool pastEdge = line.Rect.right - rightEdge > slack;
+                if (!stacks || pastEdge || !(level(line.Rect.left, left) || indented(line))) {
+                    return; // no one text beside the picture: left as the layout read it
+                }
+            }
+        }
+        // The text beside the picture is of the picture's column: body text close above or under the
+        // picture runs across both (a column beside the picture's one is no text wrapped round it).
+        const int from = std::min(picture.left, left);
+        const int to = std::max(picture.right, rightEdge);
+        const bool oneColumn = std::any_of(items.begin(), items.end(), [&](const CPlacedItem& placed) {
+            const OxObj::CRect& rect = placed.Rect;
+            const bool near =
+                    (rect.bottom <= picture.top + slack && picture.top - rect.bottom <= 3 * lineHeight) ||
+                    (rect.top >= picture.bottom - 2 * lineHeight && rect.top - picture.bottom <= 3 * lineHeight);
+            return IsBodyParagraph(placed) && near && rect.left <= from + lineHeight && rect.right >= to - lineHeight;
+        });
+        if (!oneColumn) {
+            return;
+        }
+        // The paragraph under the picture that the last line beside it goes on into.
+        const size_t last = beside.back();
+        const CDocParagraph& tail = std::get<CDocParagraph>(items[last].Item);
+        int under = -1;
+        if (level(tail.Lines.back().Rect.right, rightEdge)) {
+            const int columnEdge = right ? picture.left : picture.right;
+            for (size_t i = 0; i < items.size(); i++) {
+                const OxObj::CRect& rect = items[i].Rect;
+                if (!IsBodyParagraph(items[i]) || rect.top < items[last].Rect.bottom - slack ||
+                    rect.top - items[last].Rect.bottom > lineHeight) {
+                    continue;
+                }
+                // Its first line starts at the column's edge past the picture's, unindented from its
+                // next line, and ends level with the lines beside the picture.
+                const std::vector<CDocLine>& lines = std::get<CDocParagraph>(items[i].Item).Lines;
+                const OxObj::CRect& first = lines.front().Rect;
+                const bool unindented = lines.size() < 2 || level(first.left, lines[1].Rect.left);
+                const bool atEdge =
+                        right ? first.left <= columnEdge + slack && columnEdge - first.left <= 2 * lineHeight &&
+                                        level(first.right, rightEdge)
+                              : first.right >= columnEdge - slack && first.right - columnEdge <= 2 * lineHeight &&
+                                        level(first.left, left);
+                if (atEdge && unindented) {
+                    under = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+        if (beside.size() < 2 && under < 0) {
+            return;
+        }
+        // The paragraphs of the run: a line indented from the others starts one.
+        std::vector<CDocParagraph> joined;
+        for (size_t i : beside) {
+            CDocParagraph& paragraph = std::get<CDocParagraph>(items[i].Item);
+            if (joined.empty() || indented(paragraph.Lines.front()) ||
+                !level(joined.back().Lines.back().Rect.right, rightEdge)) {
+                joined.push_back(std::move(paragraph));
+            } else {
+                AppendLines(joined.back(), std::move(paragraph));
+            }
+        }
+        std::vector<size_t> taken = beside;
+        if (under >= 0) {
+            AppendLines(joined.back(), std::move(std::get<CDocParagraph>(items[static_cast<size_t>(under)].Item)));
+            taken.push_back(static_cast<size_t>(under));
+        }
+        // In the reading order where the first of them was, the others out of it.
+        const size_t at = *std::min_element(taken.begin(), taken.end());
+        std::vector<CPlacedItem> result;
+        for (size_t i = 0; i < items.size(); i++) {
+            if (i == at) {
+                for (CDocParagraph& paragraph : joined) {
+                    const OxObj::CRect rect = paragraph.Rect;
+                    result.push_back({std::move(paragraph), rect, items[at].Block, 0});
+                }
+            }
+            if (std::find(taken.begin(), taken.end(), i) == taken.end()) {
+                result.push_back(std::move(items[i]));
+            }
+        }
+        items = std::move(result);
     }
 
     // A column beside the text that is narrow and short or starts well

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ParagraphFinder.h"
 #include "PictureWrap.h"
@@ -377,6 +378,68 @@ void ClearBesidePicturesAcross(CDocPage& page) {
     }
 }
 
+// Places a paragraph of the column's flow. Where its lines pass beside a picture anchored in the
+// column (a paragraph wrapped round a picture set left or right), those lines start (or end) at the
+// picture's side as the document's wrap sets them: its indents are read from the room beside the
+// picture for them, not from the column's edge, so that the lines beside a picture set left make no
+// first-line indent of the picture's width, nor a ragged left edge of a justified paragraph.
+void PlaceBesidePictures(CDocParagraph& paragraph, const CDocColumn& column, int resolution) {
+    std::vector<OxObj::CRect> pictures;
+    for (const CDocItem& item : column.Items) {
+        const auto* picture = std::get_if<CDocPicture>(&item);
+        if (picture != nullptr && picture->Anchored && !picture->InFlow && TextPassesBeside(*picture, column.Rect)) {
+            pictures.push_back(picture->Rect);
+        }
+    }
+    CDocParagraph placed = paragraph;
+    // The lines right of a picture and left of one, and where their text starts and ends there.
+    std::vector<size_t> rightOf;
+    std::vector<size_t> leftOf;
+    for (size_t i = 0; i < placed.Lines.size(); i++) {
+        const OxObj::CRect& line = placed.Lines[i].Rect;
+        for (const OxObj::CRect& picture : pictures) {
+            // Beside the picture: half the line's height within the picture's rows.
+            if ((std::min(line.bottom, picture.bottom) - std::max(line.top, picture.top)) * 2 <= line.Height()) {
+                continue;
+            }
+            if (line.left >= picture.right) {
+                rightOf.push_back(i);
+                break;
+            }
+            if (line.right <= picture.left) {
+                leftOf.push_back(i);
+                break;
+            }
+        }
+    }
+    // The first line may be indented: the others tell where the text beside the picture starts (or
+    // ends). A paragraph with no other line there (a lone line beside the picture) places as it stands.
+    const auto shiftBeside = [&placed](const std::vector<size_t>& lines, bool right, int columnEdge) {
+        std::optional<int> edge;
+        for (size_t i : lines) {
+            const OxObj::CRect& line = placed.Lines[i].Rect;
+            if (i > 0) {
+                edge = right ? std::min(edge.value_or(line.left), line.left)
+                             : std::max(edge.value_or(line.right), line.right);
+            }
+        }
+        if (!edge) {
+            return;
+        }
+        for (size_t i : lines) {
+            (right ? placed.Lines[i].Rect.left : placed.Lines[i].Rect.right) += columnEdge - *edge;
+        }
+    };
+    shiftBeside(rightOf, true, column.Rect.left);
+    shiftBeside(leftOf, false, column.Rect.right);
+    CParagraphFinder::Place(placed, column.Rect.left, column.Rect.right, resolution);
+    paragraph.Alignment = placed.Alignment;
+    paragraph.LeftIndent = placed.LeftIndent;
+    paragraph.RightIndent = placed.RightIndent;
+    paragraph.FirstLineIndent = placed.FirstLineIndent;
+    paragraph.LeaderTab = placed.LeaderTab;
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -475,7 +538,7 @@ void CPageLayout::Place(CDocPage& page) {
                     continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                    CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
+                    PlaceBesidePictures(*paragraph, column, page.Resolution);
                     KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
