@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "OxObj/Array.h"
@@ -19,37 +20,57 @@ struct CFactoryEntry {
     TCreateObjectFunction creator;
 };
 
-// A name in lower case: two names are the same class's when their lower
-// cases are equal, as a comparison without case takes them.
-std::u16string LowerCaseName(const WCHAR* name) {
-    std::u16string lower;
-    for (const WCHAR* c = name; *c != 0; c++) {
-        lower += WideToLower(*c);
+// Two names are the same class's when their lower cases are equal, as a
+// comparison without case takes them: the hash and the comparison of the
+// index read each character in lower case, so that a look-up makes no copy
+// of the name.
+struct CLowerCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const {
+        std::size_t hash = 14695981039346656037ull;
+        for (const char16_t c : name) {
+            hash = (hash ^ WideToLower(c)) * 1099511628211ull;
+        }
+        return hash;
     }
-    return lower;
-}
+};
+
+struct CLowerCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.size(); i++) {
+            if (WideToLower(a[i]) != WideToLower(b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
 
 // The entries in the order they were registered, and the index of each by its
-// name in lower case: a program creates objects by name thousands of times a
-// page, among hundreds of registered classes.
+// name: a program creates objects by name thousands of times a page, among
+// hundreds of registered classes.
 struct CFactory {
     std::mutex lock;
     CArray<CFactoryEntry> entries;
-    std::unordered_map<std::u16string, int> indexes;
+    std::unordered_map<std::u16string, int, CLowerCaseHash, CLowerCaseEqual> indexes;
 
     int Find(const WCHAR* name) const {
-        const auto found = indexes.find(LowerCaseName(name));
+        const auto found = indexes.find(std::u16string_view(name));
         return found != indexes.end() ? found->second : -1;
     }
     void Add(const CFactoryEntry& entry) {
-        indexes.emplace(LowerCaseName(entry.name.Ptr()), entries.Size());
+        indexes.emplace(std::u16string(entry.name.Ptr()), entries.Size());
         entries.Add(entry);
     }
     void DeleteAt(int index) {
         entries.DeleteAt(index);
         indexes.clear();
         for (int i = 0; i < entries.Size(); i++) {
-            indexes.emplace(LowerCaseName(entries[i].name.Ptr()), i);
+            indexes.emplace(std::u16string(entries[i].name.Ptr()), i);
         }
     }
 };

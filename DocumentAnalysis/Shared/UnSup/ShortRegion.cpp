@@ -17,8 +17,6 @@ bool ContinuesChain(const CRectangularArea& previous, const CRectangularArea& ne
 
 } // namespace
 
-CShortRegion::CShortRegion() { rects.SetBufferSize(1); }
-
 CShortRegion::CShortRegion(const CShortRegion& other) {
     if (!other.IsValid()) {
         OX_INTERNAL_ERROR();

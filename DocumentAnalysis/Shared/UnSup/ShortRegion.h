@@ -15,8 +15,10 @@ class CRegion;
 
 class CShortRegion {
 public:
-    // An empty short region with room for one rectangle.
-    CShortRegion();
+    // An empty short region; its room is made by the first rectangle added (a
+    // separator's piece is made, and emptied when joined, thousands of times a
+    // page).
+    CShortRegion() = default;
     // A copy; internal error when the source is not valid.
     CShortRegion(const CShortRegion& other);
     CShortRegion(CShortRegion&& other) noexcept = default;

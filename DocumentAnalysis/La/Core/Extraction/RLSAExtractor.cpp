@@ -150,6 +150,28 @@ public:
         }
     }
 
+    // Instead of NumberComponents: every node counts as part of one component,
+    // which takes all the loops.
+    void NumberAsOneComponent() {
+        numberOfNode.SetSize(nodes.Size());
+        std::fill(numberOfNode.Ptr(), numberOfNode.Ptr() + nodes.Size(), 1);
+        statistics.Add(CComponentStatistics());
+        rects.Add(CRectangularArea());
+        for (int node = 0; node < nodes.Size(); node++) {
+            statistics[0].fourthCount += nodes[node].loops;
+        }
+    }
+
+    // The records of NumberAsOneComponent; false when no run was measured.
+    bool OneComponent(CComponentStatistics& merged, CRectangularArea& bounds) const {
+        if (nodes.Size() == 0) {
+            return false;
+        }
+        merged = statistics[0];
+        bounds = rects[0];
+        return true;
+    }
+
     // Second pass: every run adds its pixels to its component (its vertical runs: the
     // pixels not under a run of the row above) and, with an indexed image, is written
     // into it with its component's number.
@@ -285,6 +307,14 @@ void CRLSAExtractor::Label(CConnectedComponentList& components, CIndexedRLEImage
     labelling.NumberComponents();
     labelling.MeasureComponents(indexedImage);
     labelling.MakeRecords(components);
+}
+
+bool CRLSAExtractor::MeasureAllComponents(CComponentStatistics& statistics, CRectangularArea& bounds) const {
+    CLabelling labelling(*image.operator->(), white);
+    labelling.LinkRuns();
+    labelling.NumberAsOneComponent();
+    labelling.MeasureComponents(nullptr);
+    return labelling.OneComponent(statistics, bounds);
 }
 
 void CRLSAExtractor::FilterStatistically(CConnectedComponentList& components, CConnectedComponentList& noise) const {

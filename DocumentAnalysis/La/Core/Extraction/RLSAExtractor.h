@@ -33,6 +33,11 @@ public:
     // then statistical noise when that filter is on) moves to the end of the noise list.
     void ExtractIndexedComponents(CConnectedComponentList& components, CConnectedComponentList& noise,
                                   OxObj::CPtr<CIndexedRLEImage>& indexedImage) const;
+    // The statistics of every component of the image merged into one (counts
+    // added, the largest maximum) and the rectangle of all its runs, as the
+    // components of ExtractComponents merged give them with no component left
+    // out; false for an image without a run.
+    bool MeasureAllComponents(CComponentStatistics& statistics, CRectangularArea& bounds) const;
     // With noise components, replaces the indexed image by a copy without their runs;
     // with none, leaves the very same image. Internal error for an invalid copy.
     static void RemoveNoiseRuns(const CConnectedComponentList& noise, OxObj::CPtr<CIndexedRLEImage>& indexedImage);

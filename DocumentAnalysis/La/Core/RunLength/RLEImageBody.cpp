@@ -46,23 +46,16 @@ void TransposeBody(OxObj::CPtr<CRLEImageBody>& body) {
     }
     std::vector<int> counters(columns + 1, 0);
     RLELine::CountColumnRuns(rowStarts.data(), counters.data(), columns, height);
-    // The runs of column x start after those of the columns before it.
-    std::vector<int> offsets(columns + 1, 0);
-    for (int x = 0; x < columns; x++) {
-        offsets[x + 1] = offsets[x] + counters[x];
-    }
-    std::vector<RLELine::CRun> runs(offsets[columns] + 1);
+    // Every row of the result gets its room, and its terminator, first; the runs
+    // are then written straight into the rows (the chunks of a body do not move).
+    OxObj::CPtr<CRLEImageBody> transposed(new CRLEImageBody(height, columns));
     std::vector<std::int16_t*> positions(columns);
     for (int x = 0; x < columns; x++) {
-        positions[x] = reinterpret_cast<std::int16_t*>(runs.data() + offsets[x]);
+        RLELine::CRun* row = transposed->AllocRow(counters[x] + 1);
+        row[counters[x]] = RLELine::Terminator;
+        transposed->CommitRow(row + counters[x] + 1);
+        positions[x] = reinterpret_cast<std::int16_t*>(row);
     }
     RLELine::TransposeRuns(rowStarts.data(), positions.data(), height);
-    OxObj::CPtr<CRLEImageBody> transposed(new CRLEImageBody(height, columns));
-    std::vector<RLELine::CRun> row;
-    for (int x = 0; x < columns; x++) {
-        row.assign(runs.begin() + offsets[x], runs.begin() + offsets[x + 1]);
-        row.push_back(RLELine::Terminator);
-        transposed->AppendRow(row.data());
-    }
     body = transposed;
 }

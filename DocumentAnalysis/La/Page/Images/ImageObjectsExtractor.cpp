@@ -85,7 +85,8 @@ Rgn::CRegion Inflated(Rgn::CRegion region, int margin) {
 // The black runs of one object's components inside its rectangle, moved to the
 // origin, from the indexed image.
 OxObj::CPtr<CRLEImageBody> ObjectImage(const CIndexedRLEImage& image, const CSimpleImageObject& object) {
-    OxObj::CArray<std::int32_t> numbers;
+    // Most objects the classification reduces are a letter of one or two components.
+    OxObj::CInlineBufferArray<std::int32_t, 8> numbers;
     for (const CConnectedComponentList::CNode* node = object.Components().First(); node != nullptr; node = node->next) {
         numbers.Add(node->payload->Number());
     }
@@ -115,29 +116,12 @@ OxObj::CPtr<CRLEImageBody> ObjectImage(const CIndexedRLEImage& image, const CSim
 CSimpleImageObject* ReducedCopy(const CSimpleImageObject& source, const CIndexedRLEImage& image, int power,
                                 int resolution) {
     OxObj::CPtr<CRLEImageBody> reduced = CImageReader::Reduce(ObjectImage(image, source), 0, power);
-    CConnectedComponentList components;
-    CRLSAExtractor extractor(reduced, resolution, false);
-    extractor.SetRemoveSmallComponents(false);
-    extractor.SetSmallSize(OxObj::rational(0));
-    extractor.SetStatisticalFilter(false);
-    extractor.ExtractComponents(components);
-    if (components.IsEmpty()) {
+    CComponentStatistics statistics;
+    CRectangularArea bounds;
+    if (!CRLSAExtractor(reduced, resolution, false).MeasureAllComponents(statistics, bounds)) {
         return nullptr;
     }
     CSimpleImageObject* copy = new CSimpleImageObject();
-    CComponentStatistics statistics;
-    CRectangularArea bounds;
-    bool first = true;
-    for (const CConnectedComponentList::CNode* node = components.First(); node != nullptr; node = node->next) {
-        const CRectangularArea r = node->payload->Rect();
-        bounds = first ? r : CRectangularArea::UnionOf(bounds, r);
-        if (first) {
-            statistics = node->payload->Statistics();
-        } else {
-            statistics.Merge(node->payload->Statistics());
-        }
-        first = false;
-    }
     const int left = source.left >> power, top = source.top >> power;
     copy->SetRect(CRectangularArea(bounds.left + left, bounds.top + top, bounds.right + left, bounds.bottom + top));
     copy->SetStatistics(statistics);

@@ -485,8 +485,7 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
                 open[stillOpen++] = index;
             } else {
                 finalise(pieces[index]);
-                // Its rectangles are freed now (moved out, as an empty
-                // shape would have to make room for one first).
+                // Its rectangles are freed now (moved out).
                 const CShortRegion released(std::move(pieces[index].shape));
             }
         }

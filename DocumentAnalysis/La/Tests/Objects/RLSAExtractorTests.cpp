@@ -385,3 +385,40 @@ TEST(RLSAExtractor, AgreesWithFloodFillOnRandomImages) {
         EXPECT_EQ(holes, EnclosedWhiteRegions(seen));
     }
 }
+
+TEST(RLSAExtractor, MeasureOfAllComponentsIsTheMergeOfEveryComponent) {
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 300; round++) {
+        const TPicture picture = RandomPicture(random, 14, 10);
+        const bool white = round % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << (white ? " white" : " black"));
+        const TBody body = BodyOf(picture);
+        CConnectedComponentList components;
+        KeepingAll(body, white).ExtractComponents(components);
+        CComponentStatistics merged;
+        CRectangularArea bounds;
+        for (const CConnectedComponentList::CNode* node = components.First(); node != nullptr; node = node->next) {
+            merged.Merge(node->payload->Statistics());
+            bounds = CRectangularArea::UnionOf(bounds, node->payload->Rect());
+        }
+        // An extractor that would drop small components and specks still
+        // measures every one of them.
+        CComponentStatistics measured;
+        CRectangularArea measuredBounds;
+        const bool any = CRLSAExtractor(body, 300, white).MeasureAllComponents(measured, measuredBounds);
+        ASSERT_EQ(any, !components.IsEmpty());
+        if (!any) {
+            continue;
+        }
+        EXPECT_EQ(measuredBounds, bounds);
+        EXPECT_EQ(measured.blackPixels, merged.blackPixels);
+        EXPECT_EQ(measured.horizontalRuns, merged.horizontalRuns);
+        EXPECT_EQ(measured.verticalRuns, merged.verticalRuns);
+        EXPECT_EQ(measured.fourthCount, merged.fourthCount);
+        EXPECT_EQ(measured.maximum, merged.maximum);
+        EXPECT_EQ(measured.flags, merged.flags);
+    }
+    CComponentStatistics none;
+    CRectangularArea noBounds;
+    EXPECT_FALSE(CRLSAExtractor(BodyOf({".....", "....."}), 300, false).MeasureAllComponents(none, noBounds));
+}
