@@ -208,9 +208,11 @@ FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/Fuzz/LeakSuppressions.txt \
 # Harnesses run at once by make fuzz: each is one process pinned to a core of
 # its own (the cores FUZZ_CORES lists, by default 0 to FUZZ_JOBS-1), so that
 # FUZZ_SECONDS is still the time of one core. With 1 the harnesses run one
-# after the other on any core.
+# after the other, on the first core of FUZZ_CORES when it is given, else on
+# any core.
 FUZZ_JOBS      ?= 1
 FUZZ_CORES     ?= $(shell seq -s ' ' 0 $$(( $(FUZZ_JOBS) - 1 )))
+FUZZ_ONE_CORE  := $(if $(filter file default,$(origin FUZZ_CORES)),,$(firstword $(FUZZ_CORES)))
 
 # run_harness <Name> [core]: the harness, on the core when one is given. It
 # first replays its seeds and saved faults once under the sanitizers (a saved
@@ -255,7 +257,7 @@ fuzz: fuzz-build
 	fi; \
 	failed=""; \
 	for h in $${harnesses[@]}; do \
-	  if [ "$$jobs" -eq 1 ]; then run_harness $$h ""; fi; \
+	  if [ "$$jobs" -eq 1 ]; then run_harness $$h "$(FUZZ_ONE_CORE)"; fi; \
 	  while [ ! -e $(FUZZ_DIR)/logs/$$h.rc ]; do sleep 1; done; \
 	  cat $(FUZZ_DIR)/logs/$$h.out; \
 	  [ "$$(cat $(FUZZ_DIR)/logs/$$h.rc)" = 0 ] || failed="$$failed $$h"; \
