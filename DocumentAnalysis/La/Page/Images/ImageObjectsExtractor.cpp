@@ -75,26 +75,6 @@ void MoveMeeting(CImageObjectList& list, const Rgn::CRegion& region, CImageObjec
     }
 }
 
-// Moves the objects of the list that meet the region and lie mostly within it (at least
-// half of their rectangle) to the target list: the pieces of what the region covers. A
-// picture's dark body that holds a small light zone of its own (a glint on a dark table,
-// read as an inverted zone) meets that zone and reaches far beyond it: it is no piece of it.
-void MovePiecesWithin(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target) {
-    if (region.IsEmpty()) {
-        return;
-    }
-    CImageObject* object = list.First();
-    while (object != nullptr) {
-        CImageObject* next = CImageObjectList::Next(object);
-        const CRectangularArea& rect = object->Rect();
-        if (object->Intersects(region) && 2 * region.IntersectionAreaWithRect(rect.ToRect()) >= rect.Area()) {
-            object->Detach();
-            target.AddLast(object);
-        }
-        object = next;
-    }
-}
-
 Rgn::CRegion Inflated(Rgn::CRegion region, int margin) {
     if (!region.IsEmpty()) {
         region.Inflate(margin, margin);
@@ -365,11 +345,11 @@ void CImageObjectsExtractor::ExtractObjectsStage(OxObj::CPtr<CRLEImageBody>& ima
         set.Objects().AddLast(CSimpleImageObject::CreateFromComponents(*node));
     }
     RunStage(ES_Words, set, image, resolution, nullptr);
-    // Objects on the separators and the pieces of the inverted zones are noise.
+    // Objects on the separators and in the inverted zones are noise.
     const int c = std::max(1, FractionOfPointsToPixels(OxObj::rational(3, 2), resolution));
     MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.BlackSeparators()), c), set.Noise());
     MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.DottedSeparators()), c), set.Noise());
-    MovePiecesWithin(set.Objects(), Inflated(UnionOfShapes(set.InvertedZones()), 2 * c), set.Noise());
+    MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.InvertedZones()), 2 * c), set.Noise());
     ClassifyObjects(set.Objects(), true, resolution, set.BlackComponentsImage().Get(), CJKText);
     CImageObject* object = set.Objects().First();
     while (object != nullptr) {
