@@ -196,17 +196,36 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
     }
     // The page's objects in the work rectangle; some must be too large to be letters.
     OxObj::CArray<CImageObject*> inWork;
-    bool large = false;
+    OxObj::CArray<const CImageObject*> large;
     const CImageObjectList& all = context.GetObjects().Objects();
     for (CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         if (LiesInside(object->Rect(), workRect)) {
             inWork.Add(object);
-            large = large || object->Rect().MinSide() >= 4 * textHeight;
+            if (object->Rect().MinSide() >= 4 * textHeight) {
+                large.Add(object);
+            }
         }
     }
-    if (!large) {
+    if (large.IsEmpty()) {
         return;
     }
+    SetApartWrappedPictures(context, inWork);
+    // Read as one column, the lines of three or more columns run on across the gutters
+    // and through a picture that the columns' text wraps, and the column holds no picture:
+    // each large object not set apart yet is read again in its own area, grown by the
+    // half text height its picture's loose edge may reach beyond it.
+    for (const CImageObject* object : large) {
+        if (InGutterPicture(object->Rect())) {
+            continue;
+        }
+        CRectangularArea area = object->Rect();
+        area.Inflate(textHeight / 2, textHeight / 2);
+        SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(area, workRect))), inWork);
+    }
+}
+
+void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocumentModelContext& context,
+                                                                 const OxObj::CArray<CImageObject*>& inWork) {
     CTextColumnIncutArray regionIncuts;
     CModelObjectArray regionObjects;
     CImageObjectList regionList;
@@ -217,7 +236,7 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
     }
     // The pictures with text wrapped round them on both sides, each with its caption.
     for (const CDocumentModelObject* object : column->Objects()) {
-        if (object->Kind() != DMOK_Picture) {
+        if (object->Kind() != DMOK_Picture || InGutterPicture(object->Rect())) {
             continue;
         }
         const CRectangularArea r = object->Rect();
@@ -448,6 +467,19 @@ bool CMultyColumnDocumentModelGenerator::IsCrossedBySeparatorLine(int x) const {
 }
 
 CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() {
+    bool headFailed = false;
+    CDocumentModelInstancePtr instance = TryBoundsLayout(false, headFailed);
+    // Bounds that begin a few lines down under a head (where the columns' first lines
+    // stand close across a gutter) leave those lines in the head by HeadEndAbove, and
+    // no reading takes such a head: it is tried again ending at the widest white band.
+    if (instance.IsNull() && headFailed) {
+        instance = TryBoundsLayout(true, headFailed);
+    }
+    return instance;
+}
+
+CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bool headAtWidestGap, bool& headFailed) {
+    headFailed = false;
     if (HasRated(columnCount) || !ColumnBoundServices().CreateBound) {
         return CDocumentModelInstancePtr();
     }
@@ -488,7 +520,7 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() 
         boundsTop = std::max(boundsTop, bound->Top());
     }
     const bool headAbove = boundsTop > workRect.top;
-    const int headEnd = headAbove ? HeadEndAbove(boundsTop) : -1;
+    const int headEnd = !headAbove ? -1 : headAtWidestGap ? HeadEndAtWidestGap(boundsTop) : HeadEndAbove(boundsTop);
     const CRectangularArea& regionRect = Context().GetRegionRect();
     std::vector<Rgn::CRegion> regions;
     for (int i = 0; i < n; i++) {
@@ -528,6 +560,7 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() 
         // A head that no single column reads leaves the columns as the bounds cut them.
         header = AnalyseRectLayout(headRect, false);
         if (header.IsNull() && headAbove) {
+            headFailed = true;
             return CDocumentModelInstancePtr();
         }
         if (!header.IsNull()) {
@@ -576,6 +609,31 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() 
         }
     }
     return CreateInstance(columns, header.Get(), nullptr, incuts, objects, list, true);
+}
+
+int CMultyColumnDocumentModelGenerator::HeadEndAtWidestGap(int boundsTop) const {
+    // The rows the objects above the bounds' top cover, and the widest white band between
+    // them: the head ends where it begins.
+    std::vector<std::pair<int, int>> rows;
+    const CImageObjectList& all = Context().GetObjects().Objects();
+    for (const CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CRectangularArea& r = object->Rect();
+        if (r.top < boundsTop && r.bottom > workRect.top && LiesInside(r, workRect) && !InGutterPicture(r)) {
+            rows.emplace_back(r.top, std::min<int>(r.bottom, boundsTop));
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    int end = boundsTop;
+    int widest = 0;
+    int reached = -1;
+    for (const auto& [top, bottom] : rows) {
+        if (reached >= 0 && top - reached > widest) {
+            widest = top - reached;
+            end = reached;
+        }
+        reached = std::max(reached, bottom);
+    }
+    return end;
 }
 
 int CMultyColumnDocumentModelGenerator::HeadEndAbove(int boundsTop) const {

@@ -116,11 +116,18 @@ public:
     // not cross: the bottom of the objects that start more than a line above it, at
     // most boundsTop.
     int HeadEndAbove(int boundsTop) const;
+    // Where the head above the bounds' top ends: at the top of the widest white band
+    // between the rows of the work rectangle's objects above it (boundsTop without one).
+    int HeadEndAtWidestGap(int boundsTop) const;
 
     // One attempt with the current N over the coverage and over inter-column bounds;
     // a new reading or null.
     CDocumentModelInstancePtr TryCoverageLayout();
     CDocumentModelInstancePtr TryBoundsLayout();
+    // One attempt over the bounds, the head ending as HeadEndAbove says or, with
+    // headAtWidestGap, as HeadEndAtWidestGap says; headFailed tells whether the attempt
+    // ended for want of a reading of the head.
+    CDocumentModelInstancePtr TryBoundsLayout(bool headAtWidestGap, bool& headFailed);
 
     // The column slots, spanning groups and columns rectangle of the current N; with
     // runningLinesApart, running lines leave their slots (setApart, when given, tells
@@ -160,10 +167,13 @@ private:
     // sides, leaves no white channel between the columns: the block tree keeps columns
     // and picture in one block that no column grid fits, and no bound runs down the
     // gutter. When the coverage phase read no columns, the pictures that the column
-    // of the whole region finds with text wrapped round them on both sides (and the
-    // caption under each) are set apart: the bounds run through them, the columns
+    // of the whole region, or of a large object's own area, finds with text wrapped round
+    // them on both sides (and the caption under each) are set apart: the bounds run through them, the columns
     // leave them out and each is read as an incut. Not in a nested search.
     void SetApartPicturesAcrossGutters();
+    // Sets apart the pictures of the column read over the context's region that the text
+    // (of inWork) wraps on both sides, each with its caption, where none is set apart yet.
+    void SetApartWrappedPictures(const CDocumentModelContext& context, const OxObj::CArray<CImageObject*>& inWork);
     // Whether the rectangle lies in a picture set apart (on its frame, too).
     bool InGutterPicture(const CRectangularArea& rect) const;
     CIncutLayoutArray gutterPictures;
