@@ -631,16 +631,22 @@ TEST(MultiColumnBounds, TheSeparatorStageFindsTheBoundsInTheGutters) {
 
 // Two columns (200-1190 and 1270-2260) under a line of words 90 high whose words meet
 // over the gutter: at a word's spacing they are one title above both columns, read as
-// the header; further apart they are two headings, each at the top of its column.
+// the header; further apart they are two headings, each at the top of its column. A
+// title that ends just past the gutter, the bound stepping round its last word, is the
+// header too; one that ends short of the gutter's middle heads the first column alone.
 TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheColumns) {
     struct CCase {
         const char* name;
+        int titleLeft;
         int gapLeft;
         int gapRight;
+        int titleRight;
         bool oneTitle;
     };
-    const CCase cases[] = {{"words a word's space apart over the gutter", 1210, 1234, true},
-                           {"two headings a gutter apart", 1150, 1300, false}};
+    const CCase cases[] = {{"words a word's space apart over the gutter", 300, 1210, 1234, 2100, true},
+                           {"two headings a gutter apart", 300, 1150, 1300, 2100, false},
+                           {"a title whose last word ends past the gutter", 430, 1262, 1262, 1262, true},
+                           {"a title that ends in the gutter's first half", 791, 1215, 1215, 1215, false}};
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         CFixedModelObjectRatings ratings;
@@ -651,7 +657,7 @@ TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheCol
         page.Column(1270, 600, 2260, 40, 7);
         constexpr int titleTop = 400;
         constexpr int titleBottom = 490;
-        for (const auto& [from, to] : {std::pair(300, c.gapLeft), std::pair(c.gapRight, 2100)}) {
+        for (const auto& [from, to] : {std::pair(c.titleLeft, c.gapLeft), std::pair(c.gapRight, c.titleRight)}) {
             for (int x = from; x < to; x += 224) {
                 page.Word(CRectangularArea(x, titleTop, std::min(x + 200, to), titleBottom));
             }
@@ -671,7 +677,8 @@ TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheCol
             bool whole = false;
             for (int i = 0; i < head->GetBlockCount(); i++) {
                 const OxObj::CRect r = head->GetBlock(i)->GetRect().ToRect();
-                whole = whole || (r.left <= 300 && r.right >= 2100 && r.top <= titleTop && r.bottom >= titleBottom);
+                whole = whole || (r.left <= c.titleLeft && r.right >= c.titleRight && r.top <= titleTop &&
+                                  r.bottom >= titleBottom);
             }
             EXPECT_TRUE(whole);
             for (const CTextColumnDocumentModelObject* column : reading.Columns()) {
@@ -679,8 +686,11 @@ TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheCol
             }
         } else {
             EXPECT_EQ(reading.Header(), nullptr);
+            // Each column under the line takes its part of it.
             for (const CTextColumnDocumentModelObject* column : reading.Columns()) {
-                EXPECT_LE(column->top, titleTop);
+                if (column->left < c.titleRight) {
+                    EXPECT_LE(column->top, titleTop);
+                }
             }
         }
     }

@@ -118,6 +118,54 @@ CRectangularArea WithCaptionBelow(const CRectangularArea& r, const CWrappingText
     return CRectangularArea::UnionOf(r, caption);
 }
 
+// The rows of the lines at the head of two neighbouring columns that reach over the
+// middle of the gutter into the other column: the bound between the columns steps round
+// the end of such a line (a title whose last word ends past the gutter) instead of
+// cutting it, so the line lies wholly in one column region. The gutter is the white
+// between the two columns' text in the rows from headLimit to bodyBottom; the lines are
+// letters (smaller than largest on their shorter side) that start above headLimit. No
+// row is added where the columns' text leaves no white between them there.
+void AddLinesSteppedRound(const std::vector<CRectangularArea>& left, const std::vector<CRectangularArea>& right,
+                          int headLimit, int bodyBottom, int largest, std::vector<std::pair<int, int>>& rows) {
+    int leftEdge = INT_MIN;
+    int rightEdge = INT_MAX;
+    for (const CRectangularArea& r : left) {
+        if (r.top >= headLimit && r.bottom <= bodyBottom) {
+            leftEdge = std::max<int>(leftEdge, r.right);
+        }
+    }
+    for (const CRectangularArea& r : right) {
+        if (r.top >= headLimit && r.bottom <= bodyBottom) {
+            rightEdge = std::min<int>(rightEdge, r.left);
+        }
+    }
+    if (leftEdge == INT_MIN || rightEdge == INT_MAX || leftEdge >= rightEdge) {
+        return;
+    }
+    const int middle = (leftEdge + rightEdge) / 2;
+    for (const bool fromLeft : {true, false}) {
+        const std::vector<CRectangularArea>& own = fromLeft ? left : right;
+        for (const CRectangularArea& r : own) {
+            const bool over = fromLeft ? r.right > middle : r.left < middle;
+            if (!over || r.top >= headLimit || r.MinSide() >= largest) {
+                continue;
+            }
+            // A letter of a line, not a speck alone in the gutter: an object of like
+            // height on its row, on the side of its own column, closer than its height.
+            const bool inLine = std::any_of(own.begin(), own.end(), [&](const CRectangularArea& o) {
+                const int gap = fromLeft ? r.left - o.right : o.left - r.right;
+                const int low = std::min(o.Height(), r.Height());
+                const int overlap = std::min(o.bottom, r.bottom) - std::max(o.top, r.top);
+                return &o != &r && gap >= 0 && gap < r.Height() && std::max(o.Height(), r.Height()) <= 2 * low &&
+                       2 * overlap >= low;
+            });
+            if (inLine) {
+                rows.emplace_back(r.top, r.bottom);
+            }
+        }
+    }
+}
+
 } // namespace
 
 CColumnBoundServices& ColumnBoundServices() {
@@ -636,10 +684,14 @@ int CMultyColumnDocumentModelGenerator::FindHeadLinesCutByBounds(const std::vect
             }
         }
     }
+    const int headLimit = workRect.top + workRect.Height() / 3;
+    for (size_t i = 0; i + 1 < byColumn.size(); i++) {
+        AddLinesSteppedRound(byColumn[i], byColumn[i + 1], headLimit, workRect.top + 2 * workRect.Height() / 3,
+                             4 * textHeight, cutRows);
+    }
     if (cutRows.empty()) {
         return -1;
     }
-    const int headLimit = workRect.top + workRect.Height() / 3;
     // Lines cut lower down are no title over the columns: the bounds run through text
     // of one column there, and this reading is left as it is.
     int headBottom = -1;
