@@ -788,14 +788,8 @@ CTextColumnDocumentModelObject* ColumnWithPictures(const CDocumentModelContext& 
     return withPictures;
 }
 
-} // namespace
-
-// Two columns (200-1190 and 1270-2260) under a title whose words run over the gutter,
-// and a photograph set on the gutter (760-1720) with the lines of both columns
-// shortened beside it: no white runs down the gutter past the photograph or the title.
-// The photograph is set apart as an incut, the title read above the columns, and each
-// column holds its own lines, those beside the photograph too.
-TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoColumns) {
+// The page of the test below, its photograph's upper lightTop rows as light as the paper.
+void ExpectPictureOnTheGutterSetApart(int lightTop) {
     CFixedModelObjectRatings ratings;
     const CObjectPageServices services;
     TextColumnServices().ExtractColumn = &ColumnWithPictures;
@@ -813,11 +807,12 @@ TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoCo
             page.Line(left, top, right, k + 7 * column);
         }
     }
-    // The photograph: one object too large to be a word over pieces of word size that
-    // fill it, as a scan's photograph breaks up.
-    page.Word(photograph, CQuality::Minimum);
-    for (int y = photograph.top + 3; y + 30 < photograph.bottom; y += 41) {
-        for (int x = photograph.left + 5; x + 40 < photograph.right; x += 47) {
+    // The photograph's dark part: one object too large to be a word over pieces of word
+    // size that fill it, as a scan's photograph breaks up.
+    const CRectangularArea dark(photograph.left, photograph.top + lightTop, photograph.right, photograph.bottom);
+    page.Word(dark, CQuality::Minimum);
+    for (int y = dark.top + 3; y + 30 < dark.bottom; y += 41) {
+        for (int x = dark.left + 5; x + 40 < dark.right; x += 47) {
             page.Word(CRectangularArea(x, y, x + 40, y + 30));
         }
     }
@@ -850,5 +845,25 @@ TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoCo
         EXPECT_TRUE(besidePhotograph) << "the lines beside the photograph are not in the column";
         EXPECT_LE(column.right, i == 0 ? 1200 : 2270);
         EXPECT_GE(column.left, i == 0 ? 190 : 1260);
+    }
+}
+
+} // namespace
+
+// Two columns (200-1190 and 1270-2260) under a title whose words run over the gutter,
+// and a photograph set on the gutter (760-1720) with the lines of both columns
+// shortened beside it: no white runs down the gutter past the photograph or the title.
+// The photograph is set apart as an incut, the title read above the columns, and each
+// column holds its own lines, those beside the photograph too. So too where the
+// photograph's upper part is as light as the paper and only its lower part is found as
+// a picture: the text stands back from the whole of it.
+TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoColumns) {
+    struct CCase {
+        const char* name;
+        int lightTop;
+    };
+    for (const CCase& c : {CCase{"a dark photograph", 0}, CCase{"a photograph with a light upper part", 200}}) {
+        SCOPED_TRACE(c.name);
+        ExpectPictureOnTheGutterSetApart(c.lightTop);
     }
 }

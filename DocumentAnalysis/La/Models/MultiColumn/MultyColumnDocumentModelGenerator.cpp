@@ -83,6 +83,49 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
     return text;
 }
 
+// The picture's rectangle with the part above it that the text wrapped round it stands
+// back from as it does beside it (a photograph whose upper part, a pale sky, is as light
+// as the paper and is not found as the picture): the rows between the picture and the
+// nearest letters above it within its width hold letters on both sides, none of them
+// nearer to it than the letters beside it (beyond a text height's play). The picture
+// may start anywhere in the white under those nearest letters: it is taken to start
+// there. Not where those rows are taller than the picture found (a picture between two
+// columns under a title stands below the columns' whole first part).
+CRectangularArea WithLightPartAbove(const CRectangularArea& r, const CWrappingText& wrapping,
+                                    const OxObj::CArray<CImageObject*>& objects, int textHeight) {
+    int above = INT_MIN;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.Height() <= 2 * textHeight && o.bottom <= r.top && o.right > r.left && o.left < r.right) {
+            above = std::max<int>(above, o.bottom);
+        }
+    }
+    if (above == INT_MIN || r.top - above <= 3 * textHeight || r.top - above > r.Height()) {
+        return r;
+    }
+    bool left = false;
+    bool right = false;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.Height() > 2 * textHeight || o.top < above || o.bottom > r.top) {
+            continue;
+        }
+        if (o.right <= r.left && o.right <= wrapping.LeftEdge + textHeight) {
+            left = true;
+        } else if (o.left >= r.right && o.left >= wrapping.RightEdge - textHeight) {
+            right = true;
+        } else {
+            return r;
+        }
+    }
+    if (!left || !right) {
+        return r;
+    }
+    CRectangularArea grown = r;
+    grown.top = above;
+    return grown;
+}
+
 // The picture's rectangle with a caption set under it inside the wrapping text: the
 // letters that start within two text heights below it and lie within its width. The
 // white between the picture and the wrapping text runs on beside the caption; where a
@@ -242,18 +285,14 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
     if (context.HasMode(MultyColumnNestedMode)) {
         return;
     }
-    // The page's objects in the work rectangle; some must be too large to be letters.
+    // The page's objects in the work rectangle. A photograph need hold no object too
+    // large to be a letter: the image's thresholding may break a pale one into pieces.
     OxObj::CArray<CImageObject*> inWork;
-    bool large = false;
     const CImageObjectList& all = context.GetObjects().Objects();
     for (CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         if (LiesInside(object->Rect(), workRect)) {
             inWork.Add(object);
-            large = large || object->Rect().MinSide() >= 4 * textHeight;
         }
-    }
-    if (!large) {
-        return;
     }
     CTextColumnIncutArray regionIncuts;
     CModelObjectArray regionObjects;
@@ -268,7 +307,9 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
         if (object->Kind() != DMOK_Picture) {
             continue;
         }
-        const CRectangularArea r = object->Rect();
+        const CRectangularArea found = object->Rect();
+        const CRectangularArea r =
+                WithLightPartAbove(found, WrappingText(found, inWork, textHeight), inWork, textHeight);
         const CWrappingText wrapping = WrappingText(r, inWork, textHeight);
         if (wrapping.Wrapped) {
             CTextColumnIncut incut;
