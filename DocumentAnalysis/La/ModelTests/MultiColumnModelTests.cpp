@@ -631,16 +631,22 @@ TEST(MultiColumnBounds, TheSeparatorStageFindsTheBoundsInTheGutters) {
 
 // Two columns (200-1190 and 1270-2260) under a line of words 90 high whose words meet
 // over the gutter: at a word's spacing they are one title above both columns, read as
-// the header; further apart they are two headings, each at the top of its column.
+// the header; further apart they are two headings, each at the top of its column. A
+// title that ends just past the gutter, the bound stepping round its last word, is the
+// header too; one that ends short of the gutter's middle heads the first column alone.
 TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheColumns) {
     struct CCase {
         const char* name;
+        int titleLeft;
         int gapLeft;
         int gapRight;
+        int titleRight;
         bool oneTitle;
     };
-    const CCase cases[] = {{"words a word's space apart over the gutter", 1210, 1234, true},
-                           {"two headings a gutter apart", 1150, 1300, false}};
+    const CCase cases[] = {{"words a word's space apart over the gutter", 300, 1210, 1234, 2100, true},
+                           {"two headings a gutter apart", 300, 1150, 1300, 2100, false},
+                           {"a title whose last word ends past the gutter", 430, 1262, 1262, 1262, true},
+                           {"a title that ends in the gutter's first half", 791, 1215, 1215, 1215, false}};
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         CFixedModelObjectRatings ratings;
@@ -651,7 +657,7 @@ TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheCol
         page.Column(1270, 600, 2260, 40, 7);
         constexpr int titleTop = 400;
         constexpr int titleBottom = 490;
-        for (const auto& [from, to] : {std::pair(300, c.gapLeft), std::pair(c.gapRight, 2100)}) {
+        for (const auto& [from, to] : {std::pair(c.titleLeft, c.gapLeft), std::pair(c.gapRight, c.titleRight)}) {
             for (int x = from; x < to; x += 224) {
                 page.Word(CRectangularArea(x, titleTop, std::min(x + 200, to), titleBottom));
             }
@@ -671,7 +677,8 @@ TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheCol
             bool whole = false;
             for (int i = 0; i < head->GetBlockCount(); i++) {
                 const OxObj::CRect r = head->GetBlock(i)->GetRect().ToRect();
-                whole = whole || (r.left <= 300 && r.right >= 2100 && r.top <= titleTop && r.bottom >= titleBottom);
+                whole = whole || (r.left <= c.titleLeft && r.right >= c.titleRight && r.top <= titleTop &&
+                                  r.bottom >= titleBottom);
             }
             EXPECT_TRUE(whole);
             for (const CTextColumnDocumentModelObject* column : reading.Columns()) {
@@ -679,8 +686,11 @@ TEST(MultiColumnBounds, ATitleAcrossTheGutterAtItsWordSpacingIsTheHeaderOfTheCol
             }
         } else {
             EXPECT_EQ(reading.Header(), nullptr);
+            // Each column under the line takes its part of it.
             for (const CTextColumnDocumentModelObject* column : reading.Columns()) {
-                EXPECT_LE(column->top, titleTop);
+                if (column->left < c.titleRight) {
+                    EXPECT_LE(column->top, titleTop);
+                }
             }
         }
     }
@@ -778,14 +788,8 @@ CTextColumnDocumentModelObject* ColumnWithPictures(const CDocumentModelContext& 
     return withPictures;
 }
 
-} // namespace
-
-// Two columns (200-1190 and 1270-2260) under a title whose words run over the gutter,
-// and a photograph set on the gutter (760-1720) with the lines of both columns
-// shortened beside it: no white runs down the gutter past the photograph or the title.
-// The photograph is set apart as an incut, the title read above the columns, and each
-// column holds its own lines, those beside the photograph too.
-TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoColumns) {
+// The page of the test below, its photograph's upper lightTop rows as light as the paper.
+void ExpectPictureOnTheGutterSetApart(int lightTop) {
     CFixedModelObjectRatings ratings;
     const CObjectPageServices services;
     TextColumnServices().ExtractColumn = &ColumnWithPictures;
@@ -803,11 +807,12 @@ TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoCo
             page.Line(left, top, right, k + 7 * column);
         }
     }
-    // The photograph: one object too large to be a word over pieces of word size that
-    // fill it, as a scan's photograph breaks up.
-    page.Word(photograph, CQuality::Minimum);
-    for (int y = photograph.top + 3; y + 30 < photograph.bottom; y += 41) {
-        for (int x = photograph.left + 5; x + 40 < photograph.right; x += 47) {
+    // The photograph's dark part: one object too large to be a word over pieces of word
+    // size that fill it, as a scan's photograph breaks up.
+    const CRectangularArea dark(photograph.left, photograph.top + lightTop, photograph.right, photograph.bottom);
+    page.Word(dark, CQuality::Minimum);
+    for (int y = dark.top + 3; y + 30 < dark.bottom; y += 41) {
+        for (int x = dark.left + 5; x + 40 < dark.right; x += 47) {
             page.Word(CRectangularArea(x, y, x + 40, y + 30));
         }
     }
@@ -840,5 +845,25 @@ TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoCo
         EXPECT_TRUE(besidePhotograph) << "the lines beside the photograph are not in the column";
         EXPECT_LE(column.right, i == 0 ? 1200 : 2270);
         EXPECT_GE(column.left, i == 0 ? 190 : 1260);
+    }
+}
+
+} // namespace
+
+// Two columns (200-1190 and 1270-2260) under a title whose words run over the gutter,
+// and a photograph set on the gutter (760-1720) with the lines of both columns
+// shortened beside it: no white runs down the gutter past the photograph or the title.
+// The photograph is set apart as an incut, the title read above the columns, and each
+// column holds its own lines, those beside the photograph too. So too where the
+// photograph's upper part is as light as the paper and only its lower part is found as
+// a picture: the text stands back from the whole of it.
+TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoColumns) {
+    struct CCase {
+        const char* name;
+        int lightTop;
+    };
+    for (const CCase& c : {CCase{"a dark photograph", 0}, CCase{"a photograph with a light upper part", 200}}) {
+        SCOPED_TRACE(c.name);
+        ExpectPictureOnTheGutterSetApart(c.lightTop);
     }
 }

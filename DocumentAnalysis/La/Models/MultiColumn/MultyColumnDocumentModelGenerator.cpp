@@ -83,6 +83,49 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
     return text;
 }
 
+// The picture's rectangle with the part above it that the text wrapped round it stands
+// back from as it does beside it (a photograph whose upper part, a pale sky, is as light
+// as the paper and is not found as the picture): the rows between the picture and the
+// nearest letters above it within its width hold letters on both sides, none of them
+// nearer to it than the letters beside it (beyond a text height's play). The picture
+// may start anywhere in the white under those nearest letters: it is taken to start
+// there. Not where those rows are taller than the picture found (a picture between two
+// columns under a title stands below the columns' whole first part).
+CRectangularArea WithLightPartAbove(const CRectangularArea& r, const CWrappingText& wrapping,
+                                    const OxObj::CArray<CImageObject*>& objects, int textHeight) {
+    int above = INT_MIN;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.Height() <= 2 * textHeight && o.bottom <= r.top && o.right > r.left && o.left < r.right) {
+            above = std::max<int>(above, o.bottom);
+        }
+    }
+    if (above == INT_MIN || r.top - above <= 3 * textHeight || r.top - above > r.Height()) {
+        return r;
+    }
+    bool left = false;
+    bool right = false;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.Height() > 2 * textHeight || o.top < above || o.bottom > r.top) {
+            continue;
+        }
+        if (o.right <= r.left && o.right <= wrapping.LeftEdge + textHeight) {
+            left = true;
+        } else if (o.left >= r.right && o.left >= wrapping.RightEdge - textHeight) {
+            right = true;
+        } else {
+            return r;
+        }
+    }
+    if (!left || !right) {
+        return r;
+    }
+    CRectangularArea grown = r;
+    grown.top = above;
+    return grown;
+}
+
 // The picture's rectangle with a caption set under it inside the wrapping text: the
 // letters that start within two text heights below it and lie within its width. The
 // white between the picture and the wrapping text runs on beside the caption; where a
@@ -116,6 +159,54 @@ CRectangularArea WithCaptionBelow(const CRectangularArea& r, const CWrappingText
         }
     }
     return CRectangularArea::UnionOf(r, caption);
+}
+
+// The rows of the lines at the head of two neighbouring columns that reach over the
+// middle of the gutter into the other column: the bound between the columns steps round
+// the end of such a line (a title whose last word ends past the gutter) instead of
+// cutting it, so the line lies wholly in one column region. The gutter is the white
+// between the two columns' text in the rows from headLimit to bodyBottom; the lines are
+// letters (smaller than largest on their shorter side) that start above headLimit. No
+// row is added where the columns' text leaves no white between them there.
+void AddLinesSteppedRound(const std::vector<CRectangularArea>& left, const std::vector<CRectangularArea>& right,
+                          int headLimit, int bodyBottom, int largest, std::vector<std::pair<int, int>>& rows) {
+    int leftEdge = INT_MIN;
+    int rightEdge = INT_MAX;
+    for (const CRectangularArea& r : left) {
+        if (r.top >= headLimit && r.bottom <= bodyBottom) {
+            leftEdge = std::max<int>(leftEdge, r.right);
+        }
+    }
+    for (const CRectangularArea& r : right) {
+        if (r.top >= headLimit && r.bottom <= bodyBottom) {
+            rightEdge = std::min<int>(rightEdge, r.left);
+        }
+    }
+    if (leftEdge == INT_MIN || rightEdge == INT_MAX || leftEdge >= rightEdge) {
+        return;
+    }
+    const int middle = (leftEdge + rightEdge) / 2;
+    for (const bool fromLeft : {true, false}) {
+        const std::vector<CRectangularArea>& own = fromLeft ? left : right;
+        for (const CRectangularArea& r : own) {
+            const bool over = fromLeft ? r.right > middle : r.left < middle;
+            if (!over || r.top >= headLimit || r.MinSide() >= largest) {
+                continue;
+            }
+            // A letter of a line, not a speck alone in the gutter: an object of like
+            // height on its row, on the side of its own column, closer than its height.
+            const bool inLine = std::any_of(own.begin(), own.end(), [&](const CRectangularArea& o) {
+                const int gap = fromLeft ? r.left - o.right : o.left - r.right;
+                const int low = std::min(o.Height(), r.Height());
+                const int overlap = std::min(o.bottom, r.bottom) - std::max(o.top, r.top);
+                return &o != &r && gap >= 0 && gap < r.Height() && std::max(o.Height(), r.Height()) <= 2 * low &&
+                       2 * overlap >= low;
+            });
+            if (inLine) {
+                rows.emplace_back(r.top, r.bottom);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -194,7 +285,8 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
     if (context.HasMode(MultyColumnNestedMode)) {
         return;
     }
-    // The page's objects in the work rectangle; some must be too large to be letters.
+    // The page's objects in the work rectangle. A photograph need hold no object too
+    // large to be a letter: the image's thresholding may break a pale one into pieces.
     OxObj::CArray<CImageObject*> inWork;
     OxObj::CArray<const CImageObject*> large;
     const CImageObjectList& all = context.GetObjects().Objects();
@@ -205,9 +297,6 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
                 large.Add(object);
             }
         }
-    }
-    if (large.IsEmpty()) {
-        return;
     }
     SetApartWrappedPictures(context, inWork);
     // Read as one column, the lines of three or more columns run on across the gutters
@@ -239,7 +328,9 @@ void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocument
         if (object->Kind() != DMOK_Picture || InGutterPicture(object->Rect())) {
             continue;
         }
-        const CRectangularArea r = object->Rect();
+        const CRectangularArea found = object->Rect();
+        const CRectangularArea r =
+                WithLightPartAbove(found, WrappingText(found, inWork, textHeight), inWork, textHeight);
         const CWrappingText wrapping = WrappingText(r, inWork, textHeight);
         if (wrapping.Wrapped) {
             CTextColumnIncut incut;
@@ -694,10 +785,14 @@ int CMultyColumnDocumentModelGenerator::FindHeadLinesCutByBounds(const std::vect
             }
         }
     }
+    const int headLimit = workRect.top + workRect.Height() / 3;
+    for (size_t i = 0; i + 1 < byColumn.size(); i++) {
+        AddLinesSteppedRound(byColumn[i], byColumn[i + 1], headLimit, workRect.top + 2 * workRect.Height() / 3,
+                             4 * textHeight, cutRows);
+    }
     if (cutRows.empty()) {
         return -1;
     }
-    const int headLimit = workRect.top + workRect.Height() / 3;
     // Lines cut lower down are no title over the columns: the bounds run through text
     // of one column there, and this reading is left as it is.
     int headBottom = -1;

@@ -107,10 +107,11 @@ public:
     // The bottom of the lines at the head of the work rectangle that the bounds cut at a
     // word's spacing (a title of large type whose words run across a gutter): two
     // objects side by side in neighbouring column regions, of like height, on one line,
-    // closer than their height. -1 when the bounds cut no such line, when they cut one
-    // below the upper third of the work rectangle (then they run through text of one
-    // column), or when text stands side by side in two columns above the lines so cut
-    // (then these are no head of the columns).
+    // closer than their height; or a line at the head that reaches over the middle of a
+    // gutter, round whose end the bound steps. -1 when the bounds cut no such line, when
+    // they cut one below the upper third of the work rectangle (then they run through
+    // text of one column), or when text stands side by side in two columns above the
+    // lines so cut (then these are no head of the columns).
     int FindHeadLinesCutByBounds(const std::vector<Rgn::CRegion>& columnRegions) const;
     // The end of a head over the columns that the bounds, beginning at boundsTop, could
     // not cross: the bottom of the objects that start more than a line above it, at
