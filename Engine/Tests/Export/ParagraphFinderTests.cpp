@@ -980,6 +980,34 @@ TEST(FontStyleFinder, AFaceWithoutRunningTextWeighsAsItsStrokesDraw) {
     EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(3, false));
 }
 
+// A word in capitals measures heavier than small letters of its face (its stems run the height of a
+// capital): a plain running head in capitals without serifs, measured a seventh heavier than the
+// running text of its face beside a serif body, stays plain in every word, as the same head in small
+// letters does; a bold heading in capitals stays bold, and so does a bold word in capitals among
+// plain ones.
+TEST(FontStyleFinder, WordsInCapitalsWeighAsTheirFacesSmallLetters) {
+    const CWeighedParagraph sansNote = {
+            {"Stalls open at first light by the church", "and close when the bell rings at noon"},
+            TDocFontFamily::Sans,
+            {1.27, 1.25, 1.28, 1.26, 1.24, 1.28, 1.27, 1.25, 1.27, 1.26, 1.28, 1.24, 1.26, 1.27, 1.25, 1.26}};
+    const std::vector<CDocParagraph> page = MarkWeighedPage({
+            {{"THE MARKET POST"}, TDocFontFamily::Sans, {1.49, 1.45, 1.41}, 8},
+            {{"The Market Post"}, TDocFontFamily::Sans, {1.30, 1.29, 1.26}, 8},
+            serifBody,
+            sansNote,
+            {{"IN BRIEF TODAY"}, TDocFontFamily::Sans, {2.05, 2.0, 2.1}},
+            {{"Stalls CLOSED on Sunday"}, TDocFontFamily::Sans, {1.26, 2.0, 1.27, 1.25}},
+            serifBody,
+    });
+    EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(3, false));
+    EXPECT_FALSE(page[0].Bold);
+    EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(3, false));
+    EXPECT_EQ(BoldWords(page[3]), std::vector<bool>(16, false));
+    EXPECT_EQ(BoldWords(page[4]), std::vector<bool>(3, true));
+    EXPECT_TRUE(page[4].Bold);
+    EXPECT_EQ(BoldWords(page[5]), (std::vector<bool>{false, true, false, false}));
+}
+
 TEST(DocParagraph, TextJoinsLinesAndHyphens) {
     CDocParagraph paragraph;
     paragraph.Lines = {Line("a well-", 0, 0), Line("known ex\u00AD", 0, 75), Line("ample -", 0, 150),

@@ -342,4 +342,70 @@ TEST(PicturePagesFit, ColumnsInterruptedByAPictureAcrossThemStayOneSection) {
     }
 }
 
+// A landscape page of four columns: a title and a byline over the first two, a photograph across the
+// top of the last two with its caption under it, a pull quote across the second and third columns,
+// and the text of the last two columns under the photograph. The layout reads the photograph after
+// the second column's text above the pull quote, or after the whole second column. Either way the
+// columns are one section of four, the pull quote in a frame at its place between the second
+// column's text above and below it, the caption kept; one page, in DOCX and in RTF.
+TEST(PicturePagesFit, PullQuoteAcrossColumnsBesideAPhotographKeepsTheColumnsOneSection) {
+    const OxObj::CRect photograph(1680, 245, 3120, 1005);
+    const std::string quote = "We have waited three hundred years";
+    for (const bool photographBeforeQuote : {true, false}) {
+        SCOPED_TRACE(photographBeforeQuote ? "photograph read before the pull quote" : "photograph read after");
+        CExportFixture fixture({CTestPage{792, 612, "", false}});
+        fixture.AddTextBlock(0, {{{170, 280, 1400, 380}, "A bridge for the town"}});
+        fixture.AddTextBlock(0, {{{175, 445, 1050, 490}, "By the valley's own writer"}});
+        const auto addColumn = [&fixture](int left, int right, int top, int bottom, const std::string& first) {
+            fixture.AddTextBlock(0, ShortLines(left, right, top, bottom, first, "the stalls line "), 0, true);
+        };
+        const auto addPhotograph = [&]() {
+            fixture.AddPicture(0, photograph);
+            fixture.AddTextBlock(0, {{{1685, 1020, 2380, 1055}, "The old bridge at dawn."}});
+        };
+        addColumn(160, 865, 565, 2300, "Column 1 begins");
+        addColumn(930, 1615, 565, 1250, "Column 2 above");
+        if (photographBeforeQuote) {
+            addPhotograph();
+        }
+        fixture.AddTextBlock(0, {{{960, 1350, 1960, 1420}, quote}, {{960, 1430, 1700, 1500}, "for this bridge."}}, 0,
+                             true);
+        addColumn(935, 1620, 1580, 2270, "Column 2 below");
+        if (!photographBeforeQuote) {
+            addPhotograph();
+        }
+        addColumn(1690, 2385, 1125, 1270, "Column 3 above");
+        addColumn(1690, 2385, 1580, 2270, "Column 3 below");
+        addColumn(2440, 3125, 1125, 2265, "Column 4 begins");
+        const std::string docx = fixture.File("quote.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        ExpectInOrder(TextsOf(document, "w:t"),
+                      {"Column 1 begins", "Column 2 above", "Column 2 below", "Column 3 above", "Column 4 begins"});
+        EXPECT_EQ(Count(document, "<w:cols w:num=\"4\""), 1);
+        ExpectOneSectionOfColumns(document, "Column 1 begins", "Column 4 begins", 4);
+        EXPECT_NE(document.find("The old bridge at dawn."), std::string::npos) << "the caption is lost";
+        const size_t quoted = document.find(quote);
+        ASSERT_NE(quoted, std::string::npos);
+        const size_t quoteStart = document.rfind("<w:p>", quoted);
+        ASSERT_NE(quoteStart, std::string::npos);
+        EXPECT_NE(document.substr(quoteStart, quoted - quoteStart).find("<w:framePr"), std::string::npos)
+                << "the pull quote stands in the flow";
+        ExpectOnePage(fixture, docx);
+        const std::string rtfPath = fixture.File("quote.rtf");
+        ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+        const std::string rtf = ReadFile(rtfPath);
+        // Sections of columns: only the one of four (the title's section is of one column).
+        std::vector<int> columnCounts;
+        static const std::regex rtfCols("\\\\cols(\\d+)");
+        for (std::sregex_iterator it(rtf.begin(), rtf.end(), rtfCols), end; it != end; ++it) {
+            if (const int count = std::stoi((*it)[1].str()); count > 1) {
+                columnCounts.push_back(count);
+            }
+        }
+        EXPECT_EQ(columnCounts, std::vector<int>{4});
+        ExpectOnePage(fixture, rtfPath);
+    }
+}
+
 } // namespace EngineTesting

@@ -2756,15 +2756,26 @@ private:
             }
             CDocSection& section = sections.back();
             CDocColumn* target = nullptr;
-            // The columns the item meets (a column without a rectangle yet meets any), the last of them the target.
+            // The columns the item meets, the last of them the target. A column without a rectangle yet
+            // (one a photograph beside the columns opened, whose text comes under it) takes an item that
+            // meets no other column: one that meets the columns read so far (a pull quote set across the
+            // column beside the photograph and the one under it) is placed among them as though the
+            // photograph, out of the flow, were read later.
             int overlapping = 0;
             const auto meet = [&]() {
                 overlapping = 0;
+                CDocColumn* open = nullptr;
                 for (CDocColumn& column : section.Columns) {
-                    if (column.Rect.IsEmpty() || Overlap(placed.Rect, column.Rect)) {
+                    if (column.Rect.IsEmpty()) {
+                        open = &column;
+                    } else if (Overlap(placed.Rect, column.Rect)) {
                         overlapping++;
                         target = &column;
                     }
+                }
+                if (overlapping == 0 && open != nullptr) {
+                    overlapping = 1;
+                    target = open;
                 }
             };
             if (frames && EndsUnderColumns(items, i, section)) {

@@ -22,6 +22,11 @@ constexpr double plainStrokeRatio = 1.15;
 // serifs, without, of one width): plain side notes, captions and running
 // titles without serifs measured 1.1 to 1.35 times the serif body beside them.
 constexpr double faceStrokes[] = {1.0, 1.25, 1.0};
+// A word in capitals draws its stems to the height of a capital, where small letters draw them to
+// the x-height with more of their ink in curves and stroke ends: for the same face and em its strokes
+// measure about a seventh heavier (a plain running head in capitals without serifs measured 1.1 to
+// 1.2 times the small letters beside it in its face), and it is weighed as that much lighter.
+constexpr double capitalsStrokes = 1.15;
 // The running text of a face is set no larger than the page's body, with the
 // slack of a size rounded to half points.
 constexpr double runningTextGrowth = 0.1;
@@ -56,6 +61,20 @@ CWeights WeightsOf(const std::vector<double>& shares) {
         strays.push_back(std::abs(share - middle));
     }
     return {middle, std::max(boldStrokeRatio * middle, middle + boldStrays * Median(strays))};
+}
+
+// Latin capitals and small letters, of ASCII and Latin-1 (the multiplication and division signs aside).
+bool IsCapitalLetter(char16_t code) {
+    return (code >= u'A' && code <= u'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7);
+}
+bool IsSmallLetter(char16_t code) {
+    return (code >= u'a' && code <= u'z') || (code >= 0xDF && code <= 0xFF && code != 0xF7);
+}
+
+// Whether the word is set in capitals: two capitals at least and no small letter.
+bool InCapitals(const CDocWord& word) {
+    return std::none_of(word.Text.begin(), word.Text.end(), IsSmallLetter) &&
+           std::count_if(word.Text.begin(), word.Text.end(), IsCapitalLetter) >= 2;
 }
 
 OxObj::CRect InsidePage(const OxObj::CRect& word, const CPageRaster& page) {
@@ -194,7 +213,8 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
         for (CDocLine& line : paragraph->Lines) {
             for (CDocWord& word : line.Words) {
                 const bool measurable = Measurable(word);
-                const double share = measurable ? StrokeShare(word, page, em) : 0;
+                const double share =
+                        measurable ? StrokeShare(word, page, em) / (InCapitals(word) ? capitalsStrokes : 1.0) : 0;
                 words.push_back(&word);
                 paragraphOf.push_back(p);
                 shares.push_back(share);

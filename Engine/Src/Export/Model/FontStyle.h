@@ -6,7 +6,9 @@
 // ink w * l and edges 2 * l along its sides) and taken as a share of the
 // em of its paragraph's size, so that a larger heading is not bold for its
 // size alone; a word whose share stands well above the middle share of the
-// page's words is bold. A face without serifs measures heavier for its em
+// page's words is bold. A word in capitals, whose stems run the height of a
+// capital, measures heavier than small letters of its face and is weighed so
+// much lighter. A face without serifs measures heavier for its em
 // than one with serifs: where the page holds running text in it, that text's
 // middle share weighs its paragraphs. A word of a bold paragraph whose share
 // neither tells bold nor plainly regular takes its paragraph's bold. A page
