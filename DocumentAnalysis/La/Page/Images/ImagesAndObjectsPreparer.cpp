@@ -554,6 +554,22 @@ void CImagesAndObjectsPreparer::CopyFromParent(const Rgn::CRegion& region, CExtr
     }
 }
 
+OxObj::CPtr<CImagesAndObjectsStore> CImagesAndObjectsPreparer::CopyPageLists(CImagesAndObjectsStore& source,
+                                                                             CImagePreprocessingData* data,
+                                                                             bool withLetters) {
+    Image::IImageDocument* document = source.Document;
+    const OxObj::CRect page(0, 0, document->GetWidth(), document->GetHeight());
+    OxObj::CPtr<CImagesAndObjectsStore> copy(new CImagesAndObjectsStore(document, page));
+    CImagesAndObjectsPreparer preparer(source);
+    preparer.NeedObjects = withLetters;
+    preparer.NeedWhiteObjects = withLetters;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
+    preparer.SetPreprocessingData(data);
+    preparer.Prepare(Rgn::CRegion(page), static_cast<IBlockPreprocessingParams*>(nullptr), copy);
+    return copy;
+}
+
 int CImagesAndObjectsPreparer::ComputeClosingRadius(CExtractedImageObjects& set, const Rgn::CRegion& region,
                                                     Rgn::CRegion& zones) {
     if (!zones.IsEmpty()) {
