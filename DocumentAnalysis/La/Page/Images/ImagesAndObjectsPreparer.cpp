@@ -567,6 +567,13 @@ OxObj::CPtr<CImagesAndObjectsStore> CImagesAndObjectsPreparer::CopyPageLists(CIm
     preparer.NeedDottedSeparators = true;
     preparer.SetPreprocessingData(data);
     preparer.Prepare(Rgn::CRegion(page), static_cast<IBlockPreprocessingParams*>(nullptr), copy);
+    if (!withLetters) {
+        // The rules are read without the page's pixels and without its image
+        // of labelled components: the copy, which lives through the
+        // recognition, does not hold them.
+        copy->GetImageView().SetBinarisedImage(OxObj::CPtr<CRLEImageData>());
+        copy->GetExtractedObjects().BlackComponentsImage() = OxObj::CPtr<CIndexedRLEImage>();
+    }
     return copy;
 }
 

@@ -109,6 +109,8 @@ public:
     // its own view, its solid and dotted rules and, withLetters, its letters,
     // words and white objects, each copied from the source's lists as they are
     // now. The stages that change the source later leave the copy as it is.
+    // Without letters the copy serves the rules alone: its view keeps no
+    // pixels and its objects no image of labelled components.
     static OxObj::CPtr<CImagesAndObjectsStore> CopyPageLists(CImagesAndObjectsStore& source,
                                                              CImagePreprocessingData* data, bool withLetters);
 
