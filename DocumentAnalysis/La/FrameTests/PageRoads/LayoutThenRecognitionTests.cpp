@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -23,7 +22,6 @@
 #include "Host/Layout.h"
 #include "Host/Params.h"
 #include "Host/Text.h"
-#include "Lingotab/LanguageIds.h"
 
 namespace {
 
@@ -32,13 +30,7 @@ using OxObj::CPtr;
 // Two paragraphs under a heading, a solid rule between them and a dotted
 // leader line below, at 300 dpi: grey, or cut to black and white.
 std::string DrawPage(bool blackAndWhite) {
-    if (QGuiApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "LAFrameTests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication application(argc, argv);
-    }
+    EnsureDrawingApplication();
     QImage image(1700, 1500, QImage::Format_Grayscale8);
     image.fill(255);
     {
@@ -78,13 +70,6 @@ std::string DrawPage(bool blackAndWhite) {
     return path;
 }
 
-class CSilentCallback : public IAnalysisProgressCallback, public OxObj::CObject {
-public:
-    bool OnStep(int, int) override { return true; }
-    bool OnProgress(int) override { return true; }
-    void OnMessage(int, const OxObj::CUnicodeString&, int) override {}
-};
-
 // What a page's layout holds after the recognition: every block's kind,
 // rectangle and text, and every separator, one line each.
 std::vector<std::string> LayoutLines(IAnalysisPage* page) {
@@ -115,18 +100,17 @@ std::vector<std::string> LayoutLines(IAnalysisPage* page) {
 std::vector<std::string> ReadPage(const std::string& path, bool oneCall, int& flags) {
     CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
     CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
-    CPtr<IPageProcessingParams> processing = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-    const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
-    processing->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
+    // Tables and pictures are searched for, as a conversion does.
+    CPtr<IPageProcessingParams> processing = EnglishPageParams(0x18);
     CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
-    CPtr<CSilentCallback> callback(new CSilentCallback);
+    CRecordingCallback callback;
     flags = 0;
     if (oneCall) {
-        analyzer->AnalyzeLayoutAndRecognize(page.Get(), processing.Get(), synthesis.Get(), &flags, callback.Get(),
-                                            callback.Get());
+        analyzer->AnalyzeLayoutAndRecognize(page.Get(), processing.Get(), synthesis.Get(), &flags, &callback,
+                                            &callback);
     } else {
-        analyzer->AnalyzeLayout(page.Get(), processing.Get(), &flags, callback.Get());
-        analyzer->AnalyzeLayoutWithRecognition(page.Get(), synthesis.Get(), &flags, callback.Get());
+        analyzer->AnalyzeLayout(page.Get(), processing.Get(), &flags, &callback);
+        analyzer->AnalyzeLayoutWithRecognition(page.Get(), synthesis.Get(), &flags, &callback);
     }
     return LayoutLines(page.Get());
 }
