@@ -286,10 +286,15 @@ void CDocumentAnalyzerManager::AnalyzeLayout(IAnalysisPage* page, IPageProcessin
     if (analysis.Request->GetBuiltPreprocessingData() != nullptr) {
         StorePreprocessingData(analysis.Request->GetBuiltPreprocessingData(), layout);
     }
+    ApplyAnalysisToPage(page, transform, analysis);
+    // A page the analysis turned or inverted is recognised on its new image:
+    // the copy of the objects of the image analysed would only take room.
     if (pageObjects != nullptr) {
         *pageObjects = analysis.Request->GetPageObjectsCopy();
+        if (!pageObjects->IsNull() && (*pageObjects)->Document != page->GetImageDocument()) {
+            pageObjects->Release();
+        }
     }
-    ApplyAnalysisToPage(page, transform, analysis);
     if (HasNoOwnObjects(GetPageObjectSource(page).Get())) {
         CRequestAndResultArray analyses;
         analyses.Add(analysis);
