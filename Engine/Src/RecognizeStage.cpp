@@ -296,11 +296,12 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
         } else if (ToBeAnalysed(layoutPage.Get())) {
             PreparePageForAnalysis(page, layoutPage.Get(), tools.params.Get(), tools.analyzer.Get());
             CPtr<CWorkerProgress> analysis(new CWorkerProgress(run, index, 0, analysisEnd));
-            tools.analyzer->AnalyzeLayout(layoutPage.Get(), tools.params.Get(), &result.flags, analysis.Get());
+            CPtr<CWorkerProgress> recognition(new CWorkerProgress(run, index, analysisEnd, 100));
+            // The layout and the recognition of its blocks in one call, which
+            // extracts the page's objects once for both.
+            tools.analyzer->AnalyzeLayoutAndRecognize(layoutPage.Get(), tools.params.Get(), tools.synthesis.Get(),
+                                                      &result.flags, analysis.Get(), recognition.Get());
             if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
-                CPtr<CWorkerProgress> recognition(new CWorkerProgress(run, index, analysisEnd, 100));
-                tools.analyzer->AnalyzeLayoutWithRecognition(layoutPage.Get(), tools.synthesis.Get(), &result.flags,
-                                                             recognition.Get());
                 Export::CPictureEnhancer::MeasurePictures(page, layoutPage.Get(), tools.analyzer.Get());
                 if (tools.measureWords && batchPage) {
                     // Measured while the image is held: the export need not

@@ -241,11 +241,13 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
     // Tables and pictures are searched for, as a conversion does.
     processing->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | extraPageFlags);
     OxObj::CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
-    if (operation == "layout" || operation == "recognition") {
+    if (operation == "layout") {
         analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());
-        if (operation == "recognition") {
-            analyzer->AnalyzeLayoutWithRecognition(page, synthesis.Get(), &output.flags, log.Get());
-        }
+        output.analysed = true;
+    } else if (operation == "recognition") {
+        // As a conversion reads a page: its layout, then the blocks found.
+        analyzer->AnalyzeLayoutAndRecognize(page, processing.Get(), synthesis.Get(), &output.flags, log.Get(),
+                                            log.Get());
         output.analysed = true;
     } else if (operation == "regions") {
         analyzer->AnalyzeLayoutInRegions(page, WholePageRegion(document).Get(), &output.flags, log.Get());

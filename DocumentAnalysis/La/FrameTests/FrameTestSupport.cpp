@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
+
 #include "EngineHost/EngineHost.h"
 #include "HostTestSupport.h"
 #include "Lingotab/LanguageIds.h"
@@ -95,6 +97,16 @@ OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer() {
         loaded = true;
     }
     return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+}
+
+void EnsureDrawingApplication() {
+    if (QGuiApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "LAFrameTests";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication application(argc, argv);
+    }
 }
 
 OxObj::CPtr<IPageProcessingParams> EnglishPageParams(std::uint32_t pageFlags) {

@@ -88,6 +88,10 @@ inline constexpr const WCHAR* FrameTestUserRoot = u"Software\\Zentu\\LAFrameTest
 // The path of a file of the program folder (where the modules are).
 OxObj::CUnicodeString ProgramFolderFile(const char* name);
 
+// A Qt application on the offscreen platform, made once, for the tests that
+// draw their pages with Qt's fonts.
+void EnsureDrawingApplication();
+
 // The analyzer of LA.so, loaded by path from the program folder.
 OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer();
 

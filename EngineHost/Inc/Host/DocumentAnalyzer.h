@@ -84,4 +84,13 @@ public:
     virtual void DetectOrientationAndSplitPage(IAnalysisPage* page, IPageAnalysisParams* params, int* orientation,
                                                OxObj::CArray<OxObj::CRect>* pages, int* flags,
                                                IAnalysisProgressCallback* callback) = 0;
+    // slot 22: AnalyzeLayout, then, unless it was cancelled or found no block,
+    // AnalyzeLayoutWithRecognition of the blocks found, each with its own
+    // callback and as each alone would: the page's objects the layout
+    // extracted are copied for the recognition, which need not extract them
+    // again.
+    virtual void AnalyzeLayoutAndRecognize(IAnalysisPage* page, IPageProcessingParams* params,
+                                           IPageSynthesisParams* synthesisParams, int* flags,
+                                           IAnalysisProgressCallback* layoutCallback,
+                                           IAnalysisProgressCallback* recognitionCallback) = 0;
 };

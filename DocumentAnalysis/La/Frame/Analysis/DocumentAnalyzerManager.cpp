@@ -84,6 +84,9 @@ void CDocumentAnalyzerManager::AnalyzePage(CRequestAndResult& pair, const CProgr
     CRequestAndResult own;
     own.Request =
             new CDocumentAnalyzerRequest(document, region, params, ownObjects, data, inversionCheck, orientationCheck);
+    if (keepPageObjectsCopy) {
+        own.Request->KeepPageObjectsCopy();
+    }
     {
         // A page with its own objects is read from them; the image analysis
         // covers what they leave open.
@@ -97,6 +100,9 @@ void CDocumentAnalyzerManager::AnalyzePage(CRequestAndResult& pair, const CProgr
             image.Request = new CDocumentAnalyzerRequest(document, region, params, ownObjects, data, inversionCheck,
                                                          orientationCheck);
             image.Request->SetOwnText(read.GetOwnWords(), read.GetUntrustedWords(), read.GetReadArea());
+            if (keepPageObjectsCopy) {
+                image.Request->KeepPageObjectsCopy();
+            }
             CGeneralDocumentAnalyzer general(range);
             RunAnalyzer(image, general, range);
             own = image;
@@ -260,8 +266,10 @@ void CDocumentAnalyzerManager::DetectTableProperties(CDocumentAnalyzerRequest& r
     }
 }
 
-void CDocumentAnalyzerManager::AnalyzeLayout(IAnalysisPage* page, IPageProcessingParams* params) {
+void CDocumentAnalyzerManager::AnalyzeLayout(IAnalysisPage* page, IPageProcessingParams* params,
+                                             OxObj::CPtr<CImagesAndObjectsStore>* pageObjects) {
     CSessionParametersScope scope(*this, BuildSessionParameters(params));
+    keepPageObjectsCopy = pageObjects != nullptr;
     CLAProgressMonitor monitor(MakeRange(0, 100));
     IPageLayout* layout = page->GetLayout();
     OxObj::CPtr<IPageObjectSource> ownObjects = GetPageObjectSource(page);
@@ -274,10 +282,19 @@ void CDocumentAnalyzerManager::AnalyzeLayout(IAnalysisPage* page, IPageProcessin
         OX_INTERNAL_ERROR_AT("Object", 245);
         return;
     }
+    keepPageObjectsCopy = false;
     if (analysis.Request->GetBuiltPreprocessingData() != nullptr) {
         StorePreprocessingData(analysis.Request->GetBuiltPreprocessingData(), layout);
     }
     ApplyAnalysisToPage(page, transform, analysis);
+    // A page the analysis turned or inverted is recognised on its new image:
+    // the copy of the objects of the image analysed would only take room.
+    if (pageObjects != nullptr) {
+        *pageObjects = analysis.Request->GetPageObjectsCopy();
+        if (!pageObjects->IsNull() && (*pageObjects)->Document != page->GetImageDocument()) {
+            pageObjects->Release();
+        }
+    }
     if (HasNoOwnObjects(GetPageObjectSource(page).Get())) {
         CRequestAndResultArray analyses;
         analyses.Add(analysis);
@@ -465,7 +482,8 @@ void CDocumentAnalyzerManager::FindTreeSeparators(Image::IImageDocument* documen
 
 CImagesAndObjectsStore& CDocumentAnalyzerManager::GetPageStore(Image::IImageDocument* document,
                                                                CImagePreprocessingData* stored) {
-    if (pageStore.IsNull() || pageStore->Document != document) {
+    if (pageStore.IsNull() || pageStore->Document != document || pageStore->ExtractedObjects.IsNull() ||
+        !pageStore->ExtractedObjects->Objects().IsFilled()) {
         CImagesAndObjectsPreparer preparer(document);
         preparer.NeedObjects = true;
         preparer.NeedWhiteObjects = true;

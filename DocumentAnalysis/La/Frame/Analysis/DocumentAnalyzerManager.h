@@ -61,7 +61,10 @@ public:
     // stores the preprocessing data, gives a turned or inverted page its new
     // image, sets the layout's size, effective rectangle and split position,
     // and writes the found blocks into the emptied layout.
-    void AnalyzeLayout(IAnalysisPage* page, IPageProcessingParams* params);
+    // Given pageObjects, it receives the copy of the page's objects that the
+    // analysis made for the page's recognition (null when it could make none).
+    void AnalyzeLayout(IAnalysisPage* page, IPageProcessingParams* params,
+                       OxObj::CPtr<CImagesAndObjectsStore>* pageObjects = nullptr);
     // The frame of an operation whose stage does not exist: the top monitor
     // runs from 0 to 100 under the given parameter set and the caller is told,
     // with the named warning, which stage is not available.
@@ -167,7 +170,11 @@ public:
     DWORD GetSynthesisFlags() const;
 
     // The recognition operations.
-    void AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, const CLABlockArray& blocks);
+    // A page store given (the copy AnalyzeLayout made in the same call frame)
+    // stands for the call's page store when it is of the page's image and the
+    // layout's preprocessing data.
+    void AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, const CLABlockArray& blocks,
+                                      CImagesAndObjectsStore* givenPageStore = nullptr);
     void RecognizeAndSynthesize(IAnalysisPage* page, IPageProcessingParams* params,
                                 IPageSynthesisParams* synthesisParams);
     void RecognizeInRegions(IAnalysisPage* page, IPageSynthesisParams* params, const CLABlockArray& blocks);
@@ -299,6 +306,8 @@ private:
     OxObj::CArray<CBlockBarcode> pendingBarcodes;
     // The page store of GetPageStore; it lives for the call.
     OxObj::CPtr<CImagesAndObjectsStore> pageStore;
+    // The analysis passes keep a copy of the page's objects for its recognition.
+    bool keepPageObjectsCopy = false;
     // A store over the whole page prepared with the lists the preparer asks
     // for, from the layout's stored preprocessing data when it fits the image.
     static OxObj::CPtr<CImagesAndObjectsStore> PreparePageStore(Image::IImageDocument* document,

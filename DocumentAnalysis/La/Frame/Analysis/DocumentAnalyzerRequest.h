@@ -52,6 +52,16 @@ public:
     const std::vector<OxObj::CRect>& GetUntrustedWords() const { return untrustedWords; }
     const Rgn::CRegion& GetReadArea() const { return readArea; }
 
+    // Asks the preparation of the page's store to keep a copy of the objects
+    // a recognition of the same page reads (letters and words, white objects,
+    // solid and dotted rules), made before any stage of the analysis changes
+    // the store's lists; null until made, and when the preparation could not
+    // give what a recognition's own extraction gives.
+    void KeepPageObjectsCopy() { keepPageObjectsCopy = true; }
+    bool KeepsPageObjectsCopy() const { return keepPageObjectsCopy; }
+    void SetPageObjectsCopy(const OxObj::CPtr<CImagesAndObjectsStore>& copy) { pageObjectsCopy = copy; }
+    OxObj::CPtr<CImagesAndObjectsStore> GetPageObjectsCopy() const { return pageObjectsCopy; }
+
     // The flag word of the first sub-object (page flags); 0 without one.
     DWORD GetProcessingFlags() const;
     // The flag word of the third sub-object (text-block parameters); 0 without one.
@@ -78,6 +88,8 @@ private:
     std::vector<CXTextObject> ownWords;
     std::vector<OxObj::CRect> untrustedWords;
     Rgn::CRegion readArea;
+    bool keepPageObjectsCopy = false;
+    OxObj::CPtr<CImagesAndObjectsStore> pageObjectsCopy;
 };
 
 // What a pass returns: its request and its result (either may be null before

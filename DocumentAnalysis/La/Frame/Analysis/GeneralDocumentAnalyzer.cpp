@@ -34,6 +34,21 @@ int PageResolution(Image::IImageDocument* document) {
     return document->GetImage()->GetInfo()->GetHorizontalResolution();
 }
 
+// Whether the store the preparer filled over the region holds what a
+// recognition's own page store would extract: the whole page of its own
+// image, read at the extraction's usual resolution and options, with no
+// closing of dots or matrix print that the two extractions could apply apart.
+bool GivesRecognitionLists(const CImagesAndObjectsPreparer& preparer, const CImagesAndObjectsStore& store,
+                           const Rgn::CRegion& region, const CImagePreprocessingData* data) {
+    Image::IImageDocument* document = store.Document;
+    const OxObj::CRect page(0, 0, document->GetWidth(), document->GetHeight());
+    Image::IRegion* matrix = data != nullptr ? data->GetMatrixRegion() : nullptr;
+    return data != nullptr && !preparer.LowExtractionResolution && !preparer.ExtractorOption6 && !preparer.CJKText &&
+           !preparer.NeedVertical && !preparer.AddDocumentModeBit16 && store.ModifiedDocument.IsNull() &&
+           !store.ExtractedObjects.IsNull() && region.IsEqual(Rgn::CRegion(page)) && data->GetClosingRadius() <= 0 &&
+           (matrix == nullptr || matrix->IsEmpty());
+}
+
 } // namespace
 
 CGeneralDocumentAnalyzer::~CGeneralDocumentAnalyzer() = default;
@@ -46,12 +61,22 @@ void CGeneralDocumentAnalyzer::PrepareStore(CImagesAndObjectsPreparer& preparer,
     if (!alwaysNewData && data != nullptr && data->IsUsableAt(PageResolution(request.GetImageDocument()))) {
         preparer.SetPreprocessingData(data);
         preparer.Prepare(region, static_cast<IBlockPreprocessingParams*>(nullptr), store);
-        return;
+    } else {
+        IPageProcessingParams* params = request.GetParams();
+        IBinaryAttributes* pageFlags = params != nullptr ? params->GetPageFlags() : nullptr;
+        OxObj::CPtr<CImagePreprocessingData> built = preparer.CreatePreprocessingData(region, pageFlags, false, store);
+        request.SetPreprocessingData(built.Get());
     }
-    IPageProcessingParams* params = request.GetParams();
-    IBinaryAttributes* pageFlags = params != nullptr ? params->GetPageFlags() : nullptr;
-    OxObj::CPtr<CImagePreprocessingData> built = preparer.CreatePreprocessingData(region, pageFlags, false, store);
-    request.SetPreprocessingData(built.Get());
+    // Copied now, before the analysis's stages delete and merge objects of the
+    // store, so that the page's recognition need not extract them again. A
+    // page whose blocks are read on copies keeping its greys takes only the
+    // rules: its letters are extracted block by block.
+    request.SetPageObjectsCopy(OxObj::CPtr<CImagesAndObjectsStore>());
+    CImagePreprocessingData* current = request.GetPreprocessingData();
+    if (request.KeepsPageObjectsCopy() && GivesRecognitionLists(preparer, *store, region, current)) {
+        const bool withLetters = !request.GetImageDocument()->KeepsImageMode();
+        request.SetPageObjectsCopy(CImagesAndObjectsPreparer::CopyPageLists(*store, current, withLetters));
+    }
 }
 
 void CGeneralDocumentAnalyzer::PrepareImagesAndObjects(const Rgn::CRegion& region, bool notCJK, bool notFlag80000,

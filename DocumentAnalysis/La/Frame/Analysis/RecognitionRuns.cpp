@@ -280,12 +280,20 @@ void CDocumentAnalyzerManager::SynthesizeBlocks(IAnalysisPage* page,
 }
 
 void CDocumentAnalyzerManager::AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params,
-                                                            const CLABlockArray& blocks) {
+                                                            const CLABlockArray& blocks,
+                                                            CImagesAndObjectsStore* givenPageStore) {
     CSessionParametersScope scope(*this, BuildSessionParametersWith(nullptr, params));
     CLAProgressMonitor monitor(MakeRange(0, 100));
     IPageLayout* layout = page->GetLayout();
     Image::IImageDocument* document = page->GetImageDocument();
+    CImagePreprocessingData* layoutData = ReadPreprocessingData(layout);
     EnsurePreprocessingData(document, nullptr, layout);
+    // The given store was prepared with the data the layout keeps: new data
+    // (the layout's did not fit the image) would prepare another store.
+    if (givenPageStore != nullptr && givenPageStore->Document == document && layoutData != nullptr &&
+        ReadPreprocessingData(layout) == layoutData) {
+        pageStore = givenPageStore;
+    }
     CRectArray excluded;
     CollectCoveredPictureRects(layout, excluded);
     ResetBlocksForRecognition(blocks);

@@ -127,6 +127,54 @@ void CDocumentAnalyzerImpl::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPag
                  });
 }
 
+void CDocumentAnalyzerImpl::AnalyzeLayoutAndRecognize(IAnalysisPage* page, IPageProcessingParams* params,
+                                                      IPageSynthesisParams* synthesisParams, int* flags,
+                                                      IAnalysisProgressCallback* layoutCallback,
+                                                      IAnalysisProgressCallback* recognitionCallback) {
+    CheckNotNull(page);
+    CheckNotNull(params);
+    CheckNotNull(synthesisParams);
+    // The two operations share one private memory, so that the copy of the
+    // page's objects the layout makes lives on until the recognition has
+    // read it; each has its own session, callback and end of run.
+    CLAHeapManager privateMemory;
+    OxObj::CMemoryManagerSwitcher privateHeap(&GetLAPrivateHeap());
+    OxObj::CPtr<CImagesAndObjectsStore> pageObjects;
+    IPageLayout* layout = nullptr;
+    const auto checkPage = [&] {
+        CheckNotNull(page->GetImageDocument());
+        layout = page->GetLayout();
+        CheckNotNull(layout);
+    };
+    const auto endRun = [&] {
+        CCallerMemoryScope callerMemory;
+        layout->EndOfRun();
+    };
+    checkPage();
+    {
+        CDocumentAnalyzerManager manager(this, layoutCallback, flags);
+        manager.AnalyzeLayout(page, params, &pageObjects);
+    }
+    endRun();
+    const bool cancelled = flags != nullptr && (*flags & AnalysisResultCancelled) != 0;
+    bool noBlocks = false;
+    {
+        CCallerMemoryScope callerMemory;
+        noBlocks = layout->GetBlocks()->GetCount() == 0;
+    }
+    if (cancelled || noBlocks) {
+        return;
+    }
+    checkPage();
+    {
+        CDocumentAnalyzerManager manager(this, recognitionCallback, flags);
+        manager.AnalyzeBlocksWithRecognition(page, synthesisParams, CopyBlockList(layout->GetBlocks()),
+                                             pageObjects.Get());
+    }
+    pageObjects.Release();
+    endRun();
+}
+
 void CDocumentAnalyzerImpl::AnalyzeLayoutWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, int* flags,
                                                          IAnalysisProgressCallback* callback) {
     CheckNotNull(page);

@@ -25,6 +25,10 @@ public:
                                       IAnalysisProgressCallback* callback) override;
     void AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, ILABlockArray* blocks,
                                       int* flags, IAnalysisProgressCallback* callback) override;
+    void AnalyzeLayoutAndRecognize(IAnalysisPage* page, IPageProcessingParams* params,
+                                   IPageSynthesisParams* synthesisParams, int* flags,
+                                   IAnalysisProgressCallback* layoutCallback,
+                                   IAnalysisProgressCallback* recognitionCallback) override;
     void RecognizeAndSynthesize(IAnalysisPage* page, IPageProcessingParams* params,
                                 IPageSynthesisParams* synthesisParams, int* flags,
                                 IAnalysisProgressCallback* callback) override;

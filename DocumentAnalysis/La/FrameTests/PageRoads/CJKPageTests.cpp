@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -46,13 +45,7 @@ const char* const heading = "新しい本の紹介";
 // right to left with letters from top to bottom, or lines from top to bottom; with
 // a heading, a horizontal line above the columns.
 std::string DrawPage(bool vertical, bool withHeading = false) {
-    if (QGuiApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "LAFrameTests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication application(argc, argv);
-    }
+    EnsureDrawingApplication();
     QImage image(1400, 1400, QImage::Format_Grayscale8);
     image.fill(255);
     {

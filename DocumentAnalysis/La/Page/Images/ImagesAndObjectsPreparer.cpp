@@ -554,6 +554,29 @@ void CImagesAndObjectsPreparer::CopyFromParent(const Rgn::CRegion& region, CExtr
     }
 }
 
+OxObj::CPtr<CImagesAndObjectsStore> CImagesAndObjectsPreparer::CopyPageLists(CImagesAndObjectsStore& source,
+                                                                             CImagePreprocessingData* data,
+                                                                             bool withLetters) {
+    Image::IImageDocument* document = source.Document;
+    const OxObj::CRect page(0, 0, document->GetWidth(), document->GetHeight());
+    OxObj::CPtr<CImagesAndObjectsStore> copy(new CImagesAndObjectsStore(document, page));
+    CImagesAndObjectsPreparer preparer(source);
+    preparer.NeedObjects = withLetters;
+    preparer.NeedWhiteObjects = withLetters;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
+    preparer.SetPreprocessingData(data);
+    preparer.Prepare(Rgn::CRegion(page), static_cast<IBlockPreprocessingParams*>(nullptr), copy);
+    if (!withLetters) {
+        // The rules are read without the page's pixels and without its image
+        // of labelled components: the copy, which lives through the
+        // recognition, does not hold them.
+        copy->GetImageView().SetBinarisedImage(OxObj::CPtr<CRLEImageData>());
+        copy->GetExtractedObjects().BlackComponentsImage() = OxObj::CPtr<CIndexedRLEImage>();
+    }
+    return copy;
+}
+
 int CImagesAndObjectsPreparer::ComputeClosingRadius(CExtractedImageObjects& set, const Rgn::CRegion& region,
                                                     Rgn::CRegion& zones) {
     if (!zones.IsEmpty()) {

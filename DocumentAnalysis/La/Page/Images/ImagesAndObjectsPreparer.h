@@ -104,6 +104,16 @@ public:
     void Prepare(const Rgn::CRegion& region, Image::IImage* image,
                  const OxObj::CPtr<CImagesAndObjectsStore>& store) override;
 
+    // A new store over the whole page of the source (a store of that page's own
+    // image) prepared with the data as a recognition prepares its page store:
+    // its own view, its solid and dotted rules and, withLetters, its letters,
+    // words and white objects, each copied from the source's lists as they are
+    // now. The stages that change the source later leave the copy as it is.
+    // Without letters the copy serves the rules alone: its view keeps no
+    // pixels and its objects no image of labelled components.
+    static OxObj::CPtr<CImagesAndObjectsStore> CopyPageLists(CImagesAndObjectsStore& source,
+                                                             CImagePreprocessingData* data, bool withLetters);
+
     // The dot-closing radius of the set's letters inside the region, the region
     // (empty when the test failed: radius 0) in zones.
     static int ComputeClosingRadius(CExtractedImageObjects& set, const Rgn::CRegion& region, Rgn::CRegion& zones);
