@@ -32,13 +32,7 @@ def line_chart(rng, w, h, dpi):
     draw = ImageDraw.Draw(img)
     font = ImageFont.truetype(SANS, int(7 * dpi / 72))
     left, top, right, bottom = w * 0.14, h * 0.06, w * 0.74, h * 0.78
-    axis = max(1, dpi // 120)
-    draw.line([left, bottom, right, bottom], fill="black", width=axis)
-    draw.line([left, top, left, bottom], fill="black", width=axis)
-    for i in range(6):
-        x = left + (right - left) * i / 5
-        draw.line([x, bottom, x, bottom + dpi * 0.04], fill="black", width=axis)
-        draw.text((x - dpi * 0.12, bottom + dpi * 0.06), str(1900 + 20 * i), font=font, fill="black")
+    axis = pages2.axes(draw, font, (left, top, right, bottom), dpi, range(1900, 2001, 20))
     for i in range(5):
         y = bottom - (bottom - top) * i / 4
         draw.line([left - dpi * 0.04, y, left, y], fill="black", width=axis)
