@@ -665,9 +665,10 @@ TEST_F(LayoutWriterTest, APictureCutThroughItsRoundEdgeGrowsToTheRim) {
 
 // A block of labels beside a chart, each label led by a swatch (a square of
 // solid tone), is the chart's key: the picture grows over it and its lines
-// are the picture's own text, not body text. Lines led by bullets (marks too
-// small for a swatch), by heavy letters (counters inside) or by nothing stay
-// body text beside the picture.
+// are the picture's own text, not body text, read without the swatches
+// (left out of the block, they turn into no junk words of its description).
+// Lines led by bullets (marks too small for a swatch), by heavy letters
+// (counters inside) or by nothing stay body text beside the picture, whole.
 TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
     struct Case {
         const char* name;
@@ -702,6 +703,13 @@ TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->GetRegion()->GetBoundingRect(), keyBlock);
         EXPECT_EQ(key->GetTextType(), c.key ? 7 : 0);
+        for (int line = 0; line < 3; line++) {
+            const int top = 500 + line * 80;
+            const std::int64_t swatch =
+                    key->GetRegion()->GetAreaInRect(CRect(1290, top, 1290 + c.markSide, top + c.markSide));
+            EXPECT_EQ(swatch, c.key ? 0 : static_cast<std::int64_t>(c.markSide) * c.markSide) << line;
+            EXPECT_EQ(key->GetRegion()->GetAreaInRect(CRect(1350, top, 1500, top + 24)), 150 * 24) << line;
+        }
         auto* body = dynamic_cast<ILATextBlock*>(blocks->GetItem(2));
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->GetTextType(), 0);

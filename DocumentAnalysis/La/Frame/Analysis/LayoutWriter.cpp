@@ -187,11 +187,18 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
                     block.left >= picture.left - slack && block.right <= picture.right + slack && down <= reach;
             // A key is small beside its drawing: a column of body text under a
             // photograph is no key, whatever mark at a line's start reads as a swatch.
+            std::vector<OxObj::CRect> swatches;
             if ((!beside && !overOrUnder) || RectArea(block) * keyLargestHalves > RectArea(picture) ||
-                edges.KeySwatches(block) == 0) {
+                edges.KeySwatches(block, &swatches) == 0) {
                 continue;
             }
             text->SetTextType(pictureTextType);
+            // The swatches are no letters: read with the labels they turn
+            // into junk words of the description ("Hi wool", "MH oil").
+            for (const OxObj::CRect& swatch : swatches) {
+                written[j]->GetRegion()->SubtractRect(OxObj::CRect(swatch.left - slack, swatch.top - slack,
+                                                                   swatch.right + slack, swatch.bottom + slack));
+            }
             picture.Union(picture, block);
             SetPictureRect(written[i].Get(), picture);
             keyed = true;

@@ -311,7 +311,7 @@ bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect&
     return true;
 }
 
-int CPictureEdges::KeySwatches(const OxObj::CRect& rect) const {
+int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes) const {
     const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
                               std::min(height, rect.bottom));
     if (!CanRead() || inside.IsEmpty()) {
@@ -381,7 +381,12 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect) const {
                     label += dark(lx, ly) ? 1 : 0;
                 }
             }
-            swatches += label >= shorter ? 1 : 0;
+            if (label >= shorter) {
+                swatches++;
+                if (boxes != nullptr) {
+                    boxes->push_back(box);
+                }
+            }
         }
     }
     return swatches;

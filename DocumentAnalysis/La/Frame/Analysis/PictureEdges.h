@@ -46,7 +46,8 @@ public:
     // How many swatches rect (page pixels) holds: small square patches of
     // solid tone, each with ink at its right, as a chart's key sets a patch
     // of each colour before its label. No letter of text fills a square so.
-    int KeySwatches(const OxObj::CRect& rect) const;
+    // Each swatch's box (page pixels) goes into boxes, where given.
+    int KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes = nullptr) const;
 
 private:
     // Whether each pixel of band is darker than paper, and whether it is
