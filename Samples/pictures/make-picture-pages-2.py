@@ -75,19 +75,26 @@ def pie_chart(w, h, dpi):
     return img
 
 
+def axes(draw, font, box, dpi, years):
+    """Two axes at the left and the foot of box, a tick under the foot axis for each year, its year under it."""
+    left, top, right, bottom = box
+    axis = max(1, dpi // 120)
+    draw.line([left, bottom, right, bottom], fill="black", width=axis)
+    draw.line([left, top, left, bottom], fill="black", width=axis)
+    for i, year in enumerate(years):
+        x = left + (right - left) * i / (len(years) - 1)
+        draw.line([x, bottom, x, bottom + dpi * 0.04], fill="black", width=axis)
+        draw.text((x - dpi * 0.1, bottom + dpi * 0.06), str(year), font=font, fill="black")
+    return axis
+
+
 def line_chart(rng, w, h, dpi):
     """Three series over axes with ticks, a figure under each tick, no grid."""
     img = Image.new("RGB", (w, h), "white")
     draw = ImageDraw.Draw(img)
     font = ImageFont.truetype(SANS, int(6.5 * dpi / 72))
     left, top, right, bottom = w * 0.1, h * 0.06, w * 0.97, h * 0.82
-    axis = max(1, dpi // 120)
-    draw.line([left, bottom, right, bottom], fill="black", width=axis)
-    draw.line([left, top, left, bottom], fill="black", width=axis)
-    for i in range(7):
-        x = left + (right - left) * i / 6
-        draw.line([x, bottom, x, bottom + dpi * 0.04], fill="black", width=axis)
-        draw.text((x - dpi * 0.1, bottom + dpi * 0.06), str(1880 + 10 * i), font=font, fill="black")
+    axes(draw, font, (left, top, right, bottom), dpi, range(1880, 1950, 10))
     for series, colour in enumerate(((30, 30, 30), (40, 110, 200), (200, 90, 30))):
         level = rng.uniform(0.3, 0.7)
         points = []

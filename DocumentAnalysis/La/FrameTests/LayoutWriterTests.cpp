@@ -255,6 +255,65 @@ CPtr<IAnalysisPage> DrawnPage() {
     return EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(720, 400, {text}).Get());
 }
 
+// What stands at a chart's side on the chart pages below.
+enum class EChartSide { Axes, Rule };
+
+// A white 300 dpi grey page 720 x 400 with a line drawing at the right: a
+// curve of ink from (423, 60) to (700, 140) and a vertical axis at x 420
+// from y 40; with Axes the axis goes down to y 330, a horizontal axis at
+// y 328 runs to x 700 with ticks under it down to y 340, and its figures
+// (strokes of a caption) from y 350; with Rule a rule of the page crosses
+// the column at the left at y 100 up to the axis. The column of text
+// at the left is strokes of a caption over (20, 20)-(380, 380), every 40 rows.
+CPtr<IAnalysisPage> ChartPage(EChartSide side) {
+    CGreyDrawing page(400);
+    const auto fill = [&page](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; y++) {
+            for (int x = left; x < right; x++) {
+                page.Set(x, y, 30);
+            }
+        }
+    };
+    for (int line = 20; line + 20 <= 380; line += 40) {
+        for (int y = line; y < line + 20; y++) {
+            for (int x = 20; x < 380; x++) {
+                if (x % 6 < 3) {
+                    page.Set(x, y, 30);
+                }
+            }
+        }
+    }
+    for (int x = 423; x < 700; x++) {
+        const int y = 60 + (x - 423) * 80 / 277;
+        fill(x, y, x + 1, y + 3);
+    }
+    fill(420, 40, 423, side == EChartSide::Axes ? 330 : 150);
+    if (side == EChartSide::Axes) {
+        fill(420, 328, 700, 331);
+        for (int x = 460; x < 700; x += 60) {
+            fill(x, 331, x + 2, 340);
+        }
+        for (int y = 350; y < 366; y++) {
+            for (int x = 440; x < 680; x++) {
+                if (x % 6 < 3) {
+                    page.Set(x, y, 30);
+                }
+            }
+        }
+    } else {
+        fill(20, 100, 420, 102);
+    }
+    return page.Page();
+}
+
+// The chart found over the upper part of its drawing, the block of its
+// figures under it, and the column of text at the left.
+void ProposeUpperPartOfAChart(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(420, 40, 700, 150))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(430, 348, 690, 368)), 0, false, false));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(20, 20, 380, 380)), 0, false, false));
+}
+
 // One analysis pass over the whole page into the pair.
 void AnalyzeWholePage(CDocumentAnalyzerManager& manager, IAnalysisPage* page, IPageProcessingParams* params,
                       CRequestAndResult& pair) {
@@ -475,6 +534,39 @@ TEST_F(LayoutWriterTest, APictureGrowsOverItsLightEdgesUpToItsCaption) {
     }
 }
 
+// A chart found over the upper part of its drawing grows over the axes and
+// ticks that go on from it, down to the ticks' foot, and no farther: its
+// figures under the ticks stay a text block. A rule of the page that touches
+// the drawing and crosses the column beside it is no part of the drawing:
+// the picture keeps its place and the column its text.
+TEST_F(LayoutWriterTest, AChartGrowsOverTheStrokesOfItsDrawingButNotOverARuleOfThePage) {
+    const CRect found(420, 40, 700, 150);
+    const CRect column(20, 20, 380, 380);
+    struct Case {
+        const char* name;
+        EChartSide side;
+        CRect picture;
+    };
+    const Case cases[] = {
+            {"the axes and ticks under it", EChartSide::Axes, CRect(420, 40, 700, 340)},
+            {"a rule across the column", EChartSide::Rule, found},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages(ProposeUpperPartOfAChart));
+        CPtr<IAnalysisPage> page = ChartPage(c.side);
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 3);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), c.picture);
+        ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(430, 348, 690, 368));
+        ASSERT_TRUE(IsTextBlock(blocks->GetItem(2)));
+        EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetBoundingRect(), column);
+        EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetArea(), column.Width() * column.Height());
+    }
+}
+
 // A picture found over a part of its photograph grows over all of it, more
 // than an inch a side, and no farther: the paper around it is white, or grey
 // and uneven as thin newsprint scans (darker than white paper's grain at the
@@ -573,9 +665,10 @@ TEST_F(LayoutWriterTest, APictureCutThroughItsRoundEdgeGrowsToTheRim) {
 
 // A block of labels beside a chart, each label led by a swatch (a square of
 // solid tone), is the chart's key: the picture grows over it and its lines
-// are the picture's own text, not body text. Lines led by bullets (marks too
-// small for a swatch), by heavy letters (counters inside) or by nothing stay
-// body text beside the picture.
+// are the picture's own text, not body text, read without the swatches
+// (left out of the block, they turn into no junk words of its description).
+// Lines led by bullets (marks too small for a swatch), by heavy letters
+// (counters inside) or by nothing stay body text beside the picture, whole.
 TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
     struct Case {
         const char* name;
@@ -610,6 +703,13 @@ TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->GetRegion()->GetBoundingRect(), keyBlock);
         EXPECT_EQ(key->GetTextType(), c.key ? 7 : 0);
+        for (int line = 0; line < 3; line++) {
+            const int top = 500 + line * 80;
+            const std::int64_t swatch =
+                    key->GetRegion()->GetAreaInRect(CRect(1290, top, 1290 + c.markSide, top + c.markSide));
+            EXPECT_EQ(swatch, c.key ? 0 : static_cast<std::int64_t>(c.markSide) * c.markSide) << line;
+            EXPECT_EQ(key->GetRegion()->GetAreaInRect(CRect(1350, top, 1500, top + 24)), 150 * 24) << line;
+        }
         auto* body = dynamic_cast<ILATextBlock*>(blocks->GetItem(2));
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->GetTextType(), 0);

@@ -391,6 +391,46 @@ TEST(PlacedItems, TheFiguresAtAChartsEdgesDescribeItAndStayOutOfTheText) {
     EXPECT_NE(described.find("250"), std::string::npos) << described;
 }
 
+// A chart's own words beyond its figures: the names of its key beside it,
+// and its years and its axis's title at the head of the column's block under
+// it (the layout found them with the column's text), are its description,
+// never paragraphs; its caption and the column stay text. A photograph with
+// a short line of words under it and no figures at its edge is no chart: the
+// line stays text.
+TEST(PlacedItems, AChartsKeyAndAxisWordsDescribeItButAPhotographsShortLineStaysText) {
+    CExportFixture fixture({{612, 792, "", false}, {612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(300, 1200, 450, 20, 75, "Left column begins"));
+    fixture.AddTextBlock(0, {{{1360, 700, 1430, 740}, "100"}, {{1360, 990, 1430, 1030}, "50"}});
+    fixture.AddPicture(0, {1450, 700, 2250, 1300});
+    fixture.AddTextBlock(
+            0, {{{2280, 760, 2400, 800}, "wool"}, {{2280, 830, 2420, 870}, "grain"}, {{2280, 900, 2390, 940}, "salt"}});
+    std::vector<CFixtureLine> under = {{{1480, 1310, 2200, 1350}, "1900 1920 1940 1960"},
+                                       {{1790, 1370, 1900, 1410}, "year"},
+                                       {{1450, 1520, 2100, 1570}, "Figure 1. Tonnes by year."}};
+    for (const CFixtureLine& line : Lines(1350, 2250, 1680, 6, 75, "Right column goes on")) {
+        under.push_back(line);
+    }
+    fixture.AddTextBlock(0, under);
+    fixture.AddTextBlock(1, Lines(300, 2250, 300, 4, 75, "Second page begins"));
+    fixture.AddPicture(1, {300, 700, 1200, 1300});
+    fixture.AddTextBlock(1, {{{300, 1330, 700, 1370}, "The mill."}});
+    const std::string path = fixture.File("chart.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string text = "|" + TextsOf(document, "w:t") + "|";
+    for (const char* label : {"|wool|", "|grain|", "|salt|", "1920", "|year|", "|100|"}) {
+        EXPECT_EQ(text.find(label), std::string::npos) << label << " in the text";
+    }
+    ExpectInOrder(text, {"Left column begins", "Figure 1. Tonnes by year.", "Right column goes on",
+                         "Second page begins", "The mill."});
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    const std::string described = document.substr(description, document.find('"', description + 7) - description);
+    for (const char* label : {"wool", "salt", "1900 1920", "year", "100"}) {
+        EXPECT_NE(described.find(label), std::string::npos) << label << " not in " << described;
+    }
+}
+
 // The words of the DOCX rendered by LibreOffice, or none when it cannot render.
 std::vector<CPdfWord> RenderedWords(CExportFixture& fixture, const std::string& path) {
     if (!CResultRenderer::CanRender(path)) {

@@ -108,6 +108,40 @@ OxObj::CRect KeptOffTextBlocks(const CLABlockArray& written, int first, const Ox
     return grown;
 }
 
+// A block of body text this large against the picture (in 1/10 of its
+// area) is no label of it: a column or a paragraph.
+const std::int64_t bodyBlockTenths = 5;
+// A body block may lose this share (in 1/10) of its area to a drawing's
+// strokes: its loose edge over an axis's tick, or the chart's figures and
+// the band beside them that the block took in with the column under the
+// chart; a rule of the page touching the picture would take far more of the
+// column beside it.
+const std::int64_t drawingOverBodyTenths = 1;
+
+// The grown picture taken on over the strokes of its drawing past its sides
+// (CPictureEdges::OverDrawing: a chart's axes and curves that the analysis
+// left out), unless the drawing would reach over a block of the page's body
+// text: then the ink it followed is no drawing of the picture's own.
+OxObj::CRect OverDrawing(const CLABlockArray& written, int first, const OxObj::CRect& grown,
+                         const CPictureEdges& edges) {
+    const OxObj::CRect drawn = edges.OverDrawing(grown);
+    if (drawn == grown) {
+        return grown;
+    }
+    for (int j = first; j < written.Size(); j++) {
+        const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+        Image::IRegion* region = written[j]->GetRegion();
+        if (text == nullptr || text->GetTextType() != 0 || region->GetArea() * 10 < RectArea(drawn) * bodyBlockTenths) {
+            continue;
+        }
+        const std::int64_t taken = region->GetAreaInRect(drawn) - region->GetAreaInRect(grown);
+        if (taken * 10 > region->GetArea() * drawingOverBodyTenths) {
+            return grown;
+        }
+    }
+    return drawn;
+}
+
 // The picture block's region (and its picture object's) becomes the rectangle.
 void SetPictureRect(ILABlock* block, const OxObj::CRect& rect) {
     block->GetRegion()->SetRect(rect);
@@ -153,11 +187,18 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
                     block.left >= picture.left - slack && block.right <= picture.right + slack && down <= reach;
             // A key is small beside its drawing: a column of body text under a
             // photograph is no key, whatever mark at a line's start reads as a swatch.
+            std::vector<OxObj::CRect> swatches;
             if ((!beside && !overOrUnder) || RectArea(block) * keyLargestHalves > RectArea(picture) ||
-                edges.KeySwatches(block) == 0) {
+                edges.KeySwatches(block, &swatches) == 0) {
                 continue;
             }
             text->SetTextType(pictureTextType);
+            // The swatches are no letters: read with the labels they turn
+            // into junk words of the description ("Hi wool", "MH oil").
+            for (const OxObj::CRect& swatch : swatches) {
+                written[j]->GetRegion()->SubtractRect(OxObj::CRect(swatch.left - slack, swatch.top - slack,
+                                                                   swatch.right + slack, swatch.bottom + slack));
+            }
             picture.Union(picture, block);
             SetPictureRect(written[i].Get(), picture);
             keyed = true;
@@ -472,7 +513,8 @@ void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
             continue;
         }
         const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
-        const OxObj::CRect grown = KeptOffTextBlocks(written, first, rect, edges.Grown(rect), edges.Resolution());
+        const OxObj::CRect grown = OverDrawing(
+                written, first, KeptOffTextBlocks(written, first, rect, edges.Grown(rect), edges.Resolution()), edges);
         if (grown == rect) {
             continue;
         }

@@ -62,6 +62,11 @@ const int paperCellHundredths = 17;
 // Darker than the paper around it by this much is no longer paper: more than
 // a grey paper's grain and its slow change over the reach.
 const int paperGrain = 20;
+// A drawing's stroke past a picture's side is taken when the part of it
+// outside reaches this far (in 1/100 inch) along or across the side: farther
+// than the letters of a heading are high, so that a letter touching the
+// picture stays text.
+const int drawingLeastHundredths = 30;
 // A key's swatch is a patch of this side (in 1/100 inch) at least and at
 // most, its sides within this ratio (in 1/10) of each other, and this share
 // (in 1/100) of its bounding box is of its tone: a letter's strokes fill far
@@ -306,7 +311,7 @@ bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect&
     return true;
 }
 
-int CPictureEdges::KeySwatches(const OxObj::CRect& rect) const {
+int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes) const {
     const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
                               std::min(height, rect.bottom));
     if (!CanRead() || inside.IsEmpty()) {
@@ -376,7 +381,12 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect) const {
                     label += dark(lx, ly) ? 1 : 0;
                 }
             }
-            swatches += label >= shorter ? 1 : 0;
+            if (label >= shorter) {
+                swatches++;
+                if (boxes != nullptr) {
+                    boxes->push_back(box);
+                }
+            }
         }
     }
     return swatches;
@@ -466,4 +476,73 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
         grown.right--;
     }
     return grown;
+}
+
+OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect) const {
+    const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
+                              std::min(height, rect.bottom));
+    if (!CanRead() || inside.IsEmpty()) {
+        return rect;
+    }
+    const OxObj::CRect limit(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
+                             std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
+    const CBand band = Read(limit);
+    const std::vector<unsigned char> lightness = ReadLightness(*image, limit);
+    // Ink: darker than the paper around and as dark as a stroke of ink.
+    const auto ink = [&](int x, int y) {
+        const size_t at = band.Index(x, y);
+        return band.dark[at] != 0 && lightness[at] < inkLightness;
+    };
+    const auto within = [&inside](int x, int y) {
+        return x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
+    };
+    const int least = std::max(2, resolution * drawingLeastHundredths / 100);
+    std::vector<unsigned char> seen(band.dark.size(), 0);
+    std::vector<std::pair<int, int>> stack;
+    OxObj::CRect grown = inside;
+    // Each stroke that crosses a side: the ink at the side's outer strip, and all the ink joined to it.
+    const auto follow = [&](int x, int y) {
+        if (!ink(x, y) || seen[band.Index(x, y)] != 0) {
+            return;
+        }
+        OxObj::CRect outside(x, y, x + 1, y + 1);
+        seen[band.Index(x, y)] = 1;
+        stack.assign(1, {x, y});
+        while (!stack.empty()) {
+            const auto [px, py] = stack.back();
+            stack.pop_back();
+            outside = OxObj::CRect(std::min(outside.left, px), std::min(outside.top, py),
+                                   std::max(outside.right, px + 1), std::max(outside.bottom, py + 1));
+            for (int ny = std::max(limit.top, py - 1); ny <= std::min(limit.bottom - 1, py + 1); ny++) {
+                for (int nx = std::max(limit.left, px - 1); nx <= std::min(limit.right - 1, px + 1); nx++) {
+                    if (!within(nx, ny) && ink(nx, ny) && seen[band.Index(nx, ny)] == 0) {
+                        seen[band.Index(nx, ny)] = 1;
+                        stack.emplace_back(nx, ny);
+                    }
+                }
+            }
+        }
+        if (outside.Width() >= least || outside.Height() >= least) {
+            grown = OxObj::CRect(std::min(grown.left, outside.left), std::min(grown.top, outside.top),
+                                 std::max(grown.right, outside.right), std::max(grown.bottom, outside.bottom));
+        }
+    };
+    // The strips just outside the sides, where their pixels touch ink at the side inside.
+    for (int x = inside.left; x < inside.right; x++) {
+        if (inside.top > limit.top && ink(x, inside.top)) {
+            follow(x, inside.top - 1);
+        }
+        if (inside.bottom < limit.bottom && ink(x, inside.bottom - 1)) {
+            follow(x, inside.bottom);
+        }
+    }
+    for (int y = inside.top; y < inside.bottom; y++) {
+        if (inside.left > limit.left && ink(inside.left, y)) {
+            follow(inside.left - 1, y);
+        }
+        if (inside.right < limit.right && ink(inside.right - 1, y)) {
+            follow(inside.right, y);
+        }
+    }
+    return grown == inside ? rect : grown;
 }

@@ -27,6 +27,13 @@ public:
     // rect (page pixels) grown over each strip next to it that is picture,
     // within the page.
     OxObj::CRect Grown(const OxObj::CRect& rect) const;
+    // rect (page pixels) grown over the lines of a drawing that go on past
+    // its sides: a chart's axes, its ticks and its curves, ink joined to the
+    // ink inside it, that the black-and-white analysis left out as lines too
+    // thin for a picture. A stroke beyond a side counts only where it reaches
+    // farther than a letter is high (a letter the picture touches is no part
+    // of it); the drawing grows an inch a side at most.
+    OxObj::CRect OverDrawing(const OxObj::CRect& rect) const;
     // Whether rect (page pixels) is picture all over: nearly all of it darker
     // than the paper around it, and most of it as dark as ink. A block of
     // text is paper between its letters and its lines, even on a tint.
@@ -39,7 +46,8 @@ public:
     // How many swatches rect (page pixels) holds: small square patches of
     // solid tone, each with ink at its right, as a chart's key sets a patch
     // of each colour before its label. No letter of text fills a square so.
-    int KeySwatches(const OxObj::CRect& rect) const;
+    // Each swatch's box (page pixels) goes into boxes, where given.
+    int KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes = nullptr) const;
 
 private:
     // Whether each pixel of band is darker than paper, and whether it is

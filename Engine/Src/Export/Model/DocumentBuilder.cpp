@@ -77,6 +77,8 @@ constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
 // when nothing says otherwise.
 constexpr size_t captionLines = 3;
+// A line of a chart's label holds at most this many words.
+constexpr size_t maxLabelWords = 3;
 // Points by which a caption set away from its picture is smaller than the body text at least.
 constexpr double minCaptionSizeStep = 0.5;
 // The text type of a line of text inside a picture, and of the line numbers
@@ -1006,22 +1008,23 @@ private:
 
     // The picture at whose edge the rectangle stands, or -1: under or over
     // it within its width, or beside it within its height, no farther than
-    // a chart writes the figures of its axes from its drawing.
+    // a chart writes the figures of its axes from its drawing, or on it.
+    // The picture's edge is that of its labelled rectangle, where it has one.
     int PictureAtEdge(const std::vector<CPlacedItem>& items, const OxObj::CRect& rect) const {
         const int reach = resolution / 4;
         const int overlap = resolution / 50;
         for (size_t p = 0; p < items.size(); p++) {
-            const OxObj::CRect& picture = items[p].Rect;
-            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty()) {
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || items[p].Rect.IsEmpty()) {
                 continue;
             }
+            const OxObj::CRect picture = Joined(items[p].Rect, items[p].Labelled);
             const int slackX = picture.Width() / 20;
             const int slackY = picture.Height() / 20;
             const bool across = rect.left >= picture.left - slackX && rect.right <= picture.right + slackX;
             const bool along = rect.top >= picture.top - slackY && rect.bottom <= picture.bottom + slackY;
             const int vertical = std::max(rect.top - picture.bottom, picture.top - rect.bottom);
             const int horizontal = std::max(rect.left - picture.right, picture.left - rect.right);
-            if ((across && vertical >= -overlap && vertical <= reach) ||
+            if ((across && along) || (across && vertical >= -overlap && vertical <= reach) ||
                 (along && horizontal >= -overlap && horizontal <= reach)) {
                 return static_cast<int>(p);
             }
@@ -1029,37 +1032,103 @@ private:
         return -1;
     }
 
+    // Whether the line is one of a chart's own labels: a few words (a key's
+    // names, an axis's title, a slice's name and share), never the lead of
+    // a caption ("Figure 4.", "Fig. 2").
+    static bool IsLabelLine(const CDocLine& line) {
+        if (line.Words.empty() || line.Words.size() > maxLabelWords) {
+            return false;
+        }
+        const auto ends = [](const CDocWord& word) {
+            return !word.Text.empty() && (word.Text.back() == u'.' || word.Text.back() == u':');
+        };
+        const bool shortened = ends(line.Words[0]) && !IsFigureWord(line.Words[0]);
+        const bool numbered = line.Words.size() > 1 && IsFigureWord(line.Words[1]) && ends(line.Words[1]);
+        return !shortened && !numbered;
+    }
+
     // A text block of figures alone at the edge of a picture (a chart's
     // years under it, its values beside it) is the picture's text, as the
     // lines inside it are: its description, never paragraphs of the body.
-    // So is a chart's title: one line centred close over a picture that
-    // has such figures at its edge.
+    // The picture is then a chart, and so are its other labels at its edge
+    // or on it, lines of a few words no larger than the body text (its key,
+    // its axes' titles, its slices' names): each label taken makes the
+    // chart's labelled rectangle reach the next. So is a chart's title: one
+    // line centred close over a picture that has such figures at its edge.
     void MarkPictureLabels(std::vector<CPlacedItem>& items) const {
-        std::vector<bool> charts(items.size(), false);
+        enum class ELabels { None, Words, Figures };
+        struct CRun {
+            size_t First, End;
+            OxObj::CRect Rect;
+            ELabels Kind;
+        };
+        const double body = BodyTextSize(items);
+        // The paragraphs items[first, end) as a run of labels, when every line is one.
+        const auto labelRun = [&items, body](size_t first, size_t end) -> std::optional<CRun> {
+            CRun run{first, end, {}, ELabels::Figures};
+            for (size_t k = first; k < end; k++) {
+                const auto* paragraph = std::get_if<CDocParagraph>(&items[k].Item);
+                if (paragraph == nullptr || items[k].Block < 0 || items[k].TextType == pictureTextType ||
+                    paragraph->Lines.empty()) {
+                    return std::nullopt;
+                }
+                for (const CDocLine& line : paragraph->Lines) {
+                    const bool figures =
+                            !line.Words.empty() && std::all_of(line.Words.begin(), line.Words.end(), IsFigureWord);
+                    if (!figures && !IsLabelLine(line)) {
+                        return std::nullopt;
+                    }
+                    if (!figures && std::none_of(line.Words.begin(), line.Words.end(), IsFigureWord)) {
+                        run.Kind = ELabels::Words;
+                    }
+                }
+                run.Rect = Joined(run.Rect, items[k].Rect);
+            }
+            if (run.Kind == ELabels::Words && body > 0 && LargestSize(items, first, end) > body) {
+                return std::nullopt;
+            }
+            return run;
+        };
+        std::vector<CRun> runs;
         for (size_t i = 0; i < items.size();) {
             size_t end = i + 1;
             while (end < items.size() && items[i].Block >= 0 && items[end].Block == items[i].Block) {
                 end++;
             }
-            OxObj::CRect block;
-            bool figures = std::holds_alternative<CDocParagraph>(items[i].Item) && items[i].Block >= 0;
-            for (size_t k = i; k < end && figures; k++) {
-                const auto* paragraph = std::get_if<CDocParagraph>(&items[k].Item);
-                figures = paragraph != nullptr && items[k].TextType != pictureTextType && !paragraph->Lines.empty();
-                for (const CDocLine& line : figures ? paragraph->Lines : std::vector<CDocLine>()) {
-                    figures = figures && !line.Words.empty() &&
-                              std::all_of(line.Words.begin(), line.Words.end(), IsFigureWord);
-                }
-                block = Joined(block, items[k].Rect);
-            }
-            const int picture = figures ? PictureAtEdge(items, block) : -1;
-            if (picture >= 0) {
-                charts[static_cast<size_t>(picture)] = true;
-                for (size_t k = i; k < end; k++) {
-                    items[k].TextType = pictureTextType;
+            if (const std::optional<CRun> whole = labelRun(i, end)) {
+                runs.push_back(*whole);
+            } else {
+                // A chart's figures and its axis's title at the head of the
+                // block of the text under it, that the layout found as one
+                // with that text: each paragraph a run of its own.
+                for (size_t k = i; k + 1 < end; k++) {
+                    const std::optional<CRun> head = labelRun(k, k + 1);
+                    if (!head) {
+                        break;
+                    }
+                    runs.push_back(*head);
                 }
             }
             i = end;
+        }
+        std::vector<bool> charts(items.size(), false);
+        std::vector<bool> taken(runs.size(), false);
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (size_t r = 0; r < runs.size(); r++) {
+                const int picture = taken[r] ? -1 : PictureAtEdge(items, runs[r].Rect);
+                if (picture < 0 || (runs[r].Kind == ELabels::Words && !charts[static_cast<size_t>(picture)])) {
+                    continue;
+                }
+                CPlacedItem& chart = items[static_cast<size_t>(picture)];
+                charts[static_cast<size_t>(picture)] = true;
+                chart.Labelled = Joined(Joined(chart.Labelled, chart.Rect), runs[r].Rect);
+                for (size_t k = runs[r].First; k < runs[r].End; k++) {
+                    items[k].TextType = pictureTextType;
+                }
+                taken[r] = true;
+                grown = true;
+            }
         }
         for (size_t i = 0; i < items.size(); i++) {
             const int picture = ChartOfTitle(items, i);
