@@ -143,6 +143,36 @@ CGrayPixels CGrayPixels::FromImage(Image::IImage* image) {
     return pixels;
 }
 
+bool CGrayPixels::HoldsDarkGround(int tile) const {
+    if (tile < 1) {
+        return false;
+    }
+    // Three fifths of a square's pixels, at least one; three squares side by side.
+    const int darkest = std::max(1, tile * tile * 3 / 5);
+    const int side = 3;
+    const int columns = (width + tile - 1) / tile;
+    std::vector<int> dark(static_cast<size_t>(columns));
+    for (int y = 0; y < height; y++) {
+        const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; x++) {
+            dark[static_cast<size_t>(x / tile)] += row[x] < darkBelow ? 1 : 0;
+        }
+        // A row of squares ends (or the window does): its squares are counted.
+        if ((y + 1) % tile != 0 && y + 1 != height) {
+            continue;
+        }
+        int run = 0;
+        for (const int count : dark) {
+            run = count >= darkest ? run + 1 : 0;
+            if (run == side) {
+                return true;
+            }
+        }
+        std::fill(dark.begin(), dark.end(), 0);
+    }
+    return false;
+}
+
 CGrayPixels CGrayPixels::WithBorder(int border) const {
     const int margin = std::max(0, border);
     CGrayPixels framed(width + 2 * margin, height + 2 * margin);

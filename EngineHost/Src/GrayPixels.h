@@ -74,6 +74,11 @@ public:
     // below 2), each of its pixels the mean of the factor x factor pixels it
     // stands for; pixels left over at the right and bottom edges are dropped.
     CGrayPixels Shrunk(int factor) const;
+    // Whether three squares of tile x tile pixels side by side (on a grid
+    // from the window's first pixel) are each at least three fifths ink
+    // (darker than the middle grey): a dark ground that light letters may
+    // stand on. False for a tile below 1 pixel.
+    bool HoldsDarkGround(int tile) const;
 
     int Width() const { return width; }
     int Height() const { return height; }

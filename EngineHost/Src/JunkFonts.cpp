@@ -163,6 +163,8 @@ std::string ReadWord(tesseract::TessBaseAPI& engine, const CGrayPixels& page, co
         return std::string();
     }
     engine.SetPageSegMode(tesseract::PSM_SINGLE_WORD);
+    // The word may be light on a dark ground of the drawing.
+    CTesseractEngines::ReadInvertedLines(engine, true);
     engine.SetImage(page.Data() + static_cast<size_t>(top) * page.Width() + left, right - left, bottom - top, 1,
                     page.Width());
     engine.SetSourceResolution(std::max(70, resolution));
@@ -304,6 +306,7 @@ bool LineAgreesWithTheInk(tesseract::TessBaseAPI& engine, const CGrayPixels& pag
     std::vector<CRead> read;
     if (right - left >= 4 && bottom - top >= 4) {
         engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        CTesseractEngines::ReadInvertedLines(engine, true);
         engine.SetImage(page.Data() + static_cast<size_t>(top) * page.Width() + left, right - left, bottom - top, 1,
                         page.Width());
         engine.SetSourceResolution(std::max(70, resolution));

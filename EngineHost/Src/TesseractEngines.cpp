@@ -1,6 +1,8 @@
 #include "TesseractEngines.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <glob.h>
 #include <map>
 #include <memory>
@@ -47,6 +49,15 @@ std::string PackageSuffix(std::string language) {
         }
     }
     return language;
+}
+
+// The languages written in an alphabet of letters of their own widths (Latin
+// and Cyrillic), whose lines Tesseract need not test for a fixed pitch.
+bool IsAlphabetic(const std::string& language) {
+    static const char* const alphabetic[] = {"eng", "deu", "fra", "spa", "ita", "nld",
+                                             "rus", "pol", "ces", "slk", "hun"};
+    return std::any_of(std::begin(alphabetic), std::end(alphabetic),
+                       [&](const char* name) { return language == name; });
 }
 
 using TEngines = std::map<std::string, std::unique_ptr<tesseract::TessBaseAPI>>;
@@ -116,9 +127,23 @@ tesseract::TessBaseAPI& CTesseractEngines::ForThisThread(const std::string& lang
     // so that a block's result never depends on the blocks before it.
     engine->SetVariable("classify_enable_learning", "0");
     engine->SetVariable("debug_file", "/dev/null");
+    // Before it finds the words of a row, Tesseract measures whether the row
+    // is set at a fixed pitch (typewriter type, ideographs), about a
+    // twenty-fifth of its time on a page of prose. The line recogniser reads a
+    // row's letters and spaces whatever the pitch, so for the alphabets the
+    // measure changes nothing that is read, typewriter type included; the
+    // scripts Tesseract may cut into cells of a fixed pitch keep it.
+    const std::vector<std::string> parts = SplitLanguages(languages);
+    if (std::all_of(parts.begin(), parts.end(), IsAlphabetic)) {
+        engine->SetVariable("textord_disable_pitch_test", "1");
+    }
     tesseract::TessBaseAPI& result = *engine;
     engines.emplace(languages, std::move(engine));
     return result;
+}
+
+void CTesseractEngines::ReadInvertedLines(tesseract::TessBaseAPI& engine, bool read) {
+    engine.SetVariable("tessedit_do_invert", read ? "1" : "0");
 }
 
 void CTesseractEngines::ReleaseThisThread() { ThreadEngines().clear(); }

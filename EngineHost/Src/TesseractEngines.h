@@ -30,6 +30,14 @@ public:
     // thread: workers of their own would only contend for the same cores.
     static void OneThreadForThisThread();
 
+    // Whether the instance reads a line it is unsure of a second time,
+    // inverted (light letters on a dark ground read as dark on light), and
+    // keeps the surer reading. Worth it only for an image with a dark
+    // ground: on dark letters on a light ground the inverted reading is lost
+    // every time, and on worn scans it takes about a twentieth of the
+    // recogniser's time. It stays as set until set again.
+    static void ReadInvertedLines(tesseract::TessBaseAPI& engine, bool read);
+
     // Drops the calling thread's instances (the next call initialises again).
     static void ReleaseThisThread();
 

@@ -258,32 +258,44 @@ void FillWord(tesseract::LTRResultIterator& iterator, IRecognizedLine* line, WOR
     variant->SetScore(2, (wordConfidence - sureConfidence) / 5);
 }
 
+// The side of the squares an image is searched for a dark ground in: a
+// fifteenth of an inch (20 pixels at 300 dpi), never less than 8 pixels. A
+// band of light letters on dark holds three such squares side by side that
+// are mostly ground, between and around its letters; the ink of text type,
+// dense or bold, fills less than half of three squares in a row.
+const int darkTilePerInch = 15;
+const int leastDarkTile = 8;
+
 // Hands an image to Tesseract. A black-and-white one (every pixel 0 or 255)
 // goes as one bit a pixel: as grey, Tesseract would search the threshold of
 // an image of two levels and copy it at a byte a pixel twice over to find
 // what the one-bit image already is (its recogniser reads the same two
-// levels back from it).
-void SetEngineImage(tesseract::TessBaseAPI& engine, const CGrayPixels& pixels, bool blackWhite) {
+// levels back from it). Lines are read again inverted only where the image
+// has a dark ground for light letters to stand on.
+void SetEngineImage(tesseract::TessBaseAPI& engine, const CGrayPixels& pixels, bool blackWhite, int resolution) {
+    CTesseractEngines::ReadInvertedLines(engine,
+                                         pixels.HoldsDarkGround(std::max(leastDarkTile, resolution / darkTilePerInch)));
     const int width = pixels.Width(), height = pixels.Height();
     PIX* bits = blackWhite ? pixCreate(width, height, 1) : nullptr;
     if (bits == nullptr) {
         engine.SetImage(pixels.Data(), width, height, 1, width);
-        return;
-    }
-    l_uint32* data = pixGetData(bits);
-    const int wordsPerRow = pixGetWpl(bits);
-    for (int y = 0; y < height; y++) {
-        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * width;
-        l_uint32* row = data + static_cast<size_t>(y) * wordsPerRow;
-        for (int x = 0; x < width; x++) {
-            if (source[x] < inkBelow) {
-                SET_DATA_BIT(row, x);
+    } else {
+        l_uint32* data = pixGetData(bits);
+        const int wordsPerRow = pixGetWpl(bits);
+        for (int y = 0; y < height; y++) {
+            const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * width;
+            l_uint32* row = data + static_cast<size_t>(y) * wordsPerRow;
+            for (int x = 0; x < width; x++) {
+                if (source[x] < inkBelow) {
+                    SET_DATA_BIT(row, x);
+                }
             }
         }
+        // Tesseract keeps a copy of its own.
+        engine.SetImage(bits);
+        pixDestroy(&bits);
     }
-    // Tesseract keeps a copy of its own.
-    engine.SetImage(bits);
-    pixDestroy(&bits);
+    engine.SetSourceResolution(std::max(70, resolution));
 }
 
 // The hyphen a word broken at a line's end carries there, and the soft
@@ -805,8 +817,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     const OxObj::CPoint origin(framed.Left(), framed.Top());
     const bool blackWhite = !greyRead;
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    SetEngineImage(engine, framed, blackWhite);
-    engine.SetSourceResolution(std::max(70, image->GetResolution()));
+    SetEngineImage(engine, framed, blackWhite, image->GetResolution());
     if (engine.Recognize(nullptr) != 0) {
         engine.Clear();
         return false;
@@ -858,8 +869,7 @@ std::vector<CTesseractSession::CCapital> CTesseractSession::ReadDropCapitals(IRe
         }
         CCapital capital{0xFFFD, 0, rect};
         engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
-        SetEngineImage(engine, letter, factor < 2);
-        engine.SetSourceResolution(std::max(70, resolution));
+        SetEngineImage(engine, letter, factor < 2, resolution);
         if (engine.Recognize(nullptr) == 0) {
             std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
             if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {
@@ -928,8 +938,7 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
     // size; that reading is kept where it finds more of the layout's lines.
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
-    SetEngineImage(engine, framed, blackWhite);
-    engine.SetSourceResolution(std::max(70, resolution));
+    SetEngineImage(engine, framed, blackWhite, resolution);
     if (engine.Recognize(nullptr) == 0 && CoveredLayoutLines(lines, EngineLineRects(engine, origin)) > covered) {
         while (text->GetLineCount() > 0) {
             text->RemoveLine(text->GetLineCount() - 1);
@@ -949,8 +958,7 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
     }
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     engine.SetVariable("textord_noise_rejrows", "0");
-    SetEngineImage(engine, framed, blackWhite);
-    engine.SetSourceResolution(std::max(70, resolution));
+    SetEngineImage(engine, framed, blackWhite, resolution);
     if (engine.Recognize(nullptr) == 0) {
         FillText(settings, leaders, origin, text, &lost);
     }
@@ -1065,8 +1073,7 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
     engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     const std::string allowed = std::string("0123456789") + signs;
     engine.SetVariable("tessedit_char_whitelist", allowed.c_str());
-    SetEngineImage(engine, word, true);
-    engine.SetSourceResolution(std::max(70, resolution));
+    SetEngineImage(engine, word, true, resolution);
     bool read = false;
     if (engine.Recognize(nullptr) == 0) {
         std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
@@ -1150,8 +1157,7 @@ void CTesseractSession::RecognizeLetter(Image::IImage* image, DWORD, OxObj::CArr
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(lastLanguages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
-    engine.SetImage(pixels.Data(), pixels.Width(), pixels.Height(), 1, pixels.Width());
-    engine.SetSourceResolution(std::max(70, image->GetInfo()->GetHorizontalResolution()));
+    SetEngineImage(engine, pixels, false, image->GetInfo()->GetHorizontalResolution());
     if (engine.Recognize(nullptr) == 0) {
         std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
         if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {

@@ -9,7 +9,10 @@
 // separators of kinds 0 and 1, and its horizontal ones of kind 2 at least
 // four times as long as high) painted white, as one uniform block of text
 // (Tesseract's page segmentation mode 6), by the calling thread's Tesseract
-// instance for the block's language set (CTesseractEngines).
+// instance for the block's language set (CTesseractEngines). Tesseract reads
+// a line it is unsure of again inverted only in an image with a dark ground
+// (three squares of a fifteenth of an inch side by side, mostly ink), where
+// light letters may stand.
 //
 // How Tesseract's results fill the recognised text (the one mapping the
 // layout library reads; every rectangle in block-image pixels):

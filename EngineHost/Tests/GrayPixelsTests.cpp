@@ -237,3 +237,53 @@ TEST(GrayPixels, AWindowOfTheImageWorksInTheImagesCoordinates) {
     EngineHost::Testing::CDocumentBlock block(page.Get(), 0);
     EXPECT_EQ(CGrayPixels::FromRecognizerImage(block.GetImage(), true, OxObj::CRect(20, 0, 30, 6)).Width(), 0);
 }
+
+// A dark ground is three squares side by side, each mostly ink; a line of
+// text, a narrow box or a grey band is none, and neither is a band that
+// covers each square of the grid only in part.
+TEST(GrayPixels, ADarkGroundIsThreeSquaresOfInkSideBySide) {
+    struct CCase {
+        const char* Name;
+        OxObj::CRect Band; // drawn on white, in the given grey
+        uint8_t Value;
+        bool Dark;
+    };
+    // Squares of 20 pixels from (0, 0).
+    const CCase cases[] = {
+            {"nothing drawn", {0, 0, 0, 0}, 0, false},
+            {"three squares of black", {20, 20, 80, 40}, 0, true},
+            {"two squares of black", {20, 20, 60, 40}, 0, false},
+            {"three squares of dark grey", {100, 40, 160, 60}, 100, true},
+            {"three squares of light grey", {20, 20, 80, 40}, 160, false},
+            {"a band across the grid, half of each square", {30, 30, 90, 50}, 0, false},
+            {"a wider band across the grid, whole squares inside", {30, 30, 110, 70}, 0, true},
+            {"three squares at the window's last row and column", {140, 80, 200, 100}, 0, true},
+    };
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        CGrayPixels pixels(200, 100);
+        Fill(pixels, 0, 0, 200, 100, 255);
+        Fill(pixels, each.Band.left, each.Band.top, each.Band.right, each.Band.bottom, each.Value);
+        EXPECT_EQ(pixels.HoldsDarkGround(20), each.Dark);
+        EXPECT_FALSE(pixels.HoldsDarkGround(0));
+    }
+}
+
+// Dense lines of text at 300 dpi hold no dark ground; the same lines in
+// white on a black box do.
+TEST(GrayPixels, TextIsNoDarkGroundAndItsNegativeIs) {
+    const std::vector<std::string> lines = {"Mammoth WWW mmm 1988 ### @@@ %%%",
+                                            "The quick brown fox jumps over the dog."};
+    EngineHost::Testing::CTextDrawing dark{lines};
+    dark.Size = 60;
+    EngineHost::Testing::CTextDrawing light = dark;
+    light.White = true;
+    for (const bool white : {false, true}) {
+        SCOPED_TRACE(white);
+        OxObj::CPtr<Image::IImageDocument> page =
+                white ? EngineHost::Testing::DrawTextPage(1400, 220, {light}, {OxObj::CRect(0, 0, 1400, 220)})
+                      : EngineHost::Testing::DrawTextPage(1400, 220, {dark});
+        EngineHost::Testing::CDocumentBlock block(page.Get(), 0, false);
+        EXPECT_EQ(CGrayPixels::FromRecognizerImage(block.GetImage(), true).HoldsDarkGround(20), white);
+    }
+}

@@ -105,8 +105,8 @@ CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vecto
         cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
         cairo_fill(cr);
     }
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     for (const CTextDrawing& text : texts) {
+        cairo_select_font_face(cr, text.Font, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_source_rgb(cr, text.White ? 1 : 0, text.White ? 1 : 0, text.White ? 1 : 0);
         cairo_set_font_size(cr, text.Size);
         cairo_save(cr);

@@ -25,6 +25,7 @@ struct CTextDrawing {
     bool White = false;  // white letters (on a black box drawn under them)
     bool Turned = false; // the lines run upwards, turned a quarter to the left from (Left, Top)
     double Skew = 0;     // degrees the lines are turned clockwise about (Left, Top), as a skewed scan
+    const char* Font = "DejaVu Sans";
 };
 OxObj::CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vector<CTextDrawing>& texts);
 // The same with black filled rectangles (rules, dots) drawn under the text.

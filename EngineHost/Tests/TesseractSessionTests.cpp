@@ -47,13 +47,18 @@ TEST_F(TesseractSessionTest, NoisyBlurredBlockIsReadWithFewErrors) {
         const char* name;
         int noise;
         int blur;
-    } cases[] = {{"clean", 0, 0}, {"noise and blur", 40, 1}};
+        const char* font;
+    } cases[] = {{"clean", 0, 0, "DejaVu Sans"},
+                 {"noise and blur", 40, 1, "DejaVu Sans"},
+                 {"typewriter type, clean", 0, 0, "DejaVu Sans Mono"},
+                 {"typewriter type, noise and blur", 40, 1, "DejaVu Sans Mono"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTextDrawing drawing{sampleLines};
         drawing.Noise = c.noise;
         drawing.Blur = c.blur;
-        CPtr<Image::IImageDocument> page = DrawTextPage(1200, 240, {drawing});
+        drawing.Font = c.font;
+        CPtr<Image::IImageDocument> page = DrawTextPage(1400, 240, {drawing});
         CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
         const std::u16string read = TextOf(block->text.Get());
         EXPECT_LT(CharacterErrorRate(Expected(sampleLines), read), 0.02)
@@ -128,6 +133,37 @@ TEST_F(TesseractSessionTest, ABlackAndWhiteBlockReadsAsItsGreyOriginal) {
                 EXPECT_NEAR(rect.bottom, greyRect.bottom, 2) << "line " << l << " word " << w;
             }
         }
+    }
+}
+
+// Light letters on a dark box read as well as dark letters on white, in
+// any order from one session, grey or black and white: each image handed
+// to Tesseract decides whether its unsure lines are read again inverted.
+TEST_F(TesseractSessionTest, LightLettersOnADarkGroundReadAsDarkOnesDo) {
+    CTextDrawing dark{sampleLines};
+    CTextDrawing light{sampleLines};
+    light.White = true;
+    CPtr<Image::IImageDocument> plain = DrawTextPage(1200, 240, {dark});
+    CPtr<Image::IImageDocument> negative = DrawTextPage(1200, 240, {light}, {CRect(20, 10, 1180, 230)});
+    struct Case {
+        const char* name;
+        Image::IImageDocument* page;
+        bool blackWhite;
+    } cases[] = {
+            {"dark on light", plain.Get(), false},
+            {"light on dark after it", negative.Get(), false},
+            {"dark on light after that", plain.Get(), false},
+            {"light on dark, black and white", negative.Get(), true},
+            {"dark on light, black and white", plain.Get(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<CDocumentBlock> block(new CDocumentBlock(c.page, english, c.blackWhite));
+        IRecognizerBlock* blocks[] = {block.Get()};
+        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        const std::u16string read = TextOf(block->text.Get());
+        EXPECT_LT(CharacterErrorRate(Expected(sampleLines), read), 0.02)
+                << OxObj::CUnicodeString(read.c_str()).ToUtf8();
     }
 }
 
