@@ -275,7 +275,10 @@ TEST(FrameWidth, ACaptionOverTheFirstColumnStandsAboveItsTextInDocxAndDoc) {
         }
         if (doc) {
             int status = 0;
-            CResultRenderer::Run({"soffice", "--headless", "--convert-to", "doc", "--outdir", folder.Path(), written},
+            // A profile of its own: a LibreOffice already running for the user would take the
+            // conversion over, or refuse it while it holds the user's profile.
+            CResultRenderer::Run({"soffice", "-env:UserInstallation=file://" + folder.File("profile"), "--headless",
+                                  "--norestore", "--convert-to", "doc", "--outdir", folder.Path(), written},
                                  status);
             ASSERT_EQ(status, 0);
             written = folder.File("source.doc");

@@ -148,7 +148,10 @@ TEST_F(StampExport, TheStampIsInTheOlderWordFormat) {
     }
     const std::string doc = Exported(1, "stamp.doc");
     int status = 0;
-    RunProgram({"soffice", "--headless", "--convert-to", "odt", "--outdir", fixture.Folder(), doc}, status);
+    // A profile of its own, so that a LibreOffice the user runs neither takes the conversion over nor refuses it.
+    RunProgram({"soffice", "-env:UserInstallation=file://" + fixture.File("profile"), "--headless", "--norestore",
+                "--convert-to", "odt", "--outdir", fixture.Folder(), doc},
+               status);
     ASSERT_EQ(status, 0);
     const std::string content = ReadPackage(fixture.File("stamp.odt"))["content.xml"];
     EXPECT_NE(content.find(latinLine), std::string::npos);
