@@ -6,6 +6,7 @@
 // the text, and the photograph stays one picture. The page's paper is flattened to
 // white and its greys brought to sixteen.
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,16 +27,46 @@ using OxObj::CRect;
 // their export (0x2000), textured zones on the image and on its negative (0x300000).
 const std::uint32_t conversionFlags = 0x302019;
 
+// The layout blocks of the sample page of Samples/layout, analysed as a conversion does.
+std::vector<CLayoutBlockFound> SampleBlocks(const char* name) {
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(
+            OxObj::CUnicodeString::FromUtf8((std::string(CALVEX_SAMPLES_DIR "/layout/") + name).c_str()));
+    return AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+}
+
 } // namespace
 
 TEST(PhotographBesideTextPageTest, APhotographWithItsCaptionLevelWithTheTextBesideIsOnePicture) {
     const CRect photograph(1380, 270, 2220, 1110);
-    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
-            CALVEX_SAMPLES_DIR "/layout/photograph-beside-text-with-a-level-caption.png"));
-    const std::vector<CLayoutBlockFound> blocks =
-            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+    const std::vector<CLayoutBlockFound> blocks = SampleBlocks("photograph-beside-text-with-a-level-caption.png");
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     // No piece of the photograph is read as text.
     ExpectOnePictureOver(blocks, photograph, 0.9);
+}
+
+// A part of a book page drawn at 300 dpi from its PDF file (a 200 dpi grey JPEG scan
+// with show-through, straightened): a line drawing with hatching set at the right of a
+// one-column page, the paragraph's text wrapped on its left, its caption under it. The
+// line building strings the drawing's pieces in the rows of the lines beside it on to
+// those lines, far past their text. Paper and greys as above.
+TEST(HatchedDrawingBesideTextPageTest, TheDrawingIsOnePictureAndTheLinesBesideItStayText) {
+    const CRect drawing(842, 328, 1504, 903);
+    const std::vector<CLayoutBlockFound> blocks = SampleBlocks("hatched-drawing-beside-wrapped-text-grey-scan.png");
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    // No piece of the drawing is read as text.
+    ExpectOnePictureOver(blocks, drawing, 0.85);
+    // Each line beside the drawing is text, and its text block ends before the drawing.
+    for (int top = 377; top < 900; top += 53) {
+        const CRect line(64, top, 786, top + 40);
+        SCOPED_TRACE(top);
+        const int text = BlockOf(blocks, line);
+        ASSERT_NE(text, -1);
+        for (const CRect& rect : blocks[static_cast<std::size_t>(text)].rects) {
+            if (rect.top < line.bottom && line.top < rect.bottom) {
+                EXPECT_LT(rect.right, drawing.left + 20);
+            }
+        }
+    }
 }

@@ -205,12 +205,14 @@ bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& 
 constexpr int partingGapBands = 3;
 
 // The words of the line's text: of the runs of words parted by gaps wider than
-// partingGapBands letter bands, the one of most words.
+// partingGapBands letter bands, the one of most words. The band is the line's own
+// whether its bounds come from the words' reference lines or from the row's profile:
+// the line's height is no measure, since the pieces it took in stretch it up and down.
 std::vector<const CImageObject*> TextRunOf(const CLineDocumentModelObject& line) {
     std::vector<const CImageObject*> words(line.Words().begin(), line.Words().end());
     std::sort(words.begin(), words.end(),
               [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
-    const int band = line.HasTextBounds() && line.BandHeight() > 0 ? line.BandHeight() : line.Height();
+    const int band = line.BandHeight() > 0 ? line.BandHeight() : line.Height();
     const int parting = partingGapBands * std::max(band, 1);
     std::size_t bestStart = 0;
     std::size_t bestEnd = words.size();
@@ -234,6 +236,22 @@ std::vector<const CImageObject*> TextRunOf(const CLineDocumentModelObject& line)
     }
     return {words.begin() + static_cast<std::ptrdiff_t>(bestStart),
             words.begin() + static_cast<std::ptrdiff_t>(bestEnd)};
+}
+
+// The words of the line outside its text (see TextRunOf).
+std::vector<CImageObject*> WordsBesideText(const CLineDocumentModelObject& line) {
+    const std::vector<const CImageObject*> run = TextRunOf(line);
+    std::vector<CImageObject*> beside;
+    if (run.size() == static_cast<std::size_t>(line.Words().Size())) {
+        return beside;
+    }
+    const std::unordered_set<const CImageObject*> text(run.begin(), run.end());
+    for (CImageObject* word : line.Words()) {
+        if (text.count(word) == 0) {
+            beside.push_back(word);
+        }
+    }
+    return beside;
 }
 
 // The line's rectangle over its text alone (see TextRunOf), and without a word at the
@@ -342,6 +360,20 @@ CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams&
                 if (TakesObject(region, letter->Rect())) {
                     objectsMap.AddObject(letter);
                     mappedObjects.Add(letter);
+                }
+            }
+        }
+    }
+    // The line building takes into a line whatever letter-like object lies in its row,
+    // however far along the row: beside a picture set into the column, the pieces of the
+    // picture in that row become the line's last (or first) words, far past its text.
+    // Those beyond the line's text are as much the picture's as the noise is.
+    for (const CParagraphDocumentModelObject* paragraph : params.paragraphs) {
+        for (const CLineDocumentModelObject* line : paragraph->Lines()) {
+            for (CImageObject* word : WordsBesideText(*line)) {
+                if (TakesObject(region, word->Rect())) {
+                    objectsMap.AddObject(word);
+                    mappedObjects.Add(word);
                 }
             }
         }
