@@ -71,10 +71,17 @@ private:
     OxObj::CPtr<CObjectList> annotations{new CObjectList};
 };
 
+// A word box's edge in pixels. A broken file's text matrix can put a word
+// far beyond any page (or nowhere: not a number): its edge is held to a range
+// every rectangle of the page can take, so the word lies off the page.
+int PixelEdge(double edge) {
+    constexpr double farthest = 1 << 28;
+    return std::isnan(edge) ? 0 : static_cast<int>(std::clamp(edge, -farthest, farthest));
+}
+
 OxObj::CRect PixelRect(const poppler::rectf& box, double scale) {
-    return OxObj::CRect(
-            static_cast<int>(std::floor(box.left() * scale)), static_cast<int>(std::floor(box.top() * scale)),
-            static_cast<int>(std::ceil(box.right() * scale)), static_cast<int>(std::ceil(box.bottom() * scale)));
+    return OxObj::CRect(PixelEdge(std::floor(box.left() * scale)), PixelEdge(std::floor(box.top() * scale)),
+                        PixelEdge(std::ceil(box.right() * scale)), PixelEdge(std::ceil(box.bottom() * scale)));
 }
 
 // Whether every pixel of the blue, green, red rows is grey.
