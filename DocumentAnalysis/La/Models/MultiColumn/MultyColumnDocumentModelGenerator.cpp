@@ -329,9 +329,10 @@ void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocument
             continue;
         }
         const CRectangularArea found = object->Rect();
-        const CRectangularArea r =
-                WithLightPartAbove(found, WrappingText(found, inWork, textHeight), inWork, textHeight);
-        const CWrappingText wrapping = WrappingText(r, inWork, textHeight);
+        const CWrappingText aroundFound = WrappingText(found, inWork, textHeight);
+        const CRectangularArea r = WithLightPartAbove(found, aroundFound, inWork, textHeight);
+        // Measured again only when the light part above made the picture taller.
+        const CWrappingText wrapping = r == found ? aroundFound : WrappingText(r, inWork, textHeight);
         if (wrapping.Wrapped) {
             CTextColumnIncut incut;
             incut.rect = WithCaptionBelow(r, wrapping, inWork, textHeight);

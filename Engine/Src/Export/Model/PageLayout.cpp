@@ -391,6 +391,11 @@ void PlaceBesidePictures(CDocParagraph& paragraph, const CDocColumn& column, int
             pictures.push_back(picture->Rect);
         }
     }
+    if (pictures.empty()) {
+        // No picture the text passes beside: the paragraph places as it stands, without a copy.
+        CParagraphFinder::Place(paragraph, column.Rect.left, column.Rect.right, resolution);
+        return;
+    }
     CDocParagraph placed = paragraph;
     // The lines right of a picture and left of one, and where their text starts and ends there.
     std::vector<size_t> rightOf;
