@@ -717,6 +717,7 @@ public:
         if (ownText) {
             AddLooseWords(items);
         }
+        JoinCapitalsApart(items);
         JoinLinesCutAtGutter(items);
         SplitCaptionsOffBodyLines(items);
         if (findFaces) {
@@ -755,6 +756,32 @@ public:
     }
 
 private:
+    // A drop capital the layout set apart as a block of its own: its one
+    // letter joins the first word of the paragraph it heads, whose first
+    // line stands beside it.
+    static void JoinCapitalsApart(std::vector<CPlacedItem>& items) {
+        for (size_t i = 0; i < items.size();) {
+            const auto* capital = std::get_if<CDocParagraph>(&items[i].Item);
+            bool joined = false;
+            if (capital != nullptr && items[i].TextType != pictureTextType && capital->Lines.size() == 1 &&
+                capital->Lines.front().Words.size() == 1) {
+                for (size_t j = 0; j < items.size() && !joined; j++) {
+                    auto* paragraph = std::get_if<CDocParagraph>(&items[j].Item);
+                    joined = j != i && paragraph != nullptr && items[j].TextType != pictureTextType &&
+                             CDropCapital::JoinApart(capital->Lines.front(), *paragraph);
+                    if (joined) {
+                        items[j].Rect.Union(items[j].Rect, items[i].Rect);
+                    }
+                }
+            }
+            if (joined) {
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                i++;
+            }
+        }
+    }
+
     // Paragraphs whose letters are too few to tell their face (a short line
     // of an address, a date) take the face of the page's other text.
     static void GiveUntoldFaces(std::vector<CPlacedItem>& items) {

@@ -217,6 +217,24 @@ std::vector<CDropCapital::CJoined> CDropCapital::Join(std::vector<std::vector<CD
     return joined;
 }
 
+bool CDropCapital::JoinApart(const CDocLine& capital, CDocParagraph& paragraph) {
+    if (capital.Words.size() != 1 || paragraph.Lines.empty()) {
+        return false;
+    }
+    std::vector<std::vector<CDocLine>> lines{{capital}, paragraph.Lines};
+    const int lineHeight = LineHeight(lines);
+    const CDocWord& letter = lines.front().front().Words.front();
+    if (lineHeight <= 0 || !IsCapitalWord(letter, lineHeight) || !StandsBeside(lines[1].front(), letter, lineHeight)) {
+        return false;
+    }
+    const CJoined joined = MoveCapital(lines, {0, 0}, {1, 0}, lineHeight);
+    paragraph.Lines = std::move(lines[1]);
+    std::vector<CDocParagraph> one{std::move(paragraph)};
+    Widen(one, {joined});
+    paragraph = std::move(one.front());
+    return true;
+}
+
 void CDropCapital::Widen(std::vector<CDocParagraph>& paragraphs, const std::vector<CJoined>& joined) {
     for (const CJoined& capital : joined) {
         for (CDocParagraph& paragraph : paragraphs) {
