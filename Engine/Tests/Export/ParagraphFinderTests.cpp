@@ -104,6 +104,26 @@ CDocLine SpeckledLine(int left, int top) {
     return line;
 }
 
+// A line of words each of its own ink height, their bottoms on one base line.
+CDocLine LineOfHeights(const std::vector<std::pair<std::string, int>>& words, int left, int top) {
+    CDocLine line;
+    int x = left;
+    int tallest = 0;
+    for (const auto& [text, height] : words) {
+        tallest = std::max(tallest, height);
+    }
+    for (const auto& [text, height] : words) {
+        CDocWord word;
+        word.Text = std::u16string(text.begin(), text.end());
+        word.Rect =
+                OxObj::CRect(x, top + tallest - height, x + letterWidth * static_cast<int>(text.size()), top + tallest);
+        x = word.Rect.right + letterWidth;
+        line.Rect.Union(line.Rect, word.Rect);
+        line.Words.push_back(word);
+    }
+    return line;
+}
+
 std::vector<size_t> LineCounts(const std::vector<CDocParagraph>& paragraphs) {
     std::vector<size_t> counts;
     for (const CDocParagraph& paragraph : paragraphs) {
@@ -176,6 +196,21 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
               FullLine(columnLeft + 4 * letterWidth, 2 * pitch), FullLine(columnLeft, 3 * pitch)},
              {2, 2}},
             {"a list", {Line("1. lp lp", columnLeft, 0), Line("2. lp lp", columnLeft, pitch)}, {1, 1}},
+            // A bold title whose words with a short "t" as their only tall
+            // letter measure small (the title ends at the block's right edge),
+            // centred over a line in italic, whose "f"
+            // reaches down and makes its word measure large: 17 pt over 10.5 pt.
+            {"a title over its authors' line, the words of each measuring apart",
+             {LineOfHeights({{"Tidal", 51},
+                             {"stream", 41},
+                             {"four", 51},
+                             {"stations", 41},
+                             {"of", 51},
+                             {"at", 41},
+                             {"narrow", 36}},
+                            columnRight - 975, 0),
+              LineOfHeights({{"Marsh", 31}, {"Okafor", 41}, {"and", 31}, {"Brandt", 32}}, columnRight - 825, 88)},
+             {1, 1}},
             {"a heading above its text",
              {Line("lpLP", columnLeft, 0, 2 * lineHeight), FullLine(columnLeft, 2 * pitch),
               FullLine(columnLeft, 3 * pitch)},
