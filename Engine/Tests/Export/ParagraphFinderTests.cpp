@@ -198,8 +198,8 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
             {"a list", {Line("1. lp lp", columnLeft, 0), Line("2. lp lp", columnLeft, pitch)}, {1, 1}},
             // A bold title whose words with a short "t" as their only tall
             // letter measure small (the title ends at the block's right edge),
-            // centred over a line in italic, whose "f"
-            // reaches down and makes its word measure large: 17 pt over 10.5 pt.
+            // centred over a line in italic, whose "f" reaches down and makes
+            // its word measure large: 17 pt over 10.5 pt.
             {"a title over its authors' line, the words of each measuring apart",
              {LineOfHeights({{"Tidal", 51},
                              {"stream", 41},
