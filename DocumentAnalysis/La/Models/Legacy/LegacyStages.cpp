@@ -797,7 +797,7 @@ void RunBuilderStage(CLA7BlocksModelGenerator& generator) {
 void CleanMargins(CLA7BlocksModelGenerator& generator) {
     const CMarginCleanerParameters parameters;
     CMarginCleaner cleaner(parameters, generator.LooseObjects(), generator.ImageSourceObjects().ImageSource());
-    cleaner.Run(generator.XYTree());
+    cleaner.Run(generator.XYTree(), LegacyAnalysisRect(generator));
 }
 
 void RunSingDetPass(CLA7BlocksModelGenerator& generator) {
