@@ -189,9 +189,12 @@ bool CMarginCleaner::HasLinesAlignedWithText(const CImageObjectList& objects, co
     return aligned >= 3 && 4 * aligned >= 3 * lines;
 }
 
-void CMarginCleaner::Run(CRXYCBlock& root) { Run(root, CRectangularArea(0, 0, width, height)); }
+void CMarginCleaner::Run(CRXYCBlock& root) {
+    const CRectangularArea page(0, 0, width, height);
+    Run(root, page, page);
+}
 
-void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed) {
+void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed, const CRectangularArea& pageArea) {
     typicalWidth = params.margin * 3;
     alignedBlocks.clear();
     for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
@@ -207,7 +210,7 @@ void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed) {
     FindFrame(root);
     FindContentArea(root.objects, area);
     FindContentArea(root.objects, area);
-    TakeInLinesAtCuts(root.objects, analysed);
+    TakeInLinesAtCuts(root.objects, analysed, pageArea);
     BuildGuards(root.objects, area);
     RemoveNoise(root.objects, area);
     RemoveOutsideSeparators(root.separators);
@@ -463,14 +466,16 @@ void CMarginCleaner::FindContentArea(const CImageObjectList& objects, const CRec
     }
 }
 
-void CMarginCleaner::TakeInLinesAtCuts(const CImageObjectList& objects, const CRectangularArea& analysed) {
-    // A page edge leaves the margin's width to the paper's rim; a cut lies further in.
+void CMarginCleaner::TakeInLinesAtCuts(const CImageObjectList& objects, const CRectangularArea& analysed,
+                                       const CRectangularArea& pageArea) {
+    // An edge of the page's area, trimmed of dark borders or not, is a margin; a cut
+    // lies further in than the margin's width.
     const int m = params.margin;
     std::vector<CRectangularArea> lines;
-    if (analysed.top > m) {
+    if (analysed.top > pageArea.top + m) {
         lines = LinesOfLetters(objects, analysed.top, content.top, m);
     }
-    if (analysed.bottom < height - m) {
+    if (analysed.bottom < pageArea.bottom - m) {
         const std::vector<CRectangularArea> below = LinesOfLetters(objects, content.bottom, analysed.bottom, m);
         lines.insert(lines.end(), below.begin(), below.end());
     }

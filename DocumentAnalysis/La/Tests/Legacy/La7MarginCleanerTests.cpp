@@ -62,13 +62,14 @@ struct CleanPage {
         root.objects.AddLast(object);
         return object;
     }
-    // Cleans the whole page, or the analysed rectangle when one is given.
-    void Clean(const CRectangularArea* analysed = nullptr) {
+    // Cleans the whole page, or the analysed rectangle when one is given, a part of
+    // the page's area (the whole image unless told).
+    void Clean(const CRectangularArea* analysed = nullptr, const CRectangularArea* pageArea = nullptr) {
         LA7::SortObjectsByTopLeft(root.objects);
         const LA7::CMarginCleanerParameters params;
         LA7::CMarginCleaner cleaner(params, rejected, source);
         if (analysed != nullptr) {
-            cleaner.Run(root, *analysed);
+            cleaner.Run(root, *analysed, pageArea != nullptr ? *pageArea : CRectangularArea(0, 0, W, H));
         } else {
             cleaner.Run(root);
         }
@@ -245,8 +246,9 @@ TEST(La7MarginCleaner, APhotographAtTheFootOfAColumnStaysWhereABlotAtItsCornerGo
 TEST(La7MarginCleaner, ALineOfSmallTypeBetweenACutAndTheTextStaysWhereMarksGo) {
     // The text runs from row 150 to row 790. Under a running title the analysed part
     // starts at row 100 (or, over a footer, ends at row 830): a dateline between that
-    // cut and the text is content, while in the margin of the whole page it is not,
-    // and marks between the cut and the text are noise either way. The dateline is
+    // cut and the text is content, while in the margin of the whole page it is not
+    // (nor where the page's area, trimmed of a dark border, starts at row 100), and
+    // marks between the cut and the text are noise either way. The dateline is
     // what the line builder leaves of small type between two rules: a word too thin in
     // strokes to pass for text alone and a run of letters never built into a word, far
     // apart where letters touched the rules.
@@ -257,17 +259,24 @@ TEST(La7MarginCleaner, ALineOfSmallTypeBetweenACutAndTheTextStaysWhereMarksGo) {
     struct Case {
         const char* name;
         const CRectangularArea* analysed;
+        const CRectangularArea* pageArea;
         int row;
         std::vector<std::pair<int, int>> pieces;
         bool kept;
     };
     const std::vector<Case> cases = {
-            {"a dateline under the cut", &underTitle, 120, {{400, 460}, {510, 610}}, true},
-            {"a dateline over the cut", &overFooter, 800, {{400, 460}, {510, 610}}, true},
-            {"a dateline in the top margin of the whole page", nullptr, 120, {{400, 460}, {510, 610}}, false},
-            {"one word under the cut", &underTitle, 120, {{400, 460}}, false},
-            {"a row of dots under the cut", &underTitle, 120, {{400, 405}, {430, 435}, {460, 465}, {490, 495}}, false},
-            {"a dateline in the left margin under the cut", &underTitle, 120, {{2, 6}, {7, 60}}, false},
+            {"a dateline under the cut", &underTitle, nullptr, 120, {{400, 460}, {510, 610}}, true},
+            {"a dateline over the cut", &overFooter, nullptr, 800, {{400, 460}, {510, 610}}, true},
+            {"a dateline in the top margin of the whole page", nullptr, nullptr, 120, {{400, 460}, {510, 610}}, false},
+            {"a dateline at the top of a trimmed page", &underTitle, &underTitle, 120, {{400, 460}, {510, 610}}, false},
+            {"one word under the cut", &underTitle, nullptr, 120, {{400, 460}}, false},
+            {"a row of dots under the cut",
+             &underTitle,
+             nullptr,
+             120,
+             {{400, 405}, {430, 435}, {460, 465}, {490, 495}},
+             false},
+            {"a dateline in the left margin under the cut", &underTitle, nullptr, 120, {{2, 6}, {7, 60}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +288,7 @@ TEST(La7MarginCleaner, ALineOfSmallTypeBetweenACutAndTheTextStaysWhereMarksGo) {
             const CRectangularArea rect(left, c.row, right, c.row + (dot ? 5 : 13));
             pieces.push_back(page.Add(Object(rect, pieces.empty() ? WordBits : LetterBits, rect.Width())));
         }
-        page.Clean(c.analysed);
+        page.Clean(c.analysed, c.pageArea);
         for (const COldImageObject* piece : pieces) {
             EXPECT_EQ(page.Kept(piece), c.kept);
             EXPECT_EQ(page.Rejected(piece), !c.kept);
