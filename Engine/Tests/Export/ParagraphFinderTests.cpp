@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -398,6 +399,25 @@ TEST(FontSizeMeter, LinesWithoutMeasurableWordsFallBackToTheirHeight) {
 
 namespace {
 
+// A grey page image of the size at the resolution, each pixel's grey given
+// by greyAt(x, y) (0 black).
+CPageRaster GreyRaster(int width, int height, int resolution, const std::function<unsigned char(int, int)>& greyAt) {
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, width, height, resolution);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        Image::CGrayColor* row = rows->GetRow(y);
+        for (int x = 0; x < width; x++) {
+            row[x].Value = greyAt(x, y);
+        }
+        rows->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    return CPageRaster::Read(document->GetColorImage());
+}
+
 // A scanned word "lp" of 12 pt at 300 dpi: two stems of the given grey on
 // light paper, their ink from row 20 down 47 rows (rising and falling
 // letters), the grey fading into the paper over `fade` rows at either end as
@@ -411,32 +431,21 @@ struct CScannedWord {
 CScannedWord ScannedWord(unsigned char stemGrey, int fade, int boxTop, int boxBottom) {
     constexpr int width = 120, height = 100, inkTop = 20, inkBottom = 67;
     constexpr int paper = 235;
-    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
-    OxObj::CPtr<Image::IImageDocument> document;
-    services->CreateGrayDocument(document, width, height, dpi);
-    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < height; y++) {
+    CScannedWord scanned;
+    scanned.raster = GreyRaster(width, height, dpi, [&](int x, int y) {
         // The stem's cover of the row: 1 inside the ink, falling linearly to
         // 0 over the fade on both sides of its ends (half at the ends).
         const double outside = std::max(inkTop - 0.5 - y, y + 0.5 - inkBottom);
         const double cover = fade > 0 ? std::clamp(0.5 - outside / (2.0 * fade), 0.0, 1.0) : (outside < 0 ? 1 : 0);
-        Image::CGrayColor* row = rows->GetRow(y);
-        for (int x = 0; x < width; x++) {
-            const bool inStem = (x >= 20 && x < 30) || (x >= 60 && x < 70);
-            const bool speck = x >= 44 && x < 47 && y >= 40 && y < 43;
-            row[x].Value = speck ? 0 : inStem ? static_cast<unsigned char>(paper - (paper - stemGrey) * cover) : paper;
-        }
-        rows->CommitRow(y);
-        writer->ReleaseRow(y);
-    }
-    CScannedWord scanned;
+        const bool inStem = (x >= 20 && x < 30) || (x >= 60 && x < 70);
+        const bool speck = x >= 44 && x < 47 && y >= 40 && y < 43;
+        return speck ? 0 : inStem ? static_cast<unsigned char>(paper - (paper - stemGrey) * cover) : paper;
+    });
     CDocWord word;
     word.Text = u"lp";
     word.Rect = OxObj::CRect(15, boxTop, 75, boxBottom);
     scanned.line.Words.push_back(word);
     scanned.line.Rect = word.Rect;
-    scanned.raster = CPageRaster::Read(document->GetColorImage());
     return scanned;
 }
 
@@ -501,40 +510,27 @@ struct CScannedLetters {
 CScannedLetters ScannedLetters(int footFrom, unsigned char footGrey) {
     constexpr int width = 200, height = 40, top = 10, bottom = 30;
     constexpr unsigned char stem = 30, blur = 170;
-    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
-    OxObj::CPtr<Image::IImageDocument> document;
-    services->CreateGrayDocument(document, width, height, 200);
-    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
     CScannedLetters letters;
+    letters.raster = GreyRaster(width, height, 200, [&](int x, int y) -> unsigned char {
+        const int at = (x - 10) % 30;
+        const bool inLetter = x >= 10 && x < 160 && y >= top && y < bottom;
+        const bool inStem = inLetter && at >= 3 && at <= 4;
+        if (inStem) {
+            return stem;
+        }
+        if (footFrom >= 0 && inLetter && y >= bottom - 2 && at >= footFrom && at <= 7 - footFrom) {
+            return footGrey;
+        }
+        return inLetter && (at == 2 || at == 5) ? blur : 255;
+    });
     CDocWord word;
     word.Text = u"lllll";
-    for (int y = 0; y < height; y++) {
-        Image::CGrayColor* row = rows->GetRow(y);
-        for (int x = 0; x < width; x++) {
-            const int at = (x - 10) % 30;
-            const bool inLetter = x >= 10 && x < 160 && y >= top && y < bottom;
-            const bool inStem = inLetter && at >= 3 && at <= 4;
-            unsigned char value = 255;
-            if (inStem) {
-                value = stem;
-            } else if (footFrom >= 0 && inLetter && y >= bottom - 2 && at >= footFrom && at <= 7 - footFrom) {
-                value = footGrey;
-            } else if (inLetter && (at == 2 || at == 5)) {
-                value = blur;
-            }
-            row[x].Value = value;
-        }
-        rows->CommitRow(y);
-        writer->ReleaseRow(y);
-    }
     for (int x = 10; x < 160; x += 30) {
         word.Chars.push_back(OxObj::CRect(x, top, x + 8, bottom));
         word.Rect.Union(word.Rect, word.Chars.back());
     }
     letters.line.Words.push_back(word);
     letters.line.Rect = word.Rect;
-    letters.raster = CPageRaster::Read(document->GetColorImage());
     return letters;
 }
 
@@ -825,25 +821,13 @@ CPageRaster GreyRasterOf(const std::string& png) {
     }
     PIX* grey = pixConvertTo8(read, 0);
     pixDestroy(&read);
-    const int width = pixGetWidth(grey);
-    const int height = pixGetHeight(grey);
-    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
-    OxObj::CPtr<Image::IImageDocument> document;
-    services->CreateGrayDocument(document, width, height, 200);
-    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < height; y++) {
-        Image::CGrayColor* row = rows->GetRow(y);
-        for (int x = 0; x < width; x++) {
-            l_uint32 value = 0;
-            pixGetPixel(grey, x, y, &value);
-            row[x].Value = static_cast<unsigned char>(value);
-        }
-        rows->CommitRow(y);
-        writer->ReleaseRow(y);
-    }
+    CPageRaster raster = GreyRaster(pixGetWidth(grey), pixGetHeight(grey), 200, [grey](int x, int y) {
+        l_uint32 value = 0;
+        pixGetPixel(grey, x, y, &value);
+        return static_cast<unsigned char>(value);
+    });
     pixDestroy(&grey);
-    return CPageRaster::Read(document->GetColorImage());
+    return raster;
 }
 
 CDocLine LineOfBoxes(const std::vector<std::pair<std::u16string, OxObj::CRect>>& words) {
