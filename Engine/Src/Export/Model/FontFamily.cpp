@@ -1,6 +1,7 @@
 #include "FontFamily.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -537,29 +538,34 @@ double CFontFamilyFinder::StrokeContrast(const CPageRaster& page, const OxObj::C
     }
     const int width = rect.Width();
     const int height = rect.Height();
-    std::vector<int> greys;
+    std::vector<unsigned char> greys;
     greys.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::array<size_t, 256> counts{}; // of the pixels of each grey
     for (int y = rect.top; y < rect.bottom; y++) {
         for (int x = rect.left; x < rect.right; x++) {
-            greys.push_back(page.GreyAt(x, y));
+            greys.push_back(static_cast<unsigned char>(page.GreyAt(x, y)));
+            counts[greys.back()]++;
         }
     }
     // The ink's grey and the paper's, from the word's own pixels: a scan's
     // paper need not be white, nor its ink black.
-    std::vector<int> sorted = greys;
-    const auto rank = [&sorted](double share) {
-        const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(sorted.size() - 1));
-        std::nth_element(sorted.begin(), at, sorted.end());
-        return *at;
+    const auto rank = [&counts, &greys](double share) {
+        const auto place = static_cast<size_t>(share * static_cast<double>(greys.size() - 1));
+        size_t passed = 0;
+        int grey = 0;
+        while (passed + counts[static_cast<size_t>(grey)] <= place) {
+            passed += counts[static_cast<size_t>(grey++)];
+        }
+        return grey;
     };
     const int ink = rank(inkRank);
     const int paper = rank(1 - paperRank);
     if (paper - ink < leastInkContrast) {
         return 0;
     }
-    std::vector<double> darkness(greys.size());
-    for (size_t i = 0; i < greys.size(); i++) {
-        darkness[i] = std::clamp(static_cast<double>(paper - greys[i]) / (paper - ink), 0.0, 1.0);
+    std::array<double, 256> darknessOf{}; // of each grey, as a share of the ink's
+    for (int grey = 0; grey < 256; grey++) {
+        darknessOf[static_cast<size_t>(grey)] = std::clamp(static_cast<double>(paper - grey) / (paper - ink), 0.0, 1.0);
     }
     // The ink across each run of stroke pixels along a row (across a stem)
     // and along a column (across a bar, a bowl's top, a serif).
@@ -568,7 +574,7 @@ double CFontFamilyFinder::StrokeContrast(const CPageRaster& page, const OxObj::C
         for (int i = 0; i < count; i++) {
             double run = 0;
             for (int j = 0; j <= length; j++) {
-                const double dark = j < length ? darkness[at(i, j)] : 0;
+                const double dark = j < length ? darknessOf[greys[at(i, j)]] : 0;
                 if (dark > strokeDarkness) {
                     run += dark;
                 } else if (run > 0) {
