@@ -3045,7 +3045,8 @@ std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPag
         }
         // What the builder measures of each word and letter of the block:
         // the ink's height, the strokes of a word long enough to tell them
-        // and the slant of one whose strokes show, the feet of the stems.
+        // (their width and their thickness each way) and the slant of one
+        // whose strokes show, the feet of the stems.
         std::vector<CDocLine> lines;
         for (int l = 0; l < text->GetLineCount(); l++) {
             lines.push_back(LineOfHostLine(text->GetLine(l)));
@@ -3054,8 +3055,12 @@ std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPag
         CFontFamilyFinder::FootOfStems(lines, ink);
         for (const CDocLine& line : lines) {
             for (const CDocWord& word : line.Words) {
-                if (CFontStyleFinder::Measurable(word) && ink.StrokeWidth(word.Rect) > 0) {
-                    ink.Slant(word.Rect);
+                if (!CFontStyleFinder::Measurable(word)) {
+                    continue;
+                }
+                ink.StrokeContrast(word.Rect);
+                if (ink.StrokeWidth(word.Rect) > 0) {
+                    CFontStyleFinder::MeasureLean(word.Rect, ink);
                 }
             }
         }
