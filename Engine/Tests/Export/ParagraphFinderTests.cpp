@@ -1162,6 +1162,23 @@ TEST(FontStyleFinder, AFaceWithoutRunningTextWeighsAsItsStrokesDraw) {
     EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(3, false));
 }
 
+// A bold title on a thresholded scan: its strokes come out thinner, so that
+// its words with few stems measure between the weights and only a few clear
+// the bold one. No word of it measures plainly regular: it is bold, every
+// word, and so are its short words.
+TEST(FontStyleFinder, ABoldTitleWhoseThinnedWordsMeasureBetweenTheWeightsStaysBold) {
+    const std::vector<CDocParagraph> page = MarkWeighedPage({
+            {{"Tidal stream power at four stations of a narrow estuary"},
+             TDocFontFamily::Serif,
+             {1.39, 1.29, 1.29, 1.3, 1.40, 1.28, 1.3, 1.3, 1.33, 1.24},
+             16.5},
+            serifBody,
+            serifBody,
+    });
+    EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(10, true));
+    EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(24, false));
+}
+
 // A word in capitals measures heavier than small letters of its face (its stems run the height of a
 // capital): a plain running head in capitals without serifs, measured a seventh heavier than the
 // running text of its face beside a serif body, stays plain in every word, as the same head in small

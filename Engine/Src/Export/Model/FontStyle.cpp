@@ -371,12 +371,21 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
             paragraphShares[paragraphOf[i]].push_back(shares[i]);
         }
     }
+    // So is a paragraph none of whose words measures plainly regular and a
+    // third of whose words measure bold: on a thresholded scan a bold title's
+    // strokes come out thinner, and its words with the fewest stems (a short
+    // "t", no ascender) measure between the weights.
     std::vector<bool> boldParagraph;
     for (size_t p = 0; p < paragraphs.size(); p++) {
         const std::vector<double>& each = paragraphShares[p];
+        const auto plain = std::count_if(each.begin(), each.end(),
+                                         [&](double share) { return share < plainStrokeRatio * weights[p].Middle; });
+        const auto heavy =
+                std::count_if(each.begin(), each.end(), [&](double share) { return share >= weights[p].Bold; });
         boldParagraph.push_back(each.size() >= leastParagraphWords &&
-                                Median(each) >= boldStrokeRatio * pageWeights.Middle &&
-                                Median(each) >= plainStrokeRatio * weights[p].Middle);
+                                ((Median(each) >= boldStrokeRatio * pageWeights.Middle &&
+                                  Median(each) >= plainStrokeRatio * weights[p].Middle) ||
+                                 (plain == 0 && 3 * heavy >= static_cast<std::ptrdiff_t>(each.size()))));
     }
     const std::vector<bool> italic = ItalicWords(words, measured, paragraphOf, lineOf, paragraphs.size(), page);
     for (size_t i = 0; i < words.size(); i++) {
