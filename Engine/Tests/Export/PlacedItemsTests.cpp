@@ -697,7 +697,8 @@ std::string ParagraphHolding(const std::string& document, const std::string& tex
 // the last two lines after the paragraph under the picture, and the paragraph's end under the picture.
 // The lines beside the picture and those under it are one paragraph, in their order, in the flow (no
 // frame a line), its indents those of the text beside the picture; the picture is anchored with the text
-// wrapped beside it, its caption under it, and the next paragraph stays a paragraph of its own. With the
+// wrapped beside it as far from it as on the page, its caption under it, and the next paragraph stays a
+// paragraph of its own. With the
 // picture set right the lines stand left of it. On a page of two columns a column beside a picture in
 // the other is no text wrapped round it: its lines stay apart from the paragraph under the picture.
 TEST(PlacedItems, AParagraphWrappedRoundAPictureIsOneParagraphInItsOrder) {
@@ -770,6 +771,16 @@ TEST(PlacedItems, AParagraphWrappedRoundAPictureIsOneParagraphInItsOrder) {
             ASSERT_NE(places[k], std::string::npos) << "line " << k << " is not in the paragraph";
             EXPECT_TRUE(k == 0 || places[k] > places[k - 1]) << "line " << k << " out of order";
         }
+        // The text keeps off the picture by the page's white beside it (the first line's indent aside),
+        // on the side the text passes; the other side, at the column's edge, has none.
+        const std::string gap = std::to_string(60 * 914400 / resolution);
+        const bool setLeft = each.besideLeft > each.picture.right;
+        const size_t anchor = document.find("<wp:anchor ");
+        ASSERT_NE(anchor, std::string::npos);
+        const std::string anchorTag = document.substr(anchor, document.find('>', anchor) - anchor);
+        EXPECT_NE(anchorTag.find(std::string(setLeft ? "distR" : "distL") + "=\"" + gap + "\""), std::string::npos)
+                << anchorTag;
+        EXPECT_NE(anchorTag.find(std::string(setLeft ? "distL" : "distR") + "=\"0\""), std::string::npos) << anchorTag;
         EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos);
         EXPECT_EQ(paragraph.find("next paragraph"), std::string::npos);
         EXPECT_EQ(paragraph.find("Caption here"), std::string::npos);

@@ -2443,11 +2443,32 @@ private:
                 }
                 continue;
             }
+            if (!IsAnchoredPicture(items[index]) && IsCaptionOfAnchoredPicture(items, k)) {
+                // Out of the flow with its picture, which text wraps: no column beside the text (the
+                // caption of a picture beside a picture sets the two side by side).
+                continue;
+            }
             if (ReachesBeyond(later, first, slack, column) && later.top >= first.top - first.Height()) {
                 return true;
             }
         }
         return false;
+    }
+
+    // Whether items[index] stands out of the flow close under or over a picture anchored at its place,
+    // within its width (its caption).
+    static bool IsCaptionOfAnchoredPicture(const std::vector<CPlacedItem>& items, size_t index) {
+        const OxObj::CRect& caption = items[index].Rect;
+        if (!items[index].Floating) {
+            return false;
+        }
+        return std::any_of(items.begin(), items.end(), [&caption](const CPlacedItem& picture) {
+            const OxObj::CRect& rect = picture.Rect;
+            const int slack = rect.Width() / 20;
+            return IsAnchoredPicture(picture) && caption.left >= rect.left - slack &&
+                   caption.right <= rect.right + slack &&
+                   std::max(caption.top - rect.bottom, rect.top - caption.bottom) <= caption.Height();
+        });
     }
 
     // Whether the later item meets the column where the first item does not reach, beyond its edges
@@ -2606,8 +2627,45 @@ private:
                            [foot](const CPlacedItem& item) { return item.Rect.IsEmpty() || item.Rect.top >= foot; });
     }
 
+    // Whether items[index] is the page's last line: nothing of the flow with a place on the page is
+    // read after it, and nothing read before it reaches below its top (a caption under a picture
+    // beside the text that goes on under both is none).
+    static bool EndsThePage(const std::vector<CPlacedItem>& items, size_t index,
+                            const std::vector<CDocSection>& sections) {
+        const int top = items[index].Rect.top;
+        const bool below = std::any_of(sections.begin(), sections.end(), [top](const CDocSection& section) {
+            return std::any_of(section.Columns.begin(), section.Columns.end(), [top](const CDocColumn& column) {
+                return std::any_of(column.Items.begin(), column.Items.end(),
+                                   [top](const CDocItem& item) { return CPageLayout::RectOf(item).bottom > top; });
+            });
+        });
+        return !below && std::all_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                                     [](const CPlacedItem& later) { return later.Floating || later.Rect.IsEmpty(); });
+    }
+
     // The lines a heading over some of the columns (a title and its byline) may have.
     static constexpr size_t headingLines = 4;
+
+    // Whether the item is a picture anchored at its place inside the section's columns and across two
+    // or more of them, each of which runs on above and below it (a photograph set on the gutter with
+    // the text of both columns wrapped round it): it stands out of the flow of columns that stay side
+    // by side.
+    static bool IsSetIntoColumns(const CPlacedItem& placed, const CDocSection& section) {
+        if (!IsAnchoredPicture(placed)) {
+            return false;
+        }
+        size_t met = 0;
+        for (const CDocColumn& column : section.Columns) {
+            if (column.Rect.IsEmpty() || !Overlap(placed.Rect, column.Rect)) {
+                continue;
+            }
+            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= placed.Rect.bottom) {
+                return false;
+            }
+            met++;
+        }
+        return met > 1;
+    }
 
     // Whether the column holds only a few lines of text, a heading that the columns under it start
     // below, besides pictures placed at their page position (the drop cap of the text under it).
@@ -2880,6 +2938,15 @@ private:
                 continue;
             }
             meet();
+            if (frames && overlapping > 1 && IsSetIntoColumns(placed, section)) {
+                // At its place, the text of the columns it meets wrapped round it: it shapes no column.
+                const auto first = std::find_if(section.Columns.begin(), section.Columns.end(),
+                                                [&placed](const CDocColumn& column) {
+                                                    return !column.Rect.IsEmpty() && Overlap(placed.Rect, column.Rect);
+                                                });
+                first->Items.push_back(std::move(placed.Item));
+                continue;
+            }
             if (overlapping > 1 && JoinColumnsAbove(section, placed.Rect)) {
                 meet();
             }
@@ -2889,11 +2956,13 @@ private:
                 target->Items.push_back(std::move(placed.Item));
                 continue;
             }
-            if (frames && overlapping <= 1 && section.Columns.size() > 1 && IsFootLine(items, i, section)) {
+            if (frames && section.Columns.size() > 1 && IsFootLine(items, i, section) &&
+                (overlapping <= 1 || EndsThePage(items, i, sections))) {
                 // A running foot under the columns: where it stands, out of the flow of the column it
                 // meets, which a document's face may set a little longer than the page. One under
                 // the gutter or past the last column's edge (a page number at the corner) goes with
-                // the last column.
+                // the last column, and so does the page's last line across the gutter (a heading
+                // across the columns over text under them starts a section of its own).
                 Frame(placed.Item, placed.Rect);
                 (overlapping == 1 ? target : &section.Columns.back())->Items.push_back(std::move(placed.Item));
                 continue;
