@@ -84,11 +84,14 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
     }
     // The columns run on over the picture: the letters of the text within three text
     // heights above it cover at least half its width (a picture standing between two
-    // columns has none). The nearest line above is taken whole, down from a text height
-    // over its lowest letter: a line whose descenders end within the three text heights
-    // and its other letters just beyond them still runs on over the picture.
+    // columns has none). Over a picture larger than a drop capital (four text heights
+    // each way) the nearest line above is taken whole, down from a text height over its
+    // lowest letter: a line whose descenders end within the three text heights and its
+    // other letters just beyond them still runs on over the picture. A letter-sized
+    // object under a line of another block (a drop capital under a caption) is not
+    // measured so: any word of that line would cover its width.
     const int nearestAbove = NearestLetterFootAbove(r, objects, textHeight);
-    const int reach = nearestAbove > r.top - 3 * textHeight
+    const int reach = r.MinSide() >= 4 * textHeight && nearestAbove > r.top - 3 * textHeight
                               ? std::min(r.top - 3 * textHeight, nearestAbove - textHeight)
                               : r.top - 3 * textHeight;
     std::vector<std::pair<int, int>> spans;
