@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <vector>
 
 #include "ExportFixture.h"
 #include "Host/Blocks.h"
@@ -819,6 +820,40 @@ TEST(PlacedItems, ALoneIndentedLineBesideAPictureSetRightStaysLeftAligned) {
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.find("w:val=\"center\""), std::string::npos) << first;
     EXPECT_EQ(first.find("w:val=\"right\""), std::string::npos) << first;
+}
+
+// A two-column magazine page scanned in colour at 150 dpi, a photograph on the
+// gutter and the text wrapped round it on both sides: the lines beside the
+// photograph come one a paragraph, and on the blur of the scan the few stems of
+// a line may lose their serifs. Every line of the body's size keeps the body's
+// face: a line set in a wider face would not fit beside the photograph, which
+// the text flow would then carry onto a page of its own.
+TEST(PlacedItems, LinesBesideAPictureOnASoftScanKeepTheBodyFace) {
+    CExportFixture fixture(std::string(CALVEX_SAMPLES_DIR) +
+                           "/layout/two-columns-with-a-photograph-on-the-gutter-colour-150-dpi-scan.pdf");
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("magazine.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    // Each run's face (empty: the document's serif face) and size.
+    const std::regex run("<w:rPr>(<w:rFonts w:ascii=\"([^\"]+)\"[^>]*/>)?(<w:[bi]/>)*<w:sz w:val=\"([0-9]+)\"/></w:rPr>"
+                         "<w:t xml:space=\"preserve\">([^<]*)");
+    std::map<int, int> sizes;
+    std::vector<std::pair<int, std::string>> sans;
+    for (std::sregex_iterator match(document.begin(), document.end(), run), end; match != end; ++match) {
+        const int size = std::stoi((*match)[4].str());
+        sizes[size]++;
+        if ((*match)[2].str() == "Arial") {
+            sans.emplace_back(size, (*match)[5].str());
+        }
+    }
+    ASSERT_FALSE(sizes.empty()) << "no text in the document";
+    const int body = std::max_element(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) {
+                         return a.second < b.second;
+                     })->first;
+    for (const auto& [size, text] : sans) {
+        EXPECT_NE(size, body) << "a line of the body is set in another face: " << text;
+    }
 }
 
 } // namespace EngineTesting

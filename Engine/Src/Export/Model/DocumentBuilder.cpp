@@ -72,6 +72,11 @@ constexpr int samplesPerInch = 75;
 // The paragraphs in proportional faces around a lone line set at one pitch
 // that tell it is of their face.
 constexpr size_t leastFaceNeighbours = 3;
+// Lines of the other proportional face in a block take its face while the
+// block's face holds this many times their letters, and are of its size
+// within this many points.
+constexpr size_t otherFaceLetterShare = 8;
+constexpr double sizeLeeway = 0.5;
 constexpr int firstCaptionType = 1;
 constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
@@ -913,40 +918,56 @@ private:
         for (CDocParagraph& paragraph : paragraphs) {
             GiveFace(paragraph);
         }
-        SettleLoneMonoLines(paragraphs);
+        SettleLoneLines(paragraphs);
         return paragraphs;
     }
 
-    // One line that the letters' pitch alone sets in a face of one width,
-    // among paragraphs of its block all in proportional faces (lines set
-    // one a paragraph beside a picture, of which one falls at one pitch by
-    // chance: a line of short words, "and was the the the"), is of the
-    // block's face and size: one line's pitch tells a face too little.
-    static void SettleLoneMonoLines(std::vector<CDocParagraph>& paragraphs) {
+    // Lines set one a paragraph beside a picture tell their face from a line's
+    // letters alone, too few to tell it: one may fall at one pitch by chance (a
+    // line of short words, "and was the the the"), and on a blurred scan of
+    // 150 dpi the few stems of a line may have lost their serifs. Among
+    // paragraphs of its block in proportional faces, one line set at one pitch,
+    // or plain lines of the block's size in the other proportional face that
+    // hold few of the block's letters, are of the block's face and size.
+    static void SettleLoneLines(std::vector<CDocParagraph>& paragraphs) {
         std::vector<double> sizes;
         size_t letters[3] = {0, 0, 0};
+        size_t counts[3] = {0, 0, 0};
         for (const CDocParagraph& paragraph : paragraphs) {
-            if (paragraph.FamilyFound && paragraph.Family != TDocFontFamily::Mono) {
-                sizes.push_back(paragraph.FontSize);
+            if (paragraph.FamilyFound) {
                 letters[static_cast<int>(paragraph.Family)] += paragraph.Text().size();
+                counts[static_cast<int>(paragraph.Family)]++;
+                if (paragraph.Family != TDocFontFamily::Mono) {
+                    sizes.push_back(paragraph.FontSize);
+                }
             }
         }
-        const auto lone = [](const CDocParagraph& paragraph) {
-            return paragraph.FamilyFound && paragraph.Family == TDocFontFamily::Mono && paragraph.Lines.size() == 1;
-        };
-        const auto mono = std::count_if(paragraphs.begin(), paragraphs.end(), [](const CDocParagraph& paragraph) {
-            return paragraph.FamilyFound && paragraph.Family == TDocFontFamily::Mono;
-        });
-        if (mono != 1 || sizes.size() < leastFaceNeighbours ||
-            std::none_of(paragraphs.begin(), paragraphs.end(), lone)) {
+        if (sizes.size() < leastFaceNeighbours) {
             return;
         }
-        const auto family = static_cast<TDocFontFamily>(std::max_element(letters, letters + 3) - letters);
+        const auto serif = static_cast<int>(TDocFontFamily::Serif);
+        const auto sans = static_cast<int>(TDocFontFamily::Sans);
+        const int family = letters[sans] > letters[serif] ? sans : serif;
+        const int other = family == sans ? serif : sans;
         std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+        const double size = sizes[sizes.size() / 2];
+        const auto oneLine = [](const CDocParagraph& paragraph, int face) {
+            return paragraph.FamilyFound && static_cast<int>(paragraph.Family) == face && paragraph.Lines.size() == 1;
+        };
+        const auto plain = [size](const CDocParagraph& paragraph) {
+            const auto styled = [](const CDocWord& word) { return word.Bold || word.Italic; };
+            return !paragraph.Bold && !paragraph.Italic && std::abs(paragraph.FontSize - size) < sizeLeeway &&
+                   std::none_of(paragraph.Lines[0].Words.begin(), paragraph.Lines[0].Words.end(), styled);
+        };
+        const bool settleOther =
+                counts[family] >= leastFaceNeighbours && letters[other] * otherFaceLetterShare <= letters[family];
         for (CDocParagraph& paragraph : paragraphs) {
-            if (lone(paragraph)) {
-                paragraph.Family = family;
-                paragraph.FontSize = sizes[sizes.size() / 2];
+            const bool loneMono = counts[static_cast<int>(TDocFontFamily::Mono)] == 1 &&
+                                  oneLine(paragraph, static_cast<int>(TDocFontFamily::Mono));
+            const bool loneOther = settleOther && oneLine(paragraph, other) && plain(paragraph);
+            if (loneMono || loneOther) {
+                paragraph.Family = static_cast<TDocFontFamily>(family);
+                paragraph.FontSize = size;
             }
         }
     }
