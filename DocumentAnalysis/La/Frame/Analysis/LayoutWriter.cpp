@@ -154,6 +154,10 @@ void SetPictureRect(ILABlock* block, const OxObj::CRect& rect) {
 // A chart's key stands this near (in 1/100 inch) to its drawing, or on it:
 // beside it within its rows, or over or under it within its columns.
 const int keyReachHundredths = 50;
+// A key beside a drawing may stand out over its top or its foot by this
+// much (in 1/100 inch): the first label of a key set at the drawing's top
+// right corner rises over the frame of its plot.
+const int keyOverhangHundredths = 12;
 // A key covers no more than half its picture's area.
 const std::int64_t keyLargestHalves = 2;
 
@@ -167,6 +171,7 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
     }
     const int reach = edges.Resolution() * keyReachHundredths / 100;
     const int slack = edges.Resolution() / 50;
+    const int overhang = edges.Resolution() * keyOverhangHundredths / 100;
     for (int i = first; i < written.Size(); i++) {
         if (!IsFoundPicture(written[i].Get())) {
             continue;
@@ -182,14 +187,25 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
             const int across = std::max(block.left - picture.right, picture.left - block.right);
             const int down = std::max(block.top - picture.bottom, picture.top - block.bottom);
             const bool beside =
-                    block.top >= picture.top - slack && block.bottom <= picture.bottom + slack && across <= reach;
+                    block.top >= picture.top - overhang && block.bottom <= picture.bottom + overhang && across <= reach;
             const bool overOrUnder =
                     block.left >= picture.left - slack && block.right <= picture.right + slack && down <= reach;
             // A key is small beside its drawing: a column of body text under a
             // photograph is no key, whatever mark at a line's start reads as a swatch.
+            // The swatches are looked for between the picture and the block
+            // too: a line chart's key strokes, no letters, stand outside the
+            // block of their labels.
+            OxObj::CRect span = block;
+            if (beside) {
+                span.left = std::min(block.left, std::max(picture.right, block.left - reach));
+                span.right = std::max(block.right, std::min(picture.left, block.right + reach));
+            } else {
+                span.top = std::min(block.top, std::max(picture.bottom, block.top - reach));
+                span.bottom = std::max(block.bottom, std::min(picture.top, block.bottom + reach));
+            }
             std::vector<OxObj::CRect> swatches;
             if ((!beside && !overOrUnder) || RectArea(block) * keyLargestHalves > RectArea(picture) ||
-                edges.KeySwatches(block, &swatches) == 0) {
+                edges.KeySwatches(span, &swatches) == 0) {
                 continue;
             }
             text->SetTextType(pictureTextType);
@@ -200,6 +216,9 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
                                                                    swatch.right + slack, swatch.bottom + slack));
             }
             picture.Union(picture, block);
+            for (const OxObj::CRect& swatch : swatches) {
+                picture.Union(picture, swatch);
+            }
             SetPictureRect(written[i].Get(), picture);
             keyed = true;
         }
