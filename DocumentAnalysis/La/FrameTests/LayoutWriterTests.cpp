@@ -675,18 +675,20 @@ TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
         int markSide;
         bool counters;
         bool key;
+        int blockLeft;
     };
     const Case cases[] = {
-            {"swatches of 1/8 inch", 36, false, true},
-            {"swatches of 1/14 inch", 22, false, true},
-            {"bullets", 9, false, false},
-            {"heavy letters with counters", 30, true, false},
-            {"no marks", 0, false, false},
+            {"swatches of 1/8 inch", 36, false, true, 1280},
+            {"swatches of 1/14 inch", 22, false, true, 1280},
+            {"swatches left out of the block of their labels", 36, false, true, 1340},
+            {"bullets", 9, false, false, 1280},
+            {"heavy letters with counters", 30, true, false, 1280},
+            {"no marks", 0, false, false, 1280},
     };
     const CRect chart(750, 350, 1250, 850);
-    const CRect keyBlock(1280, 490, 1510, 690);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const CRect keyBlock(c.blockLeft, 490, 1510, 690);
         CAnalysisStagesScope scope(ProposingStages([&](const CModelSearchContext&, CDocumentAnalysisResult& result) {
             result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(chart)));
             result.AddBlock(new CFoundTextBlock(Rgn::CRegion(keyBlock), 0, false, false));
@@ -707,7 +709,8 @@ TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
             const int top = 500 + line * 80;
             const std::int64_t swatch =
                     key->GetRegion()->GetAreaInRect(CRect(1290, top, 1290 + c.markSide, top + c.markSide));
-            EXPECT_EQ(swatch, c.key ? 0 : static_cast<std::int64_t>(c.markSide) * c.markSide) << line;
+            EXPECT_EQ(swatch, c.key || c.blockLeft > 1290 ? 0 : static_cast<std::int64_t>(c.markSide) * c.markSide)
+                    << line;
             EXPECT_EQ(key->GetRegion()->GetAreaInRect(CRect(1350, top, 1500, top + 24)), 150 * 24) << line;
         }
         auto* body = dynamic_cast<ILATextBlock*>(blocks->GetItem(2));

@@ -192,20 +192,9 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
                     block.left >= picture.left - slack && block.right <= picture.right + slack && down <= reach;
             // A key is small beside its drawing: a column of body text under a
             // photograph is no key, whatever mark at a line's start reads as a swatch.
-            // The swatches are looked for between the picture and the block
-            // too: a line chart's key strokes, no letters, stand outside the
-            // block of their labels.
-            OxObj::CRect span = block;
-            if (beside) {
-                span.left = std::min(block.left, std::max(picture.right, block.left - reach));
-                span.right = std::max(block.right, std::min(picture.left, block.right + reach));
-            } else {
-                span.top = std::min(block.top, std::max(picture.bottom, block.top - reach));
-                span.bottom = std::max(block.bottom, std::min(picture.top, block.bottom + reach));
-            }
             std::vector<OxObj::CRect> swatches;
             if ((!beside && !overOrUnder) || RectArea(block) * keyLargestHalves > RectArea(picture) ||
-                edges.KeySwatches(span, &swatches) == 0) {
+                edges.KeySwatches(block, &swatches) == 0) {
                 continue;
             }
             text->SetTextType(pictureTextType);

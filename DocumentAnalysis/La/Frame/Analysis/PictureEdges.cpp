@@ -325,16 +325,20 @@ bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect&
 }
 
 int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes) const {
-    const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
-                              std::min(height, rect.bottom));
-    if (!CanRead() || inside.IsEmpty()) {
-        return 0;
-    }
     const int least = std::max(2, resolution * swatchLeastHundredths / 100);
     const int most = resolution * swatchMostHundredths / 100;
     const int labelReach = resolution * swatchLabelHundredths / 100;
     const int lineLeast = resolution * keyLineLeastHundredths / 100;
     const int lineMost = resolution * keyLineMostHundredths / 100;
+    // A swatch stands before its label, in the rectangle or left of it: the
+    // layout may leave a key's swatches out of the block of its labels (a
+    // line chart's strokes, a patch the picture took).
+    const int lead = std::max(most, lineMost) + labelReach;
+    const OxObj::CRect inside(std::max(0, rect.left - lead), std::max(0, rect.top), std::min(width, rect.right),
+                              std::min(height, rect.bottom));
+    if (!CanRead() || inside.IsEmpty() || rect.IsEmpty()) {
+        return 0;
+    }
     const int lineThickest = std::max(2, resolution * keyLineThickestHundredths / 100);
     // The paper is judged around the rectangle, as a picture's edges are.
     const OxObj::CRect around(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
@@ -385,7 +389,8 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRec
             }
             const int shorter = std::min(box.Width(), box.Height());
             const int longer = std::max(box.Width(), box.Height());
-            if (tooLarge) {
+            // Its label, right of it, in the rectangle.
+            if (tooLarge || box.right + labelReach <= rect.left || box.left >= rect.right) {
                 continue;
             }
             if (box.Height() <= lineThickest && box.Width() >= lineLeast && box.Width() <= lineMost) {
