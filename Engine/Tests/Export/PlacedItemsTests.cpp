@@ -432,6 +432,42 @@ TEST(PlacedItems, AChartsKeyAndAxisWordsDescribeItButAPhotographsShortLineStaysT
     }
 }
 
+// A chart as a scan's reading hands it over: each figure of its scale a block
+// of its own, the axis's title (turned, read as a short line with the scale's
+// middle figure) standing over the scale's column, the years under the chart,
+// and the axis's title under them read as one paragraph with the caption far
+// below it. The title beside the scale, the years and the title under the
+// chart describe it; the caption (not in the description) and the columns
+// stay text.
+TEST(PlacedItems, AnAxisTitleBesideItsScaleAndLabelsReadWithTheCaptionDescribeTheChart) {
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(254, 1204, 396, 20, 75, "Left column begins"));
+    fixture.AddTextBlock(0, {{{1317, 452, 1367, 475}, "100"}});
+    fixture.AddTextBlock(0, {{{1272, 708, 1368, 748}, "tonnes 50"}});
+    fixture.AddTextBlock(0, {{{1334, 840, 1368, 863}, "25"}});
+    fixture.AddPicture(0, {1380, 476, 2184, 977});
+    fixture.AddTextBlock(0, {{{1366, 1003, 2010, 1027}, "1900 1920 1940 1960"}});
+    fixture.AddTextBlock(
+            0, {{{1618, 1051, 1997, 1090}, "year fe"}, {{1261, 1204, 2068, 1241}, "Figure 1. Tonnes of wool by year."}},
+            0, true);
+    fixture.AddTextBlock(0, Lines(1260, 2160, 1386, 6, 75, "Right column goes on"));
+    const std::string path = fixture.File("chart.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string text = "|" + TextsOf(document, "w:t") + "|";
+    for (const char* label : {"tonnes 50", "1920", "year fe", "|100|"}) {
+        EXPECT_EQ(text.find(label), std::string::npos) << label << " in the text " << text;
+    }
+    ExpectInOrder(text, {"Left column begins", "Figure 1. Tonnes of wool by year.", "Right column goes on"});
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    const std::string described = document.substr(description, document.find('"', description + 7) - description);
+    for (const char* label : {"tonnes 50", "1900 1920", "year", "100"}) {
+        EXPECT_NE(described.find(label), std::string::npos) << label << " not in " << described;
+    }
+    EXPECT_EQ(described.find("Figure 1"), std::string::npos) << described;
+}
+
 // The words of the DOCX rendered by LibreOffice, or none when it cannot render.
 std::vector<CPdfWord> RenderedWords(CExportFixture& fixture, const std::string& path) {
     if (!CResultRenderer::CanRender(path)) {

@@ -1057,7 +1057,9 @@ private:
     // The picture at whose edge the rectangle stands, or -1: under or over
     // it within its width, or beside it within its height, no farther than
     // a chart writes the figures of its axes from its drawing, or on it.
-    // The picture's edge is that of its labelled rectangle, where it has one.
+    // The picture's edge is that of its labelled rectangle, where it has one;
+    // a label may stand over the labels taken (an axis's title beside its
+    // scale), not over the drawing.
     int PictureAtEdge(const std::vector<CPlacedItem>& items, const OxObj::CRect& rect) const {
         const int reach = resolution / 4;
         const int overlap = resolution / 50;
@@ -1065,15 +1067,18 @@ private:
             if (!std::holds_alternative<CDocPicture>(items[p].Item) || items[p].Rect.IsEmpty()) {
                 continue;
             }
-            const OxObj::CRect picture = Joined(items[p].Rect, items[p].Labelled);
+            const OxObj::CRect& drawing = items[p].Rect;
+            const OxObj::CRect picture = Joined(drawing, items[p].Labelled);
             const int slackX = picture.Width() / 20;
             const int slackY = picture.Height() / 20;
             const bool across = rect.left >= picture.left - slackX && rect.right <= picture.right + slackX;
             const bool along = rect.top >= picture.top - slackY && rect.bottom <= picture.bottom + slackY;
             const int vertical = std::max(rect.top - picture.bottom, picture.top - rect.bottom);
             const int horizontal = std::max(rect.left - picture.right, picture.left - rect.right);
-            if ((across && along) || (across && vertical >= -overlap && vertical <= reach) ||
-                (along && horizontal >= -overlap && horizontal <= reach)) {
+            const int offDrawingVertically = std::max(rect.top - drawing.bottom, drawing.top - rect.bottom);
+            const int offDrawingHorizontally = std::max(rect.left - drawing.right, drawing.left - rect.right);
+            if ((across && along) || (across && offDrawingVertically >= -overlap && vertical <= reach) ||
+                (along && offDrawingHorizontally >= -overlap && horizontal <= reach)) {
                 return static_cast<int>(p);
             }
         }
@@ -1137,6 +1142,7 @@ private:
             }
             return run;
         };
+        SplitLeadingLabels(items);
         std::vector<CRun> runs;
         for (size_t i = 0; i < items.size();) {
             size_t end = i + 1;
@@ -1183,6 +1189,52 @@ private:
             if (picture >= 0 && charts[static_cast<size_t>(picture)]) {
                 items[i].TextType = pictureTextType;
             }
+        }
+    }
+
+    // A paragraph at a picture's edge whose first lines are a chart's labels
+    // (its years, its axis's title), set apart from the lines after them by
+    // more white than a line is high (the caption under the chart that the
+    // reading joined to them), is two: the labels go on as a paragraph of
+    // their own, before the rest, in the same block.
+    void SplitLeadingLabels(std::vector<CPlacedItem>& items) const {
+        for (size_t i = 0; i < items.size(); i++) {
+            auto* paragraph = std::get_if<CDocParagraph>(&items[i].Item);
+            if (paragraph == nullptr || items[i].Block < 0 || items[i].TextType == pictureTextType ||
+                paragraph->Lines.size() < 2) {
+                continue;
+            }
+            const std::vector<CDocLine>& lines = paragraph->Lines;
+            size_t labels = 0;
+            while (labels < lines.size() && !lines[labels].Words.empty() &&
+                   (IsLabelLine(lines[labels]) ||
+                    std::all_of(lines[labels].Words.begin(), lines[labels].Words.end(), IsFigureWord))) {
+                labels++;
+            }
+            if (labels == 0 || labels == lines.size() ||
+                lines[labels].Rect.top - lines[labels - 1].Rect.bottom <= lines[labels - 1].Rect.Height()) {
+                continue;
+            }
+            CDocParagraph head = *paragraph;
+            head.Lines.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(labels));
+            head.Rect = OxObj::CRect();
+            for (const CDocLine& line : head.Lines) {
+                head.Rect = Joined(head.Rect, line.Rect);
+            }
+            if (PictureAtEdge(items, head.Rect) < 0) {
+                continue;
+            }
+            paragraph->Lines.erase(paragraph->Lines.begin(),
+                                   paragraph->Lines.begin() + static_cast<std::ptrdiff_t>(labels));
+            paragraph->Rect = OxObj::CRect();
+            for (const CDocLine& line : paragraph->Lines) {
+                paragraph->Rect = Joined(paragraph->Rect, line.Rect);
+            }
+            CPlacedItem rest = items[i];
+            rest.Rect = paragraph->Rect;
+            items[i].Item = std::move(head);
+            items[i].Rect = std::get<CDocParagraph>(items[i].Item).Rect;
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
         }
     }
 
