@@ -2,12 +2,17 @@
 // image's own compression level kept.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <leptonica/allheaders.h>
 
 #include <memory>
+#include <string>
+
+#include "ProgramSymbols.h"
 
 namespace {
+
+using EngineHost::Testing::DefiningFile;
+using EngineHost::Testing::ProgramFile;
 
 struct CPixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -48,17 +53,10 @@ TPix Patterned(int depth, bool colormapped) {
     return pix;
 }
 
-// The file that defines a symbol as the program's lookup finds it.
-std::string DefiningFile(const char* name) {
-    Dl_info info{};
-    void* entry = ::dlsym(RTLD_DEFAULT, name);
-    return entry != nullptr && ::dladdr(entry, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "";
-}
-
 TEST(InMemoryPng, TheProgramsWriterComesAheadOfLeptonicas) {
-    Dl_info program{};
-    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&DefiningFile), &program), 0);
-    EXPECT_EQ(DefiningFile("pixWriteMem"), program.dli_fname);
+    const std::string program = ProgramFile();
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(DefiningFile("pixWriteMem"), program);
 }
 
 TEST(InMemoryPng, EveryKindOfImageReadsBackToItsOwnPixels) {
