@@ -224,6 +224,15 @@ OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b) {
     return joined;
 }
 
+// The bounds of the lines' boxes.
+OxObj::CRect LinesRect(const std::vector<CDocLine>& lines) {
+    OxObj::CRect rect;
+    for (const CDocLine& line : lines) {
+        rect = Joined(rect, line.Rect);
+    }
+    return rect;
+}
+
 bool IsSpace(char16_t code) { return code == u' ' || code == u'\t' || code == 0xA0; }
 
 CDocLine LineOfHostLine(IHostTextLine* hostLine) {
@@ -1217,19 +1226,13 @@ private:
             }
             CDocParagraph head = *paragraph;
             head.Lines.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(labels));
-            head.Rect = OxObj::CRect();
-            for (const CDocLine& line : head.Lines) {
-                head.Rect = Joined(head.Rect, line.Rect);
-            }
+            head.Rect = LinesRect(head.Lines);
             if (PictureAtEdge(items, head.Rect) < 0) {
                 continue;
             }
             paragraph->Lines.erase(paragraph->Lines.begin(),
                                    paragraph->Lines.begin() + static_cast<std::ptrdiff_t>(labels));
-            paragraph->Rect = OxObj::CRect();
-            for (const CDocLine& line : paragraph->Lines) {
-                paragraph->Rect = Joined(paragraph->Rect, line.Rect);
-            }
+            paragraph->Rect = LinesRect(paragraph->Lines);
             CPlacedItem rest = items[i];
             rest.Rect = paragraph->Rect;
             items[i].Item = std::move(head);
@@ -1771,10 +1774,7 @@ private:
         if (caption.Lines.empty()) {
             return false;
         }
-        caption.Rect = OxObj::CRect();
-        for (const CDocLine& line : caption.Lines) {
-            caption.Rect = Joined(caption.Rect, line.Rect);
-        }
+        caption.Rect = LinesRect(caption.Lines);
         caption.LinePitch = 0;
         caption.LeftIndent = caption.RightIndent = caption.FirstLineIndent = caption.SpaceBefore = 0;
         caption.Alignment = TDocAlignment::Left;
@@ -1792,10 +1792,7 @@ private:
                 continue;
             }
             auto& paragraph = std::get<CDocParagraph>(items[i].Item);
-            paragraph.Rect = OxObj::CRect();
-            for (const CDocLine& line : paragraph.Lines) {
-                paragraph.Rect = Joined(paragraph.Rect, line.Rect);
-            }
+            paragraph.Rect = LinesRect(paragraph.Lines);
             items[i].Rect = paragraph.Rect;
             GiveFace(paragraph);
         }
