@@ -121,12 +121,12 @@ double SizeOf(const CDocLine& line, int resolution) {
     if (line.FontSize > 0) {
         return line.FontSize;
     }
-    CDocLine telling;
+    std::vector<const CDocWord*> telling;
     std::vector<double> ems;
     for (const CDocWord& word : line.Words) {
         const std::optional<double> em = CFontSizeMeter::EmOfWord(word, 0);
         if (em && !CFontSizeMeter::RisesOnlyByT(word)) {
-            telling.Words.push_back(word);
+            telling.push_back(&word);
             ems.push_back(*em);
         }
     }
@@ -146,12 +146,18 @@ double SizeOf(const CDocLine& line, int resolution) {
         size_t kept = 0;
         for (size_t i = 0; i < ems.size(); i++) {
             if (agrees(ems[i])) {
-                telling.Words[kept++] = telling.Words[i];
+                telling[kept++] = telling[i];
             }
         }
-        telling.Words.resize(kept);
+        telling.resize(kept);
     }
-    return CFontSizeMeter::PointsOfLines({telling}, resolution);
+    // The telling words, copied once, make the line that is measured.
+    std::vector<CDocLine> measured(1);
+    measured.front().Words.reserve(telling.size());
+    for (const CDocWord* word : telling) {
+        measured.front().Words.push_back(*word);
+    }
+    return CFontSizeMeter::PointsOfLines(measured, resolution);
 }
 
 // The base line of a line: where the ink of its words without descenders
