@@ -76,6 +76,41 @@ TEST(TwoPagesSpread, TheResultReadsTheLeftPageBeforeTheRightAndCarriesTheGutter)
     EXPECT_EQ(spread->GetQuality(), CQuality::CombineGeometric(900, 1, CQuality::Combine(800, 800, 600, 800), 1));
 }
 
+TEST(TwoPagesSpread, AGapNoWiderThanTheColumnGapsOfAHalfIsNoGutter) {
+    // Two columns on each side of the split, the columns 50 pixels apart, a
+    // title over the left two and a quote cutting the second column.
+    struct Case {
+        int across; // the white between the second and the third column
+        int gutter; // the gutter quality of the spread
+    };
+    for (const Case c : {Case{50, 0}, Case{62, 0}, Case{260, 1024}}) {
+        OxObj::CPtr<CImagesAndObjectsStore> store = StoreAt300();
+        const int split = 950 + c.across / 2;
+        OxObj::CPtr<CScriptedReading> left = new CScriptedReading(store.Get(), 900, 30, 40, CRect(100, 100, 950, 1300));
+        OxObj::CPtr<CScriptedReading> right =
+                new CScriptedReading(store.Get(), 900, 30, 40, CRect(950 + c.across, 100, 1900, 1300));
+        left->Blocks->AddBlock(TextBlock(100, 100, 950, 300));
+        left->Blocks->AddBlock(TextBlock(100, 400, 500, 1300));
+        left->Blocks->AddBlock(TextBlock(550, 400, 950, 700));
+        left->Blocks->AddBlock(TextBlock(550, 900, 950, 1300));
+        right->Blocks->AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(950 + c.across, 100, 1900, 300))));
+        right->Blocks->AddBlock(TextBlock(950 + c.across, 400, 1400 + c.across, 1300));
+        right->Blocks->AddBlock(TextBlock(1450 + c.across, 400, 1900, 1200));
+        OxObj::CPtr<CTwoPagesSpreadInstance> spread = new CTwoPagesSpreadInstance(
+                Rgn::CRegion(CRect(0, 0, 2000, 1400)), store.Get(), left.Get(), right.Get(), split, CQuality(900));
+        EXPECT_EQ(spread->GetGutterQuality(), c.gutter) << c.across;
+    }
+    // Halves of one column each have no gap to measure by: the pair ratings alone judge.
+    OxObj::CPtr<CImagesAndObjectsStore> store = StoreAt300();
+    OxObj::CPtr<CScriptedReading> left = new CScriptedReading(store.Get(), 900, 30, 40, CRect(100, 100, 975, 1300));
+    OxObj::CPtr<CScriptedReading> right = new CScriptedReading(store.Get(), 900, 30, 40, CRect(1025, 100, 1900, 1300));
+    left->Blocks->AddBlock(TextBlock(100, 100, 975, 1300));
+    right->Blocks->AddBlock(TextBlock(1025, 300, 1900, 1100));
+    OxObj::CPtr<CTwoPagesSpreadInstance> book = new CTwoPagesSpreadInstance(
+            Rgn::CRegion(CRect(0, 0, 2000, 1400)), store.Get(), left.Get(), right.Get(), 1000, CQuality(900));
+    EXPECT_EQ(book->GetGutterQuality(), 1024);
+}
+
 TEST(TwoPagesSpread, HalvesWithoutObjectsOrWithoutQualityRateMin) {
     OxObj::CPtr<CImagesAndObjectsStore> store = StoreAt300();
     const Rgn::CRegion page(CRect(0, 0, 2000, 1400));

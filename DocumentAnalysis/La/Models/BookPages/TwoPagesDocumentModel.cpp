@@ -21,6 +21,40 @@ constexpr const char* sourceName = "TwoPagesDocumentModel";
 
 CRectangularArea AreaOf(const CRect16& rect) { return CRectangularArea(rect.Left, rect.Top, rect.Right, rect.Bottom); }
 
+// Whether two blocks stand side by side: they share at least an eighth of the
+// smaller one's height.
+bool SideBySide(const CRectangularArea& a, const CRectangularArea& b) {
+    const int overlap = std::max(0, std::min<int>(a.bottom, b.bottom) - std::max<int>(a.top, b.top));
+    return 8 * overlap >= std::min(a.Height(), b.Height()) && overlap > 0;
+}
+
+// The widest white between a text block and the nearest text block right of
+// it beside it, over the blocks of one result; only gaps up to `limit` count,
+// wider white is a margin or a side note's distance, no column gap.
+int WidestColumnGap(const CDocumentAnalysisResult& result, int limit) {
+    int widest = -1;
+    for (int i = 0; i < result.GetBlockCount(); i++) {
+        const CFoundBlock& a = *result.GetBlock(i);
+        if (a.GetKind() != FBK_Text) {
+            continue;
+        }
+        const CRectangularArea c = AreaOf(a.GetRect());
+        int nearest = -1;
+        for (int j = 0; j < result.GetBlockCount(); j++) {
+            const CFoundBlock& b = *result.GetBlock(j);
+            const CRectangularArea e = AreaOf(b.GetRect());
+            if (j != i && b.GetKind() == FBK_Text && e.left >= c.right && SideBySide(c, e) &&
+                (nearest < 0 || e.left - c.right < nearest)) {
+                nearest = e.left - c.right;
+            }
+        }
+        if (nearest >= 0 && nearest <= limit) {
+            widest = std::max(widest, nearest);
+        }
+    }
+    return widest;
+}
+
 CRectangularArea BoundsOf(const Rgn::CRegion& region) {
     return region.IsEmpty() ? CRectangularArea() : CRectangularArea::FromRect(region.GetBoundingRect());
 }
@@ -115,6 +149,33 @@ CQuality CTwoPagesSpreadInstance::GetPairQuality(const CFoundBlock& left, const 
     return CQuality::Maximum;
 }
 
+bool CTwoPagesSpreadInstance::IsColumnGap(const CDocumentAnalysisResult& left, const CDocumentAnalysisResult& right,
+                                          int splitPosition, int resolution) {
+    const int limit = PointsToPixels(36, resolution);
+    const int inner = std::max(WidestColumnGap(left, limit), WidestColumnGap(right, limit));
+    if (inner < 0) {
+        return false;
+    }
+    // The narrowest white across the split between text side by side.
+    int across = -1;
+    for (int i = 0; i < left.GetBlockCount(); i++) {
+        const CFoundBlock& a = *left.GetBlock(i);
+        const CRectangularArea c = AreaOf(a.GetRect());
+        if (a.GetKind() != FBK_Text || c.right > splitPosition) {
+            continue;
+        }
+        for (int j = 0; j < right.GetBlockCount(); j++) {
+            const CFoundBlock& b = *right.GetBlock(j);
+            const CRectangularArea e = AreaOf(b.GetRect());
+            if (b.GetKind() == FBK_Text && e.left >= splitPosition && SideBySide(c, e) &&
+                (across < 0 || e.left - c.right < across)) {
+                across = e.left - c.right;
+            }
+        }
+    }
+    return across >= 0 && 4 * across <= 5 * inner;
+}
+
 CQuality CTwoPagesSpreadInstance::GetGutterQuality() {
     const OxObj::CPtr<CDocumentAnalysisResult> leftResult = left->GetResult();
     const OxObj::CPtr<CDocumentAnalysisResult> rightResult = right->GetResult();
@@ -126,6 +187,9 @@ CQuality CTwoPagesSpreadInstance::GetGutterQuality() {
         return CQuality::Maximum;
     }
     const int resolution = GetStore()->GetExtractedObjects().ExtractionResolution();
+    if (IsColumnGap(*leftResult, *rightResult, splitPosition, resolution)) {
+        return CQuality::Minimum;
+    }
     const int reach = PointsToPixels(24, resolution);
     CQuality gutter = CQuality::Maximum;
     for (int i = 0; i < leftResult->GetBlockCount(); i++) {

@@ -32,6 +32,11 @@ public:
     static CQuality GetPairQuality(const CFoundBlock& left, const CFoundBlock& right, int resolution);
     static CQuality GetTextPairQuality(const CRectangularArea& c, const CRectangularArea& e, int resolution);
     static CQuality GetSolidPairQuality(const CRectangularArea& c, const CRectangularArea& e, int resolution);
+    // Whether the white at the split is no wider than the white between the
+    // text columns standing side by side within either half: then it is one
+    // more gap between columns of one page, not the gutter between two pages.
+    static bool IsColumnGap(const CDocumentAnalysisResult& left, const CDocumentAnalysisResult& right,
+                            int splitPosition, int resolution);
 
 protected:
     CQuality CalculateQuality() override;
