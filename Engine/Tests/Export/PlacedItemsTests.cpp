@@ -918,6 +918,19 @@ TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagra
         EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos);
         EXPECT_NE(paragraph.find("<w:jc w:val=\"both\"/>"), std::string::npos) << paragraph;
     }
+    // The RTF anchors the photograph as a shape at the head of the columns' section, the text of both
+    // columns wrapped round it on both sides, instead of a frame in the column that holds it.
+    const std::string rtfPath = fixture.File("gutter.rtf");
+    ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+    const std::string rtf = ReadFile(rtfPath);
+    EXPECT_EQ(Count(rtf, "{\\shp{"), 1);
+    EXPECT_EQ(Count(rtf, "\\pict"), 1);
+    const size_t shape = rtf.find("{\\shp{");
+    ASSERT_NE(shape, std::string::npos);
+    EXPECT_NE(rtf.find("\\shpwr2\\shpwrk0", shape), std::string::npos);
+    EXPECT_LT(shape, rtf.find("\\column")) << "the photograph is anchored after the first column";
+    EXPECT_LT(shape, rtf.find("beside1"));
+    EXPECT_EQ(rtf.find("\\absh-"), std::string::npos) << "the photograph stands in a frame";
 }
 
 // A two-column magazine page scanned in colour at 150 dpi, a photograph on the
