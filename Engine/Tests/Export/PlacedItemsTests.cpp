@@ -864,7 +864,7 @@ TEST(PlacedItems, ALoneIndentedLineBesideAPictureSetRightStaysLeftAligned) {
 // an indented line beside it starts the next paragraph, which goes on under the photograph at the
 // column's full width. The right column's paragraph runs on beside the photograph in one block. The
 // text on both sides is the page's paragraphs, justified as the page sets them, the photograph
-// anchored once.
+// anchored once; RTF anchors it as a shape the text wraps, and HTML writes its caption after it.
 TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagraphs) {
     CExportFixture fixture({{612, 792, "", false}});
     const auto lines = [](const char* name, int left, int right, int top, int count, int indent, int lastRight) {
@@ -878,7 +878,8 @@ TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagra
     };
     fixture.AddTextBlock(0, lines("above", 300, 1200, 600, 4, 60, 1200), 0, true);
     fixture.AddTextBlock(0, lines("right", 1350, 2250, 600, 4, 60, 2250), 0, true);
-    fixture.AddPicture(0, {900, 900, 1650, 1430});
+    fixture.AddPicture(0, {900, 900, 1650, 1380});
+    fixture.AddTextBlock(0, {{{950, 1395, 1600, 1430}, "Photograph caption"}}, 2);
     // Beside the photograph on the left: five full lines and a short one, a block each, then the
     // next paragraph's indented first line and its second.
     for (int k = 0; k < 6; k++) {
@@ -931,6 +932,17 @@ TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagra
     EXPECT_LT(shape, rtf.find("\\column")) << "the photograph is anchored after the first column";
     EXPECT_LT(shape, rtf.find("beside1"));
     EXPECT_EQ(rtf.find("\\absh-"), std::string::npos) << "the photograph stands in a frame";
+    // The HTML has the photograph's caption right after it, once.
+    const std::string htmlPath = fixture.File("gutter.html");
+    ASSERT_EQ(fixture.Export(14, htmlPath), 0u);
+    const std::string html = ReadFile(htmlPath);
+    EXPECT_EQ(Count(html, "<p class=\"caption\""), 1);
+    const size_t image = html.find("<img ");
+    ASSERT_NE(image, std::string::npos);
+    const size_t caption = html.find("<p class=\"caption\"");
+    EXPECT_GT(caption, image);
+    EXPECT_EQ(html.find("<p", image + 1), caption) << "text between them";
+    EXPECT_NE(html.find("Photograph caption", caption), std::string::npos);
 }
 
 // A two-column magazine page scanned in colour at 150 dpi, a photograph on the
