@@ -289,34 +289,6 @@ private:
         }
     }
 
-    // The pictures of a section of columns, with the frame of the column that holds each, that stand
-    // at their place with the text passing beside them and meet more than one of its columns.
-    static std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>>
-    PicturesAcrossColumns(const CDocSection& section) {
-        std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> across;
-        if (section.Columns.size() < 2) {
-            return across;
-        }
-        for (const CDocColumn& column : section.Columns) {
-            for (const CDocItem& item : column.Items) {
-                const auto* picture = std::get_if<CDocPicture>(&item);
-                if (picture == nullptr || !picture->Anchored || picture->InFlow ||
-                    !TextPassesBeside(*picture, column.Rect)) {
-                    continue;
-                }
-                const auto met = std::count_if(section.Columns.begin(), section.Columns.end(),
-                                               [picture](const CDocColumn& each) {
-                                                   return std::min(each.Rect.right, picture->Rect.right) >
-                                                          std::max(each.Rect.left, picture->Rect.left);
-                                               });
-                if (met > 1) {
-                    across.emplace_back(picture, &column.Rect);
-                }
-            }
-        }
-        return across;
-    }
-
     bool IsHeadPicture(const CDocPicture* picture) const {
         return std::any_of(headPictures.begin(), headPictures.end(),
                            [picture](const auto& head) { return head.first == picture; });

@@ -1,7 +1,10 @@
 #include "HtmlWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "TextEncoding.h"
 
@@ -104,6 +107,7 @@ private:
             }
             return;
         }
+        FindCaptionsOfPictures(section);
         out += "<div class=\"section\">\n";
         for (size_t c = 0; c < section.Columns.size(); c++) {
             const CDocColumn& column = section.Columns[c];
@@ -116,6 +120,56 @@ private:
             out += "</div>\n";
         }
         out += "</div>\n";
+        captions.clear();
+    }
+
+    // The captions framed close under or over an anchored picture of the section, within its width:
+    // each follows its picture in the document, wherever the columns put it.
+    void FindCaptionsOfPictures(const CDocSection& section) {
+        captions.clear();
+        for (const CDocColumn& holder : section.Columns) {
+            for (const CDocItem& item : holder.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture == nullptr || !picture->Anchored || !options.KeepPictures || picture->Png.empty()) {
+                    continue;
+                }
+                for (const CDocColumn& column : section.Columns) {
+                    for (const CDocItem& other : column.Items) {
+                        const auto* caption = std::get_if<CDocParagraph>(&other);
+                        if (caption != nullptr && caption->Caption && IsCaptionOf(caption->Frame, picture->Rect) &&
+                            std::none_of(captions.begin(), captions.end(),
+                                         [caption](const auto& each) { return each.second == caption; })) {
+                            captions.emplace_back(picture, caption);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Whether the frame stands under or over the picture within its width, no farther from it than
+    // its own height.
+    static bool IsCaptionOf(const OxObj::CRect& frame, const OxObj::CRect& picture) {
+        const int height = frame.Height();
+        return !frame.IsEmpty() && frame.left >= picture.left - height && frame.right <= picture.right + height &&
+               ((frame.top >= picture.bottom - height && frame.top - picture.bottom <= height) ||
+                (frame.bottom <= picture.top + height && picture.top - frame.bottom <= height));
+    }
+
+    bool IsWrittenWithPicture(const CDocParagraph* paragraph) const {
+        return std::any_of(captions.begin(), captions.end(),
+                           [paragraph](const auto& each) { return each.second == paragraph; });
+    }
+
+    // The opening of the frame of a paragraph placed on the page.
+    std::string FrameOpening(const CDocParagraph& paragraph) const {
+        const OxObj::CRect& frame = paragraph.Frame;
+        if (paragraph.InFrameOfItsLines()) {
+            // As wide as its longest line, each line kept.
+            return "<div class=\"frame\" style=\"left:" + Length(frame.left) + ";top:" + Length(frame.top) +
+                   ";white-space:nowrap\">\n";
+        }
+        return "<div class=\"frame\" style=\"" + Placed(frame) + "\">\n";
     }
 
     // A box at a place on the page.
@@ -127,17 +181,16 @@ private:
         OxObj::CRect frame; // the frame open, empty when none
         for (const CDocItem& item : column.Items) {
             const auto* paragraph = std::get_if<CDocParagraph>(&item);
+            if (IsWrittenWithPicture(paragraph)) {
+                continue;
+            }
             const OxObj::CRect next = paragraph ? paragraph->Frame : OxObj::CRect();
             if (!(next == frame)) {
                 if (!frame.IsEmpty()) {
                     out += "</div>\n";
                 }
-                if (!next.IsEmpty() && paragraph->InFrameOfItsLines()) {
-                    // As wide as its longest line, each line kept.
-                    out += "<div class=\"frame\" style=\"left:" + Length(next.left) + ";top:" + Length(next.top) +
-                           ";white-space:nowrap\">\n";
-                } else if (!next.IsEmpty()) {
-                    out += "<div class=\"frame\" style=\"" + Placed(next) + "\">\n";
+                if (!next.IsEmpty()) {
+                    out += FrameOpening(*paragraph);
                 }
                 frame = next;
             }
@@ -147,6 +200,13 @@ private:
                 WriteTable(*table);
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
                 WritePicture(*picture);
+                for (const auto& [of, caption] : captions) {
+                    if (of == picture) {
+                        out += FrameOpening(*caption);
+                        WriteParagraph(*caption);
+                        out += "</div>\n";
+                    }
+                }
             } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
                 out += "<p class=\"barcode\">" + CTextEncoding::Xml(barcode->Text) + "</p>\n";
             }
@@ -284,6 +344,8 @@ private:
     const CExportOptions& options;
     const std::string& picturesFolder;
     std::vector<CHtmlPicture>& pictures;
+    // The section's anchored pictures and the captions written right after them.
+    std::vector<std::pair<const CDocPicture*, const CDocParagraph*>> captions;
     int resolution = 300;
     std::string out;
 };

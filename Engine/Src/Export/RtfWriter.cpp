@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Model/PictureWrap.h"
@@ -146,6 +147,7 @@ private:
             out += SectionPage(page);
             out += SectionColumns(section);
             out += "\n";
+            headPictures = PicturesAcrossColumns(section);
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
                     out += "\\column\n";
@@ -153,11 +155,18 @@ private:
                     // A line of a point heads the first column: a reader sets
                     // the white above a section's first paragraph above the
                     // whole section, so that the other columns' text would
-                    // start that much lower too.
-                    out += "{\\pard\\plain\\sl-20\\slmult0\\fs2\\par}\n";
+                    // start that much lower too. It anchors the pictures
+                    // that the text of several columns passes beside, as
+                    // shapes the text of every column wraps round.
+                    out += "{\\pard\\plain\\sl-20\\slmult0\\fs2";
+                    for (const auto& head : headPictures) {
+                        out += Shape(*head.first);
+                    }
+                    out += "\\par}\n";
                 }
                 WriteItems(section.Columns[c]);
             }
+            headPictures.clear();
             // A frame that ends a section is lost by readers that anchor a
             // frame to the paragraph after it (LibreOffice drops the right
             // column of a two-column page, and its picture, when the table
@@ -209,6 +218,10 @@ private:
                 endsInFrame = false;
                 underPictureInFlow = false;
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
+                if (std::any_of(headPictures.begin(), headPictures.end(),
+                                [picture](const auto& head) { return head.first == picture; })) {
+                    continue; // written at the head of its section
+                }
                 WritePicture(*picture, column.Rect);
                 if (!picture->Png.empty()) { // a picture left out writes nothing
                     endsInFrame = picture->Anchored && !picture->InFlow;
@@ -406,6 +419,40 @@ private:
         out += "\\pard\n";
     }
 
+    // The picture's image data with its size and description.
+    std::string Picture(const CDocPicture& picture) const {
+        // The text the picture shows is its description.
+        const std::string description =
+                picture.Text.empty() ? ""
+                                     : "{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv " + Escaped(picture.Text) + "}}}";
+        return "{\\pict" + description + "\\pngblip\\picw" + Number(picture.Width) + "\\pich" + Number(picture.Height) +
+               "\\picwgoal" + Number(Twips(picture.Rect.Width(), resolution)) + "\\pichgoal" +
+               Number(Twips(picture.Rect.Height(), resolution)) + "\n" + Hex(picture.Png) + "}";
+    }
+
+    // A picture at its place on the page as a shape with the text wrapped round it on both sides,
+    // kept off it by the page's own white beside and under it.
+    std::string Shape(const CDocPicture& picture) const {
+        if (picture.Png.empty()) {
+            return {};
+        }
+        constexpr int emuPerInch = 914400;
+        const auto emus = [this](int pixels) {
+            return Number(static_cast<int>(static_cast<long long>(pixels) * emuPerInch / resolution));
+        };
+        const auto property = [](const char* name, const std::string& value) {
+            return std::string("{\\sp{\\sn ") + name + "}{\\sv " + value + "}}";
+        };
+        const OxObj::CRect& rect = picture.Rect;
+        return "{\\shp{\\*\\shpinst\\shpleft" + Number(Twips(rect.left, resolution)) + "\\shptop" +
+               Number(Twips(rect.top, resolution)) + "\\shpright" + Number(Twips(rect.right, resolution)) +
+               "\\shpbottom" + Number(Twips(rect.bottom, resolution)) +
+               "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr2\\shpwrk0\\shpfblwtxt0\\shpz0" +
+               property("shapeType", "75") + property("dxWrapDistLeft", emus(picture.GapLeft)) +
+               property("dxWrapDistRight", emus(picture.GapRight)) + property("dyWrapDistTop", "0") +
+               property("dyWrapDistBottom", emus(picture.GapBottom)) + property("pib", Picture(picture)) + "}}";
+    }
+
     void WritePicture(const CDocPicture& picture, const OxObj::CRect& column) {
         if (picture.Png.empty()) {
             return;
@@ -419,13 +466,7 @@ private:
                         : "\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
                                   Number(Twips(picture.LeftIndent, resolution)) + "\\sl-" +
                                   Number(Twips(picture.Rect.Height(), resolution)) + "\\slmult0";
-        // The text the picture shows is its description.
-        const std::string description =
-                picture.Text.empty() ? ""
-                                     : "{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv " + Escaped(picture.Text) + "}}}";
-        out += "{\\pard\\plain" + place + "{\\pict" + description + "\\pngblip\\picw" + Number(picture.Width) +
-               "\\pich" + Number(picture.Height) + "\\picwgoal" + Number(Twips(picture.Rect.Width(), resolution)) +
-               "\\pichgoal" + Number(Twips(picture.Rect.Height(), resolution)) + "\n" + Hex(picture.Png) + "}\\par}\n";
+        out += "{\\pard\\plain" + place + Picture(picture) + "\\par}\n";
     }
 
     const CExportOptions& options;
@@ -434,6 +475,8 @@ private:
     bool endsInFrame = false;           // the last thing written stands in a frame
     bool underPictureInFlow = false;    // the last of the flow written is a picture in it
     std::vector<std::uint32_t> colours; // of the colour table, from its second entry
+    // The pictures across columns of the section being written, anchored at its head.
+    std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> headPictures;
 };
 
 } // namespace

@@ -858,6 +858,93 @@ TEST(PlacedItems, ALoneIndentedLineBesideAPictureSetRightStaysLeftAligned) {
     EXPECT_EQ(first.find("w:val=\"right\""), std::string::npos) << first;
 }
 
+// A photograph set on the gutter of two columns, the text of both wrapped round it, as the layout
+// reads the left column: its paragraph over the photograph, whose last line is full, runs on into
+// the lines beside it, which come a block a line and end with a short line far from the photograph;
+// an indented line beside it starts the next paragraph, which goes on under the photograph at the
+// column's full width. The right column's paragraph runs on beside the photograph in one block. The
+// text on both sides is the page's paragraphs, justified as the page sets them, the photograph
+// anchored once; RTF anchors it as a shape the text wraps, and HTML writes its caption after it.
+TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagraphs) {
+    CExportFixture fixture({{612, 792, "", false}});
+    const auto lines = [](const char* name, int left, int right, int top, int count, int indent, int lastRight) {
+        std::vector<CFixtureLine> result;
+        for (int k = 0; k < count; k++) {
+            result.push_back({{left + (k == 0 ? indent : 0), top + 75 * k, k + 1 == count ? lastRight : right,
+                               top + 75 * k + 48},
+                              name + std::to_string(k + 1) + " goes on and on"});
+        }
+        return result;
+    };
+    fixture.AddTextBlock(0, lines("above", 300, 1200, 600, 4, 60, 1200), 0, true);
+    fixture.AddTextBlock(0, lines("right", 1350, 2250, 600, 4, 60, 2250), 0, true);
+    fixture.AddPicture(0, {900, 900, 1650, 1380});
+    fixture.AddTextBlock(0, {{{950, 1395, 1600, 1430}, "Photograph caption"}}, 2);
+    // Beside the photograph on the left: five full lines and a short one, a block each, then the
+    // next paragraph's indented first line and its second.
+    for (int k = 0; k < 6; k++) {
+        fixture.AddTextBlock(0, {{{300, 900 + 75 * k, k == 5 ? 420 : 840, 948 + 75 * k},
+                                  "beside" + std::to_string(k + 1) + (k == 5 ? " end." : " goes on")}});
+    }
+    fixture.AddTextBlock(0, lines("second", 300, 840, 1350, 2, 60, 840), 0, true);
+    fixture.AddTextBlock(0, lines("wrapped", 1710, 2250, 900, 8, 0, 2250), 0, true);
+    fixture.AddTextBlock(0, lines("under", 300, 1200, 1500, 3, 0, 700), 0, true);
+    fixture.AddTextBlock(0, lines("closing", 1350, 2250, 1500, 3, 60, 1800), 0, true);
+    const std::string path = fixture.File("gutter.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_EQ(Count(document, "<wp:anchor"), 1);
+    struct Paragraph {
+        const char* first;
+        std::vector<const char*> holds; // in this order
+        const char* notHeld;
+    };
+    const Paragraph paragraphs[] = {
+            {"above1", {"above4", "beside1", "beside3", "beside5", "beside6 end."}, "second1"},
+            {"second1", {"second2", "under1", "under3"}, "closing1"},
+            {"right1", {"right4", "wrapped1", "wrapped8"}, "closing1"},
+    };
+    for (const Paragraph& each : paragraphs) {
+        SCOPED_TRACE(each.first);
+        const std::string paragraph = ParagraphHolding(document, each.first);
+        ASSERT_FALSE(paragraph.empty());
+        size_t at = paragraph.find(each.first);
+        for (const char* text : each.holds) {
+            const size_t found = paragraph.find(text);
+            ASSERT_NE(found, std::string::npos) << text << " is not in the paragraph";
+            EXPECT_GT(found, at) << text << " out of order";
+            at = found;
+        }
+        EXPECT_EQ(paragraph.find(each.notHeld), std::string::npos) << each.notHeld;
+        EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos);
+        EXPECT_NE(paragraph.find("<w:jc w:val=\"both\"/>"), std::string::npos) << paragraph;
+    }
+    // The RTF anchors the photograph as a shape at the head of the columns' section, the text of both
+    // columns wrapped round it on both sides, instead of a frame in the column that holds it.
+    const std::string rtfPath = fixture.File("gutter.rtf");
+    ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+    const std::string rtf = ReadFile(rtfPath);
+    EXPECT_EQ(Count(rtf, "{\\shp{"), 1);
+    EXPECT_EQ(Count(rtf, "\\pict"), 1);
+    const size_t shape = rtf.find("{\\shp{");
+    ASSERT_NE(shape, std::string::npos);
+    EXPECT_NE(rtf.find("\\shpwr2\\shpwrk0", shape), std::string::npos);
+    EXPECT_LT(shape, rtf.find("\\column")) << "the photograph is anchored after the first column";
+    EXPECT_LT(shape, rtf.find("beside1"));
+    EXPECT_EQ(rtf.find("\\absh-"), std::string::npos) << "the photograph stands in a frame";
+    // The HTML has the photograph's caption right after it, once.
+    const std::string htmlPath = fixture.File("gutter.html");
+    ASSERT_EQ(fixture.Export(14, htmlPath), 0u);
+    const std::string html = ReadFile(htmlPath);
+    EXPECT_EQ(Count(html, "<p class=\"caption\""), 1);
+    const size_t image = html.find("<img ");
+    ASSERT_NE(image, std::string::npos);
+    const size_t caption = html.find("<p class=\"caption\"");
+    EXPECT_GT(caption, image);
+    EXPECT_EQ(html.find("<p", image + 1), caption) << "text between them";
+    EXPECT_NE(html.find("Photograph caption", caption), std::string::npos);
+}
+
 // A two-column magazine page scanned in colour at 150 dpi, a photograph on the
 // gutter and the text wrapped round it on both sides: the lines beside the
 // photograph come one a paragraph, and on the blur of the scan the few stems of

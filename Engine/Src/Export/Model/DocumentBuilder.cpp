@@ -1918,11 +1918,30 @@ private:
             }
         }
         for (const OxObj::CRect& picture : pictures) {
-            JoinLinesBeside(items, picture);
+            JoinLinesBeside(items, picture, CaptionFoot(items, picture));
         }
     }
 
-    void JoinLinesBeside(std::vector<CPlacedItem>& items, const OxObj::CRect& picture) const {
+    // The foot of the caption close under the picture within its width, or the picture's own: the
+    // lines beside it go on beside the caption.
+    static int CaptionFoot(const std::vector<CPlacedItem>& items, const OxObj::CRect& picture) {
+        int foot = picture.bottom;
+        for (const CPlacedItem& placed : items) {
+            const auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
+            const OxObj::CRect& rect = placed.Rect;
+            const bool caption =
+                    paragraph != nullptr && !paragraph->Lines.empty() &&
+                    (paragraph->Caption || (placed.TextType >= firstCaptionType && placed.TextType <= lastCaptionType));
+            if (caption && rect.top >= picture.bottom - rect.Height() && rect.left >= picture.left &&
+                rect.right <= picture.right &&
+                rect.top - picture.bottom <= 2 * rect.Height() / static_cast<int>(paragraph->Lines.size())) {
+                foot = std::max(foot, rect.bottom);
+            }
+        }
+        return foot;
+    }
+
+    void JoinLinesBeside(std::vector<CPlacedItem>& items, const OxObj::CRect& picture, int foot) const {
         // The body text beside the picture, within its rows (a line a little above its top may start
         // the run), on one side of it.
         std::vector<size_t> beside;
@@ -1939,15 +1958,63 @@ private:
                 // Within a few lines' heights of the picture's side (a first line's indent besides), the
                 // lines go on beside the white under the picture (its caption there) for a line or two.
                 if (gap <= 4 * lineHeight && rect.top >= picture.top - 2 * lineHeight &&
-                    rect.top < picture.bottom + 3 * lineHeight && rect.bottom <= picture.bottom + 4 * lineHeight) {
+                    rect.top < foot + 3 * lineHeight && rect.bottom <= foot + 4 * lineHeight) {
                     beside.push_back(i);
                 }
             }
+            // A paragraph's last line that ends short far from the picture starts where the lines
+            // beside it do, at the column's edge away from the picture.
+            if (!right && !beside.empty()) {
+                const int start = items[beside.front()].Rect.left;
+                for (size_t i = 0; i < items.size(); i++) {
+                    const OxObj::CRect& rect = items[i].Rect;
+                    const int lineHeight =
+                            IsBodyParagraph(items[i])
+                                    ? rect.Height() /
+                                              static_cast<int>(std::get<CDocParagraph>(items[i].Item).Lines.size())
+                                    : 0;
+                    if (lineHeight > 0 && rect.right <= picture.left && std::abs(rect.left - start) <= lineHeight &&
+                        rect.top >= picture.top && rect.bottom <= foot + 4 * lineHeight &&
+                        std::find(beside.begin(), beside.end(), i) == beside.end()) {
+                        beside.push_back(i);
+                    }
+                }
+            }
+            // A picture on the gutter has text wrapped round it on both sides.
             if (!beside.empty()) {
                 JoinStack(items, beside, picture, right);
-                return;
             }
         }
+    }
+
+    // The body paragraph just over the first text beside a picture (items[first]) whose last line goes
+    // on into it, or -1: that line ends at the edge of the text beside the picture, or past it over
+    // the picture, starts no later than that text, and stands a line's white or less above it, in
+    // the same size; the text beside the picture starts unindented. A paragraph runs on from the
+    // column's full width into the room beside a picture set into it.
+    template <typename TIndented>
+    static int ParagraphGoingOnBeside(const std::vector<CPlacedItem>& items, size_t first, int left, int rightEdge,
+                                      int lineHeight, const TIndented& indented) {
+        const CDocParagraph& start = std::get<CDocParagraph>(items[first].Item);
+        if (indented(start.Lines.front())) {
+            return -1;
+        }
+        const int slack = lineHeight / 2;
+        const OxObj::CRect& top = items[first].Rect;
+        for (size_t i = 0; i < items.size(); i++) {
+            if (i == first || !IsBodyParagraph(items[i])) {
+                continue;
+            }
+            const CDocParagraph& paragraph = std::get<CDocParagraph>(items[i].Item);
+            const OxObj::CRect& line = paragraph.Lines.back().Rect;
+            const bool sameSize = paragraph.FontSize <= 0 || start.FontSize <= 0 ||
+                                  std::abs(paragraph.FontSize - start.FontSize) <= 0.1 * start.FontSize;
+            if (line.bottom <= top.top + slack && top.top - line.bottom <= lineHeight && line.left <= left + slack &&
+                line.right >= rightEdge - slack && line.right > left && sameSize) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
     }
 
     void JoinStack(std::vector<CPlacedItem>& items, std::vector<size_t> beside, const OxObj::CRect& picture,
@@ -1994,25 +2061,41 @@ private:
             }
         }
         // The text beside the picture is of the picture's column: body text close above or under the
-        // picture runs across both (a column beside the picture's one is no text wrapped round it).
+        // picture runs across both (a column beside the picture's one is no text wrapped round it). A
+        // picture set on the gutter reaches into the column from its side: the text above or under it
+        // runs over the lines beside it and on under the picture, to the column's edge there.
+        const auto near = [&](const OxObj::CRect& rect) {
+            return (rect.bottom <= picture.top + slack && picture.top - rect.bottom <= 3 * lineHeight) ||
+                   (rect.top >= picture.bottom - 2 * lineHeight && rect.top - picture.bottom <= 3 * lineHeight);
+        };
         const int from = std::min(picture.left, left);
         const int to = std::max(picture.right, rightEdge);
         const bool oneColumn = std::any_of(items.begin(), items.end(), [&](const CPlacedItem& placed) {
             const OxObj::CRect& rect = placed.Rect;
-            const bool near =
-                    (rect.bottom <= picture.top + slack && picture.top - rect.bottom <= 3 * lineHeight) ||
-                    (rect.top >= picture.bottom - 2 * lineHeight && rect.top - picture.bottom <= 3 * lineHeight);
-            return IsBodyParagraph(placed) && near && rect.left <= from + lineHeight && rect.right >= to - lineHeight;
+            return IsBodyParagraph(placed) && near(rect) && rect.left <= from + lineHeight &&
+                   rect.right >= to - lineHeight;
         });
+        std::optional<int> gutterEdge; // the column's edge under the picture, where it is on the gutter
         if (!oneColumn) {
-            return;
+            const auto over = std::find_if(items.begin(), items.end(), [&](const CPlacedItem& placed) {
+                const OxObj::CRect& rect = placed.Rect;
+                return IsBodyParagraph(placed) && near(rect) && rect.left <= left + lineHeight &&
+                       rect.right >= rightEdge - lineHeight &&
+                       (right ? rect.left <= picture.right - lineHeight : rect.right >= picture.left + lineHeight);
+            });
+            if (over == items.end()) {
+                return;
+            }
+            gutterEdge = right ? over->Rect.left : over->Rect.right;
         }
+        // The paragraph over the picture whose last line, full, the first line beside it goes on from.
+        const int above = ParagraphGoingOnBeside(items, beside.front(), left, rightEdge, lineHeight, indented);
         // The paragraph under the picture that the last line beside it goes on into.
         const size_t last = beside.back();
         const CDocParagraph& tail = std::get<CDocParagraph>(items[last].Item);
         int under = -1;
         if (level(tail.Lines.back().Rect.right, rightEdge)) {
-            const int columnEdge = right ? picture.left : picture.right;
+            const int columnEdge = gutterEdge.value_or(right ? picture.left : picture.right);
             for (size_t i = 0; i < items.size(); i++) {
                 const OxObj::CRect& rect = items[i].Rect;
                 if (!IsBodyParagraph(items[i]) || rect.top < items[last].Rect.bottom - slack ||
@@ -2035,21 +2118,26 @@ private:
                 }
             }
         }
-        if (beside.size() < 2 && under < 0) {
+        if (beside.size() < 2 && under < 0 && above < 0) {
             return;
         }
         // The paragraphs of the run: a line indented from the others starts one.
         std::vector<CDocParagraph> joined;
+        std::vector<size_t> taken = beside;
+        if (above >= 0) {
+            joined.push_back(std::move(std::get<CDocParagraph>(items[static_cast<size_t>(above)].Item)));
+            taken.push_back(static_cast<size_t>(above));
+        }
         for (size_t i : beside) {
             CDocParagraph& paragraph = std::get<CDocParagraph>(items[i].Item);
-            if (joined.empty() || indented(paragraph.Lines.front()) ||
-                !level(joined.back().Lines.back().Rect.right, rightEdge)) {
+            const bool goesOn = above >= 0 && i == beside.front();
+            if (!goesOn && (joined.empty() || indented(paragraph.Lines.front()) ||
+                            !level(joined.back().Lines.back().Rect.right, rightEdge))) {
                 joined.push_back(std::move(paragraph));
             } else {
                 AppendLines(joined.back(), std::move(paragraph));
             }
         }
-        std::vector<size_t> taken = beside;
         if (under >= 0) {
             AppendLines(joined.back(), std::move(std::get<CDocParagraph>(items[static_cast<size_t>(under)].Item)));
             taken.push_back(static_cast<size_t>(under));

@@ -426,9 +426,51 @@ void PlaceBesidePictures(CDocParagraph& paragraph, const CDocSection& section, c
             }
         }
     }
+    // The lines under those beside a picture that the page sets as short, ending (or starting) where
+    // they do (beside the white under the picture and its caption), are set beside it too.
+    for (std::vector<size_t>* beside : {&rightOf, &leftOf}) {
+        const bool right = beside == &rightOf;
+        for (size_t k = 0; k < beside->size(); k++) {
+            const size_t i = (*beside)[k];
+            if (i + 1 >= placed.Lines.size() || (k + 1 < beside->size() && (*beside)[k + 1] == i + 1) ||
+                std::find(rightOf.begin(), rightOf.end(), i + 1) != rightOf.end() ||
+                std::find(leftOf.begin(), leftOf.end(), i + 1) != leftOf.end()) {
+                continue;
+            }
+            const OxObj::CRect& line = placed.Lines[i].Rect;
+            const OxObj::CRect& next = placed.Lines[i + 1].Rect;
+            if (i + 2 < placed.Lines.size() &&
+                std::abs(right ? next.left - line.left : next.right - line.right) * 2 <= line.Height()) {
+                beside->insert(beside->begin() + static_cast<std::ptrdiff_t>(k) + 1, i + 1);
+            }
+        }
+    }
+    // The edge the paragraph's own lines away from the pictures reach on that side (its first line's
+    // start aside, which may be indented, and its last line's end, which may end short), within the
+    // column; the column's edge where none does. A column is a little wider than its text, so that
+    // lines beside a picture carried to the column's edge would stand out past the paragraph's other
+    // lines (a justified paragraph with an indented first line would read as centred).
+    std::vector<bool> besidePicture(placed.Lines.size(), false);
+    for (const std::vector<size_t>* lines : {&rightOf, &leftOf}) {
+        for (size_t i : *lines) {
+            besidePicture[i] = true;
+        }
+    }
+    const auto ownEdge = [&](bool right) {
+        std::optional<int> edge;
+        for (size_t i = right ? 1 : 0; i + (right ? 0 : 1) < placed.Lines.size(); i++) {
+            const OxObj::CRect& line = placed.Lines[i].Rect;
+            if (!besidePicture[i]) {
+                edge = right ? std::min(edge.value_or(line.left), line.left)
+                             : std::max(edge.value_or(line.right), line.right);
+            }
+        }
+        return right ? std::max(column.Rect.left, edge.value_or(column.Rect.left))
+                     : std::min(column.Rect.right, edge.value_or(column.Rect.right));
+    };
     // The first line may be indented: the others tell where the text beside the picture starts (or
     // ends). A paragraph with no other line there (a lone line beside the picture) places as it stands.
-    const auto shiftBeside = [&placed](const std::vector<size_t>& lines, bool right, int columnEdge) {
+    const auto shiftBeside = [&placed](const std::vector<size_t>& lines, bool right, int ownEdge, int columnEdge) {
         std::optional<int> edge;
         for (size_t i : lines) {
             const OxObj::CRect& line = placed.Lines[i].Rect;
@@ -440,12 +482,21 @@ void PlaceBesidePictures(CDocParagraph& paragraph, const CDocSection& section, c
         if (!edge) {
             return;
         }
+        // The lines beside the picture are carried away from it, never towards it.
+        const int to = (right ? ownEdge <= *edge : ownEdge >= *edge) ? ownEdge : columnEdge;
         for (size_t i : lines) {
-            (right ? placed.Lines[i].Rect.left : placed.Lines[i].Rect.right) += columnEdge - *edge;
+            CDocLine& line = placed.Lines[i];
+            (right ? line.Rect.left : line.Rect.right) += to - *edge;
+            // A line's end is told by its last word's ink (a justified edge): it goes with the line.
+            const auto last = std::find_if(line.Words.rbegin(), line.Words.rend(),
+                                           [](const CDocWord& word) { return !word.Rect.IsEmpty(); });
+            if (!right && last != line.Words.rend()) {
+                last->Rect.right += to - *edge;
+            }
         }
     };
-    shiftBeside(rightOf, true, column.Rect.left);
-    shiftBeside(leftOf, false, column.Rect.right);
+    shiftBeside(rightOf, true, ownEdge(true), column.Rect.left);
+    shiftBeside(leftOf, false, ownEdge(false), column.Rect.right);
     CParagraphFinder::Place(placed, column.Rect.left, column.Rect.right, resolution);
     paragraph.Alignment = placed.Alignment;
     paragraph.LeftIndent = placed.LeftIndent;

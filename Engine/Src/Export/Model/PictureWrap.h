@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "DocumentModel.h"
 #include "OxObj/Geometry.h"
@@ -39,6 +41,37 @@ inline bool TextPassesBeside(const CDocPicture& picture, const OxObj::CRect& col
 // picture. A picture reaching across columns stays anchored.
 inline bool StandsInTheFlow(const OxObj::CRect& picture, const OxObj::CRect& column) {
     return !LeavesRoomBeside(picture, column) && KeepsWithinColumn(picture, column);
+}
+
+// The pictures of a section of columns, with the frame of the column that holds each, that stand at
+// their place with the text passing beside them and meet more than one of its columns. A document
+// anchors them at the head of the section: the readers wrap round a picture only the text that
+// follows its anchor, so anchored in a later column (or after the columns) it would lie over the
+// text of those before.
+inline std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>>
+PicturesAcrossColumns(const CDocSection& section) {
+    std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> across;
+    if (section.Columns.size() < 2) {
+        return across;
+    }
+    for (const CDocColumn& column : section.Columns) {
+        for (const CDocItem& item : column.Items) {
+            const auto* picture = std::get_if<CDocPicture>(&item);
+            if (picture == nullptr || !picture->Anchored || picture->InFlow ||
+                !TextPassesBeside(*picture, column.Rect)) {
+                continue;
+            }
+            const auto met =
+                    std::count_if(section.Columns.begin(), section.Columns.end(), [picture](const CDocColumn& each) {
+                        return std::min(each.Rect.right, picture->Rect.right) >
+                               std::max(each.Rect.left, picture->Rect.left);
+                    });
+            if (met > 1) {
+                across.emplace_back(picture, &column.Rect);
+            }
+        }
+    }
+    return across;
 }
 
 } // namespace Engine::Export
