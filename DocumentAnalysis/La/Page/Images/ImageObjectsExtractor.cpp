@@ -59,6 +59,27 @@ Rgn::CRegion UnionOfShapes(const CImageObjectList& list) {
     return all;
 }
 
+// Moves the objects of the list that lie mostly in the region (at least half of
+// their rectangle) to the target list. A word whose letters touch a rule, or come
+// closer to it than the margin, reaches well out of the rule's zone and stays text;
+// what is left of a rule (its stubs and specks along it) lies inside the zone.
+void MoveMostlyInside(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target) {
+    if (region.IsEmpty()) {
+        return;
+    }
+    CImageObject* object = list.First();
+    while (object != nullptr) {
+        CImageObject* next = CImageObjectList::Next(object);
+        if (object->Intersects(region) &&
+            2 * static_cast<std::int64_t>(region.IntersectionAreaWithRect(object->Rect().ToRect())) >=
+                    static_cast<std::int64_t>(object->Rect().Area())) {
+            object->Detach();
+            target.AddLast(object);
+        }
+        object = next;
+    }
+}
+
 // Moves the objects of the list that meet the region to the target list.
 void MoveMeeting(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target) {
     if (region.IsEmpty()) {
@@ -329,9 +350,10 @@ void CImageObjectsExtractor::ExtractObjectsStage(OxObj::CPtr<CRLEImageBody>& ima
         set.Objects().AddLast(CSimpleImageObject::CreateFromComponents(*node));
     }
     RunStage(ES_Words, set, image, resolution, nullptr);
-    // Objects on the separators and in the inverted zones are noise.
+    // Objects on the separators and in the inverted zones are noise; the letters
+    // touching a black rule are not on it.
     const int c = std::max(1, FractionOfPointsToPixels(OxObj::rational(3, 2), resolution));
-    MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.BlackSeparators()), c), set.Noise());
+    MoveMostlyInside(set.Objects(), Inflated(UnionOfShapes(set.BlackSeparators()), c), set.Noise());
     MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.DottedSeparators()), c), set.Noise());
     MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.InvertedZones()), 2 * c), set.Noise());
     ClassifyObjects(set.Objects(), true, resolution, set.BlackComponentsImage().Get(), CJKText);
