@@ -59,22 +59,26 @@ Rgn::CRegion UnionOfShapes(const CImageObjectList& list) {
     return all;
 }
 
-// Moves the objects of the list that lie mostly in the region (at least half of
-// their rectangle) to the target list. A word whose letters touch a rule, or come
-// closer to it than the margin, reaches well out of the rule's zone and stays text;
-// what is left of a rule (its stubs and specks along it) lies inside the zone.
-void MoveMostlyInside(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target) {
-    if (region.IsEmpty()) {
+// Moves the objects of the list that meet a rule's zone to the target list, except
+// a text-sized object (at most the given height) with less than half of its
+// rectangle in the zone: a word whose letters touch a rule, or come closer to it than
+// the margin, reaches well out of the zone and stays text, while what is left of a
+// rule (its stubs and specks along it) lies inside the zone, and a large object
+// standing on a rule (a chart's bar on its axis) goes as before.
+void MoveOnRules(CImageObjectList& list, const Rgn::CRegion& zone, int textHeight, CImageObjectList& target) {
+    if (zone.IsEmpty()) {
         return;
     }
     CImageObject* object = list.First();
     while (object != nullptr) {
         CImageObject* next = CImageObjectList::Next(object);
-        if (object->Intersects(region) &&
-            2 * static_cast<std::int64_t>(region.IntersectionAreaWithRect(object->Rect().ToRect())) >=
-                    static_cast<std::int64_t>(object->Rect().Area())) {
-            object->Detach();
-            target.AddLast(object);
+        if (object->Intersects(zone)) {
+            const std::int64_t area = object->Rect().Area();
+            const std::int64_t inside = zone.IntersectionAreaWithRect(object->Rect().ToRect());
+            if (object->Height() > textHeight || 2 * inside >= area) {
+                object->Detach();
+                target.AddLast(object);
+            }
         }
         object = next;
     }
@@ -353,7 +357,8 @@ void CImageObjectsExtractor::ExtractObjectsStage(OxObj::CPtr<CRLEImageBody>& ima
     // Objects on the separators and in the inverted zones are noise; the letters
     // touching a black rule are not on it.
     const int c = std::max(1, FractionOfPointsToPixels(OxObj::rational(3, 2), resolution));
-    MoveMostlyInside(set.Objects(), Inflated(UnionOfShapes(set.BlackSeparators()), c), set.Noise());
+    MoveOnRules(set.Objects(), Inflated(UnionOfShapes(set.BlackSeparators()), c),
+                FractionOfPointsToPixels(OxObj::rational(12), resolution), set.Noise());
     MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.DottedSeparators()), c), set.Noise());
     MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.InvertedZones()), 2 * c), set.Noise());
     ClassifyObjects(set.Objects(), true, resolution, set.BlackComponentsImage().Get(), CJKText);
