@@ -59,26 +59,19 @@ Rgn::CRegion UnionOfShapes(const CImageObjectList& list) {
     return all;
 }
 
-// Moves the objects of the list that meet a rule's zone to the target list, except
-// a text-sized object (at most the given height) with less than half of its
-// rectangle in the zone: a word whose letters touch a rule, or come closer to it than
-// the margin, reaches well out of the zone and stays text, while what is left of a
-// rule (its stubs and specks along it) lies inside the zone, and a large object
-// standing on a rule (a chart's bar on its axis) goes as before.
-void MoveOnRules(CImageObjectList& list, const Rgn::CRegion& zone, int textHeight, CImageObjectList& target) {
-    if (zone.IsEmpty()) {
+// Moves the objects of the list that meet the region and that the test accepts to the
+// target list.
+template <typename TTest>
+void MoveMeetingWhere(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target, TTest test) {
+    if (region.IsEmpty()) {
         return;
     }
     CImageObject* object = list.First();
     while (object != nullptr) {
         CImageObject* next = CImageObjectList::Next(object);
-        if (object->Intersects(zone)) {
-            const std::int64_t area = object->Rect().Area();
-            const std::int64_t inside = zone.IntersectionAreaWithRect(object->Rect().ToRect());
-            if (object->Height() > textHeight || 2 * inside >= area) {
-                object->Detach();
-                target.AddLast(object);
-            }
+        if (object->Intersects(region) && test(*object)) {
+            object->Detach();
+            target.AddLast(object);
         }
         object = next;
     }
@@ -86,18 +79,21 @@ void MoveOnRules(CImageObjectList& list, const Rgn::CRegion& zone, int textHeigh
 
 // Moves the objects of the list that meet the region to the target list.
 void MoveMeeting(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target) {
-    if (region.IsEmpty()) {
-        return;
-    }
-    CImageObject* object = list.First();
-    while (object != nullptr) {
-        CImageObject* next = CImageObjectList::Next(object);
-        if (object->Intersects(region)) {
-            object->Detach();
-            target.AddLast(object);
-        }
-        object = next;
-    }
+    MoveMeetingWhere(list, region, target, [](const CImageObject&) { return true; });
+}
+
+// Moves the objects of the list that meet a rule's zone to the target list, except
+// a text-sized object (at most the given height) with less than half of its
+// rectangle in the zone: a word whose letters touch a rule, or come closer to it than
+// the margin, reaches well out of the zone and stays text, while what is left of a
+// rule (its stubs and specks along it) lies inside the zone, and a large object
+// standing on a rule (a chart's bar on its axis) goes as before.
+void MoveOnRules(CImageObjectList& list, const Rgn::CRegion& zone, int textHeight, CImageObjectList& target) {
+    MoveMeetingWhere(list, zone, target, [&zone, textHeight](const CImageObject& object) {
+        const std::int64_t area = object.Rect().Area();
+        const std::int64_t inside = zone.IntersectionAreaWithRect(object.Rect().ToRect());
+        return object.Height() > textHeight || 2 * inside >= area;
+    });
 }
 
 Rgn::CRegion Inflated(Rgn::CRegion region, int margin) {

@@ -51,6 +51,14 @@ int DifferingPixels(const CRLEImageBody& a, const CRLEImageBody& b) {
     return count;
 }
 
+// The separators of the image as the manager extracts them without its filters.
+void ExtractUnfiltered(const OxObj::CPtr<CRLEImageBody>& image, CImageObjectList& separators) {
+    CImageObjectList zones;
+    CBlackSeparatorManager manager(dpi);
+    manager.skipFilters = true;
+    manager.ExtractSeparators(image, Rgn::CRegion(), zones, separators);
+}
+
 const CRectangularArea page(0, 0, 1000, 1000);
 
 } // namespace
@@ -160,11 +168,9 @@ TEST(BlackSeparatorManager, RuleTouchingTextIsCutOut) {
     BoxWord(page, 120, 100, 8, 30, 40, 4, 6);
     const int letterPixels = BlackPixels(*BodyOfPage(page));
     page.FillRect(100, 140, 700, 143);
-    CImageObjectList zones, separators;
+    CImageObjectList separators;
     OxObj::CPtr<CRLEImageBody> image = BodyOfPage(page);
-    CBlackSeparatorManager manager(dpi);
-    manager.skipFilters = true;
-    manager.ExtractSeparators(image, Rgn::CRegion(), zones, separators);
+    ExtractUnfiltered(image, separators);
     ASSERT_EQ(separators.NumberOfChildren(), 1);
     const OxObj::CPtr<CRLEImageBody> original = image;
     CBlackSeparatorManager::ApplySeparatorRegions(separators, image);
@@ -200,11 +206,9 @@ TEST(BlackSeparatorManager, LettersTouchingARuleStayWithTheText) {
         for (int x = 100; x < 700; x += 50) {
             page.FillRect(x, topAt(x), x + 50, topAt(x) + 3);
         }
-        CImageObjectList zones, separators;
+        CImageObjectList separators;
         OxObj::CPtr<CRLEImageBody> image = BodyOfPage(page);
-        CBlackSeparatorManager manager(dpi);
-        manager.skipFilters = true;
-        manager.ExtractSeparators(image, Rgn::CRegion(), zones, separators);
+        ExtractUnfiltered(image, separators);
         ASSERT_EQ(separators.NumberOfChildren(), 1);
         const auto* separator = static_cast<const CBlackSeparatorImageObject*>(separators.First());
         EXPECT_EQ(separator->left, 100);
