@@ -59,20 +59,41 @@ Rgn::CRegion UnionOfShapes(const CImageObjectList& list) {
     return all;
 }
 
-// Moves the objects of the list that meet the region to the target list.
-void MoveMeeting(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target) {
+// Moves the objects of the list that meet the region and that the test accepts to the
+// target list.
+template <typename TTest>
+void MoveMeetingWhere(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target, TTest test) {
     if (region.IsEmpty()) {
         return;
     }
     CImageObject* object = list.First();
     while (object != nullptr) {
         CImageObject* next = CImageObjectList::Next(object);
-        if (object->Intersects(region)) {
+        if (object->Intersects(region) && test(*object)) {
             object->Detach();
             target.AddLast(object);
         }
         object = next;
     }
+}
+
+// Moves the objects of the list that meet the region to the target list.
+void MoveMeeting(CImageObjectList& list, const Rgn::CRegion& region, CImageObjectList& target) {
+    MoveMeetingWhere(list, region, target, [](const CImageObject&) { return true; });
+}
+
+// Moves the objects of the list that meet a rule's zone to the target list, except
+// a text-sized object (at most the given height) with less than half of its
+// rectangle in the zone: a word whose letters touch a rule, or come closer to it than
+// the margin, reaches well out of the zone and stays text, while what is left of a
+// rule (its stubs and specks along it) lies inside the zone, and a large object
+// standing on a rule (a chart's bar on its axis) goes as before.
+void MoveOnRules(CImageObjectList& list, const Rgn::CRegion& zone, int textHeight, CImageObjectList& target) {
+    MoveMeetingWhere(list, zone, target, [&zone, textHeight](const CImageObject& object) {
+        const std::int64_t area = object.Rect().Area();
+        const std::int64_t inside = zone.IntersectionAreaWithRect(object.Rect().ToRect());
+        return object.Height() > textHeight || 2 * inside >= area;
+    });
 }
 
 Rgn::CRegion Inflated(Rgn::CRegion region, int margin) {
@@ -329,9 +350,11 @@ void CImageObjectsExtractor::ExtractObjectsStage(OxObj::CPtr<CRLEImageBody>& ima
         set.Objects().AddLast(CSimpleImageObject::CreateFromComponents(*node));
     }
     RunStage(ES_Words, set, image, resolution, nullptr);
-    // Objects on the separators and in the inverted zones are noise.
+    // Objects on the separators and in the inverted zones are noise; the letters
+    // touching a black rule are not on it.
     const int c = std::max(1, FractionOfPointsToPixels(OxObj::rational(3, 2), resolution));
-    MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.BlackSeparators()), c), set.Noise());
+    MoveOnRules(set.Objects(), Inflated(UnionOfShapes(set.BlackSeparators()), c),
+                FractionOfPointsToPixels(OxObj::rational(12), resolution), set.Noise());
     MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.DottedSeparators()), c), set.Noise());
     MoveMeeting(set.Objects(), Inflated(UnionOfShapes(set.InvertedZones()), 2 * c), set.Noise());
     ClassifyObjects(set.Objects(), true, resolution, set.BlackComponentsImage().Get(), CJKText);

@@ -83,6 +83,46 @@ bool Continues(const CPiece& piece, int start, int end, bool gradientMode) {
     return startFits || endFits;
 }
 
+struct CRunOfPiece {
+    int start;
+    int end;
+    int piece;
+};
+
+// A letter's stem or bowl that touches a rule from one side thickens the rule's
+// cross-section over a stretch. Such a run of the next row, when it holds the
+// previous cross-section of a piece long enough to know its thickness and reaches
+// out of it on one side only by more than a pixel of wander, keeps only the line's
+// own thickness measured from its free edge: the letter's ink stays out of the line
+// (and in the image for the text), and the line runs on through the stretch instead
+// of breaking there. A stroke crossing the rule (ink on both sides) is left as it is.
+// Returns whether the run was cut to [start, end).
+bool CutToLine(const CPiece& piece, const CRunOfPiece& before, int minimumRows, int& start, int& end) {
+    const int rows = piece.rect.Height();
+    if (rows < minimumRows || piece.pixels <= 0) {
+        return false;
+    }
+    const int thickness = std::max(1, RoundedMean(piece.pixels, rows));
+    if (rows < 2 * thickness || end - start <= thickness + 1) {
+        return false;
+    }
+    // The run must hold the previous cross-section (one pixel of wander allowed).
+    if (start > before.start + 1 || end < before.end - 1) {
+        return false;
+    }
+    const bool outBefore = start < before.start - 1;
+    const bool outAfter = end > before.end + 1;
+    if (outBefore == outAfter) {
+        return false;
+    }
+    if (outBefore) {
+        start = end - thickness;
+    } else {
+        end = start + thickness;
+    }
+    return true;
+}
+
 void AddRun(CPiece& piece, int start, int end, int y, int overlap) {
     const CRectangularArea run = RunRect(start, end, y);
     const int length = end - start;
@@ -118,12 +158,6 @@ void UnitePieces(CPiece& target, CPiece& other) {
     target.shape.AddRegion(other.shape);
     other.shape = CShortRegion();
 }
-
-struct CRunOfPiece {
-    int start;
-    int end;
-    int piece;
-};
 
 // Height of the bounding union of rects[first, last); 0 when none.
 CRectangularArea UnionOfRange(const OxObj::CArray<CRectangularArea>& rects, int first, int last) {
@@ -365,6 +399,8 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
     const int shortestPiece = Pixels(OxObj::rational(3), resolution);
     const int thickestPiece = Pixels(maximumThickness, resolution);
     const OxObj::rational pieceRatio = RationalProduct(lengthToThicknessRatio, OxObj::rational(1, 4));
+    // A piece's thickness is known once it runs this long.
+    const int establishedRows = Pixels(OxObj::rational(1), resolution);
     std::vector<CPiece> pieces;
     std::vector<int> open;
     std::vector<CRunOfPiece> previous, current;
@@ -446,10 +482,16 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
         if (y < c.Height()) {
             std::size_t first = 0;
             for (const CRun* run = c.RowStart(y); !run->IsTerminator(); run++) {
-                const int start = run->start;
-                const int end = run->End();
+                int start = run->start;
+                int end = run->End();
                 while (first < previous.size() && previous[first].end < start) {
                     first++;
+                }
+                for (std::size_t p = first; !gradientMode && p < previous.size() && previous[p].start <= end; p++) {
+                    if (CutToLine(pieces[RootOf(pieces, previous[p].piece)], previous[p], establishedRows, start,
+                                  end)) {
+                        break;
+                    }
                 }
                 joined.clear();
                 int overlap = 0;
@@ -562,7 +604,16 @@ void CBlackSeparatorExtractor::JoinAndFilter(const CContext& context, CImageObje
     filter(baseLength, lengthToThicknessRatio);
 
     // Multiline join: parallel pieces stacked across the line with the same ends.
+    // Their bodies must lie against each other: two rules of a sloping page (the rules
+    // above and below a line of type) have rectangles tall with the drift that meet
+    // although the rules lie a line of type apart.
     const int halfPoint = Pixels(OxObj::rational(1, 2), resolution);
+    const auto bodiesMeet = [&](const CImageObject* a, const CImageObject* b) {
+        const auto* sa = static_cast<const CBlackSeparatorImageObject*>(a);
+        const auto* sb = static_cast<const CBlackSeparatorImageObject*>(b);
+        return sa->Region().IntersectsInflated(sb->Region(), horizontal ? 0 : halfPoint + 1,
+                                               horizontal ? halfPoint + 1 : 0);
+    };
     SortByPosition(output, horizontal);
     for (CImageObject* first = output.First(); first != nullptr; first = CImageObjectList::Next(first)) {
         CImageObject* other = CImageObjectList::Next(first);
@@ -570,7 +621,8 @@ void CBlackSeparatorExtractor::JoinAndFilter(const CContext& context, CImageObje
             CImageObject* following = CImageObjectList::Next(other);
             const CRectangularArea ra = along(first);
             const CRectangularArea rb = along(other);
-            if (std::abs(ra.left - rb.left) < halfPoint && std::abs(ra.right - rb.right) < halfPoint) {
+            if (std::abs(ra.left - rb.left) < halfPoint && std::abs(ra.right - rb.right) < halfPoint &&
+                bodiesMeet(first, other)) {
                 first->AbsorbAndDelete(other);
             }
             other = following;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "TestSupport/InternalErrorCatcher.h"
@@ -110,6 +113,39 @@ TEST_F(ImageObjectsExtractorTest, AConnectedStageMarksItsListAndObjectsOnItsSepa
     for (CImageObject* object = target->Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
         EXPECT_LT(object->Width(), 500);
     }
+}
+
+// A line of type set closer to a rule than the separator margin (a dateline under a
+// masthead rule) keeps the objects it has without the rule; a speck left along the
+// rule, inside its margin, is noise.
+TEST_F(ImageObjectsExtractorTest, TextCloseToARuleStaysTextAndSpecksOnItAreNoise) {
+    CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &WideComponentsAreSeparators);
+    const auto rectsOf = [](const CImageObjectList& list) {
+        std::vector<CRectangularArea> rects;
+        for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            rects.push_back(object->Rect());
+        }
+        return rects;
+    };
+    CSyntheticPage text(600, 200);
+    text.TextLine(20, 60, 580, 30);
+    CExtractedImageObjects alone;
+    CImageObjectsExtractor textOnly(view.Get());
+    textOnly.ExtractObjects = true;
+    textOnly.Extract(BodyOfPage(text), 300, alone);
+    ASSERT_GT(Count(alone.Objects()), 3);
+
+    CSyntheticPage page = text;
+    page.FillRect(20, 92, 580, 96);
+    page.FillRect(300, 97, 330, 100);
+    CImageObjectsExtractor extractor(view.Get());
+    extractor.ExtractObjects = true;
+    extractor.ExtractBlackSeparators = true;
+    extractor.Extract(BodyOfPage(page), 300, *target);
+    ASSERT_EQ(Count(target->BlackSeparators()), 1);
+    EXPECT_EQ(rectsOf(target->Objects()), rectsOf(alone.Objects()));
+    const std::vector<CRectangularArea> noise = rectsOf(target->Noise());
+    EXPECT_NE(std::find(noise.begin(), noise.end(), CRectangularArea(300, 97, 330, 100)), noise.end());
 }
 
 TEST_F(ImageObjectsExtractorTest, DottedSeparatorsAloneExtractComponentsButBuildNoObjects) {

@@ -147,6 +147,48 @@ TEST(BlackSeparatorExtractor, RuleTouchingTextAndUnderline) {
     }
 }
 
+// Layers of one thick line (stacked, 0 to 2 pixels apart, the same ends) join into one
+// separator; the two rules of a sloping page with a line of type between them do not,
+// although their rectangles, tall with the drift, meet.
+TEST(BlackSeparatorExtractor, StackedLayersJoinParallelRulesDoNot) {
+    struct CCase {
+        const char* name;
+        int gap;   // rows between the two lines
+        int drift; // rows each line steps down over its length
+        std::size_t expected;
+    } cases[] = {{"touching layers", 0, 0, 1},
+                 {"layers half a point apart", 2, 0, 1},
+                 {"rules around a line of type, sloping", 24, 30, 2},
+                 {"rules around a line of type, straight", 24, 0, 2}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSyntheticPage page(2400, 300);
+        const int steps = c.drift + 1;
+        const int stepLength = 2000 / steps;
+        for (int i = 0; i < steps; i++) {
+            const int x = 100 + i * stepLength;
+            const int right = i + 1 == steps ? 2100 : x + stepLength;
+            // Each step overlaps the one before by a few pixels, as a scanned line does.
+            page.FillRect(i == 0 ? x : x - 4, 100 + i, right, 106 + i);
+            page.FillRect(i == 0 ? x : x - 4, 106 + c.gap + i, right, 109 + c.gap + i);
+        }
+        CImageObjectList out;
+        const auto found = Extract(page, true, out);
+        ASSERT_EQ(found.size(), c.expected);
+        for (const auto* separator : found) {
+            EXPECT_EQ(separator->left, 100);
+            EXPECT_EQ(separator->right, 2100);
+        }
+        if (c.expected == 2) {
+            // Each keeps its own thickness (a row more where the steps overlap).
+            EXPECT_GE(found[0]->Thickness(), 6);
+            EXPECT_LE(found[0]->Thickness(), 7);
+            EXPECT_GE(found[1]->Thickness(), 3);
+            EXPECT_LE(found[1]->Thickness(), 4);
+        }
+    }
+}
+
 // Pixels of the given region count as black: a rule whose middle lies in the region
 // is continued through it.
 TEST(BlackSeparatorExtractor, RegionPixelsCountAsBlack) {

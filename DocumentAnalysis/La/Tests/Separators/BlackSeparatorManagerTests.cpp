@@ -38,6 +38,27 @@ int BlackPixels(const CRLEImageBody& body) {
     return count;
 }
 
+// Pixels black in one image and white in the other (images of one size).
+int DifferingPixels(const CRLEImageBody& a, const CRLEImageBody& b) {
+    const TPicture first = PictureOf(a);
+    const TPicture second = PictureOf(b);
+    int count = 0;
+    for (std::size_t y = 0; y < first.size(); y++) {
+        for (std::size_t x = 0; x < first[y].size(); x++) {
+            count += first[y][x] != second[y][x] ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The separators of the image as the manager extracts them without its filters.
+void ExtractUnfiltered(const OxObj::CPtr<CRLEImageBody>& image, CImageObjectList& separators) {
+    CImageObjectList zones;
+    CBlackSeparatorManager manager(dpi);
+    manager.skipFilters = true;
+    manager.ExtractSeparators(image, Rgn::CRegion(), zones, separators);
+}
+
 const CRectangularArea page(0, 0, 1000, 1000);
 
 } // namespace
@@ -147,16 +168,57 @@ TEST(BlackSeparatorManager, RuleTouchingTextIsCutOut) {
     BoxWord(page, 120, 100, 8, 30, 40, 4, 6);
     const int letterPixels = BlackPixels(*BodyOfPage(page));
     page.FillRect(100, 140, 700, 143);
-    CImageObjectList zones, separators;
+    CImageObjectList separators;
     OxObj::CPtr<CRLEImageBody> image = BodyOfPage(page);
-    CBlackSeparatorManager manager(dpi);
-    manager.skipFilters = true;
-    manager.ExtractSeparators(image, Rgn::CRegion(), zones, separators);
+    ExtractUnfiltered(image, separators);
     ASSERT_EQ(separators.NumberOfChildren(), 1);
     const OxObj::CPtr<CRLEImageBody> original = image;
     CBlackSeparatorManager::ApplySeparatorRegions(separators, image);
     EXPECT_EQ(BlackPixels(*image), letterPixels - 8 * 30);
     EXPECT_EQ(BlackPixels(*original), letterPixels + 600 * 3);
+}
+
+// A line of small type set tight against a rule, its letters run together along the
+// rule by ink spread (bottoms on the rule below them, tops under the rule above
+// them): the rule stays one separator of its own thickness, also when it slopes, and
+// removing it takes the rule's pixels only and leaves the letters whole to the text.
+TEST(BlackSeparatorManager, LettersTouchingARuleStayWithTheText) {
+    struct CCase {
+        const char* name;
+        bool lettersAbove;
+        bool sloping;
+    } cases[] = {{"letters standing on the rule", true, false},
+                 {"letters hanging from the rule", false, false},
+                 {"letters on a sloping rule", true, true}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The rule (3 thick) under or over the letters; a sloping one steps down by a
+        // row every 150 pixels.
+        const int ruleTop = c.lettersAbove ? 144 : 140;
+        const auto topAt = [&](int x) { return ruleTop + (c.sloping ? (x - 100) / 150 : 0); };
+        // Two words of letters 30 wide with 2-pixel gaps that the rule finder closes,
+        // each on the rule where it stands.
+        CSyntheticPage letters(1000, 300);
+        for (const int left : {110, 410}) {
+            BoxWord(letters, left, c.lettersAbove ? topAt(left) - 40 : topAt(left) + 3, 4, 30, 40, 4, 2);
+        }
+        CSyntheticPage page = letters;
+        for (int x = 100; x < 700; x += 50) {
+            page.FillRect(x, topAt(x), x + 50, topAt(x) + 3);
+        }
+        CImageObjectList separators;
+        OxObj::CPtr<CRLEImageBody> image = BodyOfPage(page);
+        ExtractUnfiltered(image, separators);
+        ASSERT_EQ(separators.NumberOfChildren(), 1);
+        const auto* separator = static_cast<const CBlackSeparatorImageObject*>(separators.First());
+        EXPECT_EQ(separator->left, 100);
+        EXPECT_EQ(separator->right, 700);
+        EXPECT_EQ(separator->top, ruleTop);
+        EXPECT_EQ(separator->bottom, topAt(699) + 3);
+        EXPECT_EQ(separator->Thickness(), 3);
+        CBlackSeparatorManager::ApplySeparatorRegions(separators, image);
+        EXPECT_EQ(DifferingPixels(*image, *BodyOfPage(letters)), 0);
+    }
 }
 
 // Doubtful separators take only the runs that lie wholly inside them.
