@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -11,7 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramSymbols.h"
+
 namespace {
+
+using EngineHost::Testing::DefiningFile;
+using EngineHost::Testing::ProgramFile;
 
 // What the regions of one call saw: the sections in the order they ran, and
 // for every pass through a region's body its thread number and team size.
@@ -50,19 +54,12 @@ void OpenRegions(CRegionTrace& trace) {
     }
 }
 
-// The file that defines an entry point as a library would find it.
-std::string DefiningFile(const char* name) {
-    Dl_info info{};
-    void* entry = ::dlsym(RTLD_DEFAULT, name);
-    return entry != nullptr && ::dladdr(entry, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "";
-}
-
 TEST(SerialRegions, TheProgramsEntryPointsComeAheadOfTheRuntimes) {
-    Dl_info program{};
-    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&DefiningFile), &program), 0);
+    const std::string program = ProgramFile();
+    ASSERT_FALSE(program.empty());
     for (const char* name : {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next",
                              "GOMP_sections_end_nowait", "omp_get_thread_num", "omp_get_num_threads"}) {
-        EXPECT_EQ(DefiningFile(name), program.dli_fname) << name;
+        EXPECT_EQ(DefiningFile(name), program) << name;
     }
 }
 

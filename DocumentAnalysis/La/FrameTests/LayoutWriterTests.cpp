@@ -675,18 +675,20 @@ TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
         int markSide;
         bool counters;
         bool key;
+        int blockLeft;
     };
     const Case cases[] = {
-            {"swatches of 1/8 inch", 36, false, true},
-            {"swatches of 1/14 inch", 22, false, true},
-            {"bullets", 9, false, false},
-            {"heavy letters with counters", 30, true, false},
-            {"no marks", 0, false, false},
+            {"swatches of 1/8 inch", 36, false, true, 1280},
+            {"swatches of 1/14 inch", 22, false, true, 1280},
+            {"swatches left out of the block of their labels", 36, false, true, 1340},
+            {"bullets", 9, false, false, 1280},
+            {"heavy letters with counters", 30, true, false, 1280},
+            {"no marks", 0, false, false, 1280},
     };
     const CRect chart(750, 350, 1250, 850);
-    const CRect keyBlock(1280, 490, 1510, 690);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const CRect keyBlock(c.blockLeft, 490, 1510, 690);
         CAnalysisStagesScope scope(ProposingStages([&](const CModelSearchContext&, CDocumentAnalysisResult& result) {
             result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(chart)));
             result.AddBlock(new CFoundTextBlock(Rgn::CRegion(keyBlock), 0, false, false));
@@ -707,13 +709,69 @@ TEST_F(LayoutWriterTest, AChartsKeyOfSwatchedLabelsBesideItIsThePicturesText) {
             const int top = 500 + line * 80;
             const std::int64_t swatch =
                     key->GetRegion()->GetAreaInRect(CRect(1290, top, 1290 + c.markSide, top + c.markSide));
-            EXPECT_EQ(swatch, c.key ? 0 : static_cast<std::int64_t>(c.markSide) * c.markSide) << line;
+            EXPECT_EQ(swatch, c.key || c.blockLeft > 1290 ? 0 : static_cast<std::int64_t>(c.markSide) * c.markSide)
+                    << line;
             EXPECT_EQ(key->GetRegion()->GetAreaInRect(CRect(1350, top, 1500, top + 24)), 150 * 24) << line;
         }
         auto* body = dynamic_cast<ILATextBlock*>(blocks->GetItem(2));
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->GetTextType(), 0);
         EXPECT_EQ(body->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
+    }
+}
+
+// A line chart's key: each label led by a short level stroke of its series'
+// grey, the strokes standing in the white between the drawing and the block
+// of the labels, the block's first label rising over the drawing's top. The
+// picture grows over the strokes and the labels, which become its text. A
+// single stroke or dashes of text (shorter) before the labels make no key:
+// the block stays body text and the picture keeps its size.
+TEST_F(LayoutWriterTest, AKeyOfLevelStrokesBeforeItsLabelsBesideALineChartIsThePicturesText) {
+    struct Case {
+        const char* name;
+        int strokeLength;
+        int strokes;
+        bool key;
+    };
+    const Case cases[] = {
+            {"strokes of 1/4 inch", 72, 3, true},
+            {"strokes of 1/6 inch", 50, 3, true},
+            {"one stroke", 72, 1, false},
+            {"dashes", 30, 3, false},
+    };
+    const CRect chart(750, 350, 1250, 850);
+    const CRect keyBlock(1370, 330, 1510, 530);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages([&](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+            result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(chart)));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(keyBlock), 0, false, false));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(40, 40, 600, 1100)), 0, false, false));
+        }));
+        // Three labels from y 340, 60 apart, 24 rows high; the strokes of 8
+        // rows, level with the labels' middle, end 10 pixels short of them.
+        CPtr<IAnalysisPage> page = DiscPageWith([&c](int x, int y) {
+            const int row = (y - 340) % 60;
+            const int line = (y - 340) / 60;
+            const bool keyLine = y >= 340 && line < 3;
+            if (keyLine && line < c.strokes && x >= 1370 - 10 - c.strokeLength && x < 1360 && row >= 8 && row < 16) {
+                return 110 + 30 * line;
+            }
+            return keyLine && x >= 1370 && x < 1500 && row < 24 && x % 6 < 3 ? 30 : -1;
+        });
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 3);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        const CRect picture = blocks->GetItem(0)->GetRegion()->GetBoundingRect();
+        if (c.key) {
+            EXPECT_EQ(picture, CRect(750, 330, 1510, 850));
+        } else {
+            EXPECT_EQ(picture, chart);
+        }
+        auto* key = dynamic_cast<ILATextBlock*>(blocks->GetItem(1));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->GetTextType(), c.key ? 7 : 0);
+        EXPECT_EQ(key->GetRegion()->GetBoundingRect(), keyBlock);
     }
 }
 

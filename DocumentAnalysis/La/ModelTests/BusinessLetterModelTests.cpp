@@ -149,7 +149,7 @@ TEST(BusinessLetterModel, PictureCandidatesMergeUnlessAParagraphSeparatesThem) {
 
 // Blocks starting above the body come first (even one reaching below it), those
 // ending below it last, the rest beside it; rows of blocks side by side read from the
-// left whatever their tops.
+// left whatever their tops, blocks stacked within such a row from the top.
 TEST(BusinessLetterModel, ReadingOrderAroundTheBody) {
     const CRectArray rects = Rects({
             {1200, 320, 2000, 600},  // recipient, right, starts lower
@@ -164,6 +164,16 @@ TEST(BusinessLetterModel, ReadingOrderAroundTheBody) {
     EXPECT_EQ(groups.Before, (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(groups.Beside, (std::vector<int>{3}));
     EXPECT_EQ(groups.After, (std::vector<int>{5, 6, 4}));
+
+    // A sender's name over the address, both beside a logo as tall as the two:
+    // the logo, then the name, then the address, though the address starts a
+    // little further left.
+    const CRectArray head = Rects({
+            {1240, 384, 1851, 471}, // address
+            {280, 278, 538, 537},   // logo
+            {1246, 304, 1935, 382}, // name
+    });
+    EXPECT_EQ(CBusinessLetterModelInstance::OrderAroundBody(head, 800, 2500).Before, (std::vector<int>{1, 2, 0}));
 }
 
 // The lines of an address, a closing or a footer keep their breaks: a paragraph of

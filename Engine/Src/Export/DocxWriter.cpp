@@ -262,6 +262,7 @@ private:
                 body += TinyParagraph(pendingSection);
             }
             const CDocSection& section = page.Sections[s];
+            headPictures = PicturesAcrossColumns(section);
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
                     body += BreakParagraph("column");
@@ -272,15 +273,60 @@ private:
                     // paragraph above the whole section, so that the other
                     // columns' text would start that much lower too.
                     body += TinyParagraph("");
+                    // A picture that the text of several columns passes
+                    // beside is anchored at the head of the section: the
+                    // readers wrap round it only the text that follows its
+                    // anchor, so anchored in a later column (or after the
+                    // columns) it would lie over the text of those before.
+                    for (const auto& [picture, column] : headPictures) {
+                        WritePicture(*picture, *column);
+                    }
                 }
                 WriteItems(section.Columns[c]);
             }
+            headPictures.clear();
             pendingSection = SectionProperties(&section, index > 0 && s == 0);
         }
     }
 
+    // The pictures of a section of columns, with the frame of the column that holds each, that stand
+    // at their place with the text passing beside them and meet more than one of its columns.
+    static std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>>
+    PicturesAcrossColumns(const CDocSection& section) {
+        std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> across;
+        if (section.Columns.size() < 2) {
+            return across;
+        }
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture == nullptr || !picture->Anchored || picture->InFlow ||
+                    !TextPassesBeside(*picture, column.Rect)) {
+                    continue;
+                }
+                const auto met = std::count_if(section.Columns.begin(), section.Columns.end(),
+                                               [picture](const CDocColumn& each) {
+                                                   return std::min(each.Rect.right, picture->Rect.right) >
+                                                          std::max(each.Rect.left, picture->Rect.left);
+                                               });
+                if (met > 1) {
+                    across.emplace_back(picture, &column.Rect);
+                }
+            }
+        }
+        return across;
+    }
+
+    bool IsHeadPicture(const CDocPicture* picture) const {
+        return std::any_of(headPictures.begin(), headPictures.end(),
+                           [picture](const auto& head) { return head.first == picture; });
+    }
+
     void WriteItems(const CDocColumn& column) {
         for (const CDocItem& item : column.Items) {
+            if (const auto* picture = std::get_if<CDocPicture>(&item); picture != nullptr && IsHeadPicture(picture)) {
+                continue; // written at the head of its section
+            }
             if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                 body += Paragraph(*paragraph);
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
@@ -433,10 +479,9 @@ private:
             const char* wrap = TextPassesBeside(picture, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
                                                                  : "<wp:wrapTopAndBottom/>";
             body += std::string("<w:p><w:pPr>") + pointLine +
-                    "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" "
-                    "distL=\"0\" "
-                    "distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
-                    number +
+                    "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"" +
+                    Emus(picture.GapBottom) + "\" distL=\"" + Emus(picture.GapLeft) + "\" distR=\"" +
+                    Emus(picture.GapRight) + "\" simplePos=\"0\" relativeHeight=\"" + number +
                     "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "
                     "y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" +
                     std::to_string(Scaled(picture.Rect.left, resolution, emuPerInch)) +
@@ -458,6 +503,8 @@ private:
                 "distL=\"0\" distR=\"0\">" +
                 extent + properties + Graphic(number, cx, cy) + "</wp:inline></w:drawing></w:r></w:p>";
     }
+
+    std::string Emus(int pixels) const { return std::to_string(Scaled(pixels, resolution, emuPerInch)); }
 
     // The picture itself: its media part at its size.
     static std::string Graphic(const std::string& number, const std::string& cx, const std::string& cy) {
@@ -533,6 +580,8 @@ private:
     std::string pendingSection;
     std::string body;
     std::vector<std::string> pictures;
+    // The pictures of the section being written that stand at its head.
+    std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> headPictures;
 };
 
 } // namespace

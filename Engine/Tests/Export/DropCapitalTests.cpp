@@ -5,7 +5,8 @@
 // a speck on it read as a sign at the head of the first word),
 // is the first letter of the paragraph's first word, and the
 // paragraph starts at the capital's left edge. A letter that is no drop
-// capital stays where it is.
+// capital stays where it is. A capital the layout set apart as a block of its
+// own joins the paragraph it heads in the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -189,6 +190,51 @@ TEST(DropCapital, ALetterThatIsNoDropCapitalStaysWhereItIs) {
     block.front().insert(block.front().begin(), heading);
     EXPECT_TRUE(CDropCapital::Join(block).empty());
     EXPECT_EQ(block.front().front().Words.size(), 3u);
+}
+
+TEST(DropCapital, ACapitalSetApartAsABlockOfItsOwnJoinsTheParagraphItHeads) {
+    CDocLine own;
+    own.Words.push_back(Word("S", capitalRect));
+    own.Rect = capitalRect;
+    std::vector<CDocParagraph> paragraphs = Paragraphs({ParagraphLines()}, {});
+    ASSERT_EQ(paragraphs.size(), 1u);
+    CDocParagraph& paragraph = paragraphs.front();
+    ASSERT_TRUE(CDropCapital::JoinApart(own, paragraph));
+    EXPECT_EQ(paragraph.Text().substr(0, 6), u"She lp");
+    EXPECT_EQ(paragraph.Lines.size(), 6u);
+    EXPECT_EQ(paragraph.Lines.front().Rect.left, columnLeft) << "the first line starts right of the capital";
+    EXPECT_EQ(paragraph.Rect.left, columnLeft);
+
+    // A letter that is no drop capital, or a paragraph whose first line does
+    // not stand beside it (it starts under the capital), takes nothing.
+    const OxObj::CRect lineSized(columnLeft, 100, columnLeft + 40, 100 + lineHeight);
+    std::vector<CDocLine> below = ParagraphLines();
+    for (CDocLine& line : below) {
+        line.Rect.top += 4 * pitch;
+        line.Rect.bottom += 4 * pitch;
+        for (CDocWord& word : line.Words) {
+            word.Rect.top += 4 * pitch;
+            word.Rect.bottom += 4 * pitch;
+        }
+    }
+    const struct {
+        const char* name;
+        CDocWord word;
+        std::vector<CDocLine> lines;
+    } cases[] = {{"a letter of the text's size", Word("A", lineSized), ParagraphLines()},
+                 {"a figure", Word("7", capitalRect), ParagraphLines()},
+                 {"a paragraph starting under the letter", Word("S", capitalRect), below}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CDocLine letter;
+        letter.Words.push_back(each.word);
+        letter.Rect = each.word.Rect;
+        std::vector<CDocParagraph> split = Paragraphs({each.lines}, {});
+        ASSERT_FALSE(split.empty());
+        const std::u16string text = split.front().Text();
+        EXPECT_FALSE(CDropCapital::JoinApart(letter, split.front()));
+        EXPECT_EQ(split.front().Text(), text);
+    }
 }
 
 } // namespace EngineTesting

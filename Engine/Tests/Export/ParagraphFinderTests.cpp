@@ -4,9 +4,11 @@
 // only) to 47 (rising and falling letters) pixels tall, a pixel more with the
 // blur of a scan.
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -104,6 +106,26 @@ CDocLine SpeckledLine(int left, int top) {
     return line;
 }
 
+// A line of words each of its own ink height, their bottoms on one base line.
+CDocLine LineOfHeights(const std::vector<std::pair<std::string, int>>& words, int left, int top) {
+    CDocLine line;
+    int x = left;
+    int tallest = 0;
+    for (const auto& [text, height] : words) {
+        tallest = std::max(tallest, height);
+    }
+    for (const auto& [text, height] : words) {
+        CDocWord word;
+        word.Text = std::u16string(text.begin(), text.end());
+        word.Rect =
+                OxObj::CRect(x, top + tallest - height, x + letterWidth * static_cast<int>(text.size()), top + tallest);
+        x = word.Rect.right + letterWidth;
+        line.Rect.Union(line.Rect, word.Rect);
+        line.Words.push_back(word);
+    }
+    return line;
+}
+
 std::vector<size_t> LineCounts(const std::vector<CDocParagraph>& paragraphs) {
     std::vector<size_t> counts;
     for (const CDocParagraph& paragraph : paragraphs) {
@@ -176,6 +198,21 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
               FullLine(columnLeft + 4 * letterWidth, 2 * pitch), FullLine(columnLeft, 3 * pitch)},
              {2, 2}},
             {"a list", {Line("1. lp lp", columnLeft, 0), Line("2. lp lp", columnLeft, pitch)}, {1, 1}},
+            // A bold title whose words with a short "t" as their only tall
+            // letter measure small (the title ends at the block's right edge),
+            // centred over a line in italic, whose "f" reaches down and makes
+            // its word measure large: 17 pt over 10.5 pt.
+            {"a title over its authors' line, the words of each measuring apart",
+             {LineOfHeights({{"Tidal", 51},
+                             {"stream", 41},
+                             {"four", 51},
+                             {"stations", 41},
+                             {"of", 51},
+                             {"at", 41},
+                             {"narrow", 36}},
+                            columnRight - 975, 0),
+              LineOfHeights({{"Marsh", 31}, {"Okafor", 41}, {"and", 31}, {"Brandt", 32}}, columnRight - 825, 88)},
+             {1, 1}},
             {"a heading above its text",
              {Line("lpLP", columnLeft, 0, 2 * lineHeight), FullLine(columnLeft, 2 * pitch),
               FullLine(columnLeft, 3 * pitch)},
@@ -397,6 +434,25 @@ TEST(FontSizeMeter, LinesWithoutMeasurableWordsFallBackToTheirHeight) {
 
 namespace {
 
+// A grey page image of the size at the resolution, each pixel's grey given
+// by greyAt(x, y) (0 black).
+CPageRaster GreyRaster(int width, int height, int resolution, const std::function<unsigned char(int, int)>& greyAt) {
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, width, height, resolution);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        Image::CGrayColor* row = rows->GetRow(y);
+        for (int x = 0; x < width; x++) {
+            row[x].Value = greyAt(x, y);
+        }
+        rows->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    return CPageRaster::Read(document->GetColorImage());
+}
+
 // A scanned word "lp" of 12 pt at 300 dpi: two stems of the given grey on
 // light paper, their ink from row 20 down 47 rows (rising and falling
 // letters), the grey fading into the paper over `fade` rows at either end as
@@ -410,32 +466,21 @@ struct CScannedWord {
 CScannedWord ScannedWord(unsigned char stemGrey, int fade, int boxTop, int boxBottom) {
     constexpr int width = 120, height = 100, inkTop = 20, inkBottom = 67;
     constexpr int paper = 235;
-    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
-    OxObj::CPtr<Image::IImageDocument> document;
-    services->CreateGrayDocument(document, width, height, dpi);
-    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < height; y++) {
+    CScannedWord scanned;
+    scanned.raster = GreyRaster(width, height, dpi, [&](int x, int y) {
         // The stem's cover of the row: 1 inside the ink, falling linearly to
         // 0 over the fade on both sides of its ends (half at the ends).
         const double outside = std::max(inkTop - 0.5 - y, y + 0.5 - inkBottom);
         const double cover = fade > 0 ? std::clamp(0.5 - outside / (2.0 * fade), 0.0, 1.0) : (outside < 0 ? 1 : 0);
-        Image::CGrayColor* row = rows->GetRow(y);
-        for (int x = 0; x < width; x++) {
-            const bool inStem = (x >= 20 && x < 30) || (x >= 60 && x < 70);
-            const bool speck = x >= 44 && x < 47 && y >= 40 && y < 43;
-            row[x].Value = speck ? 0 : inStem ? static_cast<unsigned char>(paper - (paper - stemGrey) * cover) : paper;
-        }
-        rows->CommitRow(y);
-        writer->ReleaseRow(y);
-    }
-    CScannedWord scanned;
+        const bool inStem = (x >= 20 && x < 30) || (x >= 60 && x < 70);
+        const bool speck = x >= 44 && x < 47 && y >= 40 && y < 43;
+        return speck ? 0 : inStem ? static_cast<unsigned char>(paper - (paper - stemGrey) * cover) : paper;
+    });
     CDocWord word;
     word.Text = u"lp";
     word.Rect = OxObj::CRect(15, boxTop, 75, boxBottom);
     scanned.line.Words.push_back(word);
     scanned.line.Rect = word.Rect;
-    scanned.raster = CPageRaster::Read(document->GetColorImage());
     return scanned;
 }
 
@@ -500,40 +545,27 @@ struct CScannedLetters {
 CScannedLetters ScannedLetters(int footFrom, unsigned char footGrey) {
     constexpr int width = 200, height = 40, top = 10, bottom = 30;
     constexpr unsigned char stem = 30, blur = 170;
-    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
-    OxObj::CPtr<Image::IImageDocument> document;
-    services->CreateGrayDocument(document, width, height, 200);
-    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
     CScannedLetters letters;
+    letters.raster = GreyRaster(width, height, 200, [&](int x, int y) -> unsigned char {
+        const int at = (x - 10) % 30;
+        const bool inLetter = x >= 10 && x < 160 && y >= top && y < bottom;
+        const bool inStem = inLetter && at >= 3 && at <= 4;
+        if (inStem) {
+            return stem;
+        }
+        if (footFrom >= 0 && inLetter && y >= bottom - 2 && at >= footFrom && at <= 7 - footFrom) {
+            return footGrey;
+        }
+        return inLetter && (at == 2 || at == 5) ? blur : 255;
+    });
     CDocWord word;
     word.Text = u"lllll";
-    for (int y = 0; y < height; y++) {
-        Image::CGrayColor* row = rows->GetRow(y);
-        for (int x = 0; x < width; x++) {
-            const int at = (x - 10) % 30;
-            const bool inLetter = x >= 10 && x < 160 && y >= top && y < bottom;
-            const bool inStem = inLetter && at >= 3 && at <= 4;
-            unsigned char value = 255;
-            if (inStem) {
-                value = stem;
-            } else if (footFrom >= 0 && inLetter && y >= bottom - 2 && at >= footFrom && at <= 7 - footFrom) {
-                value = footGrey;
-            } else if (inLetter && (at == 2 || at == 5)) {
-                value = blur;
-            }
-            row[x].Value = value;
-        }
-        rows->CommitRow(y);
-        writer->ReleaseRow(y);
-    }
     for (int x = 10; x < 160; x += 30) {
         word.Chars.push_back(OxObj::CRect(x, top, x + 8, bottom));
         word.Rect.Union(word.Rect, word.Chars.back());
     }
     letters.line.Words.push_back(word);
     letters.line.Rect = word.Rect;
-    letters.raster = CPageRaster::Read(document->GetColorImage());
     return letters;
 }
 
@@ -802,47 +834,197 @@ TEST(FontFamilyFinder, ParagraphsWhoseFeetDoNotTellTakeTheFaceThePagesWidthsFit)
     EXPECT_EQ(page[2].Family, TDocFontFamily::Sans);
 }
 
+namespace {
+
+// A cut of a 200-dpi grey scan (blurred, grained, stored as JPEG) of a page
+// typeset with serif body text: its running head in 8 pt upright type without
+// serifs, its byline in 9 pt italic type without serifs and a line of its
+// 10 pt body text with serifs, each word's box as the recogniser gives it
+// (without the boxes of its letters).
+struct CFaceSample {
+    CPageRaster raster;
+    CDocLine head;   // "Valley News · Week 48"
+    CDocLine byline; // "By a staff reporter"
+    CDocLine body;   // "Flooded need hear the has which but the plans and"
+};
+
+CPageRaster GreyRasterOf(const std::string& png) {
+    PIX* read = pixRead(png.c_str());
+    EXPECT_NE(read, nullptr) << png;
+    if (read == nullptr) {
+        return {};
+    }
+    PIX* grey = pixConvertTo8(read, 0);
+    pixDestroy(&read);
+    CPageRaster raster = GreyRaster(pixGetWidth(grey), pixGetHeight(grey), 200, [grey](int x, int y) {
+        l_uint32 value = 0;
+        pixGetPixel(grey, x, y, &value);
+        return static_cast<unsigned char>(value);
+    });
+    pixDestroy(&grey);
+    return raster;
+}
+
+CDocLine LineOfBoxes(const std::vector<std::pair<std::u16string, OxObj::CRect>>& words) {
+    CDocLine line;
+    for (const auto& [text, rect] : words) {
+        CDocWord word;
+        word.Text = text;
+        word.Rect = rect;
+        line.Words.push_back(word);
+        line.Rect.Union(line.Rect, rect);
+    }
+    return line;
+}
+
+CFaceSample FaceSample() {
+    CFaceSample sample;
+    sample.raster =
+            GreyRasterOf(std::string(CALVEX_SAMPLES_DIR) + "/faces/sans-head-and-byline-over-serif-text-grey-scan.png");
+    sample.head = LineOfBoxes({{u"Valley", {11, 11, 70, 32}},
+                               {u"News", {77, 12, 131, 27}},
+                               {u"\u00B7", {140, 19, 142, 22}},
+                               {u"Week", {151, 9, 207, 26}},
+                               {u"48", {214, 9, 237, 26}}});
+    sample.byline = LineOfBoxes({{u"By", {9, 49, 38, 71}},
+                                 {u"a", {45, 52, 57, 66}},
+                                 {u"staff", {66, 47, 114, 66}},
+                                 {u"reporter", {120, 48, 207, 70}}});
+    sample.body = LineOfBoxes({{u"Flooded", {11, 101, 99, 121}},
+                               {u"need", {116, 100, 166, 120}},
+                               {u"hear", {182, 100, 229, 119}},
+                               {u"the", {245, 99, 277, 119}},
+                               {u"has", {294, 98, 328, 118}},
+                               {u"which", {345, 97, 411, 117}},
+                               {u"but", {427, 97, 461, 116}},
+                               {u"the", {477, 96, 509, 116}},
+                               {u"plans", {526, 95, 582, 121}},
+                               {u"and", {598, 94, 637, 114}}});
+    return sample;
+}
+
+CDocLine FirstWords(const CDocLine& line, size_t count) {
+    std::vector<std::pair<std::u16string, OxObj::CRect>> words;
+    for (size_t w = 0; w < count && w < line.Words.size(); w++) {
+        words.emplace_back(line.Words[w].Text, line.Words[w].Rect);
+    }
+    return LineOfBoxes(words);
+}
+
+} // namespace
+
+// A line of a few words shows too few stems for their feet to tell its face,
+// and too few letters for its width to: the thickness of its strokes tells
+// it. On a blurred scan of 200 dpi the running head and the italic byline
+// without serifs are of a face without serifs, four words of the body with
+// serifs beside them of a face with serifs; boxes on bare paper tell nothing.
+TEST(FontFamilyFinder, ShortLinesAreToldByTheThicknessOfTheirStrokes) {
+    const CFaceSample sample = FaceSample();
+    ASSERT_GT(sample.raster.Width(), 0);
+    const CPageInk ink(sample.raster);
+    struct Case {
+        const char* name;
+        CDocLine line;
+        bool found;
+        TDocFontFamily family;
+    };
+    const std::vector<Case> cases = {
+            {"running head", sample.head, true, TDocFontFamily::Sans},
+            {"italic byline", sample.byline, true, TDocFontFamily::Sans},
+            {"four words of serif body text", FirstWords(sample.body, 4), true, TDocFontFamily::Serif},
+            {"bare paper", LineOfBoxes({{u"Week", {300, 5, 360, 30}}, {u"News", {370, 5, 420, 30}}}), false,
+             TDocFontFamily::Serif},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines({each.line}, &ink, 200);
+        EXPECT_EQ(face.Found, each.found);
+        EXPECT_EQ(face.Family, each.family);
+    }
+}
+
+// On the scan, the "W" of the upright running head's "Week" leans as an
+// italic stroke does while its other letters stand upright: the word stays
+// upright, as do its neighbours and the body's words; the byline's words,
+// every letter leaning, are italic.
+TEST(FontStyleFinder, AnUprightWordWithADiagonalLetterStaysUpright) {
+    const CFaceSample sample = FaceSample();
+    ASSERT_GT(sample.raster.Width(), 0);
+    std::vector<CDocParagraph> page(3);
+    const CDocLine* lines[] = {&sample.head, &sample.byline, &sample.body};
+    const double sizes[] = {8, 9, 10};
+    const TDocFontFamily families[] = {TDocFontFamily::Sans, TDocFontFamily::Sans, TDocFontFamily::Serif};
+    for (size_t p = 0; p < page.size(); p++) {
+        page[p].Lines = {*lines[p]};
+        page[p].FontSize = sizes[p];
+        page[p].Family = families[p];
+    }
+    const CPageInk ink(sample.raster);
+    CFontStyleFinder::MarkWords(PointersTo(page), ink, 200);
+    for (const CDocWord& word : page[0].Lines[0].Words) {
+        EXPECT_FALSE(word.Italic) << std::string(word.Text.begin(), word.Text.end());
+    }
+    EXPECT_TRUE(page[1].Italic);
+    for (const CDocWord& word : page[2].Lines[0].Words) {
+        EXPECT_FALSE(word.Italic) << std::string(word.Text.begin(), word.Text.end());
+    }
+}
+
 // A word that leans less than an italic face and more than an upright one
 // does not tell its lean: it takes that of most of its paragraph's words. A
-// caption set in italic stays italic throughout; in a plain sentence such a
-// word stays plain, and a word clearly italic keeps its italic.
+// caption set in italic stays italic throughout, its words leaning however
+// little more upright their shear stands; in a plain sentence such a word
+// stays plain, a word clearly italic keeps its italic, and a word whose
+// shear stands hardly more upright than the word itself (an upright "Week",
+// its "W" alone leaning) stays plain.
 TEST(FontStyleFinder, WordsWhoseLeanDoesNotTellTakeTheirParagraphsLean) {
-    // Each word's slant, as the page's ink measures it (shift per pixel up).
-    const std::vector<std::pair<std::string, std::vector<double>>> paragraphs = {
-            {"The trust's chair visited the site on Friday.", {0.2, 0.1, 0.2, 0.2, 0.2, 0.1, 0.2, 0.2}},
-            {"The valley council met on Tuesday about the mill.", {0, 0.1, 0.1, 0, 0, 0.2, 0, 0, 0}},
+    struct CParagraph {
+        std::string text;
+        std::vector<double> slants; // of each word, as the page's ink measures it (shift per pixel up)
+        std::vector<double> gains;  // how much more upright each word's ink stands sheared back by its slant
+        std::vector<bool> italic;
     };
-    const std::vector<std::vector<bool>> italic = {
-            {true, true, true, true, true, true, true, true},
-            {false, false, false, false, false, true, false, false, false},
+    const std::vector<CParagraph> paragraphs = {
+            {"The trust's chair visited the site on Friday.",
+             {0.2, 0.1, 0.2, 0.2, 0.2, 0.1, 0.2, 0.2},
+             {0.04, 0.02, 0.06, 0.05, 0.08, 0.02, 0.05, 0.06},
+             {true, true, true, true, true, true, true, true}},
+            {"The valley council met on Tuesday about the mill.",
+             {0, 0.1, 0.1, 0, 0, 0.2, 0, 0, 0},
+             {0, 0.01, 0.02, 0, 0, 0.18, 0, 0, 0},
+             {false, false, false, false, false, true, false, false, false}},
+            {"Valley News Week 48", {0, 0, 0.2, 0}, {0, 0, 0.06, 0}, {false, false, false, false}},
     };
     std::vector<CDocParagraph> page;
     CWordMeasures kept;
     for (size_t p = 0; p < paragraphs.size(); p++) {
         CDocParagraph paragraph;
         paragraph.FontSize = 12;
-        paragraph.Lines = {Line(paragraphs[p].first, columnLeft, static_cast<int>(p) * 3 * pitch)};
+        paragraph.Lines = {Line(paragraphs[p].text, columnLeft, static_cast<int>(p) * 3 * pitch)};
         const std::vector<CDocWord>& words = paragraph.Lines[0].Words;
-        ASSERT_EQ(words.size(), paragraphs[p].second.size());
+        ASSERT_EQ(words.size(), paragraphs[p].slants.size());
         for (size_t w = 0; w < words.size(); w++) {
-            kept.Word(words[w].Rect).Slant = paragraphs[p].second[w];
+            kept.Word(words[w].Rect).Slant = paragraphs[p].slants[w];
+            kept.Word(words[w].Rect).LeanGain = paragraphs[p].gains[w];
             kept.Word(words[w].Rect).StrokeWidth = 4;
         }
         page.push_back(paragraph);
     }
     const CPageRaster blank;
     const CPageInk ink([&]() -> const CPageRaster& { return blank; }, &kept);
-    CFontStyleFinder::MarkWords({&page[0], &page[1]}, ink, dpi);
+    CFontStyleFinder::MarkWords(PointersTo(page), ink, dpi);
     for (size_t p = 0; p < page.size(); p++) {
-        SCOPED_TRACE(paragraphs[p].first);
+        SCOPED_TRACE(paragraphs[p].text);
         const std::vector<CDocWord>& words = page[p].Lines[0].Words;
         for (size_t w = 0; w < words.size(); w++) {
-            EXPECT_EQ(words[w].Italic, italic[p][w]) << std::string(words[w].Text.begin(), words[w].Text.end());
+            EXPECT_EQ(words[w].Italic, paragraphs[p].italic[w])
+                    << std::string(words[w].Text.begin(), words[w].Text.end());
             EXPECT_FALSE(words[w].Bold);
         }
     }
     EXPECT_TRUE(page[0].Italic);
     EXPECT_FALSE(page[1].Italic);
+    EXPECT_FALSE(page[2].Italic);
 }
 
 namespace {
@@ -978,6 +1160,23 @@ TEST(FontStyleFinder, AFaceWithoutRunningTextWeighsAsItsStrokesDraw) {
     EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(8, true));
     EXPECT_EQ(BoldWords(page[3]), (std::vector<bool>{true, true, false, false, true}));
     EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(3, false));
+}
+
+// A bold title on a thresholded scan: its strokes come out thinner, so that
+// its words with few stems measure between the weights and only a few clear
+// the bold one. No word of it measures plainly regular: it is bold, every
+// word, and so are its short words.
+TEST(FontStyleFinder, ABoldTitleWhoseThinnedWordsMeasureBetweenTheWeightsStaysBold) {
+    const std::vector<CDocParagraph> page = MarkWeighedPage({
+            {{"Tidal stream power at four stations of a narrow estuary"},
+             TDocFontFamily::Serif,
+             {1.39, 1.29, 1.29, 1.3, 1.40, 1.28, 1.3, 1.3, 1.33, 1.24},
+             16.5},
+            serifBody,
+            serifBody,
+    });
+    EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(10, true));
+    EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(24, false));
 }
 
 // A word in capitals measures heavier than small letters of its face (its stems run the height of a

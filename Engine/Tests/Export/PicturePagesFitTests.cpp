@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <tuple>
 
 #include "ExportFixture.h"
+#include "PageScan.h"
 #include "ResultRenderer.h"
 
 namespace EngineTesting {
@@ -406,6 +408,96 @@ TEST(PicturePagesFit, PullQuoteAcrossColumnsBesideAPhotographKeepsTheColumnsOneS
         EXPECT_EQ(columnCounts, std::vector<int>{4});
         ExpectOnePage(fixture, rtfPath);
     }
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A photograph set across the gutter between two columns, the text of both wrapped round it (short
+// lines beside it on each side: left of it a block a line, right of it one block), its caption under
+// it, read after both columns. The columns stay one section, the photograph is anchored at the head of
+// that section with the text wrapped round it (the readers wrap only the text after an anchor) as far
+// from it as on the page, no line beside it stands in a frame; one page.
+TEST(PicturePagesFit, PhotographAcrossTheGutterIsWrappedByTheTextOfBothColumns) {
+    const OxObj::CRect photograph(900, 1200, 1650, 1750);
+    // The white the text keeps from the photograph on the page, each side.
+    const int gap = 40;
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 250, 1800, 320}, "Steam returns to the valley"}});
+    for (const auto& [left, right, name] :
+         std::vector<std::tuple<int, int, std::string>>{{300, 1225, "Column 1"}, {1325, 2250, "Column 2"}}) {
+        fixture.AddTextBlock(0, ShortLines(left, right, 400, 1140, name + " above", "the yard line "), 0, true);
+        const bool besideLeft = left < photograph.left;
+        const int from = besideLeft ? left : photograph.right + gap;
+        const int to = besideLeft ? photograph.left - gap : right;
+        std::vector<CFixtureLine> beside;
+        for (int y = 1200, k = 1; y + lineHeight <= photograph.bottom; y += pitch, k++) {
+            beside.push_back({{from, y, to, y + lineHeight}, "as we go " + std::to_string(k)});
+            if (besideLeft) {
+                fixture.AddTextBlock(0, {beside.back()});
+            }
+        }
+        if (!besideLeft) {
+            fixture.AddTextBlock(0, beside);
+        }
+        fixture.AddTextBlock(0, ShortLines(left, right, 1870, 3000, name + " below", "the yard line "), 0, true);
+    }
+    fixture.AddPicture(0, photograph);
+    fixture.AddTextBlock(0, {{{photograph.left + 10, 1765, photograph.right - 100, 1805}, "The engine on the bridge."}},
+                         2);
+    const std::string docx = fixture.File("gutter.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectOneSectionOfColumns(document, "Column 1 above", "Column 2 below", 2);
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    ASSERT_EQ(Count(document, "<wp:anchor "), 1);
+    const size_t anchor = document.find("<wp:anchor ");
+    EXPECT_NE(document.find("<wp:wrapSquare", anchor), std::string::npos);
+    // At the head of the columns' section: after the title's section, before the first column's text.
+    EXPECT_LT(document.find("<w:sectPr>"), anchor);
+    EXPECT_LT(anchor, document.find("Column 1 above"));
+    const std::string anchorTag = document.substr(anchor, document.find('>', anchor) - anchor);
+    for (const char* side : {"distL", "distR"}) {
+        EXPECT_NE(anchorTag.find(std::string(side) + "=\"" + std::to_string(gap * 914400 / 300) + "\""),
+                  std::string::npos)
+                << anchorTag;
+    }
+    for (size_t at = document.find("as we go"); at != std::string::npos; at = document.find("as we go", at + 1)) {
+        const size_t start = document.rfind("<w:p>", at);
+        EXPECT_EQ(document.substr(start, at - start).find("<w:framePr"), std::string::npos)
+                << "a line beside the photograph stands in a frame";
+    }
+    ExpectOnePage(fixture, docx);
+}
+
+// A scanned page of three columns with a dark photograph across the gutter of the last two, their
+// text wrapped round it on both sides, a title over the columns. The three columns are one section
+// (none of the lines beside the photograph in a section or frame of its own), the photograph is
+// anchored at the head of that section with the text wrapped round it; one page.
+TEST(PicturePagesFit, AScannedPhotographAcrossTheGutterKeepsTheThreeColumnsOfItsPage) {
+    CScratchFolder folder;
+    const CPix scan(pixRead(CALVEX_SAMPLES_DIR "/layout/dark-photograph-across-the-gutter-of-three-columns-scan.jpg"));
+    ASSERT_TRUE(scan);
+    WriteGreyPicturePdf(folder.File("scan.pdf"), scan.get(), 300);
+    CExportFixture fixture(folder.File("scan.pdf"));
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string docx = fixture.File("scan.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    // The title's section of one column, then the three columns.
+    EXPECT_EQ(Count(document, "<w:sectPr>"), 2);
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"3\""), 1);
+    EXPECT_EQ(Count(document, "<w:framePr"), 1) << "only the caption stands in a frame";
+    ASSERT_EQ(Count(document, "<wp:anchor "), 1);
+    const size_t anchor = document.find("<wp:anchor ");
+    EXPECT_NE(document.find("<wp:wrapSquare", anchor), std::string::npos);
+    const size_t titleEnd = document.find("<w:sectPr>");
+    EXPECT_LT(titleEnd, anchor);
+    const std::string beforeAnchor = document.substr(titleEnd, anchor - titleEnd);
+    EXPECT_EQ(beforeAnchor.find("<w:t "), std::string::npos) << "the photograph is anchored after text of its section";
+    EXPECT_EQ(beforeAnchor.find("<w:t>"), std::string::npos) << "the photograph is anchored after text of its section";
+    ExpectOnePage(fixture, docx);
 }
 
 } // namespace EngineTesting

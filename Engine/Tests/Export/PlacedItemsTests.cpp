@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <vector>
 
 #include "ExportFixture.h"
 #include "Host/Blocks.h"
@@ -431,6 +432,42 @@ TEST(PlacedItems, AChartsKeyAndAxisWordsDescribeItButAPhotographsShortLineStaysT
     }
 }
 
+// A chart as a scan's reading hands it over: each figure of its scale a block
+// of its own, the axis's title (turned, read as a short line with the scale's
+// middle figure) standing over the scale's column, the years under the chart,
+// and the axis's title under them read as one paragraph with the caption far
+// below it. The title beside the scale, the years and the title under the
+// chart describe it; the caption (not in the description) and the columns
+// stay text.
+TEST(PlacedItems, AnAxisTitleBesideItsScaleAndLabelsReadWithTheCaptionDescribeTheChart) {
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(254, 1204, 396, 20, 75, "Left column begins"));
+    fixture.AddTextBlock(0, {{{1317, 452, 1367, 475}, "100"}});
+    fixture.AddTextBlock(0, {{{1272, 708, 1368, 748}, "tonnes 50"}});
+    fixture.AddTextBlock(0, {{{1334, 840, 1368, 863}, "25"}});
+    fixture.AddPicture(0, {1380, 476, 2184, 977});
+    fixture.AddTextBlock(0, {{{1366, 1003, 2010, 1027}, "1900 1920 1940 1960"}});
+    fixture.AddTextBlock(
+            0, {{{1618, 1051, 1997, 1090}, "year fe"}, {{1261, 1204, 2068, 1241}, "Figure 1. Tonnes of wool by year."}},
+            0, true);
+    fixture.AddTextBlock(0, Lines(1260, 2160, 1386, 6, 75, "Right column goes on"));
+    const std::string path = fixture.File("chart.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string text = "|" + TextsOf(document, "w:t") + "|";
+    for (const char* label : {"tonnes 50", "1920", "year fe", "|100|"}) {
+        EXPECT_EQ(text.find(label), std::string::npos) << label << " in the text " << text;
+    }
+    ExpectInOrder(text, {"Left column begins", "Figure 1. Tonnes of wool by year.", "Right column goes on"});
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    const std::string described = document.substr(description, document.find('"', description + 7) - description);
+    for (const char* label : {"tonnes 50", "1900 1920", "year", "100"}) {
+        EXPECT_NE(described.find(label), std::string::npos) << label << " not in " << described;
+    }
+    EXPECT_EQ(described.find("Figure 1"), std::string::npos) << described;
+}
+
 // The words of the DOCX rendered by LibreOffice, or none when it cannot render.
 std::vector<CPdfWord> RenderedWords(CExportFixture& fixture, const std::string& path) {
     if (!CResultRenderer::CanRender(path)) {
@@ -697,7 +734,8 @@ std::string ParagraphHolding(const std::string& document, const std::string& tex
 // the last two lines after the paragraph under the picture, and the paragraph's end under the picture.
 // The lines beside the picture and those under it are one paragraph, in their order, in the flow (no
 // frame a line), its indents those of the text beside the picture; the picture is anchored with the text
-// wrapped beside it, its caption under it, and the next paragraph stays a paragraph of its own. With the
+// wrapped beside it as far from it as on the page, its caption under it, and the next paragraph stays a
+// paragraph of its own. With the
 // picture set right the lines stand left of it. On a page of two columns a column beside a picture in
 // the other is no text wrapped round it: its lines stay apart from the paragraph under the picture.
 TEST(PlacedItems, AParagraphWrappedRoundAPictureIsOneParagraphInItsOrder) {
@@ -770,6 +808,16 @@ TEST(PlacedItems, AParagraphWrappedRoundAPictureIsOneParagraphInItsOrder) {
             ASSERT_NE(places[k], std::string::npos) << "line " << k << " is not in the paragraph";
             EXPECT_TRUE(k == 0 || places[k] > places[k - 1]) << "line " << k << " out of order";
         }
+        // The text keeps off the picture by the page's white beside it (the first line's indent aside),
+        // on the side the text passes; the other side, at the column's edge, has none.
+        const std::string gap = std::to_string(60 * 914400 / resolution);
+        const bool setLeft = each.besideLeft > each.picture.right;
+        const size_t anchor = document.find("<wp:anchor ");
+        ASSERT_NE(anchor, std::string::npos);
+        const std::string anchorTag = document.substr(anchor, document.find('>', anchor) - anchor);
+        EXPECT_NE(anchorTag.find(std::string(setLeft ? "distR" : "distL") + "=\"" + gap + "\""), std::string::npos)
+                << anchorTag;
+        EXPECT_NE(anchorTag.find(std::string(setLeft ? "distL" : "distR") + "=\"0\""), std::string::npos) << anchorTag;
         EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos);
         EXPECT_EQ(paragraph.find("next paragraph"), std::string::npos);
         EXPECT_EQ(paragraph.find("Caption here"), std::string::npos);
@@ -808,6 +856,40 @@ TEST(PlacedItems, ALoneIndentedLineBesideAPictureSetRightStaysLeftAligned) {
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.find("w:val=\"center\""), std::string::npos) << first;
     EXPECT_EQ(first.find("w:val=\"right\""), std::string::npos) << first;
+}
+
+// A two-column magazine page scanned in colour at 150 dpi, a photograph on the
+// gutter and the text wrapped round it on both sides: the lines beside the
+// photograph come one a paragraph, and on the blur of the scan the few stems of
+// a line may lose their serifs. Every line of the body's size keeps the body's
+// face: a line set in a wider face would not fit beside the photograph, which
+// the text flow would then carry onto a page of its own.
+TEST(PlacedItems, LinesBesideAPictureOnASoftScanKeepTheBodyFace) {
+    CExportFixture fixture(std::string(CALVEX_SAMPLES_DIR) +
+                           "/layout/two-columns-with-a-photograph-on-the-gutter-colour-150-dpi-scan.pdf");
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("magazine.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    // Each run's face (empty: the document's serif face) and size.
+    const std::regex run("<w:rPr>(<w:rFonts w:ascii=\"([^\"]+)\"[^>]*/>)?(<w:[bi]/>)*<w:sz w:val=\"([0-9]+)\"/></w:rPr>"
+                         "<w:t xml:space=\"preserve\">([^<]*)");
+    std::map<int, int> sizes;
+    std::vector<std::pair<int, std::string>> sans;
+    for (std::sregex_iterator match(document.begin(), document.end(), run), end; match != end; ++match) {
+        const int size = std::stoi((*match)[4].str());
+        sizes[size]++;
+        if ((*match)[2].str() == "Arial") {
+            sans.emplace_back(size, (*match)[5].str());
+        }
+    }
+    ASSERT_FALSE(sizes.empty()) << "no text in the document";
+    const int body = std::max_element(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) {
+                         return a.second < b.second;
+                     })->first;
+    for (const auto& [size, text] : sans) {
+        EXPECT_NE(size, body) << "a line of the body is set in another face: " << text;
+    }
 }
 
 } // namespace EngineTesting

@@ -154,6 +154,10 @@ void SetPictureRect(ILABlock* block, const OxObj::CRect& rect) {
 // A chart's key stands this near (in 1/100 inch) to its drawing, or on it:
 // beside it within its rows, or over or under it within its columns.
 const int keyReachHundredths = 50;
+// A key beside a drawing may stand out over its top or its foot by this
+// much (in 1/100 inch): the first label of a key set at the drawing's top
+// right corner rises over the frame of its plot.
+const int keyOverhangHundredths = 12;
 // A key covers no more than half its picture's area.
 const std::int64_t keyLargestHalves = 2;
 
@@ -167,6 +171,7 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
     }
     const int reach = edges.Resolution() * keyReachHundredths / 100;
     const int slack = edges.Resolution() / 50;
+    const int overhang = edges.Resolution() * keyOverhangHundredths / 100;
     for (int i = first; i < written.Size(); i++) {
         if (!IsFoundPicture(written[i].Get())) {
             continue;
@@ -182,7 +187,7 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
             const int across = std::max(block.left - picture.right, picture.left - block.right);
             const int down = std::max(block.top - picture.bottom, picture.top - block.bottom);
             const bool beside =
-                    block.top >= picture.top - slack && block.bottom <= picture.bottom + slack && across <= reach;
+                    block.top >= picture.top - overhang && block.bottom <= picture.bottom + overhang && across <= reach;
             const bool overOrUnder =
                     block.left >= picture.left - slack && block.right <= picture.right + slack && down <= reach;
             // A key is small beside its drawing: a column of body text under a
@@ -200,6 +205,9 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
                                                                    swatch.right + slack, swatch.bottom + slack));
             }
             picture.Union(picture, block);
+            for (const OxObj::CRect& swatch : swatches) {
+                picture.Union(picture, swatch);
+            }
             SetPictureRect(written[i].Get(), picture);
             keyed = true;
         }

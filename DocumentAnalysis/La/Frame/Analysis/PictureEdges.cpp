@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "Host/Image.h"
 #include "Page/Images/ImageLightness.h"
@@ -81,6 +82,18 @@ const int swatchFillShare = 85;
 const int swatchSolidShare = 98;
 // A swatch's label stands this near its right side (in 1/100 inch).
 const int swatchLabelHundredths = 25;
+// A line chart's key sets a short stroke of each series' colour before its
+// label instead of a patch: a straight level stroke this long (in 1/100
+// inch) at least and at most, no thicker than this, filling this share (in
+// 1/100) of its box at least (its blurred edges are lighter in the grey a
+// colour turns to). A dash of text is shorter, an underline or a rule longer; a
+// key holds such strokes one under the other, their left ends level, at
+// least this many, where a line of text may start with a dash of its own.
+const int keyLineLeastHundredths = 16;
+const int keyLineMostHundredths = 60;
+const int keyLineThickestHundredths = 5;
+const int keyLinesLeast = 2;
+const int keyLineFillShare = 70;
 
 std::int64_t RectArea(const OxObj::CRect& rect) { return static_cast<std::int64_t>(rect.Width()) * rect.Height(); }
 
@@ -312,22 +325,41 @@ bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect&
 }
 
 int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes) const {
-    const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
-                              std::min(height, rect.bottom));
-    if (!CanRead() || inside.IsEmpty()) {
-        return 0;
-    }
     const int least = std::max(2, resolution * swatchLeastHundredths / 100);
     const int most = resolution * swatchMostHundredths / 100;
     const int labelReach = resolution * swatchLabelHundredths / 100;
+    const int lineLeast = resolution * keyLineLeastHundredths / 100;
+    const int lineMost = resolution * keyLineMostHundredths / 100;
+    // A swatch stands before its label, in the rectangle or left of it: the
+    // layout may leave a key's swatches out of the block of its labels (a
+    // line chart's strokes, a patch the picture took).
+    const int lead = std::max(most, lineMost) + labelReach;
+    const OxObj::CRect inside(std::max(0, rect.left - lead), std::max(0, rect.top), std::min(width, rect.right),
+                              std::min(height, rect.bottom));
+    if (!CanRead() || inside.IsEmpty() || rect.IsEmpty()) {
+        return 0;
+    }
+    const int lineThickest = std::max(2, resolution * keyLineThickestHundredths / 100);
     // The paper is judged around the rectangle, as a picture's edges are.
     const OxObj::CRect around(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
                               std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
     const CBand band = Read(around);
     const auto dark = [&band](int x, int y) { return band.dark[band.Index(x, y)] != 0; };
+    // Whether ink stands right of the box, level with it (rows reaching a
+    // letter's half height above and below a thin stroke), as a label does.
+    const auto labelled = [&](const OxObj::CRect& box, int spread) {
+        int label = 0;
+        for (int ly = std::max(around.top, box.top - spread); ly < std::min(around.bottom, box.bottom + spread); ly++) {
+            for (int lx = box.right + 1; lx < std::min(around.right, box.right + labelReach); lx++) {
+                label += dark(lx, ly) ? 1 : 0;
+            }
+        }
+        return label >= std::min(box.Width(), box.Height()) + spread;
+    };
     std::vector<unsigned char> seen(band.dark.size(), 0);
     std::vector<std::pair<int, int>> stack;
-    int swatches = 0;
+    std::vector<OxObj::CRect> patches;
+    std::vector<OxObj::CRect> lines;
     for (int y = inside.top; y < inside.bottom; y++) {
         for (int x = inside.left; x < inside.right; x++) {
             if (!dark(x, y) || seen[band.Index(x, y)] != 0) {
@@ -345,7 +377,7 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRec
                 pixels++;
                 box = OxObj::CRect(std::min(box.left, px), std::min(box.top, py), std::max(box.right, px + 1),
                                    std::max(box.bottom, py + 1));
-                tooLarge = tooLarge || box.Width() > most || box.Height() > most;
+                tooLarge = tooLarge || box.Height() > most || box.Width() > std::max(most, lineMost);
                 const std::pair<int, int> next[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
                 for (const auto& [nx, ny] : next) {
                     if (nx >= around.left && nx < around.right && ny >= around.top && ny < around.bottom &&
@@ -357,7 +389,18 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRec
             }
             const int shorter = std::min(box.Width(), box.Height());
             const int longer = std::max(box.Width(), box.Height());
-            if (tooLarge || shorter < least || longer * 10 > shorter * swatchMostRatioTenths ||
+            // Its label, right of it, in the rectangle.
+            if (tooLarge || box.right + labelReach <= rect.left || box.left >= rect.right) {
+                continue;
+            }
+            if (box.Height() <= lineThickest && box.Width() >= lineLeast && box.Width() <= lineMost) {
+                if (pixels * 100 >= RectArea(box) * keyLineFillShare &&
+                    labelled(box, resolution * swatchLeastHundredths / 100)) {
+                    lines.push_back(box);
+                }
+                continue;
+            }
+            if (longer > most || shorter < least || longer * 10 > shorter * swatchMostRatioTenths ||
                 pixels * 100 < RectArea(box) * swatchFillShare) {
                 continue;
             }
@@ -374,22 +417,23 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRec
                                        (100 - swatchSolidShare)) {
                 continue;
             }
-            // Its label: ink right of it, level with it.
-            int label = 0;
-            for (int ly = box.top; ly < box.bottom; ly++) {
-                for (int lx = box.right + 1; lx < std::min(around.right, box.right + labelReach); lx++) {
-                    label += dark(lx, ly) ? 1 : 0;
-                }
-            }
-            if (label >= shorter) {
-                swatches++;
-                if (boxes != nullptr) {
-                    boxes->push_back(box);
-                }
+            if (labelled(box, 0)) {
+                patches.push_back(box);
             }
         }
     }
-    return swatches;
+    // The strokes count where several start level one under the other.
+    const int slack = std::max(2, resolution / 50);
+    std::erase_if(lines, [&lines, slack](const OxObj::CRect& line) {
+        return std::count_if(lines.begin(), lines.end(), [&line, slack](const OxObj::CRect& other) {
+                   return std::abs(other.left - line.left) <= slack;
+               }) < keyLinesLeast;
+    });
+    patches.insert(patches.end(), lines.begin(), lines.end());
+    if (boxes != nullptr) {
+        boxes->insert(boxes->end(), patches.begin(), patches.end());
+    }
+    return static_cast<int>(patches.size());
 }
 
 OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {

@@ -45,8 +45,11 @@ public:
     bool AreOnePicture(const OxObj::CRect& first, const OxObj::CRect& second) const;
     // How many swatches rect (page pixels) holds: small square patches of
     // solid tone, each with ink at its right, as a chart's key sets a patch
-    // of each colour before its label. No letter of text fills a square so.
-    // Each swatch's box (page pixels) goes into boxes, where given.
+    // of each colour before its label, or the short level strokes a line
+    // chart's key sets instead, several one under the other. No letter of
+    // text fills a square so, and a dash is shorter than such a stroke. A
+    // swatch may stand left of rect, its label in it. Each swatch's box
+    // (page pixels) goes into boxes, where given.
     int KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes = nullptr) const;
 
 private:

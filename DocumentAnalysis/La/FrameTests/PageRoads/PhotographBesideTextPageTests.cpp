@@ -34,6 +34,23 @@ std::vector<CLayoutBlockFound> SampleBlocks(const char* name) {
     return AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
 }
 
+// Each line of the text wrapped left of the drawing (lines 53 pixels apart from the
+// top given, up to the drawing's foot) is text, and its text block ends before the drawing.
+void ExpectLinesLeftOfDrawingStayText(const std::vector<CLayoutBlockFound>& blocks, const CRect& drawing,
+                                      int firstTop) {
+    for (int top = firstTop; top < drawing.bottom - 3; top += 53) {
+        const CRect line(64, top, 786, top + 40);
+        SCOPED_TRACE(top);
+        const int text = BlockOf(blocks, line);
+        ASSERT_NE(text, -1);
+        for (const CRect& rect : blocks[static_cast<std::size_t>(text)].rects) {
+            if (rect.top < line.bottom && line.top < rect.bottom) {
+                EXPECT_LT(rect.right, drawing.left + 20);
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST(PhotographBesideTextPageTest, APhotographWithItsCaptionLevelWithTheTextBesideIsOnePicture) {
@@ -57,16 +74,20 @@ TEST(HatchedDrawingBesideTextPageTest, TheDrawingIsOnePictureAndTheLinesBesideIt
 
     // No piece of the drawing is read as text.
     ExpectOnePictureOver(blocks, drawing, 0.85);
-    // Each line beside the drawing is text, and its text block ends before the drawing.
-    for (int top = 377; top < 900; top += 53) {
-        const CRect line(64, top, 786, top + 40);
-        SCOPED_TRACE(top);
-        const int text = BlockOf(blocks, line);
-        ASSERT_NE(text, -1);
-        for (const CRect& rect : blocks[static_cast<std::size_t>(text)].rects) {
-            if (rect.top < line.bottom && line.top < rect.bottom) {
-                EXPECT_LT(rect.right, drawing.left + 20);
-            }
-        }
-    }
+    ExpectLinesLeftOfDrawingStayText(blocks, drawing, 377);
+}
+
+// The lower part of the same page: the drawing runs from the top edge, and of the lines
+// beside it the line building strings more of the drawing's hatching on to some (a row
+// through the coat and the camera) than they hold words of text. The line's text is the
+// run that sits in its letter band as letters do, not the longer run of hatching; the
+// drawing is one picture over its whole width, to the roofs at its right edge.
+TEST(HatchedDrawingBesideTextPageTest, TheLinesKeepTheirTextWhereHatchingOutnumbersIt) {
+    const CRect drawing(842, 0, 1504, 403);
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleBlocks("hatched-drawing-lower-part-beside-wrapped-text-grey-scan.png");
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectOnePictureOver(blocks, drawing, 0.97);
+    ExpectLinesLeftOfDrawingStayText(blocks, drawing, 36);
 }

@@ -797,7 +797,14 @@ void RunBuilderStage(CLA7BlocksModelGenerator& generator) {
 void CleanMargins(CLA7BlocksModelGenerator& generator) {
     const CMarginCleanerParameters parameters;
     CMarginCleaner cleaner(parameters, generator.LooseObjects(), generator.ImageSourceObjects().ImageSource());
-    cleaner.Run(generator.XYTree());
+    // The page's analysed area: the store's region, else the whole extracted page.
+    const CDocumentModelContext& context = generator.Context();
+    const OxObj::CRect region = context.Store->Region.GetBoundingRect();
+    const CRectangularArea page = region.right > region.left && region.bottom > region.top
+                                          ? CRectangularArea(region.left, region.top, region.right, region.bottom)
+                                          : context.Store->ExtractedObjects->PageRect();
+    cleaner.Run(generator.XYTree(), LegacyAnalysisRect(generator),
+                ScaleRect16(page, OxObj::rational(1, generator.ScaleFactor())));
 }
 
 void RunSingDetPass(CLA7BlocksModelGenerator& generator) {

@@ -49,6 +49,19 @@ struct CWrappingText {
     int RightEdge = INT_MAX;
 };
 
+// The foot of the lowest letter (an object no more than twice the text height high)
+// wholly above the rectangle within its width; INT_MIN where there is none.
+int NearestLetterFootAbove(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects, int textHeight) {
+    int above = INT_MIN;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.Height() <= 2 * textHeight && o.bottom <= r.top && o.right > r.left && o.left < r.right) {
+            above = std::max<int>(above, o.bottom);
+        }
+    }
+    return above;
+}
+
 CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects, int textHeight) {
     CWrappingText text;
     text.Wrapped = true;
@@ -69,13 +82,23 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
         }
         text.Wrapped = text.Wrapped && 2 * CoveredLength(rows, r.top) >= r.Height();
     }
-    // The columns run on over the picture: letters within three text heights above it
-    // cover at least half its width (a picture standing between two columns has none).
+    // The columns run on over the picture: the letters of the text within three text
+    // heights above it cover at least half its width (a picture standing between two
+    // columns has none). Over a picture larger than a drop capital (four text heights
+    // each way) the nearest line above is taken whole, down from a text height over its
+    // lowest letter: a line whose descenders end within the three text heights and its
+    // other letters just beyond them still runs on over the picture. A letter-sized
+    // object under a line of another block (a drop capital under a caption) is not
+    // measured so: any word of that line would cover its width.
+    const int nearestAbove = NearestLetterFootAbove(r, objects, textHeight);
+    const int reach = r.MinSide() >= 4 * textHeight && nearestAbove > r.top - 3 * textHeight
+                              ? std::min(r.top - 3 * textHeight, nearestAbove - textHeight)
+                              : r.top - 3 * textHeight;
     std::vector<std::pair<int, int>> spans;
     for (const CImageObject* object : objects) {
         const CRectangularArea& o = object->Rect();
-        if (o.Height() <= 2 * textHeight && o.bottom <= r.top && o.bottom > r.top - 3 * textHeight &&
-            o.right > r.left && o.left < r.right) {
+        if (o.Height() <= 2 * textHeight && o.bottom <= r.top && o.bottom > reach && o.right > r.left &&
+            o.left < r.right) {
             spans.emplace_back(std::max<int>(o.left, r.left), std::min<int>(o.right, r.right));
         }
     }
@@ -93,13 +116,7 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
 // columns under a title stands below the columns' whole first part).
 CRectangularArea WithLightPartAbove(const CRectangularArea& r, const CWrappingText& wrapping,
                                     const OxObj::CArray<CImageObject*>& objects, int textHeight) {
-    int above = INT_MIN;
-    for (const CImageObject* object : objects) {
-        const CRectangularArea& o = object->Rect();
-        if (o.Height() <= 2 * textHeight && o.bottom <= r.top && o.right > r.left && o.left < r.right) {
-            above = std::max<int>(above, o.bottom);
-        }
-    }
+    const int above = NearestLetterFootAbove(r, objects, textHeight);
     if (above == INT_MIN || r.top - above <= 3 * textHeight || r.top - above > r.Height()) {
         return r;
     }

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* sourceName = "BusinessLetterDocumentModelInstance";
 
 // The indices in reading order: by top, then left; rows of vertically overlapping
-// rectangles read from the left.
+// rectangles read from the left, a column of them within a row from the top.
 std::vector<int> ReadingOrder(const CRectArray& rects, std::vector<int> group) {
     std::stable_sort(group.begin(), group.end(), [&](int a, int b) {
         return rects[a].top != rects[b].top ? rects[a].top < rects[b].top : rects[a].left < rects[b].left;
@@ -35,6 +35,20 @@ std::vector<int> ReadingOrder(const CRectArray& rects, std::vector<int> group) {
             }
         }
         std::stable_sort(row.begin(), row.end(), [&](int a, int b) { return rects[a].left < rects[b].left; });
+        // Blocks of the row stacked one over another (a sender's name over
+        // the address beside a logo) are one column of the row: read down.
+        for (size_t start = 0; start < row.size();) {
+            size_t end = start + 1;
+            int right = rects[row[start]].right;
+            while (end < row.size() && rects[row[end]].left < right) {
+                right = std::max<int>(right, rects[row[end]].right);
+                end++;
+            }
+            std::stable_sort(row.begin() + static_cast<std::ptrdiff_t>(start),
+                             row.begin() + static_cast<std::ptrdiff_t>(end),
+                             [&](int a, int b) { return rects[a].top < rects[b].top; });
+            start = end;
+        }
         order.insert(order.end(), row.begin(), row.end());
     }
     if (order.size() != group.size()) {

@@ -123,6 +123,48 @@ bool HasLineInRow(const CImageObjectList& objects, const CImageObject* self, con
     return false;
 }
 
+// The rows of letters and words lying wholly between the rows from and to: objects
+// of a text class, neither pictures nor text blocks nor specks smaller than the
+// margin both ways, gathered into rows by their vertical overlap (half the smaller
+// height at least). A row is a line when two objects or more make it, it is as tall
+// as the margin at least, and their widths add up to six times its height at least:
+// the words of a dateline, not a few marks on a row.
+std::vector<CRectangularArea> LinesOfLetters(const CImageObjectList& objects, int from, int to, int margin) {
+    struct CRow {
+        CRectangularArea rect;
+        int count = 0;
+        std::int64_t inked = 0;
+    };
+    std::vector<CRow> rows;
+    for (const CImageObject* p = objects.First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        const COldImageObject& o = Old(p);
+        if (o.top < from || o.bottom > to || o.ClassBits().HasAny(PictureBit) || IsBlock(o) ||
+            !o.ClassBits().HasAny(TextMask | LineOrWordMask) || (o.Width() < margin && o.Height() < margin)) {
+            continue;
+        }
+        const auto joins = [&o](const CRow& row) {
+            const int overlap = std::min<int>(o.bottom, row.rect.bottom) - std::max<int>(o.top, row.rect.top);
+            return 2 * overlap >= std::min<int>(o.Height(), row.rect.Height());
+        };
+        const auto row = std::find_if(rows.begin(), rows.end(), joins);
+        if (row == rows.end()) {
+            rows.push_back(CRow{o.Rect(), 1, o.Width()});
+            continue;
+        }
+        row->rect.Union(row->rect, o.Rect());
+        row->count++;
+        row->inked += o.Width();
+    }
+    std::vector<CRectangularArea> lines;
+    for (const CRow& row : rows) {
+        const int h = row.rect.Height();
+        if (row.count >= 2 && h >= margin && row.inked >= 6 * static_cast<std::int64_t>(h)) {
+            lines.push_back(row.rect);
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 CMarginCleanerParameters::CMarginCleanerParameters()
@@ -148,6 +190,11 @@ bool CMarginCleaner::HasLinesAlignedWithText(const CImageObjectList& objects, co
 }
 
 void CMarginCleaner::Run(CRXYCBlock& root) {
+    const CRectangularArea page(0, 0, width, height);
+    Run(root, page, page);
+}
+
+void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed, const CRectangularArea& pageArea) {
     typicalWidth = params.margin * 3;
     alignedBlocks.clear();
     for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
@@ -163,6 +210,7 @@ void CMarginCleaner::Run(CRXYCBlock& root) {
     FindFrame(root);
     FindContentArea(root.objects, area);
     FindContentArea(root.objects, area);
+    TakeInLinesAtCuts(root.objects, analysed, pageArea);
     BuildGuards(root.objects, area);
     RemoveNoise(root.objects, area);
     RemoveOutsideSeparators(root.separators);
@@ -415,6 +463,30 @@ void CMarginCleaner::FindContentArea(const CImageObjectList& objects, const CRec
     const std::int64_t ch = content.bottom - content.top;
     if (e >= 1 && sum * 3 > cw * ch && sum * 3 > e * cw) {
         typicalWidth = std::max<int>(typicalWidth, static_cast<int>(sum / e));
+    }
+}
+
+void CMarginCleaner::TakeInLinesAtCuts(const CImageObjectList& objects, const CRectangularArea& analysed,
+                                       const CRectangularArea& pageArea) {
+    // An edge of the page's area, trimmed of dark borders or not, is a margin; a cut
+    // lies further in than the margin's width.
+    const int m = params.margin;
+    std::vector<CRectangularArea> lines;
+    if (analysed.top > pageArea.top + m) {
+        lines = LinesOfLetters(objects, analysed.top, content.top, m);
+    }
+    if (analysed.bottom < pageArea.bottom - m) {
+        const std::vector<CRectangularArea> below = LinesOfLetters(objects, content.bottom, analysed.bottom, m);
+        lines.insert(lines.end(), below.begin(), below.end());
+    }
+    for (const CRectangularArea& line : lines) {
+        if (!Inside(line)) {
+            continue;
+        }
+        content.left = std::min<int>(content.left, line.left);
+        content.top = std::min<int>(content.top, line.top);
+        content.right = std::max<int>(content.right, line.right);
+        content.bottom = std::max<int>(content.bottom, line.bottom);
     }
 }
 

@@ -9,6 +9,11 @@
 // crowded by noise) decide what goes of the rest. A text block whose lines stand row
 // by row beside other text is kept however narrow it is.
 //
+// The root block may be one part of the page only, as under a running title: an edge
+// of the analysed rectangle that lies inside the page's analysed area is a cut, not a
+// page margin, and a line of letters between such an edge and the text below (or
+// above) it is content.
+//
 // Lengths are pixels of the legacy image source; W and H are the size of its reduced
 // image; px, rr and cr are an object's black-pixel, row-run and column-run counts.
 
@@ -51,7 +56,11 @@ public:
     CMarginCleaner(const CMarginCleaner&) = delete;
     CMarginCleaner& operator=(const CMarginCleaner&) = delete;
 
+    // Cleans the root block of the whole page.
     void Run(CRXYCBlock& rootBlock);
+    // Cleans the root block of the analysed rectangle, a part of the page's analysed
+    // area; both in pixels of the reduced image.
+    void Run(CRXYCBlock& rootBlock, const CRectangularArea& analysed, const CRectangularArea& pageArea);
 
     const CMarginRect& Frame() const { return frame; }
     const CMarginRect& Content() const { return content; }
@@ -83,6 +92,8 @@ private:
     void FindTextArea(const CImageObjectList& objects, const CRectangularArea& area);
     void FindFrame(const CRXYCBlock& root);
     void FindContentArea(const CImageObjectList& objects, const CRectangularArea& area);
+    void TakeInLinesAtCuts(const CImageObjectList& objects, const CRectangularArea& analysed,
+                           const CRectangularArea& pageArea);
     void BuildGuards(const CImageObjectList& objects, const CRectangularArea& area);
     void RemoveNoise(CImageObjectList& objects, const CRectangularArea& area);
     void RemoveOutsideSeparators(CImageObjectList& separators) const;

@@ -116,6 +116,23 @@ void TakeInLabelRows(const OxObj::CArray<CImageObject*>& lines, CRectangularArea
     core = taken;
 }
 
+// Grows the rectangle over the objects that lie within reach of it, as it grows; those
+// taken are set to null.
+void GrowOverNear(CRectangularArea& body, std::vector<const CImageObject*>& objects, int reach) {
+    for (bool grew = true; grew;) {
+        grew = false;
+        CRectangularArea near = body;
+        near.Inflate(reach, reach);
+        for (const CImageObject*& object : objects) {
+            if (object != nullptr && near.Intersects(object->Rect())) {
+                body.Union(body, object->Rect());
+                object = nullptr;
+                grew = true;
+            }
+        }
+    }
+}
+
 // The rectangle of a picture's objects: all that are larger than a speck (whose
 // longer side is under `speck`), and the specks that touch it or lie within
 // `reach` of it, as it grows to take them in. A speck merely level with the
@@ -137,19 +154,15 @@ CRectangularArea BodyOf(const OxObj::CArray<CImageObject*>& objects, int speck, 
         }
         return body;
     }
-    for (bool grew = true; grew;) {
-        grew = false;
-        CRectangularArea near = body;
-        near.Inflate(reach, reach);
-        for (const CImageObject*& object : specks) {
-            if (object != nullptr && near.Intersects(object->Rect())) {
-                body.Union(body, object->Rect());
-                object = nullptr;
-                grew = true;
-            }
-        }
-    }
+    GrowOverNear(body, specks, reach);
     return body;
+}
+
+// Whether the hypotheses stay apart in a merge: a drawing strung on to the lines
+// beside it is bounded by the text wrapped round it, and what lies level with that
+// text, beside the drawing rather than over or under it, is no part of it.
+bool ApartFromStrungDrawing(const CPictureHypothesis& a, const CPictureHypothesis& b) {
+    return (a.strungOnLines || b.strungOnLines) && !a.rect.IntersectsHorizontally(b.rect, 0);
 }
 
 void SortByTop(OxObj::CPointerArray<CPictureHypothesis>& hypotheses) {
@@ -161,6 +174,7 @@ void SortByTop(OxObj::CPointerArray<CPictureHypothesis>& hypotheses) {
 // The hypothesis absorbs the other: its rectangle becomes the union.
 void Absorb(OxObj::CPointerArray<CPictureHypothesis>& hypotheses, int into, int other) {
     hypotheses[into]->rect.Union(hypotheses[into]->rect, hypotheses[other]->rect);
+    hypotheses[into]->strungOnLines = hypotheses[into]->strungOnLines || hypotheses[other]->strungOnLines;
     hypotheses.DeleteAt(other);
 }
 
@@ -203,39 +217,117 @@ bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& 
 // justified line, stay within one band or two, while the pieces of a photograph that a
 // line beside it took in lie beyond the gap between the column and the photograph.
 constexpr int partingGapBands = 3;
+// The widest word gap of a justified line of set text, in letter bands.
+constexpr int wordSpacingBands = 2;
+// The pieces of one drawing strung on to the lines beside it stand at most this many
+// text heights over one another.
+constexpr int stackGapHeights = 4;
 
-// The words of the line's text: of the runs of words parted by gaps wider than
-// partingGapBands letter bands, the one of most words. The band is the line's own
-// whether its bounds come from the words' reference lines or from the row's profile:
-// the line's height is no measure, since the pieces it took in stretch it up and down.
-std::vector<const CImageObject*> TextRunOf(const CLineDocumentModelObject& line) {
+// How much the run of the line's words looks like set text: each word counts by how
+// well it sits in the line's letter band (its top near the band's top or above it by an
+// ascender, its bottom near the band's bottom or below it by a descender), so that
+// letters of the band's size count fully and larger or smaller pieces, or pieces off the
+// band, little or nothing; and each gap between neighbours wider than the word spacing
+// of set text takes a word's worth away. The pieces of a hatched drawing that the line
+// building strung into the row of the line beside it are many, but few of them have a
+// letter's size and place, and they lie at random distances from one another.
+long long TextLikenessOfRun(const CLineDocumentModelObject& line, const std::vector<const CImageObject*>& words,
+                            std::size_t begin, std::size_t end) {
+    const CQualityTrapezoid<OxObj::rational> top(OxObj::rational(-9, 6), OxObj::rational(-3, 6), OxObj::rational(1, 6),
+                                                 OxObj::rational(2, 6));
+    const CQualityTrapezoid<OxObj::rational> bottom(OxObj::rational(-2, 6), OxObj::rational(-1, 6),
+                                                    OxObj::rational(3, 6), OxObj::rational(9, 6));
+    const int band = std::max(line.BandHeight(), 1);
+    long long likeness = 0;
+    for (std::size_t i = begin; i < end; i++) {
+        likeness += line.RateWordPosition(*words[i], top, bottom);
+        if (i > begin && words[i]->left - words[i - 1]->right > wordSpacingBands * band) {
+            likeness -= CQuality::Maximum;
+        }
+    }
+    return likeness;
+}
+
+// A run of a line's words (see WordRunsOf): its words' span among the line's words
+// sorted left to right, and how much it looks like set text.
+struct CWordRun {
+    std::size_t begin;
+    std::size_t end;
+    long long likeness;
+};
+
+std::vector<const CImageObject*> WordsLeftToRight(const CLineDocumentModelObject& line) {
     std::vector<const CImageObject*> words(line.Words().begin(), line.Words().end());
     std::sort(words.begin(), words.end(),
               [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+    return words;
+}
+
+// The runs of the words (the line's, left to right) parted by gaps wider than
+// partingGapBands letter bands. The band is the line's own whether its bounds come from
+// the words' reference lines or from the row's profile: the line's height is no measure,
+// since the pieces it took in stretch it up and down.
+std::vector<CWordRun> WordRunsOf(const CLineDocumentModelObject& line, const std::vector<const CImageObject*>& words) {
+    std::vector<CWordRun> runs;
+    if (words.empty()) {
+        return runs;
+    }
     const int band = line.BandHeight() > 0 ? line.BandHeight() : line.Height();
     const int parting = partingGapBands * std::max(band, 1);
-    std::size_t bestStart = 0;
-    std::size_t bestEnd = words.size();
     std::size_t start = 0;
-    int reach = words.empty() ? 0 : words[0]->right;
-    bool parted = false;
+    int reach = words[0]->right;
     for (std::size_t i = 1; i <= words.size(); i++) {
         if (i < words.size() && words[i]->left - reach <= parting) {
             reach = std::max(reach, static_cast<int>(words[i]->right));
             continue;
         }
-        if (!parted || i - start > bestEnd - bestStart) {
-            bestStart = start;
-            bestEnd = i;
-        }
-        parted = true;
+        runs.push_back({start, i, TextLikenessOfRun(line, words, start, i)});
         if (i < words.size()) {
             start = i;
             reach = words[i]->right;
         }
     }
-    return {words.begin() + static_cast<std::ptrdiff_t>(bestStart),
-            words.begin() + static_cast<std::ptrdiff_t>(bestEnd)};
+    return runs;
+}
+
+// The words of the line's text: of its runs (see WordRunsOf), the one most like set
+// text (see TextLikenessOfRun), not the one of most words: a hatched drawing's pieces
+// may outnumber the words of a short line beside it.
+std::vector<const CImageObject*> TextRunOf(const CLineDocumentModelObject& line) {
+    const std::vector<const CImageObject*> words = WordsLeftToRight(line);
+    const std::vector<CWordRun> runs = WordRunsOf(line, words);
+    if (runs.empty()) {
+        return words;
+    }
+    const CWordRun& text = *std::max_element(
+            runs.begin(), runs.end(), [](const CWordRun& a, const CWordRun& b) { return a.likeness < b.likeness; });
+    return {words.begin() + static_cast<std::ptrdiff_t>(text.begin),
+            words.begin() + static_cast<std::ptrdiff_t>(text.end)};
+}
+
+// The rectangles of the line's runs beside its text that look like no text: whose words
+// sit in the letter band at most half as well as letters do, on the mean.
+std::vector<CRectangularArea> PiecesBesideText(const CLineDocumentModelObject& line) {
+    const std::vector<const CImageObject*> words = WordsLeftToRight(line);
+    const std::vector<CWordRun> runs = WordRunsOf(line, words);
+    std::vector<CRectangularArea> pieces;
+    if (runs.size() < 2) {
+        return pieces;
+    }
+    const auto text = std::max_element(runs.begin(), runs.end(),
+                                       [](const CWordRun& a, const CWordRun& b) { return a.likeness < b.likeness; });
+    for (auto run = runs.begin(); run != runs.end(); ++run) {
+        const long long count = static_cast<long long>(run->end - run->begin);
+        if (run == text || 2 * run->likeness > count * CQuality::Maximum) {
+            continue;
+        }
+        CRectangularArea rect;
+        for (std::size_t i = run->begin; i < run->end; i++) {
+            rect.Union(rect, words[i]->Rect());
+        }
+        pieces.push_back(rect);
+    }
+    return pieces;
 }
 
 // The words of the line outside its text (see TextRunOf).
@@ -316,19 +408,40 @@ bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectang
     return false;
 }
 
+// The line's rectangle over its text alone (see TextRunOf).
+CRectangularArea LineTextRect(const CLineDocumentModelObject& line) {
+    const std::vector<const CImageObject*> run = TextRunOf(line);
+    if (run.size() == static_cast<std::size_t>(line.Words().Size())) {
+        return line.Rect();
+    }
+    CRectangularArea text;
+    for (const CImageObject* word : run) {
+        text.Union(text, word->Rect());
+    }
+    text.top = line.top;
+    text.bottom = line.bottom;
+    return text;
+}
+
 // The area of the lines of the paragraphs rated at least the quality whose rectangles
 // the test keeps: text is measured by its lines, since a paragraph's rectangle also
-// covers what its lines run beside (a picture they flow round, its drop capital).
+// covers what its lines run beside (a picture they flow round, its drop capital), and
+// each line by its text alone, since the pieces of a picture that the line building
+// strung on to a line beside it stretch the line's rectangle over the picture.
+// The text rectangles of the lines are measured once (see LineTextRects).
 template <typename Keep>
-long long GoodLineArea(const OxObj::CPointerArray<CRatedParagraph>& ratedParagraphs, int minimumQuality, Keep keep) {
+long long GoodLineArea(const OxObj::CPointerArray<CRatedParagraph>& ratedParagraphs,
+                       const std::unordered_map<const CLineDocumentModelObject*, CRectangularArea>& lineTexts,
+                       int minimumQuality, Keep keep) {
     long long area = 0;
     for (const CRatedParagraph* rated : ratedParagraphs) {
         if (rated->quality < minimumQuality) {
             continue;
         }
         for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
-            if (keep(line->Rect())) {
-                area += line->Rect().Area();
+            const CRectangularArea& text = lineTexts.at(line);
+            if (keep(text)) {
+                area += text.Area();
             }
         }
     }
@@ -382,6 +495,11 @@ CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams&
         objectsMap.Build(regionRect.ToRect());
     }
     RateParagraphs(params.paragraphs);
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            lineTexts[line] = LineTextRect(*line);
+        }
+    }
     ComputeTypicalHeight();
     AdjustParagraphQualities();
 }
@@ -588,7 +706,7 @@ long long CPictureObjectExtractor::GoodTextArea(const CRectangularArea& rect, co
     // reaches anew. A paragraph's rectangle is no measure of that: the rectangle of a
     // paragraph that flows around a picture meets the picture, and so every line of it
     // would be free for the picture to take.
-    return GoodLineArea(ratedParagraphs, minimumQuality,
+    return GoodLineArea(ratedParagraphs, lineTexts, minimumQuality,
                         [&](const CRectangularArea& l) { return !l.Intersects(rect) && l.Intersects(grown); });
 }
 
@@ -800,6 +918,35 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
     }
 }
 
+void CPictureObjectExtractor::TakeInPictureLikeLines(CPictureHypothesis& hypothesis) const {
+    // Of a drawing set into a column, the lines beside it took in only the pieces in
+    // their rows; the rest of it (a hatched coat, a tripod's legs) the region's own line
+    // building strings into lines that read as no text. Those the hypothesis meets or
+    // nears are the drawing's, up to the text wrapped round it.
+    const int H = typicalHeight;
+    const long long squareH = static_cast<long long>(H) * H;
+    CRectangularArea& rect = hypothesis.rect;
+    for (bool grew = true; grew;) {
+        grew = false;
+        CRectangularArea reach = rect;
+        reach.Inflate(coreLetterHeights * H, coreLetterHeights * H);
+        OxObj::CArray<CImageObject*> meeting;
+        LinesMeeting(reach, meeting);
+        for (const CImageObject* line : meeting) {
+            if (Contains(rect, line->Rect()) || 4LL * line->Rect().Area() < squareH ||
+                LineTextQuality(*static_cast<const CLineImageObject*>(line), H) >= pictureLikeLine) {
+                continue;
+            }
+            const CRectangularArea grown = CRectangularArea::UnionOf(rect, line->Rect());
+            if (GoodTextArea(rect, grown, goodTextQuality) <= squareH) {
+                rect = grown;
+                grew = true;
+                break;
+            }
+        }
+    }
+}
+
 void CPictureObjectExtractor::ExtendOverLines(CPictureHypothesis& hypothesis, bool penalise) const {
     const int H = typicalHeight;
     CRectangularArea reach = hypothesis.rect;
@@ -920,7 +1067,71 @@ void CPictureObjectExtractor::MakeRawHypotheses() {
             hypotheses.Add(new CPictureHypothesis{rated->paragraph->Rect()});
         }
     }
+    std::vector<const CImageObject*> free;
+    for (const CImageObject* object : mappedObjects) {
+        if (underText.count(object) == 0) {
+            free.push_back(object);
+        }
+    }
+    for (const CRectangularArea& rect : PiecesAlongLines(free)) {
+        CPictureHypothesis* hypothesis = new CPictureHypothesis{rect};
+        hypothesis->strungOnLines = true;
+        hypotheses.Add(hypothesis);
+    }
     SortHypotheses();
+}
+
+std::vector<CRectangularArea> CPictureObjectExtractor::PiecesAlongLines(std::vector<const CImageObject*> free) const {
+    // The pieces of a drawing set into a column that the line building strung on to the
+    // lines beside it lie in the rows of those lines, one row's pieces parted from the
+    // next row's by the gap between the lines: each is too small to be kept as a picture
+    // of its own, and no two of them share a row to be merged. Where such pieces (runs
+    // beside a line's text that look like no text) stand over one another in a few
+    // lines, they are one hypothesis: not every line beside the drawing takes in a piece
+    // of it (the line building may leave a row's pieces out, or make lines of them), so
+    // the pieces of one stack may stand a few lines apart.
+    std::vector<CRectangularArea> pieces;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            for (const CRectangularArea& rect : PiecesBesideText(*line)) {
+                if (TakesObject(region, rect)) {
+                    pieces.push_back(rect);
+                }
+            }
+        }
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const CRectangularArea& a, const CRectangularArea& b) { return a.top < b.top; });
+    struct CStack {
+        CRectangularArea rect;
+        int rows;
+    };
+    std::vector<CStack> stacks;
+    for (const CRectangularArea& piece : pieces) {
+        const auto below = std::find_if(stacks.begin(), stacks.end(), [&](const CStack& stack) {
+            return stack.rect.IntersectsHorizontally(piece, stackGapHeights * typicalHeight) &&
+                   piece.top - stack.rect.bottom <= stackGapHeights * typicalHeight;
+        });
+        if (below == stacks.end()) {
+            stacks.push_back({piece, 1});
+        } else {
+            below->rows += piece.top >= below->rect.bottom - typicalHeight / 2 ? 1 : 0;
+            below->rect.Union(below->rect, piece);
+        }
+    }
+    // The stack takes in the drawing's other pieces, those that lie under no text and
+    // within a text height of it, as it grows: the pieces between the rows and those of
+    // the rows whose lines took in none, each too small to stay a hypothesis of its own.
+    std::vector<CRectangularArea> along;
+    for (const CStack& stack : stacks) {
+        if (stack.rows < wrappedLinesLeast) {
+            continue;
+        }
+        CRectangularArea body = stack.rect;
+        GrowOverNear(body, free, typicalHeight);
+        along.push_back(body);
+    }
+    return along;
 }
 
 void CPictureObjectExtractor::MergeCloseHypotheses() {
@@ -963,7 +1174,8 @@ void CPictureObjectExtractor::MergePass() {
     while (b >= 0) {
         bool absorbed = false;
         for (int j = b + 1; j < hypotheses.Size(); j++) {
-            if (hypotheses[b]->rect.IntersectsVertically(hypotheses[j]->rect, 0)) {
+            if (hypotheses[b]->rect.IntersectsVertically(hypotheses[j]->rect, 0) &&
+                !ApartFromStrungDrawing(*hypotheses[b], *hypotheses[j])) {
                 Absorb(hypotheses, b, j);
                 absorbed = true;
                 break;
@@ -973,22 +1185,35 @@ void CPictureObjectExtractor::MergePass() {
             b--;
         }
     }
+    const bool strung = std::any_of(hypotheses.begin(), hypotheses.end(),
+                                    [](const CPictureHypothesis* h) { return h->strungOnLines; });
     // Neighbours one above the other join while little good text lies between them.
     // Text beside both of them (a column next to a picture) does not part them.
     const long long limit = 16LL * typicalHeight * typicalHeight;
     for (int i = hypotheses.Size() - 2; i >= 0; i--) {
         const CRectangularArea& upper = hypotheses[i]->rect;
         const CRectangularArea& lower = hypotheses[i + 1]->rect;
+        if (ApartFromStrungDrawing(*hypotheses[i], *hypotheses[i + 1])) {
+            continue;
+        }
         if (upper.IntersectsVertically(lower, 0)) {
-            OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 743);
+            // Only a strung drawing and what lies beside it stay level after the merge
+            // above; a join here may make what lay beside the drawing reach under or
+            // over it, and level hypotheses that are not apart join as above.
+            if (!strung) {
+                OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 743);
+            }
+            Absorb(hypotheses, i, i + 1);
+            continue;
         }
         const int spanLeft = std::min(upper.left, lower.left);
         const int spanRight = std::max(upper.right, lower.right);
         // The text between them is the paragraphs' lines there: a paragraph's rectangle
         // also covers its drop capital, which may be a piece of the picture itself.
-        const long long between = GoodLineArea(ratedParagraphs, goodTextQuality, [&](const CRectangularArea& l) {
-            return l.top < lower.top && l.bottom > upper.bottom && l.left < spanRight && spanLeft < l.right;
-        });
+        const long long between =
+                GoodLineArea(ratedParagraphs, lineTexts, goodTextQuality, [&](const CRectangularArea& l) {
+                    return l.top < lower.top && l.bottom > upper.bottom && l.left < spanRight && spanLeft < l.right;
+                });
         if (between < limit) {
             Absorb(hypotheses, i, i + 1);
         }
@@ -1018,6 +1243,16 @@ void CPictureObjectExtractor::CorrectInColumn() {
         if (grew) {
             MergePass();
         }
+    }
+    bool strung = false;
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        if (hypothesis->strungOnLines) {
+            TakeInPictureLikeLines(*hypothesis);
+            strung = true;
+        }
+    }
+    if (strung) {
+        MergePass();
     }
     for (CPictureHypothesis* hypothesis : hypotheses) {
         TrimToPictureCore(*hypothesis, false);

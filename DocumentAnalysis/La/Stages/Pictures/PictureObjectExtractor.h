@@ -11,6 +11,7 @@
 // Everything the parameters name is borrowed and must outlive the extractor; the
 // pictures refer to lines and paragraphs of the outputs and of the caller's array.
 
+#include <unordered_map>
 #include <vector>
 
 #include "Page/Interpretation/LineDocumentModelObject.h"
@@ -91,6 +92,9 @@ struct CPictureHypothesis {
     // (a byline over a photograph, its caption under it): text of the page, not of
     // the picture.
     bool textApart = false;
+    // Whether the hypothesis holds the pieces of a drawing that the line building
+    // strung on to the lines beside it, row over row.
+    bool strungOnLines = false;
 };
 
 class CPictureObjectExtractor {
@@ -143,6 +147,9 @@ public:
     // Cuts the hypothesis down to its picture-like core, or with penalise costs it a
     // quarter of its quality instead.
     void TrimToPictureCore(CPictureHypothesis& hypothesis, bool penalise) const;
+    // Takes into the hypothesis the picture-like lines of the region that it meets or
+    // nears, as it grows, while it takes in no more good text than a letter's square.
+    void TakeInPictureLikeLines(CPictureHypothesis& hypothesis) const;
     // Extends the hypothesis over the lines sticking out of it by at most H (or
     // penalises it).
     void ExtendOverLines(CPictureHypothesis& hypothesis, bool penalise) const;
@@ -168,6 +175,8 @@ private:
     const CPictureCaptionSearch* captionSearch;
     CRectangularArea regionRect;
     OxObj::CPointerArray<CRatedParagraph> ratedParagraphs;
+    // The rectangle of each line of the rated paragraphs over its text alone.
+    std::unordered_map<const CLineDocumentModelObject*, CRectangularArea> lineTexts;
     CObjectsMap<CImageObject> objectsMap;
     OxObj::CArray<CImageObject*> mappedObjects;
     int typicalHeight = -1;
@@ -197,6 +206,9 @@ private:
     long long GoodTextArea(const CRectangularArea& rect, const CRectangularArea& grown, int minimumQuality) const;
 
     void MakeRawHypotheses();
+    // Hypotheses of the pieces of a drawing strung on to the lines beside it, row over
+    // row, with the free objects (those under no good text) near them.
+    std::vector<CRectangularArea> PiecesAlongLines(std::vector<const CImageObject*> free) const;
     void MergeCloseHypotheses();
     void RemoveSmallHypotheses();
     void MergePass();

@@ -369,7 +369,8 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
     std::vector<int> open;
     std::vector<CRunOfPiece> previous, current;
     std::vector<int> joined;
-    CImageObjectList kept;
+    // The pieces' rectangles in page coordinates.
+    const auto toPage = [&context](const CRectangularArea& r) { return TransposeIfVertical(!context.horizontal, r); };
 
     const auto finalise = [&](CPiece& piece) {
         const OxObj::CArray<CRectangularArea>& rects = piece.shape.Rects();
@@ -418,20 +419,26 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
             IntLessThanRational(bodyLength, RationalTimesInt(pieceRatio, thickness))) {
             return;
         }
+        // The separator is made in page coordinates: a horizontal line's piece,
+        // found down the rows of the transposed candidates, is turned back here
+        // (its rectangle, shape and run counts) instead of in a copy of it.
+        const CRectangularArea pageBody = toPage(body);
+        const CComponentStatistics pageStatistics = context.horizontal ? statistics.Transposed() : statistics;
         CBlackSeparatorImageObject* separator = new CBlackSeparatorImageObject();
-        separator->SetRect(body);
-        separator->SetFlags(ImageObjectVerticalFlag);
-        separator->SetStatistics(statistics);
+        separator->SetRect(pageBody);
+        separator->SetFlags(context.horizontal ? 0 : ImageObjectVerticalFlag);
+        separator->SetStatistics(pageStatistics);
         OxObj::CArray<OxObj::CRect> inside;
+        inside.Grow(tail - head);
         for (int i = head; i < tail; i++) {
-            inside.Add(rects[i].ToRect());
+            inside.Add(toPage(rects[i]).ToRect());
         }
         separator->SetRegion(Rgn::CRegion(inside));
         CConnectedComponent* part = new CConnectedComponent();
-        part->SetRect(body);
-        part->SetStatistics(statistics);
+        part->SetRect(pageBody);
+        part->SetStatistics(pageStatistics);
         separator->Components().AddLast(part);
-        kept.AddLast(separator);
+        output.AddLast(separator);
     };
 
     for (int y = 0; y <= c.Height(); y++) {
@@ -491,17 +498,6 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
         }
         open.resize(stillOpen);
         previous.swap(current);
-    }
-
-    // Back to page coordinates: the pieces of horizontal lines are transposed.
-    while (CImageObject* piece = kept.First()) {
-        if (context.horizontal) {
-            output.AddLast(piece->Clone(true));
-            delete piece;
-        } else {
-            piece->Detach();
-            output.AddLast(piece);
-        }
     }
 }
 

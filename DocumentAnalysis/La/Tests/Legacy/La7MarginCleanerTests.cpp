@@ -62,11 +62,17 @@ struct CleanPage {
         root.objects.AddLast(object);
         return object;
     }
-    void Clean() {
+    // Cleans the whole page, or the analysed rectangle when one is given, a part of
+    // the page's area (the whole image unless told).
+    void Clean(const CRectangularArea* analysed = nullptr, const CRectangularArea* pageArea = nullptr) {
         LA7::SortObjectsByTopLeft(root.objects);
         const LA7::CMarginCleanerParameters params;
         LA7::CMarginCleaner cleaner(params, rejected, source);
-        cleaner.Run(root);
+        if (analysed != nullptr) {
+            cleaner.Run(root, *analysed, pageArea != nullptr ? *pageArea : CRectangularArea(0, 0, W, H));
+        } else {
+            cleaner.Run(root);
+        }
         frame = cleaner.Frame();
         content = cleaner.Content();
     }
@@ -234,5 +240,59 @@ TEST(La7MarginCleaner, APhotographAtTheFootOfAColumnStaysWhereABlotAtItsCornerGo
         page.Clean();
         EXPECT_EQ(page.Kept(picture), c.kept);
         EXPECT_EQ(page.Rejected(picture), !c.kept);
+    }
+}
+
+TEST(La7MarginCleaner, ALineOfSmallTypeBetweenACutAndTheTextStaysWhereMarksGo) {
+    // The text runs from row 150 to row 790. Under a running title the analysed part
+    // starts at row 100 (or, over a footer, ends at row 830): a dateline between that
+    // cut and the text is content, while in the margin of the whole page it is not
+    // (nor where the page's area, trimmed of a dark border, starts at row 100), and
+    // marks between the cut and the text are noise either way. The dateline is
+    // what the line builder leaves of small type between two rules: a word too thin in
+    // strokes to pass for text alone and a run of letters never built into a word, far
+    // apart where letters touched the rules.
+    constexpr std::uint32_t WordBits = 0x400 | 0x200 | 0x100 | 0x80;
+    constexpr std::uint32_t LetterBits = 0x200 | 0x100 | 0x80;
+    const CRectangularArea underTitle(0, 100, W, H);
+    const CRectangularArea overFooter(0, 0, W, 830);
+    struct Case {
+        const char* name;
+        const CRectangularArea* analysed;
+        const CRectangularArea* pageArea;
+        int row;
+        std::vector<std::pair<int, int>> pieces;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+            {"a dateline under the cut", &underTitle, nullptr, 120, {{400, 460}, {510, 610}}, true},
+            {"a dateline over the cut", &overFooter, nullptr, 800, {{400, 460}, {510, 610}}, true},
+            {"a dateline in the top margin of the whole page", nullptr, nullptr, 120, {{400, 460}, {510, 610}}, false},
+            {"a dateline at the top of a trimmed page", &underTitle, &underTitle, 120, {{400, 460}, {510, 610}}, false},
+            {"one word under the cut", &underTitle, nullptr, 120, {{400, 460}}, false},
+            {"a row of dots under the cut",
+             &underTitle,
+             nullptr,
+             120,
+             {{400, 405}, {430, 435}, {460, 465}, {490, 495}},
+             false},
+            {"a dateline in the left margin under the cut", &underTitle, nullptr, 120, {{2, 6}, {7, 60}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CGlobalContextScope context(150);
+        CleanPage page;
+        std::vector<COldImageObject*> pieces;
+        for (const auto& [left, right] : c.pieces) {
+            const bool dot = right - left < 8;
+            const CRectangularArea rect(left, c.row, right, c.row + (dot ? 5 : 13));
+            pieces.push_back(page.Add(Object(rect, pieces.empty() ? WordBits : LetterBits, rect.Width())));
+        }
+        page.Clean(c.analysed, c.pageArea);
+        for (const COldImageObject* piece : pieces) {
+            EXPECT_EQ(page.Kept(piece), c.kept);
+            EXPECT_EQ(page.Rejected(piece), !c.kept);
+        }
+        EXPECT_EQ(page.content.top, c.kept && c.row < 150 ? c.row : 150);
     }
 }

@@ -59,6 +59,14 @@ TEST(BlackSeparatorExtractor, RulesOfSeveralWidthsAndLengths) {
         EXPECT_EQ(found[0]->HorizontalCoverage(), c.length);
         EXPECT_EQ(found[0]->Quality(), CQuality::Maximum);
         EXPECT_TRUE(found[0]->Region().ContainsRect(found[0]->Rect().ToRect()));
+        // The shape and the record of the line's one part lie on the page as the
+        // rule does, not across it.
+        EXPECT_EQ(found[0]->Region().GetBoundingRect(), found[0]->Rect().ToRect());
+        ASSERT_NE(found[0]->Components().First(), nullptr);
+        const CConnectedComponent& part = *found[0]->Components().First()->payload;
+        EXPECT_EQ(part.Rect(), found[0]->Rect());
+        EXPECT_EQ(part.Statistics().verticalRuns, c.length);
+        EXPECT_EQ(part.Statistics().horizontalRuns, c.thickness);
         // Nothing is found in the other direction.
         CImageObjectList vertical;
         EXPECT_TRUE(Extract(page, false, vertical).empty());
@@ -76,6 +84,10 @@ TEST(BlackSeparatorExtractor, VerticalRuleIsFoundOnTheTransposedImage) {
     EXPECT_EQ(found[0]->Thickness(), 1);
     EXPECT_EQ(found[0]->VerticalCoverage(), 416);
     EXPECT_GT(found[0]->Quality(), 0);
+    EXPECT_EQ(found[0]->Region().GetBoundingRect(), found[0]->Rect().ToRect());
+    ASSERT_NE(found[0]->Components().First(), nullptr);
+    EXPECT_EQ(found[0]->Components().First()->payload->Rect(), found[0]->Rect());
+    EXPECT_EQ(found[0]->Components().First()->payload->Statistics().horizontalRuns, 416);
 }
 
 // A heavy line that steps down by one row every 50 pixels is one separator: where

@@ -72,6 +72,11 @@ constexpr int samplesPerInch = 75;
 // The paragraphs in proportional faces around a lone line set at one pitch
 // that tell it is of their face.
 constexpr size_t leastFaceNeighbours = 3;
+// Lines of the other proportional face in a block take its face while the
+// block's face holds this many times their letters, and are of its size
+// within this many points.
+constexpr size_t otherFaceLetterShare = 8;
+constexpr double sizeLeeway = 0.5;
 constexpr int firstCaptionType = 1;
 constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
@@ -217,6 +222,15 @@ OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b) {
     OxObj::CRect joined;
     joined.Union(a, b);
     return joined;
+}
+
+// The bounds of the lines' boxes.
+OxObj::CRect LinesRect(const std::vector<CDocLine>& lines) {
+    OxObj::CRect rect;
+    for (const CDocLine& line : lines) {
+        rect = Joined(rect, line.Rect);
+    }
+    return rect;
 }
 
 bool IsSpace(char16_t code) { return code == u' ' || code == u'\t' || code == 0xA0; }
@@ -717,6 +731,7 @@ public:
         if (ownText) {
             AddLooseWords(items);
         }
+        JoinCapitalsApart(items);
         JoinLinesCutAtGutter(items);
         SplitCaptionsOffBodyLines(items);
         if (findFaces) {
@@ -755,6 +770,32 @@ public:
     }
 
 private:
+    // A drop capital the layout set apart as a block of its own: its one
+    // letter joins the first word of the paragraph it heads, whose first
+    // line stands beside it.
+    static void JoinCapitalsApart(std::vector<CPlacedItem>& items) {
+        for (size_t i = 0; i < items.size();) {
+            const auto* capital = std::get_if<CDocParagraph>(&items[i].Item);
+            bool joined = false;
+            if (capital != nullptr && items[i].TextType != pictureTextType && capital->Lines.size() == 1 &&
+                capital->Lines.front().Words.size() == 1) {
+                for (size_t j = 0; j < items.size() && !joined; j++) {
+                    auto* paragraph = std::get_if<CDocParagraph>(&items[j].Item);
+                    joined = j != i && paragraph != nullptr && items[j].TextType != pictureTextType &&
+                             CDropCapital::JoinApart(capital->Lines.front(), *paragraph);
+                    if (joined) {
+                        items[j].Rect.Union(items[j].Rect, items[i].Rect);
+                    }
+                }
+            }
+            if (joined) {
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                i++;
+            }
+        }
+    }
+
     // Paragraphs whose letters are too few to tell their face (a short line
     // of an address, a date) take the face of the page's other text.
     static void GiveUntoldFaces(std::vector<CPlacedItem>& items) {
@@ -886,40 +927,56 @@ private:
         for (CDocParagraph& paragraph : paragraphs) {
             GiveFace(paragraph);
         }
-        SettleLoneMonoLines(paragraphs);
+        SettleLoneLines(paragraphs);
         return paragraphs;
     }
 
-    // One line that the letters' pitch alone sets in a face of one width,
-    // among paragraphs of its block all in proportional faces (lines set
-    // one a paragraph beside a picture, of which one falls at one pitch by
-    // chance: a line of short words, "and was the the the"), is of the
-    // block's face and size: one line's pitch tells a face too little.
-    static void SettleLoneMonoLines(std::vector<CDocParagraph>& paragraphs) {
+    // Lines set one a paragraph beside a picture tell their face from a line's
+    // letters alone, too few to tell it: one may fall at one pitch by chance (a
+    // line of short words, "and was the the the"), and on a blurred scan of
+    // 150 dpi the few stems of a line may have lost their serifs. Among
+    // paragraphs of its block in proportional faces, one line set at one pitch,
+    // or plain lines of the block's size in the other proportional face that
+    // hold few of the block's letters, are of the block's face and size.
+    static void SettleLoneLines(std::vector<CDocParagraph>& paragraphs) {
         std::vector<double> sizes;
         size_t letters[3] = {0, 0, 0};
+        size_t counts[3] = {0, 0, 0};
         for (const CDocParagraph& paragraph : paragraphs) {
-            if (paragraph.FamilyFound && paragraph.Family != TDocFontFamily::Mono) {
-                sizes.push_back(paragraph.FontSize);
+            if (paragraph.FamilyFound) {
                 letters[static_cast<int>(paragraph.Family)] += paragraph.Text().size();
+                counts[static_cast<int>(paragraph.Family)]++;
+                if (paragraph.Family != TDocFontFamily::Mono) {
+                    sizes.push_back(paragraph.FontSize);
+                }
             }
         }
-        const auto lone = [](const CDocParagraph& paragraph) {
-            return paragraph.FamilyFound && paragraph.Family == TDocFontFamily::Mono && paragraph.Lines.size() == 1;
-        };
-        const auto mono = std::count_if(paragraphs.begin(), paragraphs.end(), [](const CDocParagraph& paragraph) {
-            return paragraph.FamilyFound && paragraph.Family == TDocFontFamily::Mono;
-        });
-        if (mono != 1 || sizes.size() < leastFaceNeighbours ||
-            std::none_of(paragraphs.begin(), paragraphs.end(), lone)) {
+        if (sizes.size() < leastFaceNeighbours) {
             return;
         }
-        const auto family = static_cast<TDocFontFamily>(std::max_element(letters, letters + 3) - letters);
+        const auto serif = static_cast<int>(TDocFontFamily::Serif);
+        const auto sans = static_cast<int>(TDocFontFamily::Sans);
+        const int family = letters[sans] > letters[serif] ? sans : serif;
+        const int other = family == sans ? serif : sans;
         std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+        const double size = sizes[sizes.size() / 2];
+        const auto oneLine = [](const CDocParagraph& paragraph, int face) {
+            return paragraph.FamilyFound && static_cast<int>(paragraph.Family) == face && paragraph.Lines.size() == 1;
+        };
+        const auto plain = [size](const CDocParagraph& paragraph) {
+            const auto styled = [](const CDocWord& word) { return word.Bold || word.Italic; };
+            return !paragraph.Bold && !paragraph.Italic && std::abs(paragraph.FontSize - size) < sizeLeeway &&
+                   std::none_of(paragraph.Lines[0].Words.begin(), paragraph.Lines[0].Words.end(), styled);
+        };
+        const bool settleOther =
+                counts[family] >= leastFaceNeighbours && letters[other] * otherFaceLetterShare <= letters[family];
         for (CDocParagraph& paragraph : paragraphs) {
-            if (lone(paragraph)) {
-                paragraph.Family = family;
-                paragraph.FontSize = sizes[sizes.size() / 2];
+            const bool loneMono = counts[static_cast<int>(TDocFontFamily::Mono)] == 1 &&
+                                  oneLine(paragraph, static_cast<int>(TDocFontFamily::Mono));
+            const bool loneOther = settleOther && oneLine(paragraph, other) && plain(paragraph);
+            if (loneMono || loneOther) {
+                paragraph.Family = static_cast<TDocFontFamily>(family);
+                paragraph.FontSize = size;
             }
         }
     }
@@ -1009,7 +1066,9 @@ private:
     // The picture at whose edge the rectangle stands, or -1: under or over
     // it within its width, or beside it within its height, no farther than
     // a chart writes the figures of its axes from its drawing, or on it.
-    // The picture's edge is that of its labelled rectangle, where it has one.
+    // The picture's edge is that of its labelled rectangle, where it has one;
+    // a label may stand over the labels taken (an axis's title beside its
+    // scale), not over the drawing.
     int PictureAtEdge(const std::vector<CPlacedItem>& items, const OxObj::CRect& rect) const {
         const int reach = resolution / 4;
         const int overlap = resolution / 50;
@@ -1017,15 +1076,18 @@ private:
             if (!std::holds_alternative<CDocPicture>(items[p].Item) || items[p].Rect.IsEmpty()) {
                 continue;
             }
-            const OxObj::CRect picture = Joined(items[p].Rect, items[p].Labelled);
+            const OxObj::CRect& drawing = items[p].Rect;
+            const OxObj::CRect picture = Joined(drawing, items[p].Labelled);
             const int slackX = picture.Width() / 20;
             const int slackY = picture.Height() / 20;
             const bool across = rect.left >= picture.left - slackX && rect.right <= picture.right + slackX;
             const bool along = rect.top >= picture.top - slackY && rect.bottom <= picture.bottom + slackY;
             const int vertical = std::max(rect.top - picture.bottom, picture.top - rect.bottom);
             const int horizontal = std::max(rect.left - picture.right, picture.left - rect.right);
-            if ((across && along) || (across && vertical >= -overlap && vertical <= reach) ||
-                (along && horizontal >= -overlap && horizontal <= reach)) {
+            const int offDrawingVertically = std::max(rect.top - drawing.bottom, drawing.top - rect.bottom);
+            const int offDrawingHorizontally = std::max(rect.left - drawing.right, drawing.left - rect.right);
+            if ((across && along) || (across && offDrawingVertically >= -overlap && vertical <= reach) ||
+                (along && offDrawingHorizontally >= -overlap && horizontal <= reach)) {
                 return static_cast<int>(p);
             }
         }
@@ -1089,6 +1151,7 @@ private:
             }
             return run;
         };
+        SplitLeadingLabels(items);
         std::vector<CRun> runs;
         for (size_t i = 0; i < items.size();) {
             size_t end = i + 1;
@@ -1135,6 +1198,46 @@ private:
             if (picture >= 0 && charts[static_cast<size_t>(picture)]) {
                 items[i].TextType = pictureTextType;
             }
+        }
+    }
+
+    // A paragraph at a picture's edge whose first lines are a chart's labels
+    // (its years, its axis's title), set apart from the lines after them by
+    // more white than a line is high (the caption under the chart that the
+    // reading joined to them), is two: the labels go on as a paragraph of
+    // their own, before the rest, in the same block.
+    void SplitLeadingLabels(std::vector<CPlacedItem>& items) const {
+        for (size_t i = 0; i < items.size(); i++) {
+            auto* paragraph = std::get_if<CDocParagraph>(&items[i].Item);
+            if (paragraph == nullptr || items[i].Block < 0 || items[i].TextType == pictureTextType ||
+                paragraph->Lines.size() < 2) {
+                continue;
+            }
+            const std::vector<CDocLine>& lines = paragraph->Lines;
+            size_t labels = 0;
+            while (labels < lines.size() && !lines[labels].Words.empty() &&
+                   (IsLabelLine(lines[labels]) ||
+                    std::all_of(lines[labels].Words.begin(), lines[labels].Words.end(), IsFigureWord))) {
+                labels++;
+            }
+            if (labels == 0 || labels == lines.size() ||
+                lines[labels].Rect.top - lines[labels - 1].Rect.bottom <= lines[labels - 1].Rect.Height()) {
+                continue;
+            }
+            CDocParagraph head = *paragraph;
+            head.Lines.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(labels));
+            head.Rect = LinesRect(head.Lines);
+            if (PictureAtEdge(items, head.Rect) < 0) {
+                continue;
+            }
+            paragraph->Lines.erase(paragraph->Lines.begin(),
+                                   paragraph->Lines.begin() + static_cast<std::ptrdiff_t>(labels));
+            paragraph->Rect = LinesRect(paragraph->Lines);
+            CPlacedItem rest = items[i];
+            rest.Rect = paragraph->Rect;
+            items[i].Item = std::move(head);
+            items[i].Rect = std::get<CDocParagraph>(items[i].Item).Rect;
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
         }
     }
 
@@ -1671,10 +1774,7 @@ private:
         if (caption.Lines.empty()) {
             return false;
         }
-        caption.Rect = OxObj::CRect();
-        for (const CDocLine& line : caption.Lines) {
-            caption.Rect = Joined(caption.Rect, line.Rect);
-        }
+        caption.Rect = LinesRect(caption.Lines);
         caption.LinePitch = 0;
         caption.LeftIndent = caption.RightIndent = caption.FirstLineIndent = caption.SpaceBefore = 0;
         caption.Alignment = TDocAlignment::Left;
@@ -1692,10 +1792,7 @@ private:
                 continue;
             }
             auto& paragraph = std::get<CDocParagraph>(items[i].Item);
-            paragraph.Rect = OxObj::CRect();
-            for (const CDocLine& line : paragraph.Lines) {
-                paragraph.Rect = Joined(paragraph.Rect, line.Rect);
-            }
+            paragraph.Rect = LinesRect(paragraph.Lines);
             items[i].Rect = paragraph.Rect;
             GiveFace(paragraph);
         }
@@ -2416,11 +2513,32 @@ private:
                 }
                 continue;
             }
+            if (!IsAnchoredPicture(items[index]) && IsCaptionOfAnchoredPicture(items, k)) {
+                // Out of the flow with its picture, which text wraps: no column beside the text (the
+                // caption of a picture beside a picture sets the two side by side).
+                continue;
+            }
             if (ReachesBeyond(later, first, slack, column) && later.top >= first.top - first.Height()) {
                 return true;
             }
         }
         return false;
+    }
+
+    // Whether items[index] stands out of the flow close under or over a picture anchored at its place,
+    // within its width (its caption).
+    static bool IsCaptionOfAnchoredPicture(const std::vector<CPlacedItem>& items, size_t index) {
+        const OxObj::CRect& caption = items[index].Rect;
+        if (!items[index].Floating) {
+            return false;
+        }
+        return std::any_of(items.begin(), items.end(), [&caption](const CPlacedItem& picture) {
+            const OxObj::CRect& rect = picture.Rect;
+            const int slack = rect.Width() / 20;
+            return IsAnchoredPicture(picture) && caption.left >= rect.left - slack &&
+                   caption.right <= rect.right + slack &&
+                   std::max(caption.top - rect.bottom, rect.top - caption.bottom) <= caption.Height();
+        });
     }
 
     // Whether the later item meets the column where the first item does not reach, beyond its edges
@@ -2579,8 +2697,45 @@ private:
                            [foot](const CPlacedItem& item) { return item.Rect.IsEmpty() || item.Rect.top >= foot; });
     }
 
+    // Whether items[index] is the page's last line: nothing of the flow with a place on the page is
+    // read after it, and nothing read before it reaches below its top (a caption under a picture
+    // beside the text that goes on under both is none).
+    static bool EndsThePage(const std::vector<CPlacedItem>& items, size_t index,
+                            const std::vector<CDocSection>& sections) {
+        const int top = items[index].Rect.top;
+        const bool below = std::any_of(sections.begin(), sections.end(), [top](const CDocSection& section) {
+            return std::any_of(section.Columns.begin(), section.Columns.end(), [top](const CDocColumn& column) {
+                return std::any_of(column.Items.begin(), column.Items.end(),
+                                   [top](const CDocItem& item) { return CPageLayout::RectOf(item).bottom > top; });
+            });
+        });
+        return !below && std::all_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                                     [](const CPlacedItem& later) { return later.Floating || later.Rect.IsEmpty(); });
+    }
+
     // The lines a heading over some of the columns (a title and its byline) may have.
     static constexpr size_t headingLines = 4;
+
+    // Whether the item is a picture anchored at its place inside the section's columns and across two
+    // or more of them, each of which runs on above and below it (a photograph set on the gutter with
+    // the text of both columns wrapped round it): it stands out of the flow of columns that stay side
+    // by side.
+    static bool IsSetIntoColumns(const CPlacedItem& placed, const CDocSection& section) {
+        if (!IsAnchoredPicture(placed)) {
+            return false;
+        }
+        size_t met = 0;
+        for (const CDocColumn& column : section.Columns) {
+            if (column.Rect.IsEmpty() || !Overlap(placed.Rect, column.Rect)) {
+                continue;
+            }
+            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= placed.Rect.bottom) {
+                return false;
+            }
+            met++;
+        }
+        return met > 1;
+    }
 
     // Whether the column holds only a few lines of text, a heading that the columns under it start
     // below, besides pictures placed at their page position (the drop cap of the text under it).
@@ -2853,6 +3008,15 @@ private:
                 continue;
             }
             meet();
+            if (frames && overlapping > 1 && IsSetIntoColumns(placed, section)) {
+                // At its place, the text of the columns it meets wrapped round it: it shapes no column.
+                const auto first = std::find_if(section.Columns.begin(), section.Columns.end(),
+                                                [&placed](const CDocColumn& column) {
+                                                    return !column.Rect.IsEmpty() && Overlap(placed.Rect, column.Rect);
+                                                });
+                first->Items.push_back(std::move(placed.Item));
+                continue;
+            }
             if (overlapping > 1 && JoinColumnsAbove(section, placed.Rect)) {
                 meet();
             }
@@ -2862,11 +3026,13 @@ private:
                 target->Items.push_back(std::move(placed.Item));
                 continue;
             }
-            if (frames && overlapping <= 1 && section.Columns.size() > 1 && IsFootLine(items, i, section)) {
+            if (frames && section.Columns.size() > 1 && IsFootLine(items, i, section) &&
+                (overlapping <= 1 || EndsThePage(items, i, sections))) {
                 // A running foot under the columns: where it stands, out of the flow of the column it
                 // meets, which a document's face may set a little longer than the page. One under
                 // the gutter or past the last column's edge (a page number at the corner) goes with
-                // the last column.
+                // the last column, and so does the page's last line across the gutter (a heading
+                // across the columns over text under them starts a section of its own).
                 Frame(placed.Item, placed.Rect);
                 (overlapping == 1 ? target : &section.Columns.back())->Items.push_back(std::move(placed.Item));
                 continue;
@@ -3018,7 +3184,8 @@ std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPag
         }
         // What the builder measures of each word and letter of the block:
         // the ink's height, the strokes of a word long enough to tell them
-        // and the slant of one whose strokes show, the feet of the stems.
+        // (their width and their thickness each way) and the slant of one
+        // whose strokes show, the feet of the stems.
         std::vector<CDocLine> lines;
         for (int l = 0; l < text->GetLineCount(); l++) {
             lines.push_back(LineOfHostLine(text->GetLine(l)));
@@ -3027,8 +3194,12 @@ std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPag
         CFontFamilyFinder::FootOfStems(lines, ink);
         for (const CDocLine& line : lines) {
             for (const CDocWord& word : line.Words) {
-                if (CFontStyleFinder::Measurable(word) && ink.StrokeWidth(word.Rect) > 0) {
-                    ink.Slant(word.Rect);
+                if (!CFontStyleFinder::Measurable(word)) {
+                    continue;
+                }
+                ink.StrokeContrast(word.Rect);
+                if (ink.StrokeWidth(word.Rect) > 0) {
+                    CFontStyleFinder::MeasureLean(word.Rect, ink);
                 }
             }
         }

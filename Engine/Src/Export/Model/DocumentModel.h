@@ -201,6 +201,16 @@ struct CDocPicture {
     // Though its column leaves room beside it, no text passes beside it: one reaching across the
     // columns with no text beside it on the page, which every column's text passes above and below.
     bool ClearBeside = false;
+    // Where text passes beside it: the white the page keeps between the picture and the text round
+    // it on each side (pixels), so that the document's text keeps off the picture by as much; 0 on a
+    // side with no text close to it. The white above is not kept by the documents: the text over the
+    // picture comes down to it by its own lines, and one that a document's face sets a little lower
+    // than the page would be caught in that white and squeezed beside the picture. A line within it
+    // is read as one beside the picture, which the document's text may wrap round it.
+    int GapLeft = 0;
+    int GapRight = 0;
+    int GapTop = 0;
+    int GapBottom = 0;
 };
 
 struct CDocBarcode {

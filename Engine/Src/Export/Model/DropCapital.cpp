@@ -30,20 +30,28 @@ bool IsLetter(char16_t code) {
 
 // The median height of the block's lines of more than one word, 0 when there
 // is none (a block of single words tells no line height a capital outgrows).
-int LineHeight(const std::vector<std::vector<CDocLine>>& paragraphs) {
-    std::vector<int> heights;
-    for (const std::vector<CDocLine>& lines : paragraphs) {
-        for (const CDocLine& line : lines) {
-            if (line.Words.size() > 1 && !line.Rect.IsEmpty()) {
-                heights.push_back(line.Rect.Height());
-            }
+void AddLineHeights(const std::vector<CDocLine>& lines, std::vector<int>& heights) {
+    for (const CDocLine& line : lines) {
+        if (line.Words.size() > 1 && !line.Rect.IsEmpty()) {
+            heights.push_back(line.Rect.Height());
         }
     }
+}
+
+int MedianHeight(std::vector<int>& heights) {
     if (heights.empty()) {
         return 0;
     }
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     return heights[heights.size() / 2];
+}
+
+int LineHeight(const std::vector<std::vector<CDocLine>>& paragraphs) {
+    std::vector<int> heights;
+    for (const std::vector<CDocLine>& lines : paragraphs) {
+        AddLineHeights(lines, heights);
+    }
+    return MedianHeight(heights);
 }
 
 bool IsCapitalWord(const CDocWord& word, int lineHeight) {
@@ -215,6 +223,30 @@ std::vector<CDropCapital::CJoined> CDropCapital::Join(std::vector<std::vector<CD
     }
     RemoveLines(paragraphs, emptied);
     return joined;
+}
+
+bool CDropCapital::JoinApart(const CDocLine& capital, CDocParagraph& paragraph) {
+    if (capital.Words.size() != 1 || paragraph.Lines.empty()) {
+        return false;
+    }
+    // The capital's line of one word tells no line height: the paragraph's
+    // lines do. Its lines are taken only when the capital joins them.
+    std::vector<int> heights;
+    AddLineHeights(paragraph.Lines, heights);
+    const int lineHeight = MedianHeight(heights);
+    const CDocWord& letter = capital.Words.front();
+    if (lineHeight <= 0 || !IsCapitalWord(letter, lineHeight) ||
+        !StandsBeside(paragraph.Lines.front(), letter, lineHeight)) {
+        return false;
+    }
+    std::vector<std::vector<CDocLine>> lines{{capital}};
+    lines.push_back(std::move(paragraph.Lines));
+    const CJoined joined = MoveCapital(lines, {0, 0}, {1, 0}, lineHeight);
+    paragraph.Lines = std::move(lines[1]);
+    std::vector<CDocParagraph> one{std::move(paragraph)};
+    Widen(one, {joined});
+    paragraph = std::move(one.front());
+    return true;
 }
 
 void CDropCapital::Widen(std::vector<CDocParagraph>& paragraphs, const std::vector<CJoined>& joined) {

@@ -37,6 +37,12 @@ public:
     // left edge, as the page sets it, and not indented by the capital's width:
     // its first line and its rectangle reach there (the word keeps its ink).
     static void Widen(std::vector<CDocParagraph>& paragraphs, const std::vector<CJoined>& joined);
+
+    // A drop capital that the layout set apart as a text block of its own (a
+    // line of its one word) joins the paragraph whose first line stands
+    // beside it, as one read in the paragraph's own block does; the paragraph
+    // then starts at the capital's left edge. Returns whether it joined.
+    static bool JoinApart(const CDocLine& capital, CDocParagraph& paragraph);
 };
 
 } // namespace Engine::Export

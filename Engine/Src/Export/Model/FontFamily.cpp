@@ -1,11 +1,13 @@
 #include "FontFamily.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <optional>
 
 #include "FontSizeMeter.h"
+#include "FontStyle.h"
 #include "TextWidthMeter.h"
 
 namespace Engine::Export {
@@ -41,6 +43,37 @@ constexpr double monoPitchShare = 0.6;
 constexpr double serifFoot = 1.3;
 // Stems needed before the serifs decide.
 constexpr size_t leastStems = 3;
+// The thickness of a face's horizontal strokes for its vertical ones (the
+// middle of its words'), at or below which it has serifs and at or above
+// which it has none: a face with serifs draws hairlines a third to a half as
+// thick as its stems, which blur and its serifs' ink lift to 0.45 to 0.62 on
+// scans of 200 and 300 dpi, grey or black-and-white, bold or not; a face
+// without serifs draws its bars and bowls about as thick as its stems, 0.75
+// and more, and in bold, whose stems thicken more than its bars, 0.69 and
+// more. Between the two the strokes do not tell.
+constexpr double serifContrast = 0.62;
+constexpr double sansContrast = 0.69;
+// Words whose strokes are measured before they tell the face.
+constexpr size_t leastContrastWords = 2;
+// The runs of ink across a word's strokes whose mean is taken for the
+// strokes' thickness, as shares of the runs from the thinnest: the thinnest
+// tenth are the ends of strokes and the specks of the scan, past the middle
+// the runs along the strokes and across curves cut at a slant count, which
+// are no strokes' thickness. A mean, not one rank: on a black-and-white scan
+// every run is a whole number of pixels.
+constexpr double thinnestStrokes = 0.1;
+constexpr double thickStrokes = 0.5;
+// The share of a word box's pixels, from the darkest, taken for the ink's
+// grey and, from the lightest, for the paper's; and the darkness of ink, as
+// a share of the ink's, from which a pixel is of a stroke.
+constexpr double inkRank = 0.01;
+constexpr double paperRank = 0.1;
+constexpr double strokeDarkness = 0.25;
+// The least difference in grey between the ink and the paper of a word
+// whose strokes are measured, and the least number of strokes across each
+// way.
+constexpr int leastInkContrast = 64;
+constexpr size_t leastStrokes = 8;
 // Letters the lines need for their widths to tell the face where no foot can
 // be measured: about a line of body text.
 constexpr size_t leastWidthLetters = 60;
@@ -328,8 +361,29 @@ bool NameHasAny(const std::string& name, std::initializer_list<const char*> part
     return false;
 }
 
+// The thickness of the lines' horizontal strokes for their vertical ones:
+// the middle of their words' (of those long enough to measure); nothing when
+// too few words show their strokes.
+std::optional<double> StrokeContrastOfLines(const std::vector<CDocLine>& lines, const CPageInk& page) {
+    std::vector<double> contrasts;
+    for (const CDocLine& line : lines) {
+        for (const CDocWord& word : line.Words) {
+            if (CFontStyleFinder::Measurable(word)) {
+                if (const double contrast = page.StrokeContrast(word.Rect); contrast > 0) {
+                    contrasts.push_back(contrast);
+                }
+            }
+        }
+    }
+    if (contrasts.size() < leastContrastWords) {
+        return std::nullopt;
+    }
+    return Median(contrasts);
+}
+
 // The face of lines not of one width: by the feet of their stems, else by
-// the widths of their lines.
+// the widths of their lines where they are long enough, else by the
+// thickness of their strokes.
 CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const CPageInk& page, int resolution) {
     const std::optional<double> foot = CFontFamilyFinder::FootOfStems(lines, page);
     if (foot) {
@@ -338,10 +392,20 @@ CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const 
     // No foot could be measured: the lines' widths tell, when there are
     // letters enough for them to.
     const double lean = SerifWidthLean(lines, resolution);
-    if (lean == 0 || LetterCount(lines) < leastWidthLetters) {
-        return {TDocFontFamily::Serif, 0, false};
+    if (lean != 0 && LetterCount(lines) >= leastWidthLetters) {
+        return {lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans, 0, true, lean};
     }
-    return {lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans, 0, true, lean};
+    // A line of a few words (a running head, a byline): its strokes tell
+    // where they are clearly of one face or the other.
+    if (const std::optional<double> contrast = StrokeContrastOfLines(lines, page)) {
+        if (*contrast <= serifContrast) {
+            return {TDocFontFamily::Serif};
+        }
+        if (*contrast >= sansContrast) {
+            return {TDocFontFamily::Sans};
+        }
+    }
+    return {TDocFontFamily::Serif, 0, false};
 }
 
 // The face most letters of the paragraphs that tell theirs are in; nothing
@@ -464,6 +528,83 @@ double CFontFamilyFinder::FootShare(const CPageRaster& page, const OxObj::CRect&
         foot = std::max(foot, LongestRun(page, left, right, y));
     }
     return 1.0 * foot / stem;
+}
+
+double CFontFamilyFinder::StrokeContrast(const CPageRaster& page, const OxObj::CRect& word) {
+    OxObj::CRect rect = word;
+    rect.Intersect(rect, OxObj::CRect(0, 0, page.Width(), page.Height()));
+    if (rect.IsEmpty()) {
+        return 0;
+    }
+    const int width = rect.Width();
+    const int height = rect.Height();
+    std::vector<unsigned char> greys;
+    greys.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::array<size_t, 256> counts{}; // of the pixels of each grey
+    for (int y = rect.top; y < rect.bottom; y++) {
+        for (int x = rect.left; x < rect.right; x++) {
+            greys.push_back(static_cast<unsigned char>(page.GreyAt(x, y)));
+            counts[greys.back()]++;
+        }
+    }
+    // The ink's grey and the paper's, from the word's own pixels: a scan's
+    // paper need not be white, nor its ink black.
+    const auto rank = [&counts, &greys](double share) {
+        const auto place = static_cast<size_t>(share * static_cast<double>(greys.size() - 1));
+        size_t passed = 0;
+        int grey = 0;
+        while (passed + counts[static_cast<size_t>(grey)] <= place) {
+            passed += counts[static_cast<size_t>(grey++)];
+        }
+        return grey;
+    };
+    const int ink = rank(inkRank);
+    const int paper = rank(1 - paperRank);
+    if (paper - ink < leastInkContrast) {
+        return 0;
+    }
+    std::array<double, 256> darknessOf{}; // of each grey, as a share of the ink's
+    for (int grey = 0; grey < 256; grey++) {
+        darknessOf[static_cast<size_t>(grey)] = std::clamp(static_cast<double>(paper - grey) / (paper - ink), 0.0, 1.0);
+    }
+    // The ink across each run of stroke pixels along a row (across a stem)
+    // and along a column (across a bar, a bowl's top, a serif).
+    const auto runs = [&](int count, int length, auto at) {
+        std::vector<double> inks;
+        for (int i = 0; i < count; i++) {
+            double run = 0;
+            for (int j = 0; j <= length; j++) {
+                const double dark = j < length ? darknessOf[greys[at(i, j)]] : 0;
+                if (dark > strokeDarkness) {
+                    run += dark;
+                } else if (run > 0) {
+                    inks.push_back(run);
+                    run = 0;
+                }
+            }
+        }
+        return inks;
+    };
+    const auto w = static_cast<size_t>(width);
+    std::vector<double> across =
+            runs(height, width, [w](int y, int x) { return static_cast<size_t>(y) * w + static_cast<size_t>(x); });
+    std::vector<double> down =
+            runs(width, height, [w](int x, int y) { return static_cast<size_t>(y) * w + static_cast<size_t>(x); });
+    if (across.size() < leastStrokes || down.size() < leastStrokes) {
+        return 0;
+    }
+    const auto thickness = [](std::vector<double>& inks) {
+        std::sort(inks.begin(), inks.end());
+        const auto from = static_cast<size_t>(thinnestStrokes * static_cast<double>(inks.size()));
+        const auto to = std::max(from + 1, static_cast<size_t>(thickStrokes * static_cast<double>(inks.size())));
+        double sum = 0;
+        for (size_t i = from; i < to; i++) {
+            sum += inks[i];
+        }
+        return sum / static_cast<double>(to - from);
+    };
+    const double stems = thickness(across);
+    return stems > 0 ? thickness(down) / stems : 0;
 }
 
 CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>& lines, const CPageInk* page,

@@ -9,8 +9,11 @@
 // between them. Serifs: the stems of "l", "I", "i", "n", "m", "h" and "r" end on
 // the base line in a foot clearly wider than the stem itself, which a face
 // without serifs does not have. Figures do not tell: most proportional
-// faces set them at one width too. A face named by the document (born-digital
-// text) is known by its name.
+// faces set them at one width too. Where too few stems show (a running head,
+// a byline of a few words), the strokes tell: a face with serifs draws its
+// horizontal strokes much thinner than its stems (hairlines), a face without
+// draws them about as thick. A face named by the document (born-digital text)
+// is known by its name.
 #pragma once
 
 #include <optional>
@@ -47,6 +50,11 @@ public:
     // How many times as wide as its stem the letter's foot is on the page, or
     // 0 when the letter is too small to tell.
     static double FootShare(const CPageRaster& page, const OxObj::CRect& letter);
+    // How thick the horizontal strokes of the word's ink are for its vertical
+    // ones, each taken as the ink across the stroke (so that blur, which
+    // widens a hairline and lightens it, does not thicken it), or 0 when the
+    // word shows too little ink to tell.
+    static double StrokeContrast(const CPageRaster& page, const OxObj::CRect& word);
     // Paragraphs whose feet do not tell their face take together the face whose
     // widths their lines fit better. Paragraphs whose own letters do not tell
     // it take the face most letters of the others are found in (a running

@@ -75,6 +75,18 @@ std::optional<double> CFontSizeMeter::EmOfWord(const CDocWord& word, double blur
     return std::max(1.0, height) / share;
 }
 
+bool CFontSizeMeter::RisesOnlyByT(const CDocWord& word) {
+    bool t = false;
+    for (char16_t code : word.Text) {
+        if (code == u't') {
+            t = true;
+        } else if (IsRising(code) || code == u'j') {
+            return false;
+        }
+    }
+    return t;
+}
+
 double CFontSizeMeter::PointsOfLines(const std::vector<CDocLine>& lines, int resolution) {
     std::vector<double> ems;
     std::vector<double> lineEms;

@@ -37,6 +37,10 @@ public:
     // page's scan widened the box (not taken off an ink height measured on
     // the page).
     static std::optional<double> EmOfWord(const CDocWord& word, double blur);
+
+    // Whether the word's only letter above the x-height is a "t", which many
+    // faces set well short of the ascender line: its em measures small.
+    static bool RisesOnlyByT(const CDocWord& word);
     // The point size of the lines (rounded to half points within the sizes a
     // document can hold), or 0 when they have no measurable word or height.
     static double PointsOfLines(const std::vector<CDocLine>& lines, int resolution);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "FontSizeMeter.h"
@@ -46,6 +47,12 @@ constexpr size_t leastMeasuredLetters = 3;
 constexpr double slants[] = {-0.1, 0.0, 0.1, 0.2, 0.3};
 // A word whose ink stands most upright sheared back by at least this slant leans.
 constexpr double italicSlant = 0.15;
+// A leaning word among words that stand upright is italic only when sheared
+// back its columns are this share more uneven than as it stands: the words of
+// italic bylines, captions and names on blurred scans of 200 and 300 dpi
+// measured 0.17 to 0.2 more, upright words whose "W", "w" or "y" alone leans
+// ("Week", "every", "were") up to 0.06, and "Was" under a large "W" 0.13.
+constexpr double clearLeanGain = 0.15;
 
 // The stroke shares that weigh words: the middle one (regular weight) and
 // the share from which a word of a regular paragraph is bold.
@@ -84,6 +91,28 @@ OxObj::CRect InsidePage(const OxObj::CRect& word, const CPageRaster& page) {
 }
 
 
+// The measured words nearest before and after word i in its group
+// (`groupOf` each word's: its paragraph, its line); words.size() where there
+// is none.
+std::pair<size_t, size_t> MeasuredBeside(const std::vector<bool>& measured, const std::vector<size_t>& groupOf,
+                                         size_t i) {
+    const size_t none = measured.size();
+    std::pair<size_t, size_t> beside = {none, none};
+    for (size_t j = i; j-- > 0 && groupOf[j] == groupOf[i];) {
+        if (measured[j]) {
+            beside.first = j;
+            break;
+        }
+    }
+    for (size_t j = i + 1; j < measured.size() && groupOf[j] == groupOf[i]; j++) {
+        if (measured[j]) {
+            beside.second = j;
+            break;
+        }
+    }
+    return beside;
+}
+
 // The style of words too short to measure from the words beside them in
 // their paragraph (`paragraphOf` each word's): the "A" opening a bold title
 // takes the title's bold, not the weight of the running head above it.
@@ -93,20 +122,9 @@ void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& mea
         if (measured[i]) {
             continue;
         }
-        const CDocWord* before = nullptr;
-        const CDocWord* after = nullptr;
-        for (size_t j = i; j-- > 0 && paragraphOf[j] == paragraphOf[i];) {
-            if (measured[j]) {
-                before = words[j];
-                break;
-            }
-        }
-        for (size_t j = i + 1; j < words.size() && paragraphOf[j] == paragraphOf[i]; j++) {
-            if (measured[j]) {
-                after = words[j];
-                break;
-            }
-        }
+        const auto [first, second] = MeasuredBeside(measured, paragraphOf, i);
+        const CDocWord* before = first < words.size() ? words[first] : nullptr;
+        const CDocWord* after = second < words.size() ? words[second] : nullptr;
         if (before != nullptr && after != nullptr) {
             words[i]->Bold = before->Bold && after->Bold;
             words[i]->Italic = before->Italic && after->Italic;
@@ -117,6 +135,88 @@ void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& mea
         }
     }
 }
+
+// Which measured words lean (are italic), from their slants on the page.
+// A word leaning less than an italic face but more than an upright one does
+// not tell its own lean (on a blurred or thresholded scan a word of an italic
+// caption measures so now and then): it takes the lean of most of its
+// paragraph's words that tell theirs. A word leaning among words of its
+// paragraph that stand upright is italic where it leans clearly, or where
+// the measured word next to it on its line does (a line of authors' names in
+// italic under a title).
+std::vector<bool> ItalicWords(const std::vector<CDocWord*>& words, const std::vector<bool>& measured,
+                              const std::vector<size_t>& paragraphOf, const std::vector<size_t>& lineOf,
+                              size_t paragraphs, const CPageInk& page) {
+    std::vector<double> slantOf(words.size(), 0);
+    std::vector<int> italicLean(paragraphs, 0); // words leaning, less those upright
+    std::vector<bool> clearlyLeaning(words.size(), false);
+    for (size_t i = 0; i < words.size(); i++) {
+        if (measured[i]) {
+            slantOf[i] = page.Slant(words[i]->Rect);
+            italicLean[paragraphOf[i]] += slantOf[i] >= italicSlant ? 1 : slantOf[i] <= 0 ? -1 : 0;
+            clearlyLeaning[i] = slantOf[i] >= italicSlant && page.LeanGain(words[i]->Rect) >= clearLeanGain;
+        }
+    }
+    std::vector<bool> italic(words.size(), false);
+    for (size_t i = 0; i < words.size(); i++) {
+        if (!measured[i]) {
+            continue;
+        }
+        if (slantOf[i] > 0 && slantOf[i] < italicSlant) {
+            italic[i] = italicLean[paragraphOf[i]] > 0;
+        } else if (slantOf[i] >= italicSlant) {
+            const auto [before, after] = MeasuredBeside(measured, lineOf, i);
+            const bool amongLeaning = italicLean[paragraphOf[i]] - 1 > 0; // its paragraph's other words
+            italic[i] = amongLeaning || clearlyLeaning[i] || (before < words.size() && clearlyLeaning[before]) ||
+                        (after < words.size() && clearlyLeaning[after]);
+        }
+    }
+    return italic;
+}
+
+// The dark pixels inside a word's box, read once, sheared back by slants:
+// where the word's stems stand upright its columns of ink are the most
+// uneven (the stems pile up in few columns).
+class CWordShear {
+public:
+    CWordShear(const OxObj::CRect& word, const CPageRaster& page) : rect(InsidePage(word, page)) {
+        for (int y = rect.top; y < rect.bottom; y++) {
+            for (int x = rect.left; x < rect.right; x++) {
+                if (page.IsDark(x, y)) {
+                    ink.push_back({x - rect.left, rect.bottom - 1 - y});
+                }
+            }
+        }
+    }
+
+    // The sum of the squared counts of the columns of ink with every row
+    // shifted back by the slant (shift per pixel up) times its height above
+    // the bottom row; 0 when the box shows no ink.
+    double Unevenness(double slant) const {
+        if (ink.empty()) {
+            return 0;
+        }
+        const int reach = static_cast<int>(std::ceil(std::abs(slant) * rect.Height()));
+        std::vector<long> columns(static_cast<size_t>(rect.Width() + 2 * reach + 1), 0);
+        for (const CInk& dot : ink) {
+            columns[static_cast<size_t>(dot.x - std::lround(slant * dot.above) + reach)]++;
+        }
+        double score = 0;
+        for (long count : columns) {
+            score += static_cast<double>(count) * count;
+        }
+        return score;
+    }
+
+private:
+    // A dark pixel's column and its height above the bottom row.
+    struct CInk {
+        int x;
+        int above;
+    };
+    OxObj::CRect rect;
+    std::vector<CInk> ink;
+};
 
 } // namespace
 
@@ -162,37 +262,14 @@ double CFontStyleFinder::StrokeWidth(const OxObj::CRect& word, const CPageRaster
 }
 
 double CFontStyleFinder::Slant(const OxObj::CRect& word, const CPageRaster& page) {
-    const OxObj::CRect rect = InsidePage(word, page);
-    if (rect.IsEmpty()) {
+    if (InsidePage(word, page).IsEmpty()) {
         return 0;
     }
-    // The word's ink, read once: each dark pixel's column and its height above the bottom row.
-    struct CInk {
-        int x;
-        int above;
-    };
-    std::vector<CInk> ink;
-    for (int y = rect.top; y < rect.bottom; y++) {
-        for (int x = rect.left; x < rect.right; x++) {
-            if (page.IsDark(x, y)) {
-                ink.push_back({x - rect.left, rect.bottom - 1 - y});
-            }
-        }
-    }
-    const int height = rect.Height();
+    const CWordShear shear(word, page);
     double bestSlant = 0;
     double bestScore = -1;
     for (double slant : slants) {
-        // Columns of ink with every row shifted back by the slant times its height above the bottom.
-        const int reach = static_cast<int>(std::ceil(std::abs(slant) * height));
-        std::vector<long> columns(static_cast<size_t>(rect.Width() + 2 * reach + 1), 0);
-        for (const CInk& dot : ink) {
-            columns[static_cast<size_t>(dot.x - std::lround(slant * dot.above) + reach)]++;
-        }
-        double score = 0;
-        for (long count : columns) {
-            score += static_cast<double>(count) * count;
-        }
+        const double score = shear.Unevenness(slant);
         if (score > bestScore) {
             bestScore = score;
             bestSlant = slant;
@@ -201,22 +278,38 @@ double CFontStyleFinder::Slant(const OxObj::CRect& word, const CPageRaster& page
     return bestSlant;
 }
 
+double CFontStyleFinder::LeanGain(const OxObj::CRect& word, const CPageRaster& page, double slant) {
+    const CWordShear shear(word, page);
+    const double upright = shear.Unevenness(0);
+    return upright > 0 ? shear.Unevenness(slant) / upright - 1 : 0;
+}
+
+void CFontStyleFinder::MeasureLean(const OxObj::CRect& word, const CPageInk& page) {
+    if (page.Slant(word) >= italicSlant) {
+        page.LeanGain(word);
+    }
+}
+
 void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page, int resolution) {
     std::vector<CDocWord*> words;
     std::vector<size_t> paragraphOf; // of each word
+    std::vector<size_t> lineOf;      // of each word, counted over the paragraphs
     std::vector<double> shares;
     std::vector<bool> measured;
     std::vector<double> measuredShares;
+    size_t lines = 0;
     for (size_t p = 0; p < paragraphs.size(); p++) {
         CDocParagraph* paragraph = paragraphs[p];
         const double em = paragraph->FontSize * resolution / 72.0;
         for (CDocLine& line : paragraph->Lines) {
+            lines++;
             for (CDocWord& word : line.Words) {
                 const bool measurable = Measurable(word);
                 const double share =
                         measurable ? StrokeShare(word, page, em) / (InCapitals(word) ? capitalsStrokes : 1.0) : 0;
                 words.push_back(&word);
                 paragraphOf.push_back(p);
+                lineOf.push_back(lines);
                 shares.push_back(share);
                 measured.push_back(measurable && share > 0);
                 if (measured.back()) {
@@ -278,32 +371,29 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
             paragraphShares[paragraphOf[i]].push_back(shares[i]);
         }
     }
+    // So is a paragraph none of whose words measures plainly regular and a
+    // third of whose words measure bold: on a thresholded scan a bold title's
+    // strokes come out thinner, and its words with the fewest stems (a short
+    // "t", no ascender) measure between the weights.
     std::vector<bool> boldParagraph;
     for (size_t p = 0; p < paragraphs.size(); p++) {
         const std::vector<double>& each = paragraphShares[p];
+        const auto plain = std::count_if(each.begin(), each.end(),
+                                         [&](double share) { return share < plainStrokeRatio * weights[p].Middle; });
+        const auto heavy =
+                std::count_if(each.begin(), each.end(), [&](double share) { return share >= weights[p].Bold; });
         boldParagraph.push_back(each.size() >= leastParagraphWords &&
-                                Median(each) >= boldStrokeRatio * pageWeights.Middle &&
-                                Median(each) >= plainStrokeRatio * weights[p].Middle);
+                                ((Median(each) >= boldStrokeRatio * pageWeights.Middle &&
+                                  Median(each) >= plainStrokeRatio * weights[p].Middle) ||
+                                 (plain == 0 && 3 * heavy >= static_cast<std::ptrdiff_t>(each.size()))));
     }
-    // A word leaning less than an italic face but more than an upright one
-    // does not tell its own lean (on a blurred or thresholded scan a word of
-    // an italic caption measures so now and then): it takes the lean of most
-    // of its paragraph's words that tell theirs.
-    std::vector<double> slantOf(words.size(), 0);
-    std::vector<int> italicLean(paragraphs.size(), 0); // words leaning, less those upright
-    for (size_t i = 0; i < words.size(); i++) {
-        if (measured[i]) {
-            slantOf[i] = page.Slant(words[i]->Rect);
-            italicLean[paragraphOf[i]] += slantOf[i] >= italicSlant ? 1 : slantOf[i] <= 0 ? -1 : 0;
-        }
-    }
+    const std::vector<bool> italic = ItalicWords(words, measured, paragraphOf, lineOf, paragraphs.size(), page);
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
             const CWeights& scale = weights[paragraphOf[i]];
             words[i]->Bold =
                     shares[i] >= (boldParagraph[paragraphOf[i]] ? plainStrokeRatio * scale.Middle : scale.Bold);
-            const bool untold = slantOf[i] > 0 && slantOf[i] < italicSlant;
-            words[i]->Italic = untold ? italicLean[paragraphOf[i]] > 0 : slantOf[i] >= italicSlant;
+            words[i]->Italic = italic[i];
         }
     }
     StyleShortWords(words, measured, paragraphOf);

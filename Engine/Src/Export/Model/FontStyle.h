@@ -18,6 +18,10 @@
 // word's ink is sheared back by a few slants; where its stems stand upright
 // its columns of ink are the most uneven (the stems pile up in few columns),
 // and a word that is most uneven when sheared back by a clear slant leans.
+// A word of upright text leans on its own only where sheared back it stands
+// clearly more upright than as it stands: the diagonal strokes of an upright
+// "W", "V" or "y" lift a slanted shear a little, the leaning stems of all
+// letters of an italic word much more.
 //
 // Words too short to measure (of one or two characters) take the style of
 // the words on both sides of them in their paragraph when those agree. A
@@ -48,6 +52,13 @@ public:
     // The slant (horizontal shift per pixel up) by which the ink inside the
     // word's box sheared back stands most upright, among the slants looked at.
     static double Slant(const OxObj::CRect& word, const CPageRaster& page);
+    // How much more upright the ink inside the word's box stands sheared back
+    // by the slant than as it stands: the share by which the unevenness of its
+    // columns grows (0 when it shows no ink).
+    static double LeanGain(const OxObj::CRect& word, const CPageRaster& page, double slant);
+    // Measures on the page what the word's lean is told from: its slant and,
+    // where it leans, how clearly (so that kept measures hold all MarkWords asks).
+    static void MeasureLean(const OxObj::CRect& word, const CPageInk& page);
 };
 
 } // namespace Engine::Export

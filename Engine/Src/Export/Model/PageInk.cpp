@@ -71,6 +71,16 @@ double CPageInk::Slant(const OxObj::CRect& word) const {
                                [&] { return CFontStyleFinder::Slant(word, raster()); });
 }
 
+double CPageInk::LeanGain(const OxObj::CRect& word) const {
+    return WordMeasure<double>(kept, recorded, &CWordMeasures::CWord::LeanGain, word,
+                               [&] { return CFontStyleFinder::LeanGain(word, raster(), Slant(word)); });
+}
+
+double CPageInk::StrokeContrast(const OxObj::CRect& word) const {
+    return WordMeasure<double>(kept, recorded, &CWordMeasures::CWord::StrokeContrast, word,
+                               [&] { return CFontFamilyFinder::StrokeContrast(raster(), word); });
+}
+
 double CPageInk::FootShare(const OxObj::CRect& letter) const {
     if (kept != nullptr) {
         if (const double* share = kept->FindFoot(letter)) {

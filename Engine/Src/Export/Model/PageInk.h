@@ -1,7 +1,7 @@
 // What the document builder measures of recognised words on the page image:
 // the height of each word's ink, the width of its strokes and the slant of
 // its letters (its size, weight and lean), the feet of its letters' stems
-// (serifs), and whether the page rules a box around a text block.
+// and the thickness of its strokes each way (serifs), and whether the page rules a box around a text block.
 //
 // A conversion lets a page's image go once the page is recognised; the
 // export would render the page and straighten it again only to measure its
@@ -31,6 +31,8 @@ public:
         std::optional<int> InkHeight;
         std::optional<double> StrokeWidth;
         std::optional<double> Slant;
+        std::optional<double> LeanGain;
+        std::optional<double> StrokeContrast;
     };
     // The measures of the word or letter of that rectangle (null: none kept).
     const CWord* FindWord(const OxObj::CRect& rect) const;
@@ -80,6 +82,12 @@ public:
     double StrokeWidth(const OxObj::CRect& word) const;
     // The slant by which the word's ink stands most upright (CFontStyleFinder::Slant).
     double Slant(const OxObj::CRect& word) const;
+    // How much more upright the word's ink stands sheared back by its slant
+    // than as it stands (CFontStyleFinder::LeanGain).
+    double LeanGain(const OxObj::CRect& word) const;
+    // The thickness of the word's horizontal strokes for its vertical ones
+    // (CFontFamilyFinder::StrokeContrast).
+    double StrokeContrast(const OxObj::CRect& word) const;
     // How many times as wide as its stem the letter's foot is, or 0 when the
     // letter is too small to tell (CFontFamilyFinder::FootShare).
     double FootShare(const OxObj::CRect& letter) const;

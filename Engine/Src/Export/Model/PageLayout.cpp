@@ -379,16 +379,25 @@ void ClearBesidePicturesAcross(CDocPage& page) {
 }
 
 // Places a paragraph of the column's flow. Where its lines pass beside a picture anchored in the
-// column (a paragraph wrapped round a picture set left or right), those lines start (or end) at the
-// picture's side as the document's wrap sets them: its indents are read from the room beside the
-// picture for them, not from the column's edge, so that the lines beside a picture set left make no
-// first-line indent of the picture's width, nor a ragged left edge of a justified paragraph.
-void PlaceBesidePictures(CDocParagraph& paragraph, const CDocColumn& column, int resolution) {
+// column, or in another column of the section and reaching into this one (a photograph across the
+// gutter), those lines start (or end) at the picture's side as the document's wrap sets them: its
+// indents are read from the room beside the picture for them, not from the column's edge, so that
+// the lines beside a picture set left make no first-line indent of the picture's width, nor a ragged
+// left edge of a justified paragraph.
+void PlaceBesidePictures(CDocParagraph& paragraph, const CDocSection& section, const CDocColumn& column,
+                         int resolution) {
     std::vector<OxObj::CRect> pictures;
-    for (const CDocItem& item : column.Items) {
-        const auto* picture = std::get_if<CDocPicture>(&item);
-        if (picture != nullptr && picture->Anchored && !picture->InFlow && TextPassesBeside(*picture, column.Rect)) {
-            pictures.push_back(picture->Rect);
+    for (const CDocColumn& holder : section.Columns) {
+        for (const CDocItem& item : holder.Items) {
+            const auto* picture = std::get_if<CDocPicture>(&item);
+            if (picture != nullptr && picture->Anchored && !picture->InFlow &&
+                TextPassesBeside(*picture, holder.Rect) &&
+                (&holder == &column ||
+                 std::min(picture->Rect.right, column.Rect.right) > std::max(picture->Rect.left, column.Rect.left))) {
+                // The lines in the white over and under it that the text keeps from it pass beside it too.
+                pictures.emplace_back(picture->Rect.left, picture->Rect.top - picture->GapTop, picture->Rect.right,
+                                      picture->Rect.bottom + picture->GapBottom);
+            }
         }
     }
     if (pictures.empty()) {
@@ -445,6 +454,69 @@ void PlaceBesidePictures(CDocParagraph& paragraph, const CDocColumn& column, int
     paragraph.LeaderTab = placed.LeaderTab;
 }
 
+// The share of an inch beyond which white between a picture and text is no longer the white the text
+// keeps off the picture where it wraps round it (the text stands apart from it, across a gutter).
+constexpr int wrapGapParts = 4;
+
+// The white the page keeps between an anchored picture that text passes beside and the lines of the
+// page's flow round it: on the left and right from the lines beside it (within its rows by half their
+// height), above and below from the lines over and under it (within its width); each the narrowest
+// such white, no wider than a wrap's gap.
+void MeasureWrapGaps(CDocPicture& picture, const CDocPage& page) {
+    const int reach = page.Resolution / wrapGapParts;
+    const OxObj::CRect& rect = picture.Rect;
+    std::optional<int> left, right, top, bottom;
+    const auto narrowest = [](std::optional<int>& gap, int white) { gap = std::min(gap.value_or(white), white); };
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const auto* paragraph = std::get_if<CDocParagraph>(&item);
+                if (paragraph == nullptr || !paragraph->Frame.IsEmpty()) {
+                    continue;
+                }
+                for (const CDocLine& line : paragraph->Lines) {
+                    const OxObj::CRect& box = line.Rect;
+                    if (box.IsEmpty()) {
+                        continue;
+                    }
+                    if ((std::min(box.bottom, rect.bottom) - std::max(box.top, rect.top)) * 2 > box.Height()) {
+                        if (box.left >= rect.right) {
+                            narrowest(right, box.left - rect.right);
+                        } else if (box.right <= rect.left) {
+                            narrowest(left, rect.left - box.right);
+                        }
+                    } else if (std::min(box.right, rect.right) > std::max(box.left, rect.left)) {
+                        if (box.bottom <= rect.top) {
+                            narrowest(top, rect.top - box.bottom);
+                        } else if (box.top >= rect.bottom) {
+                            narrowest(bottom, box.top - rect.bottom);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    picture.GapLeft = std::min(left.value_or(0), reach);
+    picture.GapRight = std::min(right.value_or(0), reach);
+    picture.GapTop = std::min(top.value_or(0), reach);
+    picture.GapBottom = std::min(bottom.value_or(0), reach);
+}
+
+// Each anchored picture that the text passes beside keeps the page's white between it and that text.
+void MeasureWrapGaps(CDocPage& page) {
+    for (CDocSection& section : page.Sections) {
+        for (CDocColumn& column : section.Columns) {
+            for (CDocItem& item : column.Items) {
+                auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture != nullptr && picture->Anchored && !picture->InFlow &&
+                    TextPassesBeside(*picture, column.Rect)) {
+                    MeasureWrapGaps(*picture, page);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -458,6 +530,7 @@ void CPageLayout::Place(CDocPage& page) {
     }
     KeepRoomForColumnLines(page);
     ClearBesidePicturesAcross(page);
+    MeasureWrapGaps(page);
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
         SetFrames(section, page.Body);
@@ -543,7 +616,7 @@ void CPageLayout::Place(CDocPage& page) {
                     continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                    PlaceBesidePictures(*paragraph, column, page.Resolution);
+                    PlaceBesidePictures(*paragraph, section, column, page.Resolution);
                     KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,

@@ -17,6 +17,10 @@ constexpr double paragraphGapShare = 0.6;
 // Sizes of two lines that differ by more than this ratio belong to a heading
 // and its text.
 constexpr double headingSizeRatio = 1.25;
+// A line's words tell its size when more than half of them, two at least,
+// measure within this share of their median.
+constexpr double agreeingSizeShare = 0.1;
+constexpr long leastAgreeingWords = 2;
 // A space between words, as a share of the em.
 constexpr double spaceShare = 0.3;
 // Edges closer than this share of the em count as one edge.
@@ -109,23 +113,51 @@ bool EndsWithBrokenWord(const CDocLine& line) {
 // The size of a line, 0 where it cannot be told: its own where it has one,
 // else measured from its words, unless its words disagree on it as no words
 // of one size do (a speck of the scan joined to a letter makes its word
-// taller), so that one noisy line makes no heading.
+// taller), so that one noisy line makes no heading. A word whose only tall
+// letter is a "t" tells no size here, and words that disagree with the
+// others' size are outvoted when most of them keep close to it (an italic
+// "f" reaching down makes its word measure larger).
 double SizeOf(const CDocLine& line, int resolution) {
     if (line.FontSize > 0) {
         return line.FontSize;
     }
-    double smallest = 0;
-    double largest = 0;
+    std::vector<const CDocWord*> telling;
+    std::vector<double> ems;
     for (const CDocWord& word : line.Words) {
-        if (const std::optional<double> em = CFontSizeMeter::EmOfWord(word, 0)) {
-            smallest = smallest > 0 ? std::min(smallest, *em) : *em;
-            largest = std::max(largest, *em);
+        const std::optional<double> em = CFontSizeMeter::EmOfWord(word, 0);
+        if (em && !CFontSizeMeter::RisesOnlyByT(word)) {
+            telling.push_back(&word);
+            ems.push_back(*em);
         }
     }
-    if (largest > headingSizeRatio * smallest) {
-        return 0;
+    if (ems.empty()) {
+        return CFontSizeMeter::PointsOfLines({line}, resolution);
     }
-    return CFontSizeMeter::PointsOfLines({line}, resolution);
+    const auto [smallest, largest] = std::minmax_element(ems.begin(), ems.end());
+    if (*largest > headingSizeRatio * *smallest) {
+        std::vector<double> sorted = ems;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        const auto agrees = [median](double em) { return std::abs(em - median) <= agreeingSizeShare * median; };
+        const auto agreeing = std::count_if(ems.begin(), ems.end(), agrees);
+        if (agreeing < leastAgreeingWords || 2 * agreeing <= static_cast<std::ptrdiff_t>(ems.size())) {
+            return 0;
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < ems.size(); i++) {
+            if (agrees(ems[i])) {
+                telling[kept++] = telling[i];
+            }
+        }
+        telling.resize(kept);
+    }
+    // The telling words, copied once, make the line that is measured.
+    std::vector<CDocLine> measured(1);
+    measured.front().Words.reserve(telling.size());
+    for (const CDocWord* word : telling) {
+        measured.front().Words.push_back(*word);
+    }
+    return CFontSizeMeter::PointsOfLines(measured, resolution);
 }
 
 // The base line of a line: where the ink of its words without descenders
