@@ -15,16 +15,6 @@ namespace EngineTesting {
 
 namespace {
 
-// The paragraphs of the DOCX's document in order.
-std::vector<std::string> Paragraphs(const std::string& document) {
-    static const std::regex paragraph("<w:p[ >][\\s\\S]*?</w:p>");
-    std::vector<std::string> found;
-    for (std::sregex_iterator it(document.begin(), document.end(), paragraph), end; it != end; ++it) {
-        found.push_back(it->str());
-    }
-    return found;
-}
-
 // The index of the first paragraph whose run starts with the text, or -1.
 int IndexOf(const std::vector<std::string>& paragraphs, const std::string& text) {
     for (size_t i = 0; i < paragraphs.size(); i++) {
@@ -103,7 +93,7 @@ TEST(LetterClosing, TheSignatureStandsUnderTheClosingWithTheNameAndTitleAsPlainT
     for (const CLetter& letter : letters) {
         SCOPED_TRACE(letter.Name);
         const std::string document = LetterDocument(letter, letter.Signature);
-        const std::vector<std::string> paragraphs = Paragraphs(document);
+        const std::vector<std::string> paragraphs = DocumentParagraphs(document);
         const int closing = IndexOf(paragraphs, letter.Closing);
         const int signature = PictureIndex(paragraphs, 1);
         const int signer = IndexOf(paragraphs, letter.Signer);
@@ -143,7 +133,7 @@ TEST(LetterClosing, AFrameBesideTheLogoHasTheWidthOfItsText) {
             EXPECT_GT(std::stoi(match[1].str()), 0) << properties;
         }
     }
-    const std::vector<std::string> paragraphs = Paragraphs(document);
+    const std::vector<std::string> paragraphs = DocumentParagraphs(document);
     // Each line's text and its width on the page in twips (pixels at 300 dpi times 4.8).
     const std::pair<std::string, int> lines[] = {
             {"Estuary Power Ltd", 690 * 24 / 5}, {"4 Quay Street", 610 * 24 / 5}, {"Telephone", 470 * 24 / 5}};

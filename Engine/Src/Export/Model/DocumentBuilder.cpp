@@ -1396,7 +1396,8 @@ private:
     // The picture whose caption the text block of items[first, end) is, or
     // -1: a caption lies close above, below or beside its picture, within
     // its width (its height beside it); a block the layout did not mark as a
-    // caption must also be short, and not stand under a heading.
+    // caption must also be short, not stand under a heading, and be next to
+    // a picture taller than a few of its lines.
     int PictureOfCaption(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
         const auto [block, lines] = BlockBounds(items, first, end);
         const int type = items[first].TextType;

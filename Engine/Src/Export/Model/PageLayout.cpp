@@ -382,9 +382,9 @@ bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame) {
 }
 
 // An anchored picture with no text beside it on the page lets no text pass beside it: the white
-// beside it on the page is no room for the lines. So for a photograph across the columns in every
-// column, and for one inside its column (a signature under its closing line, the name under it),
-// whose next lines a document's face sets a little higher than the page would otherwise run up
+// beside it on the page is no room for the lines. So for a photograph across the columns, in every
+// column, and for one inside its column (a signature under a letter's closing line): the lines
+// after it, which a document's face may set a little higher than the page, would otherwise come up
 // beside it.
 void ClearBesideLonePictures(CDocPage& page) {
     for (CDocSection& section : page.Sections) {
