@@ -27,19 +27,9 @@ std::vector<CFixtureLine> ColumnLines(int left, int right, int top, const std::s
     return lines;
 }
 
-// The paragraphs of the DOCX's document in order.
-std::vector<std::string> Paragraphs(const std::string& document) {
-    static const std::regex paragraph("<w:p[ >][\\s\\S]*?</w:p>");
-    std::vector<std::string> found;
-    for (std::sregex_iterator it(document.begin(), document.end(), paragraph), end; it != end; ++it) {
-        found.push_back(it->str());
-    }
-    return found;
-}
-
 // The paragraph of the DOCX's document whose run starts with the text, or "".
 std::string ParagraphWith(const std::string& document, const std::string& text) {
-    for (const std::string& paragraph : Paragraphs(document)) {
+    for (const std::string& paragraph : DocumentParagraphs(document)) {
         if (paragraph.find(">" + text) != std::string::npos) { // in a run, not a picture's description
             return paragraph;
         }
@@ -323,7 +313,7 @@ TEST(CaptionPlace, ACaptionLevelWithTheBodyTextBesideThePictureIsItsOwnParagraph
         fixture.AddTextBlock(0, body, 0, true);
         const std::string path = fixture.File("level.docx");
         ASSERT_EQ(fixture.Export(3, path), 0u);
-        const std::vector<std::string> paragraphs = Paragraphs(ReadPackage(path).at("word/document.xml"));
+        const std::vector<std::string> paragraphs = DocumentParagraphs(ReadPackage(path).at("word/document.xml"));
         const auto picture = std::find_if(paragraphs.begin(), paragraphs.end(), [](const std::string& paragraph) {
             return paragraph.find("<w:drawing>") != std::string::npos;
         });

@@ -282,6 +282,15 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 }
 
 // The parts of a ZIP package by name.
+std::vector<std::string> DocumentParagraphs(const std::string& document) {
+    static const std::regex paragraph("<w:p[ >][\\s\\S]*?</w:p>");
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(document.begin(), document.end(), paragraph), end; it != end; ++it) {
+        found.push_back(it->str());
+    }
+    return found;
+}
+
 std::map<std::string, std::string> ReadPackage(const std::string& path) {
     std::map<std::string, std::string> parts;
     int error = 0;

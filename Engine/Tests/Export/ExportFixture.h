@@ -142,6 +142,8 @@ bool HasProgram(const std::string& name);
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts);
 // The parts of a ZIP package by name.
 std::map<std::string, std::string> ReadPackage(const std::string& path);
+// The paragraphs (<w:p> elements) of a DOCX's document part in order.
+std::vector<std::string> DocumentParagraphs(const std::string& document);
 // The texts of the elements named tag, joined by '|'.
 std::string TextsOf(const std::string& xml, const std::string& tag);
 // The words of texts (as TextsOf joins them), one space between each two.

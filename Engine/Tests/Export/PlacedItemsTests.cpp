@@ -252,20 +252,30 @@ TEST(PlacedItems, AShortBlockInTheWhiteBesideOrUnderItsPictureIsItsCaption) {
 // it in the white above it, where that line fits (the rendered pages of
 // ACaptionInTheBlockUnderItsPictureStaysUnderItAndDescribesIt and
 // TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt check the places).
+// Where the page sets no text in the room beside the picture (a signature
+// under a letter's closing line), it stands in the flow as well.
 TEST(PlacedItems, TextWrapsBesideAnAnchoredPictureOnlyWhereThereIsRoom) {
     struct Case {
         const char* name;
         OxObj::CRect picture;
+        bool textBeside; // the page sets lines in the room beside the picture
         bool inFlow;
     };
     const Case cases[] = {
-            {"a picture across the column", {300, 1200, 2250, 1800}, true},
-            {"a picture with room beside it", {300, 1200, 900, 1800}, false},
+            {"a picture across the column", {300, 1200, 2250, 1800}, false, true},
+            {"a picture with text in the room beside it", {300, 1200, 900, 1800}, true, false},
+            {"a picture with white beside it", {300, 1200, 900, 1800}, false, true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         CExportFixture fixture({{612, 792, "", false}});
-        fixture.AddTextBlock(0, Lines(300, 2250, 450, 8, 75, "Body above begins"), 0, true);
+        // The text beside the picture goes on from the paragraph above it.
+        std::vector<CFixtureLine> above = Lines(300, 2250, 450, each.textBeside ? 10 : 8, 75, "Body above begins");
+        if (each.textBeside) {
+            const std::vector<CFixtureLine> beside = Lines(1000, 2250, 1200, 8, 75, "beside the picture");
+            above.insert(above.end(), beside.begin(), beside.end());
+        }
+        fixture.AddTextBlock(0, above, 0, true);
         fixture.AddPicture(0, each.picture);
         fixture.AddTextBlock(0, Lines(300, 2250, 1900, 4, 75, "Body below begins"), 0, true);
         const std::string path = fixture.File("wrap.docx");

@@ -120,9 +120,22 @@ bool CSignatureFinder::IsExcluded(const CImageObject& object) const {
     return excludedRegion.ContainsRect(object.Rect().ToRect());
 }
 
+void CSignatureFinder::FindObjectsInRect(const CRectangularArea& rect, OxObj::CArray<CImageObject*>& found) const {
+    extractedObjects->FindObjectsInRect(rect, found);
+    // A stroke that touches a rule (the line a signature stands on) or that the
+    // classifier found no letter in was set aside as noise by the extraction: a
+    // signature is just such a stroke.
+    for (CImageObject* object = extractedObjects->Noise().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        if (object->Rect().Intersects(rect)) {
+            found.Add(object);
+        }
+    }
+}
+
 void CSignatureFinder::CollectBigObjects(CImageObjectList& big) const {
     OxObj::CArray<CImageObject*> found;
-    extractedObjects->FindObjectsInRect(searchRect, found);
+    FindObjectsInRect(searchRect, found);
     for (const CImageObject* object : found) {
         if (!IsInsideSearchRect(*object) || !IsCandidate(object) ||
             object->Height() >= bigObjectHeightInLetters * letterHeight || IsExcluded(*object)) {
@@ -149,7 +162,7 @@ void CSignatureFinder::CollectBandObjects(CImageObjectList& list) const {
     CImageObjectList copies;
     for (const CRectangularArea& band : bands.Rects()) {
         OxObj::CArray<CImageObject*> found;
-        extractedObjects->FindObjectsInRect(band, found);
+        FindObjectsInRect(band, found);
         for (const CImageObject* object : found) {
             if (!IsBandObject(*object, band.top, band.bottom)) {
                 continue;

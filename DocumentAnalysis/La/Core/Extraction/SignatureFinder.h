@@ -37,6 +37,8 @@ private:
     Rgn::CRegion excludedRegion;
 
     bool IsInsideSearchRect(const CImageObject& object) const;
+    // The page's objects and the extraction's noise that meet a rectangle.
+    void FindObjectsInRect(const CRectangularArea& rect, OxObj::CArray<CImageObject*>& found) const;
     bool IsExcluded(const CImageObject& object) const;
     // The candidates of the search rectangle, each absorbed into a new non-rectangular
     // object, in map order.

@@ -242,6 +242,16 @@ QImage Scanned(const QImage& drawn, double degrees, CDrawnLetter& letter) {
 
 void ExpectLetterReading(const std::vector<CLayoutBlockFound>& blocks, const CDrawnLetter& letter);
 
+// The letter with its signature drawn across the rule it stands on.
+CDrawnLetter DrawLetterWithRuledSignature(CRenderedTextPage& page) {
+    CDrawnLetter letter = DrawLetter(page);
+    QPainter painter(&page.Canvas());
+    painter.setPen(QPen(Qt::black, 4));
+    const int rule = letter.signature.top + 155;
+    painter.drawLine(letter.signature.left, rule, letter.signature.right, rule);
+    return letter;
+}
+
 } // namespace
 
 TEST(LetterPageRoadTest, ALetterIsReadInItsOrderWithLogoAndSignatureAsPictures) {
@@ -266,6 +276,33 @@ TEST(LetterPageRoadTest, AScannedLetterTurnedHalfADegreeReadsAsWell) {
     const std::vector<CLayoutBlockFound> blocks = AnalyseDrawnPage(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
     ExpectLetterReading(blocks, letter);
+}
+
+// A signature whose strokes cross the rule under it is set aside with the rule as
+// noise by the extraction: it is a whole picture still, with no text read in it.
+TEST(LetterPageRoadTest, ASignatureOnItsRuleIsAWholePicture) {
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    CDrawnLetter letter = DrawLetterWithRuledSignature(page);
+    CPtr<IAnalysisPage> host = HostPage(page, TextsOf(letter), "ruled-letter");
+    const std::vector<CLayoutBlockFound> blocks = AnalyseDrawnPage(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    for (const CRect& picture : {letter.logo, letter.signature}) {
+        bool whole = false;
+        for (const CLayoutBlockFound& block : blocks) {
+            const bool overlaps = block.rect.left < picture.right && picture.left < block.rect.right &&
+                                  block.rect.top < picture.bottom && picture.top < block.rect.bottom;
+            if (block.kind == PictureKind && overlaps) {
+                // The drawn rectangles leave a margin round the ink.
+                whole = whole || (block.rect.left <= picture.left + 45 && block.rect.right >= picture.right - 45 &&
+                                  block.rect.top <= picture.top + 45 && block.rect.bottom >= picture.bottom - 45);
+            } else if (overlaps) {
+                ADD_FAILURE() << "a block of kind " << block.kind << " at " << block.rect.left << "," << block.rect.top
+                              << " inside the picture at " << picture.left << "," << picture.top;
+            }
+        }
+        EXPECT_TRUE(whole) << "the picture at " << picture.left << "," << picture.top;
+    }
+    ExpectApart(blocks, letter.name, letter.closing, "the signer's name and the closing");
 }
 
 namespace {
@@ -420,5 +457,43 @@ TEST(LetterPageRoadTest, OnlyAPageShapedLikeALetterIsProposedAsOne) {
         CLetterSearch search(page);
         EXPECT_EQ(search.ProposesALetter(), c.letter);
         EXPECT_EQ(!search.generator.SideColumnRect().IsEmpty(), c.sideColumn);
+    }
+}
+
+// A logo's emblem in a ruled box grows to the box, which takes its letters in; a
+// box that is open, far larger than the emblem or taller than a logo is left alone.
+TEST(LetterPageRoadTest, APictureInARuledBoxGrowsToTheBox) {
+    const int h = 23;
+    const CRectangularArea emblem(585, 327, 703, 418);
+    const CRectangularArea top(270, 286, 736, 296);
+    const CRectangularArea bottom(270, 449, 736, 460);
+    const CRectangularArea left(270, 286, 280, 460);
+    const CRectangularArea right(726, 286, 736, 459);
+    const CRectangularArea box(270, 286, 736, 460);
+    struct Case {
+        const char* name;
+        std::vector<CRectangularArea> rules;
+        CRectangularArea picture;
+        CRectangularArea grown;
+    };
+    const Case cases[] = {
+            {"a closed box", std::vector<CRectangularArea>{top, bottom, left, right}, emblem, box},
+            {"a box open on its right", std::vector<CRectangularArea>{top, bottom, left}, emblem, emblem},
+            // The rules stop short of each other: the corners do not meet.
+            {"rules that do not meet",
+             std::vector<CRectangularArea>{top, bottom, left, CRectangularArea(726, 350, 736, 459)}, emblem, emblem},
+            {"a box many times the picture", std::vector<CRectangularArea>{top, bottom, left, right},
+             CRectangularArea(600, 350, 640, 390), CRectangularArea(600, 350, 640, 390)},
+            {"a box taller than a logo",
+             std::vector<CRectangularArea>{top, CRectangularArea(270, 486, 736, 496),
+                                           CRectangularArea(270, 286, 280, 496), CRectangularArea(726, 286, 736, 496)},
+             CRectangularArea(300, 300, 700, 480), CRectangularArea(300, 300, 700, 480)},
+    };
+    for (const Case& c : cases) {
+        CRectArray rules;
+        for (const CRectangularArea& rule : c.rules) {
+            rules.Add(rule);
+        }
+        EXPECT_EQ(CBusinessLetterDocumentModelGenerator::GrowToFrame(c.picture, rules, h), c.grown) << c.name;
     }
 }

@@ -44,7 +44,58 @@ int CountGoodLines(const CParagraphDocumentModelObject& paragraph) {
 
 bool HasGoodLines(int lineCount, int goodCount) { return lineCount > 1 && goodCount >= std::min(lineCount, 4); }
 
+// The most a ruled frame round a picture may be: this many times the picture's
+// area, this many letter heights high.
+constexpr int largestFrameInPictures = 8;
+constexpr int tallestFrameInLetters = 8;
+
+// The nearest rule beyond a picture on one side that runs along the whole
+// picture, or null. The side is 0 above, 1 below, 2 left, 3 right.
+const CRectangularArea* NearestRule(const CRectangularArea& picture, const CRectArray& rules, int side) {
+    const CRectangularArea* nearest = nullptr;
+    int distance = 0;
+    for (const CRectangularArea& rule : rules) {
+        const bool horizontal = rule.Width() > rule.Height();
+        int gap = -1;
+        if (side < 2 && horizontal && rule.left <= picture.left && rule.right >= picture.right) {
+            gap = side == 0 ? picture.top - rule.bottom : rule.top - picture.bottom;
+        } else if (side >= 2 && !horizontal && rule.top <= picture.top && rule.bottom >= picture.bottom) {
+            gap = side == 2 ? picture.left - rule.right : rule.left - picture.right;
+        }
+        if (gap >= 0 && (nearest == nullptr || gap < distance)) {
+            nearest = &rule;
+            distance = gap;
+        }
+    }
+    return nearest;
+}
+
 } // namespace
+
+CRectangularArea CBusinessLetterDocumentModelGenerator::GrowToFrame(const CRectangularArea& picture,
+                                                                    const CRectArray& rules, int h) {
+    // A picture in a box of four rules meeting at its corners (a logo's wordmark
+    // with its emblem) is the whole box with what it holds.
+    const CRectangularArea* top = NearestRule(picture, rules, 0);
+    const CRectangularArea* bottom = NearestRule(picture, rules, 1);
+    const CRectangularArea* left = NearestRule(picture, rules, 2);
+    const CRectangularArea* right = NearestRule(picture, rules, 3);
+    if (top == nullptr || bottom == nullptr || left == nullptr || right == nullptr) {
+        return picture;
+    }
+    const CRectangularArea frame(left->left, top->top, right->right, bottom->bottom);
+    const int slack = h / 2;
+    auto meets = [slack](int a, int b) { return std::abs(a - b) <= slack; };
+    const bool corners = meets(top->left, frame.left) && meets(bottom->left, frame.left) &&
+                         meets(top->right, frame.right) && meets(bottom->right, frame.right) &&
+                         meets(left->top, frame.top) && meets(right->top, frame.top) &&
+                         meets(left->bottom, frame.bottom) && meets(right->bottom, frame.bottom);
+    if (!corners || frame.Height() > tallestFrameInLetters * h ||
+        AreaOf(frame) > largestFrameInPictures * AreaOf(picture)) {
+        return picture;
+    }
+    return frame;
+}
 
 void CBusinessLetterDocumentModelGenerator::FindAdditionalBlocks(const CRectArray& mainBlocks, CRectArray& blocks,
                                                                  CRectArray& nonText) {
@@ -311,7 +362,14 @@ void CBusinessLetterDocumentModelGenerator::FindPictureRectangles(const CRectArr
         return rects;
     };
     MergePictureCandidates(candidates, paragraphRects(), h);
+    CRectArray rules;
+    for (const CImageObject* rule = context.GetObjects().BlackSeparators().First(); rule; rule = rule->Next()) {
+        if (LiesInside(*rule, context.Region)) {
+            rules.Add(rule->Rect());
+        }
+    }
     for (CRectangularArea& candidate : candidates) {
+        candidate = GrowToFrame(candidate, rules, h);
         for (int i = additionalParagraphs.Size() - 1; i >= 0; i--) {
             const CRectangularArea& p = additionalParagraphs[i]->Rect();
             if (100 * OverlapArea(candidate, p) > 75 * std::min(AreaOf(candidate), AreaOf(p))) {

@@ -111,6 +111,10 @@ public:
         bool BesideSignature = false;
     };
     static int ClassifyParagraphShape(const CParagraphShape& shape, int h);
+    // The box of four rules meeting at their corners that frames a picture closely
+    // (at most eight letter heights high and eight times the picture's area), or
+    // the picture itself.
+    static CRectangularArea GrowToFrame(const CRectangularArea& picture, const CRectArray& rules, int h);
     // Merges picture candidates in passes until a pass merges nothing; separators are
     // the additional paragraphs that keep near candidates apart.
     static void MergePictureCandidates(CRectArray& candidates, const CRectArray& separators, int h);
@@ -164,6 +168,13 @@ private:
     bool CollectTextBlocks(const CLetterParagraphArray& paragraphs, OxObj::CArray<CTextBlock>& blocks) const;
     bool ComputeStatistics(const CLetterLineArray& goodLines, OxObj::CArray<CTextBlock>& blocks);
     void FindSignatures(const OxObj::CArray<CTextBlock>& blocks);
+    // Whether most of a rectangle's height lies in a signature's band, less than
+    // a gap away from it sideways.
+    bool IsInSignatureBand(const CRectangularArea& rect, int gap) const;
+    // The picture without the inner lines far taller than the letter's text (a
+    // logo's shapes read as letters): a new picture in place of the given one,
+    // which is deleted, or the given one when every line is of the text's size.
+    CPictureDocumentModelObject* WithoutShapesReadAsText(CPictureDocumentModelObject* picture) const;
     int CountTextObjects();
     bool FindMainTextBlocks(const CLetterLineArray& goodLines, const CLetterLineArray& badLines,
                             const CLetterParagraphArray& paragraphs, CRectArray& mainBlocks);

@@ -26,6 +26,9 @@ namespace {
 // without a signature.
 constexpr int maxTextBlocks = 25;
 constexpr int maxTextObjectsWithoutSignature = 800;
+// A line inside a picture taller than this many letter heights of the letter is
+// a shape of the picture (a logo's triangle read as "A"), not its text.
+constexpr int tallestPictureTextInLetters = 3;
 
 bool IsStrictlyRight(const CRectangularArea& a, const CRectangularArea& u) { return a.left >= u.right; }
 
@@ -277,18 +280,49 @@ bool CBusinessLetterDocumentModelGenerator::ComputeStatistics(const CLetterLineA
 void CBusinessLetterDocumentModelGenerator::FindSignatures(const OxObj::CArray<CTextBlock>& blocks) {
     CDocumentModelContext& context = Context();
     const int h = H();
-    Rgn::CRegion free;
+    Rgn::CRegion side;
     if (!sideColumnRect.IsEmpty()) {
-        free.AddRect(sideColumnRect.ToRect());
+        side.AddRect(sideColumnRect.ToRect());
     }
+    // The lines of the body are no signature: their objects are never taken.
+    auto findAll = [&](const OxObj::CArray<CTextBlock>& text) {
+        Rgn::CRegion free = side;
+        for (const CTextBlock& block : text) {
+            if (block.Height <= h * 7 / 3) {
+                free.AddRect(block.Rect.ToRect());
+            }
+        }
+        const OxObj::rational limit(4 * statistics.InkDensity, 5 * 1024);
+        CSignatureFinder finder(context.Store->ExtractedObjects.Get(), h, limit, context.GetRegionRect(), free);
+        finder.Find(signatures);
+    };
+    findAll(blocks);
+    // A line that stands in a signature's band right beside it is most often a
+    // part of the signature the line extraction read as a word (the first name
+    // written in a script hand): the search runs again with that line open to it,
+    // and the signature finder decides whether its strokes belong.
+    OxObj::CArray<CTextBlock> lines;
+    bool opened = false;
     for (const CTextBlock& block : blocks) {
-        if (block.Height <= h * 7 / 3) {
-            free.AddRect(block.Rect.ToRect());
+        if (IsInSignatureBand(block.Rect, 2 * h)) {
+            opened = true;
+        } else {
+            lines.Add(block);
         }
     }
-    const OxObj::rational limit(4 * statistics.InkDensity, 5 * 1024);
-    CSignatureFinder finder(context.Store->ExtractedObjects.Get(), h, limit, context.GetRegionRect(), free);
-    finder.Find(signatures);
+    if (opened) {
+        findAll(lines);
+    }
+}
+
+bool CBusinessLetterDocumentModelGenerator::IsInSignatureBand(const CRectangularArea& rect, int gap) const {
+    for (const CImageObject* signature = signatures.First(); signature; signature = signature->Next()) {
+        const int common = std::min<int>(rect.bottom, signature->bottom) - std::max<int>(rect.top, signature->top);
+        if (2 * common >= rect.Height() && rect.left < signature->right + gap && signature->left < rect.right + gap) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int CBusinessLetterDocumentModelGenerator::CountTextObjects() {
@@ -494,6 +528,13 @@ CDocumentModelInstancePtr CBusinessLetterDocumentModelGenerator::BuildInstance(C
             }
         }
     }
+    // The strokes the extraction set aside as noise are parts of the pictures too:
+    // a signature drawn on its line lies there whole.
+    for (CImageObject* object = objects.Noise().First(); object; object = CImageObjectList::Next(object)) {
+        if (LiesInsideRegion(*object, context.Region)) {
+            sources.Add(object);
+        }
+    }
     CBusinessLetterParts parts;
     CModelObjectArray pictureObjects;
     CImageObjectList pictureImages;
@@ -520,6 +561,7 @@ CDocumentModelInstancePtr CBusinessLetterDocumentModelGenerator::BuildInstance(C
         if (picture == nullptr) {
             continue;
         }
+        picture = WithoutShapesReadAsText(picture);
         parts.Pictures.Add(picture);
         MoveModelObjects(lines, pictureObjects);
         MoveModelObjects(paragraphs, pictureObjects);
@@ -538,6 +580,30 @@ CDocumentModelInstancePtr CBusinessLetterDocumentModelGenerator::BuildInstance(C
     parts.SideColumn = std::move(sideColumn);
     additionalParagraphs.MoveTo(parts.AdditionalParagraphs);
     return new CBusinessLetterModelInstance(context.Region, context.Store, parts, quality);
+}
+
+CPictureDocumentModelObject*
+CBusinessLetterDocumentModelGenerator::WithoutShapesReadAsText(CPictureDocumentModelObject* picture) const {
+    const int tallest = tallestPictureTextInLetters * statistics.TextHeight;
+    OxObj::CArray<CLineDocumentModelObject*> kept;
+    for (CLineDocumentModelObject* line : picture->InnerLines()) {
+        if (line->BandHeight() <= tallest) {
+            kept.Add(line);
+        }
+    }
+    if (kept.Size() == picture->InnerLines().Size()) {
+        return picture;
+    }
+    CPictureDocumentModelObject* plain = CPictureDocumentModelObject::Create(
+            picture->Region(), picture->PictureQuality(), picture->FrameSeparators(), kept);
+    const CCaptionParagraphs& captions = picture->Captions();
+    plain->SetHeaderParagraphs(captions.HeaderParagraphs);
+    plain->SetFooterParagraphs(captions.FooterParagraphs);
+    plain->SetLeftCaptions(captions.LeftCaptions);
+    plain->SetRightCaptions(captions.RightCaptions);
+    plain->Finish();
+    delete picture;
+    return plain;
 }
 
 void RegisterBusinessLetterDocumentModel() {

@@ -193,3 +193,23 @@ TEST_F(SignatureFinderTest, TwoCopiesOfOneStrokeLeaveOneObject) {
     // The copies were dropped, not absorbed: the ink is one stroke's.
     EXPECT_EQ(static_cast<const CSimpleImageObject*>(signatures.First())->Statistics().blackPixels, 600);
 }
+
+TEST_F(SignatureFinderTest, StrokesSetAsideAsNoiseMakeASignature) {
+    // The wavy stroke touched the rule it stands on, so the extraction moved it to
+    // the noise with the rule's small pieces; the map holds only a word beside it.
+    objects->Noise().AddLast(SparseStroke(CRectangularArea(100, 100, 400, 160)));
+    objects->Noise().AddLast(Stroke(CRectangularArea(405, 150, 420, 165), 100));
+    // A speck of noise far below joins nothing and stays no signature.
+    objects->Noise().AddLast(Stroke(CRectangularArea(600, 600, 604, 604), 10));
+    Add(Stroke(CRectangularArea(800, 700, 860, 720), 400));
+    Find();
+    ASSERT_EQ(signatures.NumberOfChildren(), 1);
+    EXPECT_EQ(signatures.First()->Rect(), CRectangularArea(100, 100, 420, 165));
+    // The noise stays where it was.
+    EXPECT_EQ(objects->Noise().NumberOfChildren(), 3);
+
+    // Noise inside the excluded region is never taken.
+    excluded = Rgn::CRegion(OxObj::CRect(90, 90, 430, 170));
+    Find();
+    EXPECT_TRUE(signatures.IsEmpty());
+}

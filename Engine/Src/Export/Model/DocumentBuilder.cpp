@@ -82,6 +82,9 @@ constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
 // when nothing says otherwise.
 constexpr size_t captionLines = 3;
+// A picture no taller than this many lines of the text beside it is a line of strokes (a
+// signature, a wordmark) that only a caption the layout marks belongs to.
+constexpr size_t captionlessPictureLines = 4;
 // A line of a chart's label holds at most this many words.
 constexpr size_t maxLabelWords = 3;
 // Points by which a caption set away from its picture is smaller than the body text at least.
@@ -1393,7 +1396,8 @@ private:
     // The picture whose caption the text block of items[first, end) is, or
     // -1: a caption lies close above, below or beside its picture, within
     // its width (its height beside it); a block the layout did not mark as a
-    // caption must also be short, and not stand under a heading.
+    // caption must also be short, not stand under a heading, and be next to
+    // a picture taller than a few of its lines.
     int PictureOfCaption(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
         const auto [block, lines] = BlockBounds(items, first, end);
         const int type = items[first].TextType;
@@ -1405,7 +1409,20 @@ private:
         if (!marked && best >= 0 && HeadingOver(items, first, end, items[best].Rect) >= 0) {
             return -1; // a byline or a subtitle: it reads with its heading
         }
-        return best >= 0 || marked ? best : PictureBesideAcrossWhite(items, first, end, block);
+        const int picture = best >= 0 || marked ? best : PictureBesideAcrossWhite(items, first, end, block);
+        if (!marked && picture >= 0 && IsLineOfStrokes(items[picture].Rect, block, lines)) {
+            return -1; // the name typed under a signature, the text beside a wordmark
+        }
+        return picture;
+    }
+
+    // Whether a picture is no taller than a few lines of the text block next to it (its bounds
+    // `block`, of `lines` lines): a signature, a wordmark, a line of handwriting. Such a picture is
+    // no photograph or chart: the short block beside it reads on as text of its own, its caption
+    // only where the layout marks it so.
+    static bool IsLineOfStrokes(const OxObj::CRect& picture, const OxObj::CRect& block, size_t lines) {
+        const int lineHeight = block.Height() / static_cast<int>(std::max<size_t>(lines, 1));
+        return picture.Height() <= static_cast<int>(captionlessPictureLines) * lineHeight;
     }
 
     // The heading the text block of items[first, end) stands directly under

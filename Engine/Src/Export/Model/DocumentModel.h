@@ -198,8 +198,9 @@ struct CDocPicture {
     std::u16string Text;
     int Width = 0; // pixels of Png
     int Height = 0;
-    // Though its column leaves room beside it, no text passes beside it: one reaching across the
-    // columns with no text beside it on the page, which every column's text passes above and below.
+    // Though its column leaves room beside it, no text passes beside it: one with no text beside it
+    // on the page (across the columns, or a signature in its column), which the text passes above
+    // and below.
     bool ClearBeside = false;
     // Where text passes beside it: the white the page keeps between the picture and the text round
     // it on each side (pixels), so that the document's text keeps off the picture by as much; 0 on a

@@ -156,6 +156,23 @@ void SetFrames(CDocSection& section, const OxObj::CRect& body) {
 }
 
 
+// Whether a picture anchored on the page stands beside the frame, within its rows.
+bool BesidePicture(const CDocPage& page, const OxObj::CRect& frame) {
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture != nullptr && picture->Anchored &&
+                    std::min(picture->Rect.bottom, frame.bottom) > std::max(picture->Rect.top, frame.top) &&
+                    (picture->Rect.right <= frame.left || picture->Rect.left >= frame.right)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // Each run of consecutive paragraphs of one frame gets the frame's width in the
 // document: the frame's own, widened to the widest of their lines set in the
 // document's face, but not past the page's right edge. A frame that keeps its
@@ -164,7 +181,9 @@ void SetFrames(CDocSection& section, const OxObj::CRect& body) {
 // it is anchored in, so a title over two columns would wrap onto a second
 // line there and push what is below it down. A frame of several kept lines
 // always takes a width.
-void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
+void SizeFrames(CDocColumn& column, const CDocPage& page) {
+    const int pageWidth = page.Width;
+    const int resolution = page.Resolution;
     for (size_t first = 0; first < column.Items.size();) {
         const auto* head = std::get_if<CDocParagraph>(&column.Items[first]);
         if (head == nullptr || head->Frame.IsEmpty()) {
@@ -188,7 +207,9 @@ void SizeFrames(CDocColumn& column, int pageWidth, int resolution) {
         width = std::max(frame.Width(), std::min(width, pageWidth - frame.left));
         // A reader sizes a frame without a width of several kept lines by
         // fewer than all of them and wraps the wider ones: such a frame gets one.
-        if (keepsLines && width <= column.Rect.Width() && lines <= 1) {
+        // So does one beside a picture, which a reader squeezes into what
+        // room it leaves the frame's line there.
+        if (keepsLines && width <= column.Rect.Width() && lines <= 1 && !BesidePicture(page, frame)) {
             width = 0;
         }
         for (size_t i = first; i < end; i++) {
@@ -360,10 +381,12 @@ bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame) {
     return false;
 }
 
-// An anchored picture that reaches past an edge of its column into the gutter and beyond (a photograph
-// across the columns) with no text beside it on the page lets no text pass beside it in any column:
-// the white beside it on the page is no room for the columns' lines.
-void ClearBesidePicturesAcross(CDocPage& page) {
+// An anchored picture with no text beside it on the page lets no text pass beside it: the white
+// beside it on the page is no room for the lines. So for a photograph across the columns, in every
+// column, and for one inside its column (a signature under a letter's closing line): the lines
+// after it, which a document's face may set a little higher than the page, would otherwise come up
+// beside it.
+void ClearBesideLonePictures(CDocPage& page) {
     for (CDocSection& section : page.Sections) {
         for (CDocColumn& column : section.Columns) {
             for (CDocItem& item : column.Items) {
@@ -371,8 +394,7 @@ void ClearBesidePicturesAcross(CDocPage& page) {
                 if (picture == nullptr || !picture->Anchored || column.Rect.IsEmpty()) {
                     continue;
                 }
-                picture->ClearBeside =
-                        !KeepsWithinColumn(picture->Rect, column.Rect) && !FlowBeside(page, picture->Rect);
+                picture->ClearBeside = !FlowBeside(page, picture->Rect);
             }
         }
     }
@@ -580,7 +602,7 @@ void CPageLayout::Place(CDocPage& page) {
         return;
     }
     KeepRoomForColumnLines(page);
-    ClearBesidePicturesAcross(page);
+    ClearBesideLonePictures(page);
     MeasureWrapGaps(page);
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
@@ -588,7 +610,7 @@ void CPageLayout::Place(CDocPage& page) {
         WidenColumnsForLines(section, page.Resolution);
         int sectionBottom = sectionTop;
         for (CDocColumn& column : section.Columns) {
-            SizeFrames(column, page.Width, page.Resolution);
+            SizeFrames(column, page);
             int above = sectionTop;
             // The foot of the pictures and frames out of the flow that the
             // column's text goes on below, and where their ink ends.
@@ -640,7 +662,10 @@ void CPageLayout::Place(CDocPage& page) {
                                                                  : nullptr;
                         const bool frameClose = next != nullptr && !next->Frame.IsEmpty() &&
                                                 next->Frame.top - rect.bottom < page.Resolution / clearFrameParts;
-                        picture->InFlow = StandsInTheFlow(picture->Rect, column.Rect) && !frameClose;
+                        // So does one inside its column with no text beside it on the page: anchored,
+                        // the flow's next lines would come up into the white above it.
+                        const bool lone = picture->ClearBeside && KeepsWithinColumn(picture->Rect, column.Rect);
+                        picture->InFlow = (StandsInTheFlow(picture->Rect, column.Rect) || lone) && !frameClose;
                         if (picture->InFlow) {
                             picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
                             picture->SpaceBefore = std::max(0, rect.top - std::max(above, below));
