@@ -268,7 +268,8 @@ struct CWorkerTools {
     CPtr<IDocumentAnalyzer> analyzer;
     CPtr<IPageProcessingParams> params;
     CPtr<IPageSynthesisParams> synthesis;
-    bool measureWords = false; // the export that follows measures the words on the image
+    bool forConversion = false; // an export follows
+    bool measureWords = false;  // the export that follows measures the words on the image
 };
 
 void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page, int index) {
@@ -303,11 +304,19 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
                                                       &result.flags, analysis.Get(), recognition.Get());
             if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
                 Export::CPictureEnhancer::MeasurePictures(page, layoutPage.Get(), tools.analyzer.Get());
-                if (tools.measureWords && batchPage) {
+                if (tools.forConversion && batchPage) {
                     // Measured while the image is held: the export need not
-                    // render the page again once it is let go.
-                    batchPage->KeepWordMeasures(layoutPage.Get(), Export::CDocumentBuilder::MeasureWords(
-                                                                          layoutPage.Get(), page->GetResolution()));
+                    // render the page again once it is let go. The words
+                    // inside its pictures are read for their descriptions.
+                    std::shared_ptr<Export::CWordMeasures> kept =
+                            tools.measureWords
+                                    ? Export::CDocumentBuilder::MeasureWords(layoutPage.Get(), page->GetResolution())
+                                    : std::make_shared<Export::CWordMeasures>();
+                    if (kept) {
+                        kept->SetPictureWords(Export::CDocumentBuilder::ReadPictureWords(
+                                layoutPage.Get(), tools.params->GetRecognizerParams()));
+                        batchPage->KeepWordMeasures(layoutPage.Get(), std::move(kept));
+                    }
                 }
             }
             result.hasBlocks = HasBlocks(layoutPage.Get());
@@ -418,6 +427,7 @@ DWORD RunOnWorkers(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* 
         tool.params = CRecognizeStage::BuildParameters(options);
         tool.synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
         tool.analyzer = CRecognizeStage::CreateAnalyzer();
+        tool.forConversion = forConversion;
         tool.measureWords = forConversion && measureWords;
     }
     for (const CPtr<IBatchPage>& page : pages) {
