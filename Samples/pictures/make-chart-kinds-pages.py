@@ -23,6 +23,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 pages2 = importlib.machinery.SourceFileLoader("pages2", os.path.join(HERE, "make-picture-pages-2.py")).load_module()
+charts = importlib.machinery.SourceFileLoader("charts", os.path.join(HERE, "make-chart-pages.py")).load_module()
 
 SANS = pages2.SANS
 
@@ -72,29 +73,9 @@ def bar_chart(rng, w, h, dpi):
 
 def pie_chart(w, h, dpi):
     """A pie of five slices, each slice's share written inside it and its name outside, by its edge."""
-    img = Image.new("RGB", (w, h), "white")
-    draw = ImageDraw.Draw(img)
-    font = ImageFont.truetype(SANS, int(7.5 * dpi / 72))
-    shares = (("hay", 36), ("turnips", 24), ("clover", 17), ("peas", 13), ("hemp", 10))
-    colours = ((235, 200, 120), (150, 200, 230), (190, 225, 160), (240, 170, 150), (210, 190, 230))
-    radius = min(w * 0.26, h * 0.38)
-    cx, cy = w / 2, h / 2
-    start = -90.0
-    for (name, share), colour in zip(shares, colours):
-        end = start + 360 * share / 100
-        draw.pieslice([cx - radius, cy - radius, cx + radius, cy + radius], start, end, fill=colour,
-                      outline="white", width=max(1, dpi // 100))
-        middle = math.radians((start + end) / 2)
-        inside = "%d%%" % share
-        iw = draw.textlength(inside, font=font)
-        draw.text((cx + radius * 0.62 * math.cos(middle) - iw / 2, cy + radius * 0.62 * math.sin(middle) -
-                   dpi * 0.06), inside, font=font, fill="black")
-        nw = draw.textlength(name, font=font)
-        x = cx + (radius + dpi * 0.1) * math.cos(middle)
-        y = cy + (radius + dpi * 0.1) * math.sin(middle) - dpi * 0.05
-        draw.text((x - nw if math.cos(middle) < 0 else x, y), name, font=font, fill="black")
-        start = end
-    return img
+    return charts.pie_chart(w, h, dpi, (("hay", 36), ("turnips", 24), ("clover", 17), ("peas", 13), ("hemp", 10)),
+                            ((235, 200, 120), (150, 200, 230), (190, 225, 160), (240, 170, 150), (210, 190, 230)),
+                            inside=True, size=7.5)
 
 
 def scatter(rng, w, h, dpi):
@@ -148,26 +129,18 @@ def greyed(page):
 
 def build_pages():
     pages = []
-    # A bar chart beside a column, in grey at 200 dpi.
-    p = pages2.Page("bars-slanted-grey-200", 200, 301)
-    p.title(0.9, 0.7, "What the valley sent down")
-    p.column(0.9, 1.3, 3.1, 10.8)
-    p.picture(bar_chart(p.rng, p.px(3.2), p.px(2.6), 200), 4.2, 1.4)
-    p.caption(4.2, 4.2, 3.1, "Figure 3. Loads sent from each place in the year.")
-    p.column(4.2, 4.8, 3.1, 10.8)
-    greyed(p)
-    p.scanned(blur=0.6, specks=30, jpeg=75, skew=0.7, grain=5)
-    pages.append(p)
-
-    # The same kind in colour at 300 dpi, turned the other way.
-    p = pages2.Page("bars-slanted-colour-300", 300, 302)
-    p.title(0.9, 0.7, "What the valley sent down")
-    p.column(0.9, 1.3, 3.1, 10.8)
-    p.picture(bar_chart(p.rng, p.px(3.2), p.px(2.6), 300), 4.2, 1.4)
-    p.caption(4.2, 4.2, 3.1, "Figure 3. Loads sent from each place in the year.")
-    p.column(4.2, 4.8, 3.1, 10.8)
-    p.scanned(blur=0.6, specks=30, jpeg=75, skew=-0.6, grain=5)
-    pages.append(p)
+    # A bar chart beside a column, in grey at 200 dpi and in colour at 300 dpi, turned each way.
+    for dpi, grey, seed, skew in ((200, True, 301, 0.7), (300, False, 302, -0.6)):
+        p = pages2.Page("bars-slanted-%s-%d" % ("grey" if grey else "colour", dpi), dpi, seed)
+        p.title(0.9, 0.7, "What the valley sent down")
+        p.column(0.9, 1.3, 3.1, 10.8)
+        p.picture(bar_chart(p.rng, p.px(3.2), p.px(2.6), dpi), 4.2, 1.4)
+        p.caption(4.2, 4.2, 3.1, "Figure 3. Loads sent from each place in the year.")
+        p.column(4.2, 4.8, 3.1, 10.8)
+        if grey:
+            greyed(p)
+        p.scanned(blur=0.6, specks=30, jpeg=75, skew=skew, grain=5)
+        pages.append(p)
 
     # A pie with shares inside and names outside, across the page in colour at 300 dpi.
     p = pages2.Page("pie-inside-colour-300", 300, 303)
