@@ -268,8 +268,7 @@ struct CWorkerTools {
     CPtr<IDocumentAnalyzer> analyzer;
     CPtr<IPageProcessingParams> params;
     CPtr<IPageSynthesisParams> synthesis;
-    bool forConversion = false; // an export follows
-    bool measureWords = false;  // the export that follows measures the words on the image
+    bool measureWords = false; // the export that follows measures the words on the image
 };
 
 void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page, int index) {
@@ -304,10 +303,11 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
                                                       &result.flags, analysis.Get(), recognition.Get());
             if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
                 Export::CPictureEnhancer::MeasurePictures(page, layoutPage.Get(), tools.analyzer.Get());
-                if (tools.forConversion && batchPage) {
+                if (batchPage) {
                     // Measured while the image is held: the export need not
                     // render the page again once it is let go. The words
-                    // inside its pictures are read for their descriptions.
+                    // inside its pictures are read for their descriptions,
+                    // for the export of a conversion or one from the window.
                     std::shared_ptr<Export::CWordMeasures> kept =
                             tools.measureWords
                                     ? Export::CDocumentBuilder::MeasureWords(layoutPage.Get(), page->GetResolution())
@@ -427,7 +427,6 @@ DWORD RunOnWorkers(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* 
         tool.params = CRecognizeStage::BuildParameters(options);
         tool.synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
         tool.analyzer = CRecognizeStage::CreateAnalyzer();
-        tool.forConversion = forConversion;
         tool.measureWords = forConversion && measureWords;
     }
     for (const CPtr<IBatchPage>& page : pages) {

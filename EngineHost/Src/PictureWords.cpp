@@ -32,6 +32,10 @@ constexpr size_t leastTurnedLength = 3;
 // it is read, in hundredths of an inch: the picture's box may cut a scale's
 // title at its edge.
 constexpr int turnedReachHundredths = 12;
+// A pixel this light or lighter is paper; a picture with less than
+// leastPaperShare of paper (a photograph, a halftone) holds no labels.
+constexpr int paperFrom = 200;
+constexpr double leastPaperShare = 0.5;
 // A pixel darker than this is ink.
 constexpr int inkBelow = 128;
 // White around the picture's pixels, in hundredths of an inch: letters
@@ -119,6 +123,19 @@ bool IsLabelWord(const std::u16string& text, bool turned) {
 
 namespace {
 
+// Whether most of the rectangle is paper, as in a chart or a line drawing
+// (every fourth pixel of every fourth row looked at).
+bool MostlyPaper(const CGrayPixels& page, const OxObj::CRect& rect) {
+    long paper = 0, seen = 0;
+    for (int y = rect.top; y < rect.bottom; y += 4) {
+        for (int x = rect.left; x < rect.right; x += 4) {
+            paper += page.At(x, y) >= paperFrom ? 1 : 0;
+            seen++;
+        }
+    }
+    return seen > 0 && static_cast<double>(paper) >= leastPaperShare * static_cast<double>(seen);
+}
+
 // The words read surely in the cut of rect turned by quarters.
 // Only words whose middle lies inside the picture count: upright ones beyond
 // it are the page's.
@@ -174,7 +191,9 @@ std::vector<CPictureWord> ReadPictureWords(Image::IImage* image, const OxObj::CR
     const CGrayPixels page = CGrayPixels::FromImage(image);
     const OxObj::CRect whole(0, 0, page.Width(), page.Height());
     OxObj::CRect inside;
-    if (!inside.Intersect(rect, whole) || inside.Width() < 8 || inside.Height() < 8) {
+    // A photograph's words are left to its caption: it is not read (three
+    // readings of a page-wide photograph would take seconds).
+    if (!inside.Intersect(rect, whole) || inside.Width() < 8 || inside.Height() < 8 || !MostlyPaper(page, inside)) {
         return words;
     }
     const int resolution = std::max(1, image->GetInfo()->GetHorizontalResolution());
