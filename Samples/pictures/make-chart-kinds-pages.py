@@ -41,21 +41,29 @@ def paste_label(img, label, at):
     img.paste(Image.new("RGB", label.size, "black"), (int(at[0]), int(at[1])), label)
 
 
-def bar_chart(rng, w, h, dpi):
-    """Bars over a scale at the left, the scale's title up the axis, each bar's name slanting under it."""
+def plot(w, h, dpi, box, ticks, step):
+    """A white image with two axes at the left and the foot of box (shares of w and h) and a scale at the left,
+    a tick and its figure (tick * step) for each of ticks, four ticks over the axis's height."""
     img = Image.new("RGB", (w, h), "white")
     draw = ImageDraw.Draw(img)
     font = ImageFont.truetype(SANS, int(7 * dpi / 72))
-    left, top, right, bottom = w * 0.17, h * 0.05, w * 0.97, h * 0.70
+    left, top, right, bottom = w * box[0], h * box[1], w * box[2], h * box[3]
     axis = max(1, dpi // 120)
     draw.line([left, bottom, right, bottom], fill="black", width=axis)
     draw.line([left, top, left, bottom], fill="black", width=axis)
-    for i in range(5):
+    for i in ticks:
         y = bottom - (bottom - top) * i / 4
         draw.line([left - dpi * 0.04, y, left, y], fill="black", width=axis)
-        label = str(50 * i)
+        label = str(step * i)
         draw.text((left - dpi * 0.08 - draw.textlength(label, font=font), y - dpi * 0.05), label, font=font,
                   fill="black")
+    return img, draw, font, axis
+
+
+def bar_chart(rng, w, h, dpi):
+    """Bars over a scale at the left, the scale's title up the axis, each bar's name slanting under it."""
+    img, draw, font, axis = plot(w, h, dpi, (0.17, 0.05, 0.97, 0.70), range(0, 5), 50)
+    left, top, right, bottom = w * 0.17, h * 0.05, w * 0.97, h * 0.70
     # The scale's title up the axis, at the chart's left edge.
     title = turned_label("Tonnes", font, 90)
     paste_label(img, title, (w * 0.005, (top + bottom) / 2 - title.height / 2))
@@ -80,24 +88,13 @@ def pie_chart(w, h, dpi):
 
 def scatter(rng, w, h, dpi):
     """Two sets of points over axes with a scale on each, and a framed key of the two marks at the top left."""
-    img = Image.new("RGB", (w, h), "white")
-    draw = ImageDraw.Draw(img)
-    font = ImageFont.truetype(SANS, int(7 * dpi / 72))
+    img, draw, font, axis = plot(w, h, dpi, (0.11, 0.05, 0.92, 0.84), range(1, 5), 10)
     left, top, right, bottom = w * 0.11, h * 0.05, w * 0.92, h * 0.84
-    axis = max(1, dpi // 120)
-    draw.line([left, bottom, right, bottom], fill="black", width=axis)
-    draw.line([left, top, left, bottom], fill="black", width=axis)
     for i in range(6):
         x = left + (right - left) * i / 5
         draw.line([x, bottom, x, bottom + dpi * 0.04], fill="black", width=axis)
         label = str(200 * i)
         draw.text((x - draw.textlength(label, font=font) / 2, bottom + dpi * 0.06), label, font=font, fill="black")
-    for i in range(1, 5):
-        y = bottom - (bottom - top) * i / 4
-        draw.line([left - dpi * 0.04, y, left, y], fill="black", width=axis)
-        label = str(10 * i)
-        draw.text((left - dpi * 0.08 - draw.textlength(label, font=font), y - dpi * 0.05), label, font=font,
-                  fill="black")
     r = dpi * 0.025
     marks = (("ewes", (200, 60, 50)), ("rams", (40, 90, 190)))
     for k, (_, colour) in enumerate(marks):
