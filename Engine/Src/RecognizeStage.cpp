@@ -303,11 +303,20 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
                                                       &result.flags, analysis.Get(), recognition.Get());
             if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
                 Export::CPictureEnhancer::MeasurePictures(page, layoutPage.Get(), tools.analyzer.Get());
-                if (tools.measureWords && batchPage) {
+                if (batchPage) {
                     // Measured while the image is held: the export need not
-                    // render the page again once it is let go.
-                    batchPage->KeepWordMeasures(layoutPage.Get(), Export::CDocumentBuilder::MeasureWords(
-                                                                          layoutPage.Get(), page->GetResolution()));
+                    // render the page again once it is let go. The words
+                    // inside its pictures are read for their descriptions,
+                    // for the export of a conversion or one from the window.
+                    std::shared_ptr<Export::CWordMeasures> kept =
+                            tools.measureWords
+                                    ? Export::CDocumentBuilder::MeasureWords(layoutPage.Get(), page->GetResolution())
+                                    : std::make_shared<Export::CWordMeasures>();
+                    if (kept) {
+                        kept->SetPictureWords(Export::CDocumentBuilder::ReadPictureWords(
+                                layoutPage.Get(), tools.params->GetRecognizerParams()));
+                        batchPage->KeepWordMeasures(layoutPage.Get(), std::move(kept));
+                    }
                 }
             }
             result.hasBlocks = HasBlocks(layoutPage.Get());

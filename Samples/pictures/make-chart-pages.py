@@ -57,15 +57,16 @@ def line_chart(rng, w, h, dpi):
     return img
 
 
-def pie_chart(w, h, dpi):
-    """A pie of five slices, each slice's name and share written outside it, by its edge."""
+def pie_chart(w, h, dpi, shares=(("barley", 31), ("rye", 24), ("oats", 19), ("beans", 15), ("flax", 11)),
+              colours=((205, 70, 60), (70, 120, 200), (240, 180, 50), (90, 170, 90), (150, 90, 170)),
+              inside=False, size=7):
+    """A pie of slices, each slice's name and share written outside it, by its edge; inside, the share is
+    written inside the slice and the name alone outside."""
     import math
     img = Image.new("RGB", (w, h), "white")
     draw = ImageDraw.Draw(img)
-    font = ImageFont.truetype(SANS, int(7 * dpi / 72))
-    shares = (("barley", 31), ("rye", 24), ("oats", 19), ("beans", 15), ("flax", 11))
-    colours = ((205, 70, 60), (70, 120, 200), (240, 180, 50), (90, 170, 90), (150, 90, 170))
-    radius = min(w * 0.26, h * 0.36)
+    font = ImageFont.truetype(SANS, int(size * dpi / 72))
+    radius = min(w * 0.26, h * (0.38 if inside else 0.36))
     cx, cy = w / 2, h / 2
     start = -90.0
     for (name, share), colour in zip(shares, colours):
@@ -73,10 +74,16 @@ def pie_chart(w, h, dpi):
         draw.pieslice([cx - radius, cy - radius, cx + radius, cy + radius], start, end, fill=colour,
                       outline="white", width=max(1, dpi // 100))
         middle = math.radians((start + end) / 2)
-        label = "%s %d%%" % (name, share)
+        label = name if inside else "%s %d%%" % (name, share)
+        if inside:
+            figure = "%d%%" % share
+            fw = draw.textlength(figure, font=font)
+            draw.text((cx + radius * 0.62 * math.cos(middle) - fw / 2,
+                       cy + radius * 0.62 * math.sin(middle) - dpi * 0.06), figure, font=font, fill="black")
         width = draw.textlength(label, font=font)
-        x = cx + (radius + dpi * 0.12) * math.cos(middle)
-        y = cy + (radius + dpi * 0.12) * math.sin(middle) - dpi * 0.05
+        reach = dpi * (0.1 if inside else 0.12)
+        x = cx + (radius + reach) * math.cos(middle)
+        y = cy + (radius + reach) * math.sin(middle) - dpi * 0.05
         draw.text((x - width if math.cos(middle) < 0 else x, y), label, font=font, fill="black")
         start = end
     return img

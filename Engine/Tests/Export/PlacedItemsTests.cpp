@@ -12,6 +12,8 @@
 #include <regex>
 #include <vector>
 
+#include "BatchPage.h"
+#include "Export/Model/PageInk.h"
 #include "ExportFixture.h"
 #include "Host/Blocks.h"
 #include "ResultRenderer.h"
@@ -987,6 +989,44 @@ TEST(PlacedItems, LinesBesideAPictureOnASoftScanKeepTheBodyFace) {
     for (const auto& [size, text] : sans) {
         EXPECT_NE(size, body) << "a line of the body is set in another face: " << text;
     }
+}
+
+// The words the recognition read inside a chart (its shares inside the
+// drawing, its scale's title up the axis, turned) describe it with its
+// labels, once each; the piece of the turned title that the layout read as a
+// label's word (its "o" as "2") is left out. None of them reaches the text.
+TEST(PlacedItems, TheWordsReadInsideAChartDescribeItWithoutThePiecesOfTurnedLetters) {
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(300, 1200, 450, 20, 75, "Left column begins"));
+    fixture.AddPicture(0, {1370, 700, 2250, 1300});
+    fixture.AddTextBlock(0, {{{1375, 990, 1445, 1030}, "2 50"}});
+    fixture.AddTextBlock(0, {{{1480, 1305, 2200, 1345}, "2000 2001 2002"}});
+    fixture.AddTextBlock(0, {{{1450, 1480, 2100, 1530}, "Figure 4. Sales by year."}});
+    fixture.AddTextBlock(0, Lines(1350, 2250, 1650, 6, 75, "Right column goes on"));
+    auto* page = dynamic_cast<Engine::CBatchPage*>(fixture.Page(0));
+    ASSERT_NE(page, nullptr);
+    auto kept = std::make_shared<Engine::Export::CWordMeasures>();
+    kept->SetPictureWords({{{1376, 880, 1394, 1140}, u"Tonnes", true},
+                           {{1410, 990, 1445, 1030}, u"50", false},
+                           {{1800, 1000, 1880, 1040}, u"36%", false},
+                           {{1900, 1100, 1990, 1140}, u"hay", false}});
+    page->KeepWordMeasures(page->GetLayoutPage(), kept);
+    const std::string path = fixture.File("chart.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string text = TextsOf(document, "w:t");
+    for (const char* word : {"Tonnes", "36%", "hay", "2001"}) {
+        EXPECT_EQ(text.find(word), std::string::npos) << word << " in the text";
+    }
+    ExpectInOrder(text, {"Left column begins", "Figure 4. Sales by year.", "Right column goes on"});
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    const std::string described = document.substr(description, document.find('"', description + 7) - description);
+    for (const char* word : {"Tonnes", "36%", "hay", "2000 2001 2002", "50"}) {
+        EXPECT_NE(described.find(word), std::string::npos) << word << " not in " << described;
+    }
+    EXPECT_EQ((" " + described.substr(7) + " ").find(" 2 "), std::string::npos) << described;
+    EXPECT_EQ(described.find("50"), described.rfind("50")) << described;
 }
 
 } // namespace EngineTesting

@@ -89,4 +89,24 @@ int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params);
 // per language set it recognised in).
 int CountRecognizerInstances();
 
+// A word read inside a picture, its rectangle in page pixels.
+struct CPictureWord {
+    OxObj::CRect Rect;
+    std::u16string Text;
+    bool Turned = false; // set up or down the picture
+};
+// The words the recogniser reads surely inside rect of the image (a chart's
+// labels, its scale, its key), in the params' languages: upright words, and
+// words set up or down the picture (an axis's title) read with the picture
+// turned, whole where they stand across its left or right edge. A shape the
+// recogniser is unsure of (a photograph's texture, the edge of a drawing)
+// gives no word.
+std::vector<CPictureWord> ReadPictureWords(Image::IImage* image, const OxObj::CRect& rect, IRecognizerParams* params);
+// Whether the text is a word a picture's label holds: letters or figures
+// (not both), with a sign or a mark of punctuation at its ends ("34%",
+// "(1900)", "£5", "wool,"), two letters at the least; read turned, three
+// letters or figures at the least. Pieces of strokes read as letters are
+// none ("“v", "l0", "|").
+bool IsLabelWord(const std::u16string& text, bool turned);
+
 } // namespace EngineHost

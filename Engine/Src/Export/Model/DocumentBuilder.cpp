@@ -1324,12 +1324,13 @@ private:
             const bool shown = keepLayout && picture != nullptr && !picture->Png.empty();
             std::vector<CPlacedItem> following;
             OxObj::CRect grown = items[i].Rect;
+            std::vector<OxObj::CRect> labelWords;
             for (size_t t : texts[i]) {
                 // A caption stands off the picture's own text, not off its drawing.
                 items[i].Labelled = Joined(Joined(items[i].Labelled, items[i].Rect), items[t].Rect);
                 auto& paragraph = std::get<CDocParagraph>(items[t].Item);
                 if (shown) {
-                    picture->Text += (picture->Text.empty() ? u"" : u" ") + paragraph.Text();
+                    DescribeByLabel(*picture, paragraph, labelWords);
                     grown = atEdge[t] ? Joined(grown, items[t].Rect) : grown;
                     continue;
                 }
@@ -1339,6 +1340,9 @@ private:
                 }
                 items[t].Floating = true;
                 following.push_back(std::move(items[t]));
+            }
+            if (shown) {
+                grown = Joined(grown, DescribeByPictureWords(*picture, items, i, labelWords));
             }
             if (shown && grown != items[i].Rect) {
                 CDocPicture whole = ReadPicture(grown, nullptr);
@@ -1352,6 +1356,64 @@ private:
             }
         }
         items = std::move(ordered);
+    }
+
+    // The words of a label of the picture join its description, but for
+    // those over a word read set up or down the picture (the layout read a
+    // piece of its letters, lying on their side, as a line: "“v", "2") and
+    // those that are no label's words (pieces of strokes).
+    // The rectangles of the words taken are added to taken.
+    void DescribeByLabel(CDocPicture& picture, const CDocParagraph& label, std::vector<OxObj::CRect>& taken) const {
+        for (const CDocLine& line : label.Lines) {
+            for (const CDocWord& word : line.Words) {
+                const bool overTurned = std::any_of(PictureWords().begin(), PictureWords().end(),
+                                                    [&word](const EngineHost::CPictureWord& read) {
+                                                        return read.Turned && Intersects(read.Rect, word.Rect);
+                                                    });
+                if (!overTurned && EngineHost::IsLabelWord(word.Text, false)) {
+                    picture.Text += (picture.Text.empty() ? u"" : u" ") + word.Text;
+                    taken.push_back(word.Rect);
+                }
+            }
+        }
+    }
+
+    // The words read inside the picture of items[p] that no label of it
+    // and no other item holds (a chart's labels inside its drawing, a
+    // scale's title set up its axis) join its description; the bounds of
+    // those set up or down it, which the picture's box may cut, are returned.
+    OxObj::CRect DescribeByPictureWords(CDocPicture& picture, const std::vector<CPlacedItem>& items, size_t p,
+                                        const std::vector<OxObj::CRect>& labelWords) const {
+        OxObj::CRect turned;
+        const OxObj::CRect& rect = items[p].Rect;
+        for (const EngineHost::CPictureWord& read : PictureWords()) {
+            const OxObj::CPoint middle((read.Rect.left + read.Rect.right) / 2, (read.Rect.top + read.Rect.bottom) / 2);
+            if (!rect.PtInRect(middle) ||
+                std::any_of(labelWords.begin(), labelWords.end(),
+                            [&read](const OxObj::CRect& word) { return Intersects(word, read.Rect); })) {
+                continue;
+            }
+            const bool elsewhere = std::any_of(items.begin(), items.end(), [&](const CPlacedItem& item) {
+                return &item != &items[p] && item.TextType != pictureTextType && !item.Rect.IsEmpty() &&
+                       Intersects(item.Rect, read.Rect);
+            });
+            if (elsewhere) {
+                continue;
+            }
+            picture.Text += (picture.Text.empty() ? u"" : u" ") + read.Text;
+            turned = read.Turned ? Joined(turned, read.Rect) : turned;
+        }
+        return turned;
+    }
+
+    static bool Intersects(const OxObj::CRect& a, const OxObj::CRect& b) {
+        OxObj::CRect common;
+        return common.Intersect(a, b);
+    }
+
+    const std::vector<EngineHost::CPictureWord>& PictureWords() const {
+        static const std::vector<EngineHost::CPictureWord> none;
+        return kept != nullptr ? kept->PictureWords() : none;
     }
 
     // The bounds of the text block of items[first, end) and its lines.
@@ -3261,7 +3323,7 @@ CDocPage CDocumentBuilder::Build(IBatchPage* page) const {
     return Build(layoutPage, page->GetResolution(), measures.get());
 }
 
-std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* page, int resolution) {
+std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* page, int resolution) {
     if (page == nullptr || resolution <= 0) {
         OX_INTERNAL_ERROR();
     }
@@ -3310,6 +3372,25 @@ std::shared_ptr<const CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPag
         }
     }
     return measures;
+}
+
+std::vector<EngineHost::CPictureWord> CDocumentBuilder::ReadPictureWords(IAnalysisPage* page,
+                                                                         IRecognizerParams* params) {
+    std::vector<EngineHost::CPictureWord> words;
+    Image::IImageDocument* document = page != nullptr ? page->GetImageDocument() : nullptr;
+    if (document == nullptr || params == nullptr) {
+        return words;
+    }
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        if (dynamic_cast<ILAPictureBlock*>(blocks->GetItem(i)) != nullptr) {
+            const OxObj::CRect rect = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
+            for (EngineHost::CPictureWord& word : EngineHost::ReadPictureWords(document->GetImage(), rect, params)) {
+                words.push_back(std::move(word));
+            }
+        }
+    }
+    return words;
 }
 
 } // namespace Engine::Export

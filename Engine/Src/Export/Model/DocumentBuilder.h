@@ -49,7 +49,10 @@ public:
     // page's text blocks, and whether the page rules a box around each block,
     // measured on its image (of that resolution) now (a page with words of
     // its own has their faces from its fonts: only its boxes).
-    static std::shared_ptr<const CWordMeasures> MeasureWords(IAnalysisPage* page, int resolution);
+    static std::shared_ptr<CWordMeasures> MeasureWords(IAnalysisPage* page, int resolution);
+    // The words read inside the pictures the layout of the page found, in
+    // the languages of params (see EngineHost::ReadPictureWords).
+    static std::vector<EngineHost::CPictureWord> ReadPictureWords(IAnalysisPage* page, IRecognizerParams* params);
 
 private:
     COptions options;

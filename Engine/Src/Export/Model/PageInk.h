@@ -18,6 +18,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "EngineHost/EngineHost.h"
 #include "PageRaster.h"
 
 namespace Engine::Export {
@@ -45,6 +46,9 @@ public:
     std::optional<bool> FindBoxed(const OxObj::CRect& block) const;
     void SetBoxed(const OxObj::CRect& block, bool boxed) { boxes[Key(block)] = boxed; }
     size_t WordCount() const { return words.size(); }
+    // The words read inside the page's pictures (their labels), for their descriptions.
+    const std::vector<EngineHost::CPictureWord>& PictureWords() const { return pictureWords; }
+    void SetPictureWords(std::vector<EngineHost::CPictureWord> read) { pictureWords = std::move(read); }
 
 private:
     struct CKey {
@@ -58,6 +62,7 @@ private:
     std::unordered_map<CKey, CWord, CKeyHash> words;
     std::unordered_map<CKey, double, CKeyHash> feet;
     std::unordered_map<CKey, bool, CKeyHash> boxes;
+    std::vector<EngineHost::CPictureWord> pictureWords;
 };
 
 // The measures of words and letters on one page: from kept measures where
