@@ -35,8 +35,9 @@ void PaintRuns(const Image::CRLEPair* runs, int count, uint8_t* row, int width, 
 // of the window the pixels stand for, from its first column on.
 class CRowCollector : public IImageRowReceiver {
 public:
-    CRowCollector(CGrayPixels& pixels, bool gray, int imageWidth)
-        : pixels(pixels), gray(gray), imageWidth(imageWidth) {}
+    // The window's first pixel lies border pixels inside the pixels' first one.
+    CRowCollector(CGrayPixels& pixels, bool gray, int imageWidth, int border)
+        : pixels(pixels), gray(gray), imageWidth(imageWidth), border(border) {}
     void Begin(int, int, int) override {}
     void ReceiveRow(const void* data, int byteCount) override {
         const int imageRow = next++;
@@ -45,18 +46,20 @@ public:
             return;
         }
         const int y = imageRow - pixels.Top();
-        if (y < 0 || y >= pixels.Height()) {
+        if (y < border || y >= pixels.Height() - border) {
             return;
         }
-        uint8_t* row = pixels.Row(y);
+        uint8_t* row = pixels.Row(y) + border;
+        const int windowLeft = pixels.Left() + border;
+        const int windowWidth = pixels.Width() - 2 * border;
         if (gray) {
             if (byteCount != imageWidth) {
                 OX_INTERNAL_ERROR_AT("GrayPixels", 45);
                 return;
             }
-            std::memcpy(row, static_cast<const uint8_t*>(data) + pixels.Left(), pixels.Width());
+            std::memcpy(row, static_cast<const uint8_t*>(data) + windowLeft, windowWidth);
         } else {
-            PaintRuns(static_cast<const Image::CRLEPair*>(data), byteCount / 4, row, pixels.Width(), pixels.Left());
+            PaintRuns(static_cast<const Image::CRLEPair*>(data), byteCount / 4, row, windowWidth, windowLeft);
         }
     }
 
@@ -64,6 +67,7 @@ private:
     CGrayPixels& pixels;
     bool gray;
     int imageWidth;
+    int border;
     int next = 0;
 };
 
@@ -80,7 +84,8 @@ CGrayPixels CGrayPixels::FromRecognizerImage(IRecognizerImage* image, bool greyW
     return FromRecognizerImage(image, greyWanted, OxObj::CRect(0, 0, image->GetWidth(), image->GetHeight()));
 }
 
-CGrayPixels CGrayPixels::FromRecognizerImage(IRecognizerImage* image, bool greyWanted, const OxObj::CRect& window) {
+CGrayPixels CGrayPixels::FromRecognizerImage(IRecognizerImage* image, bool greyWanted, const OxObj::CRect& window,
+                                             int border) {
     if (image == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
     }
@@ -90,16 +95,22 @@ CGrayPixels CGrayPixels::FromRecognizerImage(IRecognizerImage* image, bool greyW
     const int windowTop = std::clamp<int>(window.top, 0, fullHeight);
     const int windowRight = std::clamp<int>(window.right, windowLeft, fullWidth);
     const int windowBottom = std::clamp<int>(window.bottom, windowTop, fullHeight);
-    CGrayPixels pixels(windowRight - windowLeft, windowBottom - windowTop);
-    pixels.left = windowLeft;
-    pixels.top = windowTop;
+    if (windowRight == windowLeft || windowBottom == windowTop) {
+        CGrayPixels empty(0, 0);
+        empty.left = windowLeft;
+        empty.top = windowTop;
+        empty.imageWidth = fullWidth;
+        empty.imageHeight = fullHeight;
+        return empty;
+    }
+    const int margin = std::max(0, border);
+    CGrayPixels pixels(windowRight - windowLeft + 2 * margin, windowBottom - windowTop + 2 * margin);
+    pixels.left = windowLeft - margin;
+    pixels.top = windowTop - margin;
     pixels.imageWidth = fullWidth;
     pixels.imageHeight = fullHeight;
-    if (pixels.width == 0 || pixels.height == 0) {
-        return pixels;
-    }
     const bool gray = greyWanted && (image->GetAttributes() & 0x1) != 0;
-    OxObj::CPtr<CRowCollector> collector(new CRowCollector(pixels, gray, fullWidth));
+    OxObj::CPtr<CRowCollector> collector(new CRowCollector(pixels, gray, fullWidth, margin));
     // Fill white: the parts of the block image outside the block read as paper.
     image->ReadImage(0, collector.Get(), gray ? RIF_FormatGray : RIF_FormatBlackWhite, 0, 0x00FFFFFF);
     return pixels;
@@ -154,8 +165,13 @@ bool CGrayPixels::HoldsDarkGround(int tile) const {
     std::vector<int> dark(static_cast<size_t>(columns));
     for (int y = 0; y < height; y++) {
         const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; x++) {
-            dark[static_cast<size_t>(x / tile)] += row[x] < darkBelow ? 1 : 0;
+        for (int column = 0, x = 0; column < columns; column++) {
+            const int end = std::min(width, x + tile);
+            int count = 0;
+            for (; x < end; x++) {
+                count += row[x] < darkBelow ? 1 : 0;
+            }
+            dark[static_cast<size_t>(column)] += count;
         }
         // A row of squares ends (or the window does): its squares are counted.
         if ((y + 1) % tile != 0 && y + 1 != height) {

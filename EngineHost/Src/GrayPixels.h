@@ -41,8 +41,11 @@ public:
     // another length than the image's row is an internal error ("GrayPixels").
     static CGrayPixels FromRecognizerImage(IRecognizerImage* image, bool greyWanted = true);
     // The same for the window of the image within the rectangle (clipped
-    // to the image; empty when nothing of it lies there).
-    static CGrayPixels FromRecognizerImage(IRecognizerImage* image, bool greyWanted, const OxObj::CRect& window);
+    // to the image; empty when nothing of it lies there), read straight into
+    // a white border of border pixels on every side (none below 1): the
+    // pixels WithBorder(border) gives of the window, without a second copy.
+    static CGrayPixels FromRecognizerImage(IRecognizerImage* image, bool greyWanted, const OxObj::CRect& window,
+                                           int border = 0);
     // Reads a host image of any colour kind.
     static CGrayPixels FromImage(Image::IImage* image);
 

@@ -159,6 +159,15 @@ CImageBuffer CImageBuffer::Binarized(int threshold) const {
     CImageBuffer result = Unset(Image::CK_BlackWhite, width, height, xResolution, yResolution);
     for (int y = 0; y < height; y++) {
         BYTE* target = result.Row(y);
+        if (colorKind == Image::CK_Gray) {
+            // A grey pixel is its own luma: the row is cut without a look at
+            // the colour kind for every pixel (a page holds millions).
+            const BYTE* source = Row(y);
+            for (int x = 0; x < width; x++) {
+                target[x] = source[x] < threshold ? 1 : 0;
+            }
+            continue;
+        }
         for (int x = 0; x < width; x++) {
             target[x] = Luma(x, y) < threshold ? 1 : 0;
         }
@@ -262,6 +271,13 @@ int CImageBuffer::InkThreshold(const std::vector<OxObj::CRect>& rects) const {
             continue;
         }
         for (int y = part.top; y < part.bottom; y++) {
+            if (colorKind == Image::CK_Gray) {
+                const BYTE* source = Row(y);
+                for (int x = part.left; x < part.right; x++) {
+                    histogram[source[x]]++;
+                }
+                continue;
+            }
             for (int x = part.left; x < part.right; x++) {
                 histogram[static_cast<size_t>(Luma(x, y))]++;
             }

@@ -266,15 +266,21 @@ void FillWord(tesseract::LTRResultIterator& iterator, IRecognizedLine* line, WOR
 const int darkTilePerInch = 15;
 const int leastDarkTile = 8;
 
+// Whether the image has a dark ground for light letters to stand on.
+bool HoldsDarkGround(const CGrayPixels& pixels, int resolution) {
+    return pixels.HoldsDarkGround(std::max(leastDarkTile, resolution / darkTilePerInch));
+}
+
 // Hands an image to Tesseract. A black-and-white one (every pixel 0 or 255)
 // goes as one bit a pixel: as grey, Tesseract would search the threshold of
 // an image of two levels and copy it at a byte a pixel twice over to find
 // what the one-bit image already is (its recogniser reads the same two
 // levels back from it). Lines are read again inverted only where the image
-// has a dark ground for light letters to stand on.
-void SetEngineImage(tesseract::TessBaseAPI& engine, const CGrayPixels& pixels, bool blackWhite, int resolution) {
-    CTesseractEngines::ReadInvertedLines(engine,
-                                         pixels.HoldsDarkGround(std::max(leastDarkTile, resolution / darkTilePerInch)));
+// has a dark ground (HoldsDarkGround, found once for an image read several
+// times).
+void SetEngineImage(tesseract::TessBaseAPI& engine, const CGrayPixels& pixels, bool blackWhite, int resolution,
+                    bool darkGround) {
+    CTesseractEngines::ReadInvertedLines(engine, darkGround);
     const int width = pixels.Width(), height = pixels.Height();
     PIX* bits = blackWhite ? pixCreate(width, height, 1) : nullptr;
     if (bits == nullptr) {
@@ -782,8 +788,12 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     const bool greyRead = (image->GetAttributes() & greyImageAttribute) != 0 && block->GetKind() != cellBlockKind;
     // Only the block's rectangle is read: a block on a whole page's image
     // (a black-and-white page's blocks) is not copied, cleaned and handed
-    // to Tesseract with the rest of the page around it.
-    CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image, greyRead, region->GetBoundingRect());
+    // to Tesseract with the rest of the page around it. Tesseract misreads
+    // letters whose ink touches the edge of its image (a page number read
+    // alone, cut out one pixel around its ink, reads "127" as "17 /"): the
+    // block is read into a white border, the image Tesseract reads.
+    const int border = std::max(minBlockBorder, image->GetResolution() / blockBorderPerInch);
+    CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image, greyRead, region->GetBoundingRect(), border);
     pixels.KeepRegion(*region);
     // Rules left in the image (the ruling of a table cell above all) make
     // Tesseract take the ruled box for one large shape and lose the words
@@ -809,22 +819,18 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         blockSettings.languages = VerticalLanguageSet(blockSettings.languages);
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(blockSettings.languages);
-    // Tesseract misreads letters whose ink touches the edge of its image (a
-    // page number read alone, cut out one pixel around its ink, reads "127"
-    // as "17 /"): the block is read inside a white border.
-    const int border = std::max(minBlockBorder, image->GetResolution() / blockBorderPerInch);
-    const CGrayPixels framed = pixels.WithBorder(border);
-    const OxObj::CPoint origin(framed.Left(), framed.Top());
+    const OxObj::CPoint origin(pixels.Left(), pixels.Top());
     const bool blackWhite = !greyRead;
+    const bool darkGround = HoldsDarkGround(pixels, image->GetResolution());
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    SetEngineImage(engine, framed, blackWhite, image->GetResolution());
+    SetEngineImage(engine, pixels, blackWhite, image->GetResolution(), darkGround);
     if (engine.Recognize(nullptr) != 0) {
         engine.Clear();
         return false;
     }
     FillText(blockSettings, leaders, origin, text);
     engine.Clear();
-    ReadLostLines(block, blockSettings, framed, blackWhite, image->GetResolution(), leaders, text);
+    ReadLostLines(block, blockSettings, pixels, blackWhite, darkGround, image->GetResolution(), leaders, text);
     SoftenLineEndHyphens(engine, text);
     ReadBullets(text);
     if (!leaders.empty()) {
@@ -869,7 +875,7 @@ std::vector<CTesseractSession::CCapital> CTesseractSession::ReadDropCapitals(IRe
         }
         CCapital capital{0xFFFD, 0, rect};
         engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
-        SetEngineImage(engine, letter, factor < 2, resolution);
+        SetEngineImage(engine, letter, factor < 2, resolution, HoldsDarkGround(letter, resolution));
         if (engine.Recognize(nullptr) == 0) {
             std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
             if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {
@@ -917,8 +923,8 @@ void CTesseractSession::PlaceDropCapitals(const std::vector<CCapital>& capitals,
 }
 
 void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed,
-                                      bool blackWhite, int resolution, const std::vector<CRect>& leaders,
-                                      IRecognizerText* text) {
+                                      bool blackWhite, bool darkGround, int resolution,
+                                      const std::vector<CRect>& leaders, IRecognizerText* text) {
     const OxObj::CPoint origin(framed.Left(), framed.Top());
     IArray<ITextLineDescription>* lines = block->GetTextLines();
     if (lines == nullptr) {
@@ -938,7 +944,7 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
     // size; that reading is kept where it finds more of the layout's lines.
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
-    SetEngineImage(engine, framed, blackWhite, resolution);
+    SetEngineImage(engine, framed, blackWhite, resolution, darkGround);
     if (engine.Recognize(nullptr) == 0 && CoveredLayoutLines(lines, EngineLineRects(engine, origin)) > covered) {
         while (text->GetLineCount() > 0) {
             text->RemoveLine(text->GetLineCount() - 1);
@@ -958,7 +964,7 @@ void CTesseractSession::ReadLostLines(IRecognizerBlock* block, const CInstalled&
     }
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     engine.SetVariable("textord_noise_rejrows", "0");
-    SetEngineImage(engine, framed, blackWhite, resolution);
+    SetEngineImage(engine, framed, blackWhite, resolution, darkGround);
     if (engine.Recognize(nullptr) == 0) {
         FillText(settings, leaders, origin, text, &lost);
     }
@@ -1073,7 +1079,7 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
     engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     const std::string allowed = std::string("0123456789") + signs;
     engine.SetVariable("tessedit_char_whitelist", allowed.c_str());
-    SetEngineImage(engine, word, true, resolution);
+    SetEngineImage(engine, word, true, resolution, HoldsDarkGround(word, resolution));
     bool read = false;
     if (engine.Recognize(nullptr) == 0) {
         std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
@@ -1157,7 +1163,8 @@ void CTesseractSession::RecognizeLetter(Image::IImage* image, DWORD, OxObj::CArr
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(lastLanguages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
-    SetEngineImage(engine, pixels, false, image->GetInfo()->GetHorizontalResolution());
+    const int resolution = image->GetInfo()->GetHorizontalResolution();
+    SetEngineImage(engine, pixels, false, resolution, HoldsDarkGround(pixels, resolution));
     if (engine.Recognize(nullptr) == 0) {
         std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
         if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {

@@ -125,12 +125,13 @@ private:
     // Where the layout's lines of the block (a big title over a small line)
     // are not all in the text read, the block (framed: its pixels inside a
     // white border, placed by its Left() and Top(); blackWhite when it holds only black and
-    // white) is read again as a column of lines of their own sizes, and that
-    // reading fills the text when it finds more. Lines still lost are read
-    // once more with Tesseract's test of noise rows off and put in their
-    // places.
+    // white; darkGround when it has a dark ground for light letters) is read
+    // again as a column of lines of their own sizes, and that reading fills
+    // the text when it finds more. Lines still lost are read once more with
+    // Tesseract's test of noise rows off and put in their places.
     void ReadLostLines(IRecognizerBlock* block, const CInstalled& settings, const CGrayPixels& framed, bool blackWhite,
-                       int resolution, const std::vector<OxObj::CRect>& leaders, IRecognizerText* text);
+                       bool darkGround, int resolution, const std::vector<OxObj::CRect>& leaders,
+                       IRecognizerText* text);
     // A line's last word right after a leader is a page number: when it
     // reads as letters that look like digits, it is read again alone, as
     // digits, and takes that reading when the recogniser is not unsure of it.

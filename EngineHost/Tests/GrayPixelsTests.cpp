@@ -232,10 +232,26 @@ TEST(GrayPixels, AWindowOfTheImageWorksInTheImagesCoordinates) {
         EXPECT_EQ(framed.Left(), -2);
         EXPECT_EQ(framed.Top(), -2);
         EXPECT_EQ(framed.At(2, 1), part.At(2, 1));
+        // The window read straight into a border holds what the bordered
+        // copy of the window read alone holds, pixel for pixel.
+        const CGrayPixels read = CGrayPixels::FromRecognizerImage(block.GetImage(), true, window, 3);
+        const CGrayPixels copied = CGrayPixels::FromRecognizerImage(block.GetImage(), true, window).WithBorder(3);
+        ASSERT_EQ(read.Width(), copied.Width());
+        ASSERT_EQ(read.Height(), copied.Height());
+        EXPECT_EQ(read.Left(), copied.Left());
+        EXPECT_EQ(read.Top(), copied.Top());
+        EXPECT_EQ(read.ImageWidth(), 10);
+        for (int y = 0; y < read.Height(); y++) {
+            for (int x = 0; x < read.Width(); x++) {
+                ASSERT_EQ(read.Data()[y * read.Width() + x], copied.Data()[y * copied.Width() + x])
+                        << "framed at " << x << "," << y;
+            }
+        }
     }
     // A window beside the image is empty.
     EngineHost::Testing::CDocumentBlock block(page.Get(), 0);
     EXPECT_EQ(CGrayPixels::FromRecognizerImage(block.GetImage(), true, OxObj::CRect(20, 0, 30, 6)).Width(), 0);
+    EXPECT_EQ(CGrayPixels::FromRecognizerImage(block.GetImage(), true, OxObj::CRect(20, 0, 30, 6), 3).Width(), 0);
 }
 
 // A dark ground is three squares side by side, each mostly ink; a line of
