@@ -310,12 +310,15 @@ void CBatchPage::ReleasePage() {
     EngineHost::ReleasePageImage(page.Get(), [recipe] { return RemakePage(recipe); });
 }
 
-CSourceImage CBatchPage::GetUnchangedSourceImage() const {
+CSourceImage CBatchPage::GetUnchangedSourceImage(double& straightened) const {
     std::lock_guard<std::recursive_mutex> guard(pageLock);
-    if (!file || page.IsNull() || renderFailed || linesStraightened || straightenedDegrees != 0 ||
-        EngineHost::CountImageReplacements(page.Get()) != 0) {
+    straightened = 0;
+    // The straightening is the one change allowed: it turned the image once.
+    if (!file || page.IsNull() || renderFailed || linesStraightened ||
+        EngineHost::CountImageReplacements(page.Get()) != (straightenedDegrees != 0 ? 1 : 0)) {
         return CSourceImage();
     }
+    straightened = straightenedDegrees;
     return sourceImage;
 }
 

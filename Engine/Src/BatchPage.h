@@ -119,9 +119,11 @@ public:
     // Leaves the batch: the page is out of its cache and its owner is gone.
     void Detach();
     // The image object of the source file whose pixels the page image is,
-    // unchanged: the page one image drawn one to one, upright, and no stage
-    // has changed the image since (none otherwise, and for a page not held).
-    CSourceImage GetUnchangedSourceImage() const;
+    // unchanged but for the straightening: the page one image drawn over the
+    // whole page upright (at any scale), and no stage has changed the image
+    // since but the page preparation turning it by straightened degrees (0:
+    // not turned); none otherwise, and for a page not held.
+    CSourceImage GetUnchangedSourceImage(double& straightened) const;
     // The source file of the page.
     const std::string& GetFilePath() const;
     // The open source file the page was added from (null for none): its
@@ -157,7 +159,8 @@ private:
     bool renderFailed = false;
     bool drewNothing = false; // by the last render from the file, or its ink test
     bool inkKnown = false;    // drewNothing is the page's own (a render or the ink test ran)
-    // The file's image object the last render's page image holds as it is.
+    // The file's image object the last render's page image shows alone (see
+    // CPagePass::PageImage).
     CSourceImage sourceImage;
     // Guards the host page and what describes its image (page, size,
     // renderFailed, preparations, straightenedDegrees): a recognise worker

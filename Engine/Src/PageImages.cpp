@@ -195,11 +195,7 @@ void CopyPixels(unsigned char* target, int width, bool grey, const PixelAt& pixe
 // its matrix, grey when every pixel is grey, else colour. A raster that
 // already stands as the page shows it, in the page's kind, lends the page its
 // pixels (the two share them until one is written).
-// The page's document of its raster; shared tells whether it holds the
-// raster's own pixels as they are (no turn, no resampling, no change of kind).
-OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, int width, int height, int resolution,
-                                                    bool& shared) {
-    shared = false;
+OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, int width, int height, int resolution) {
     static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
     const double* m = raster.matrix;
     // Whether the raster's columns run down the page (a quarter turn).
@@ -219,7 +215,6 @@ OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, i
         services->ReadImage(same, source, 0, nullptr, 0);
         OxObj::CPtr<Image::IImageDocument> document;
         services->CreateDocumentOfImage(document, same.Get(), OxObj::CUnicodeString());
-        shared = true;
         return document;
     }
     // The raster's rows, read at once (a turn reads a column of them for each page row).
@@ -505,12 +500,13 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
     // of a raster at one to one may shift it by a fraction of a pixel, and
     // soften it, which the analysis of a scan's shaded margins is sensitive to.
     const CPageRaster* raster = pass->PageRaster();
-    bool shared = false;
-    OxObj::CPtr<Image::IImageDocument> image = raster  ? DocumentOfRaster(*raster, width, height, resolution, shared)
+    OxObj::CPtr<Image::IImageDocument> image = raster  ? DocumentOfRaster(*raster, width, height, resolution)
                                                : blank ? DocumentOfBlankPage(width, height, resolution)
                                                        : DocumentOf(*device.getBitmap(), resolution);
     if (sourceImage != nullptr) {
-        *sourceImage = shared ? raster->source : CSourceImage();
+        // The page shows the file's image alone, upright: shared as the page
+        // image or drawn to the page's size.
+        *sourceImage = pass->PageImage();
     }
     OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(image.Get());
     if (drewNothing != nullptr) {

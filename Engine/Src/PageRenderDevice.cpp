@@ -470,6 +470,16 @@ bool CoversPageOneToOne(const double* m, int width, int height, int pageWidth, i
            near(bounds.bottom, pageHeight);
 }
 
+// Whether the image's unit square under the matrix covers the page upright
+// at any scale: its top left corner (row 0 begins at v = 1) on the page's
+// top left and its bottom right on the page's, each within a pixel, its
+// sides along the page's edges.
+bool CoversPageUpright(const double* m, int pageWidth, int pageHeight) {
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1; };
+    return std::abs(m[1]) <= 0.5 && std::abs(m[2]) <= 0.5 && near(m[2] + m[4], 0) && near(m[3] + m[5], 0) &&
+           near(m[0] + m[4], pageWidth) && near(m[1] + m[5], pageHeight);
+}
+
 // Whether the clip is a plain rectangle that holds the whole page.
 bool ClipHoldsPage(SplashClip& clip, int pageWidth, int pageHeight) {
     return clip.getNumPaths() == 0 && clip.getXMin() <= 0.5 && clip.getYMin() <= 0.5 &&
@@ -542,6 +552,7 @@ void CPagePass::BeginPass(int resolution_, const CRenderLimits& limits_,
     pageRasterDraw = -1;
     imageDraws = 0;
     drawnOver = false;
+    pageImage = CSourceImage();
     transparency = false;
 }
 
@@ -628,6 +639,18 @@ void CPagePass::TakePageRaster(GfxState* state, Object* ref, int width, int heig
     std::copy(matrix, matrix + 6, pageRaster.matrix);
     pageRasterDraw = imageDraws - 1;
     drawnOver = false;
+}
+
+void CPagePass::NotePageImage(GfxState* state, Object* ref, bool keyed, int pageWidth, int pageHeight,
+                              SplashClip& clip) {
+    pageImage = CSourceImage();
+    const bool opaque = state->getFillOpacity() >= 1 && state->getBlendMode() == gfxBlendNormal;
+    if (keyed || ref == nullptr || !ref->isRef() || inAnnotations || transparency || !opaque || Stopped() ||
+        !CoversPageUpright(state->getCTM(), pageWidth, pageHeight) || !ClipHoldsPage(clip, pageWidth, pageHeight)) {
+        return;
+    }
+    pageImage.number = ref->getRef().num;
+    pageImage.generation = ref->getRef().gen;
 }
 
 // The scan.
@@ -807,6 +830,7 @@ void CPageScanDevice::drawImage(GfxState* state, Object* ref, Stream* stream, in
         return;
     }
     TakePageRaster(state, ref, width, height, pixels);
+    NotePageImage(state, ref, false, pageWidth, pageHeight, *clipper->getClip());
     AddRaster(state, width, height, std::move(pixels));
 }
 
@@ -998,6 +1022,14 @@ void CPageRenderDevice::drawImageMask(GfxState* state, Object* ref, Stream* stre
     SplashOutputDev::drawImageMask(state, ref, stream, width, height, invert, interpolate, inlineImage);
 }
 
+void CPageRenderDevice::NoteDrawnImage(GfxState* state, Object* ref, const int* maskColors) {
+    SplashBitmap* bitmap = getBitmap();
+    Splash* splash = getSplash();
+    if (bitmap && splash) {
+        NotePageImage(state, ref, maskColors != nullptr, bitmap->getWidth(), bitmap->getHeight(), *splash->getClip());
+    }
+}
+
 bool CPageRenderDevice::MayBePageRaster(GfxState* state, int width, int height) {
     SplashBitmap* bitmap = getBitmap();
     Splash* splash = getSplash();
@@ -1015,6 +1047,7 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         Shows();
         if (!Stopped()) {
             SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
+            NoteDrawnImage(state, ref, maskColors);
         }
         return;
     }
@@ -1025,6 +1058,7 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         }
         AddRaster(state, width, height, OxObj::CPtr<Image::IImage>());
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
+        NoteDrawnImage(state, ref, maskColors);
         return;
     }
     // Whether the image may be the page's raster (colours keyed out let the
@@ -1068,6 +1102,7 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         // the renderer reads the image's data itself.
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
     }
+    NoteDrawnImage(state, ref, maskColors);
 }
 
 template <class TDraw>

@@ -93,6 +93,11 @@ public:
     // or null when it shows anything else: text, drawings, shadings, other
     // images, masks, transparency or annotations that draw.
     const CPageRaster* PageRaster() const;
+    // The file's image object the page just gone over shows alone, drawn over
+    // the whole page upright at any scale (the page image is that image's
+    // pixels scaled to the page), opaque and unclipped; none when anything
+    // else shows or the image is not upright.
+    CSourceImage PageImage() const { return transparency ? CSourceImage() : pageImage; }
     // Lets go of the page: its raster and collections (the page has them).
     void EndPage();
     // The page's resolution, limits and deadline, for a pass after this one.
@@ -129,6 +134,7 @@ protected:
     // A scan ends there.
     void Shows() {
         drawnOver = true;
+        pageImage = CSourceImage();
         ended = scan;
     }
     void MarkTransparency() {
@@ -143,6 +149,10 @@ protected:
     // Takes an image drawn with its own pixels that could be the page's
     // raster (CouldBePageRaster) as the page's raster.
     void TakePageRaster(GfxState* state, Object* ref, int width, int height, const OxObj::CPtr<Image::IImage>& image);
+    // An image was just drawn as the page's last thing that shows: it is the
+    // page's image (PageImage) when it is the file's image object drawn over
+    // the whole page upright, opaque, unclipped and with no colours keyed out.
+    void NotePageImage(GfxState* state, Object* ref, bool keyed, int pageWidth, int pageHeight, SplashClip& clip);
 
     int resolution = 0;
     CRenderLimits limits;
@@ -158,6 +168,7 @@ protected:
     int pageRasterDraw = -1;   // the image draw (counted from 0) the page's raster came from
     int imageDraws = 0;        // images drawn so far (drawImage calls)
     bool drawnOver = false;    // something showed after the page's raster (or with none)
+    CSourceImage pageImage;    // see PageImage (none once something showed after it)
     bool transparency = false; // a transparency group or soft mask: the page is rendered
     IObjectCollection* rasters = nullptr;
     IObjectCollection* shadings = nullptr;
@@ -325,6 +336,8 @@ private:
     void DrawMaskedPixels(GfxState* state, Stream* stream, int width, int height, GfxImageColorMap* colors, TDraw draw);
     // Whether an image drawn now could be the page's raster (CouldBePageRaster).
     bool MayBePageRaster(GfxState* state, int width, int height);
+    // An image was just drawn on the bitmap: see NotePageImage.
+    void NoteDrawnImage(GfxState* state, Object* ref, const int* maskColors);
 
     // The raster the scan decoded and the image draw it came from (-1: none).
     OxObj::CPtr<Image::IImage> scanned;

@@ -15,8 +15,10 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <zip.h>
 
+#include "BatchPage.h"
 #include "ExportFixture.h"
 #include "PageScan.h"
+#include "ScannedPdf.h"
 
 namespace EngineTesting {
 
@@ -455,59 +457,133 @@ TEST_F(ExportFormats, ArchivePdf_MeetsTheArchiveChecksOfFontsColourAndMetadata) 
     EXPECT_NE(xmp.find("<pdf:Producer>" + producer + "</pdf:Producer>"), std::string::npos);
 }
 
+namespace {
+
+// The first page's image of a PDF file: its filter and raw data.
+std::string FirstPageImage(const std::string& file, std::string& filter) {
+    QPDF pdf;
+    pdf.processFile(file.c_str());
+    std::map<std::string, QPDFObjectHandle> images = QPDFPageDocumentHelper(pdf).getAllPages().front().getImages();
+    if (images.size() != 1) {
+        filter = "(" + std::to_string(images.size()) + " images)";
+        return std::string();
+    }
+    QPDFObjectHandle image = images.begin()->second;
+    QPDFObjectHandle filterName = image.getDict().getKey("/Filter");
+    filter = filterName.isName() ? filterName.getName() : std::string();
+    const std::shared_ptr<Buffer> data = image.getRawStreamData();
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+// The mean difference of two grey pictures' pixels, over the part both cover.
+double MeanDifference(PIX* a, PIX* b) {
+    const int width = std::min(pixGetWidth(a), pixGetWidth(b));
+    const int height = std::min(pixGetHeight(a), pixGetHeight(b));
+    double sum = 0;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            l_uint32 first = 0, second = 0;
+            pixGetPixel(a, x, y, &first);
+            pixGetPixel(b, x, y, &second);
+            sum += std::abs(static_cast<int>(first) - static_cast<int>(second));
+        }
+    }
+    return width > 0 && height > 0 ? sum / (static_cast<double>(width) * height) : 0;
+}
+
+} // namespace
+
 TEST(ExportSearchablePdf, AScanKeepsItsOwnImageDataUnlessTheFileAsksForAnotherImage) {
     if (!HasProgram("pdftotext") || !HasProgram("qpdf")) {
         GTEST_SKIP() << "poppler-utils or qpdf is not installed";
     }
     // A page scanned to a grey JPEG: the searchable PDF holds the scan's own
-    // data, byte for byte, under its text layer. An archive file and a file
-    // of a lower resolution get an image of their own.
+    // data, byte for byte, under its text layer, whether the scan has the
+    // page images' resolution or a lower one (the page image is then the scan
+    // drawn larger). An archive file and a file of a lower resolution get an
+    // image of their own.
     CScratchFolder folder;
     WritePdf(folder.File("text.pdf"), {CTestPage{300, 200, "Harbour notes", false}});
-    const CPix grey = RenderGreyPage(folder.File("text.pdf"), 300);
-    ASSERT_TRUE(grey);
-    WriteGreyPicturePdf(folder.File("scan.pdf"), grey.get(), 300);
-    // The raw data and filter of the first page's image.
-    const auto imageOf = [](const std::string& file, std::string& filter) {
-        QPDF pdf;
-        pdf.processFile(file.c_str());
-        std::map<std::string, QPDFObjectHandle> images = QPDFPageDocumentHelper(pdf).getAllPages().front().getImages();
-        if (images.size() != 1) {
-            filter = "(" + std::to_string(images.size()) + " images)";
-            return std::string();
+    for (const int scanResolution : {300, 200}) {
+        SCOPED_TRACE("scanned at " + std::to_string(scanResolution));
+        const std::string scan = folder.File("scan" + std::to_string(scanResolution) + ".pdf");
+        const CPix grey = RenderGreyPage(folder.File("text.pdf"), scanResolution);
+        ASSERT_TRUE(grey);
+        WriteGreyPicturePdf(scan, grey.get(), scanResolution);
+        std::string sourceFilter;
+        const std::string source = FirstPageImage(scan, sourceFilter);
+        ASSERT_EQ(sourceFilter, "/DCTDecode");
+        const struct {
+            int format;
+            int resolution;
+            bool kept;
+        } cases[] = {{6, 300, true}, {6, 0, true}, {20, 300, false}, {6, 150, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.format) + " at " + std::to_string(c.resolution));
+            CExportFixture fixture(scan);
+            fixture.AddTextBlock(0, {{{100, 60, 656, 120}, "Harbour notes"}});
+            fixture.Batch()->GetOptions()->GetExportParams()->GetPdfGroup()->SetResolution(c.resolution);
+            const std::string path = fixture.File("searchable.pdf");
+            ASSERT_EQ(fixture.Export(c.format, path), 0u);
+            EXPECT_TRUE(QpdfCheckPasses(path));
+            std::string filter;
+            const std::string written = FirstPageImage(path, filter);
+            if (c.kept) {
+                EXPECT_EQ(filter, "/DCTDecode");
+                EXPECT_TRUE(written == source) << written.size() << " bytes, the scan's " << source.size();
+            } else {
+                EXPECT_EQ(filter, "/FlateDecode");
+            }
+            const std::vector<CPdfWord> words = PdfWords(path);
+            EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const CPdfWord& w) { return w.Text == "Harbour"; }));
         }
-        QPDFObjectHandle image = images.begin()->second;
-        QPDFObjectHandle filterName = image.getDict().getKey("/Filter");
-        filter = filterName.isName() ? filterName.getName() : std::string();
-        const std::shared_ptr<Buffer> data = image.getRawStreamData();
-        return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-    };
+    }
+}
+
+TEST(ExportSearchablePdf, AStraightenedScanKeepsItsImageDrawnTurnedAsThePageWasRead) {
+    if (!HasProgram("pdftotext") || !HasProgram("qpdf")) {
+        GTEST_SKIP() << "poppler-utils or qpdf is not installed";
+    }
+    // A skewed grey JPEG scan of prose at 200 dpi, straightened before it is
+    // read: the searchable PDF holds the scan's own data drawn turned as the
+    // page was straightened, so it shows what the archive file (which holds
+    // the straightened page image itself) shows, and the words lie alike.
+    CScratchFolder folder;
+    std::string text;
+    WritePdf(folder.File("prose.pdf"), {ProsePage(18, 3, 60, 12, 760, 34, text)});
+    WriteScan(folder.File("prose.pdf"), folder.File("skewed.pdf"), 200, 0, 2.5);
     std::string sourceFilter;
-    const std::string source = imageOf(folder.File("scan.pdf"), sourceFilter);
+    const std::string source = FirstPageImage(folder.File("skewed.pdf"), sourceFilter);
     ASSERT_EQ(sourceFilter, "/DCTDecode");
-    const struct {
-        int format;
-        int resolution;
-        bool kept;
-    } cases[] = {{6, 300, true}, {6, 0, true}, {20, 300, false}, {6, 150, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.format) + " at " + std::to_string(c.resolution));
-        CExportFixture fixture(folder.File("scan.pdf"));
-        fixture.AddTextBlock(0, {{{100, 60, 656, 120}, "Harbour notes"}});
-        fixture.Batch()->GetOptions()->GetExportParams()->GetPdfGroup()->SetResolution(c.resolution);
-        const std::string path = fixture.File("searchable.pdf");
-        ASSERT_EQ(fixture.Export(c.format, path), 0u);
-        EXPECT_TRUE(QpdfCheckPasses(path));
-        std::string filter;
-        const std::string written = imageOf(path, filter);
-        if (c.kept) {
-            EXPECT_EQ(filter, "/DCTDecode");
-            EXPECT_TRUE(written == source) << written.size() << " bytes, the scan's " << source.size();
-        } else {
-            EXPECT_EQ(filter, "/FlateDecode");
-        }
-        const std::vector<CPdfWord> words = PdfWords(path);
-        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const CPdfWord& w) { return w.Text == "Harbour"; }));
+    CExportFixture fixture(folder.File("skewed.pdf"));
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    auto* page = dynamic_cast<Engine::CBatchPage*>(fixture.Page(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(std::abs(page->GetStraightenedDegrees()), 1.0);
+    const std::string searchable = fixture.File("searchable.pdf"), archive = fixture.File("archive.pdf");
+    ASSERT_EQ(fixture.Export(6, searchable), 0u);
+    ASSERT_EQ(fixture.Export(20, archive), 0u);
+    EXPECT_TRUE(QpdfCheckPasses(searchable));
+    std::string filter;
+    EXPECT_TRUE(FirstPageImage(searchable, filter) == source);
+    EXPECT_EQ(filter, "/DCTDecode");
+    FirstPageImage(archive, filter);
+    EXPECT_EQ(filter, "/FlateDecode");
+    // As shown: near the archive page, much nearer than the skewed scan is.
+    const CPix shown = RenderGreyPage(searchable, 150), straightened = RenderGreyPage(archive, 150),
+               skewed = RenderGreyPage(folder.File("skewed.pdf"), 150);
+    ASSERT_TRUE(shown && straightened && skewed);
+    const double kept = MeanDifference(shown.get(), straightened.get());
+    const double unturned = MeanDifference(skewed.get(), straightened.get());
+    EXPECT_LT(kept, unturned / 3) << kept << " against " << unturned;
+    // The same words at the same places in both files.
+    const std::vector<CPdfWord> keptWords = PdfWords(searchable), archiveWords = PdfWords(archive);
+    ASSERT_GT(archiveWords.size(), 50u);
+    ASSERT_EQ(keptWords.size(), archiveWords.size());
+    for (size_t i = 0; i < keptWords.size(); i++) {
+        EXPECT_EQ(keptWords[i].Text, archiveWords[i].Text);
+        EXPECT_NEAR(keptWords[i].Left, archiveWords[i].Left, 0.5);
+        EXPECT_NEAR(keptWords[i].Top, archiveWords[i].Top, 0.5);
     }
 }
 

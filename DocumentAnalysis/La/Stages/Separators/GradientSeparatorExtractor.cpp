@@ -147,6 +147,7 @@ void CGradientSeparatorExtractor::Extract(const Rgn::CRegion& region, CImageObje
     CImageObjectList horizontal, vertical;
     FindCandidates(gradient.GetHorizontalEdges(), region, true, horizontal);
     FindCandidates(gradient.GetVerticalEdges(), region, false, vertical);
+    CollectCoveringText();
     for (CImageObjectList* list : {&horizontal, &vertical}) {
         DeleteBelow(*list, candidateLevel);
         CImageObject* o = list->First();
@@ -189,6 +190,36 @@ void CGradientSeparatorExtractor::FindCandidates(const CValuedRunImage& edges, c
     }
 }
 
+void CGradientSeparatorExtractor::CollectCoveringText() {
+    coveringText.clear();
+    coveringTextHeight = 0;
+    const int margin = FractionOfPointsToPixels(OxObj::rational(1, 2), extractionResolution);
+    for (const CImageObjectList* list : {text1, text2}) {
+        for (const CImageObject* o = list != nullptr ? list->First() : nullptr; o != nullptr;
+             o = CImageObjectList::Next(o)) {
+            if (!CImageObjectClassifierBase::IsSimpleImageObject(o)) {
+                continue;
+            }
+            const CWordImageObject* word = static_cast<const CWordImageObject*>(o);
+            const int text = word->GetLetterQuality(), marks = word->GetBit15Quality();
+            const bool letterSized =
+                    typicalHeight > 0 && o->Height() >= typicalHeight / 4 && o->Height() <= 2 * typicalHeight;
+            if ((text < 256 && marks < 256) || !(marks == 1024 || text >= 384 || letterSized)) {
+                continue;
+            }
+            CRectangularArea grown = o->Rect();
+            grown.Inflate(margin, margin);
+            // An empty rectangle meets nothing.
+            if (!grown.IsEmpty()) {
+                coveringText.push_back(grown);
+                coveringTextHeight = std::max(coveringTextHeight, grown.Height());
+            }
+        }
+    }
+    std::sort(coveringText.begin(), coveringText.end(),
+              [](const CRectangularArea& a, const CRectangularArea& b) { return a.top < b.top; });
+}
+
 bool CGradientSeparatorExtractor::IsCovered(const CImageObject& candidate) const {
     const int g0 = AlongStart(candidate), n = AlongEnd(candidate) - g0;
     if (n <= 0) {
@@ -216,27 +247,15 @@ bool CGradientSeparatorExtractor::IsCovered(const CImageObject& candidate) const
     if (coveredBy(black, IOK_BlackSeparator, 341) || coveredBy(dotted, IOK_DottedSeparator, 512)) {
         return true;
     }
-    // Text: an edge under a line of letters is the letters' edge.
-    const int margin = FractionOfPointsToPixels(OxObj::rational(1, 2), extractionResolution);
+    // Text: an edge under a line of letters is the letters' edge. Only the
+    // letters' rectangles that may reach the candidate's rows are tried.
     std::vector<bool> marked(n, false);
-    for (const CImageObjectList* list : {text1, text2}) {
-        for (const CImageObject* o = list != nullptr ? list->First() : nullptr; o != nullptr;
-             o = CImageObjectList::Next(o)) {
-            if (!CImageObjectClassifierBase::IsSimpleImageObject(o)) {
-                continue;
-            }
-            const CWordImageObject* word = static_cast<const CWordImageObject*>(o);
-            const int text = word->GetLetterQuality(), marks = word->GetBit15Quality();
-            const bool letterSized =
-                    typicalHeight > 0 && o->Height() >= typicalHeight / 4 && o->Height() <= 2 * typicalHeight;
-            if ((text < 256 && marks < 256) || !(marks == 1024 || text >= 384 || letterSized)) {
-                continue;
-            }
-            CRectangularArea grown = o->Rect();
-            grown.Inflate(margin, margin);
-            if (grown.Intersects(candidate.Rect())) {
-                Mark(marked, g0, candidate, grown);
-            }
+    const CRectangularArea& rect = candidate.Rect();
+    const auto first = std::lower_bound(coveringText.begin(), coveringText.end(), rect.top - coveringTextHeight,
+                                        [](const CRectangularArea& grown, int top) { return grown.top < top; });
+    for (auto grown = first; grown != coveringText.end() && grown->top < rect.bottom; ++grown) {
+        if (grown->Intersects(rect)) {
+            Mark(marked, g0, candidate, *grown);
         }
     }
     return 100 * CountMarked(marked) > 60 * n;

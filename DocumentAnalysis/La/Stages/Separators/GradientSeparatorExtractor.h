@@ -8,6 +8,8 @@
 // along text, and those on the page's border, are dropped; collinear pieces merge, and
 // each separator is rated by its contrast against the page's typical contrast.
 
+#include <vector>
+
 #include "Host/ImageDocument.h"
 #include "OxObj/Object.h"
 #include "Core/Objects/QualifiedImageObject.h"
@@ -46,9 +48,16 @@ private:
     int typicalHeight;
     int low;
     int high;
+    // The rectangles of the letters an edge may lie under (grown by half a
+    // point), by their tops, and the tallest one's height: made once for
+    // every candidate of a page.
+    std::vector<CRectangularArea> coveringText;
+    int coveringTextHeight = 0;
 
     void FindCandidates(const CValuedRunImage& edges, const Rgn::CRegion& region, bool horizontal,
                         CImageObjectList& list) const;
+    // Fills coveringText from the text lists.
+    void CollectCoveringText();
     bool IsCovered(const CImageObject& candidate) const;
     void RemoveOnBorder(CImageObjectList& list) const;
     void Merge(CImageObjectList& list, bool horizontal) const;

@@ -61,6 +61,11 @@ std::string StraightenedToSourceMatrix(double widthPoints, double heightPoints, 
     return text;
 }
 
+std::string SourceToStraightenedMatrix(double widthPoints, double heightPoints, double degrees) {
+    // A turn about the page's centre is undone by the opposite turn about it.
+    return StraightenedToSourceMatrix(widthPoints, heightPoints, -degrees);
+}
+
 double SourceStraightenedDegrees(IBatchPage* page) {
     const auto* batchPage = dynamic_cast<const CBatchPage*>(page);
     return batchPage != nullptr ? batchPage->GetStraightenedDegrees() : 0;

@@ -27,6 +27,11 @@ std::string UprightToSourceMatrix(const CDocPage& page, int turnDegrees);
 // empty when it was not turned.
 std::string StraightenedToSourceMatrix(double widthPoints, double heightPoints, double degrees);
 
+// The PDF matrix that takes the source page's space to the straightened
+// page's (the inverse of StraightenedToSourceMatrix); empty when the page was
+// not turned.
+std::string SourceToStraightenedMatrix(double widthPoints, double heightPoints, double degrees);
+
 // The angle (degrees, clockwise) the page's scan was turned by before its
 // analysis; 0 for a page not straightened.
 double SourceStraightenedDegrees(IBatchPage* page);

@@ -37,9 +37,11 @@ std::string Number(double value) {
 
 
 // The source image object a page's image may be written as: the page is one
-// image of its source file, unchanged, and nothing is drawn onto it or
-// reduced for the file (none otherwise).
-CSourceImage KeptSourceImage(IBatchPage* page, const CExportOptions& options) {
+// image of its source file, unchanged but for the straightening (the angle
+// in straightened), and nothing is drawn onto it or reduced for the file
+// (none otherwise).
+CSourceImage KeptSourceImage(IBatchPage* page, const CExportOptions& options, double& straightened) {
+    straightened = 0;
     auto* own = dynamic_cast<CBatchPage*>(page);
     if (own == nullptr || options.PdfKind == EPK_Archive || page->GetSource()->GetKind() != PSK_File ||
         (options.PdfResolution > 0 && options.PdfResolution < page->GetResolution())) {
@@ -52,7 +54,7 @@ CSourceImage KeptSourceImage(IBatchPage* page, const CExportOptions& options) {
          std::any_of(marked->begin(), marked->end(), [](const CMarkedArea& area) { return area.Kind == MAK_Stamp; }))) {
         return CSourceImage();
     }
-    return own->GetUnchangedSourceImage();
+    return own->GetUnchangedSourceImage(straightened);
 }
 
 // The source file's image object as a plain image the output may hold as it
@@ -110,13 +112,15 @@ CSearchablePdfWriter::CPreparedPage CSearchablePdfWriter::Prepare(IBatchPage* pa
     prepared.Document = CDocumentBuilder(false).Build(page);
     prepared.TurnDegrees = SourceTurnDegrees(page);
     if (keepSource) {
-        const CSourceImage kept = KeptSourceImage(page, options);
+        double straightened = 0;
+        const CSourceImage kept = KeptSourceImage(page, options, straightened);
         if (kept.IsSet()) {
             // The scan's own data goes into the file: nothing is read or packed.
             prepared.SourceFile = page->GetSource()->GetPath().ToUtf8();
             prepared.SourcePassword = page->GetSource()->GetPassword().Ptr();
             prepared.SourceObject = kept.number;
             prepared.SourceGeneration = kept.generation;
+            prepared.SourceStraightenedDegrees = straightened;
             return prepared;
         }
     }
@@ -195,7 +199,13 @@ bool CSearchablePdfWriter::AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages,
     const CDocPage& document = prepared.Document;
     const double width = PixelsToPoints(document.Width, document.Resolution);
     const double height = PixelsToPoints(document.Height, document.Resolution);
-    std::string content = "q " + Number(width) + " 0 0 " + Number(height) + " 0 0 cm /Im0 Do Q\n";
+    // A kept source image of a straightened page is drawn turned as the
+    // preparation turned it: the page shows what the words were read from,
+    // the paper brought in at the corners white.
+    const std::string straightening =
+            prepared.SourceObject > 0 ? SourceToStraightenedMatrix(width, height, prepared.SourceStraightenedDegrees)
+                                      : std::string();
+    std::string content = "q " + straightening + Number(width) + " 0 0 " + Number(height) + " 0 0 cm /Im0 Do Q\n";
     content += CPdfTextLayer::Content(document);
 
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();

@@ -2,8 +2,9 @@
 // image, with the invisible text layer of its words on top. The image is
 // reduced to the PDF group's resolution when that is lower than the page's.
 // A searchable (not archive) page that is one image of its source file, drawn
-// one to one and upright and unchanged since, keeps that image's own data
-// (the scan's JPEG as it is) unless it is to be reduced.
+// over the whole page upright (at any scale) and unchanged since (but for
+// the straightening, which the page then draws it turned by), keeps that
+// image's own data (the scan's JPEG as it is) unless it is to be reduced.
 // A page's redacted areas are black in its image and its words there are
 // left out of the text layer; the stamps placed on it are drawn on its image
 // and their text is in the text layer. An archive file is PDF 1.7 without object streams, with XMP metadata
@@ -49,6 +50,9 @@ public:
         std::string SourcePassword;
         int SourceObject = 0;
         int SourceGeneration = 0;
+        // The angle the page preparation turned the source image by to
+        // straighten the page (the kept image is drawn turned alike).
+        double SourceStraightenedDegrees = 0;
         std::string PackedImage; // Flate-compressed
         int ImageWidth = 0;
         int ImageHeight = 0;
