@@ -91,3 +91,17 @@ TEST(HatchedDrawingBesideTextPageTest, TheLinesKeepTheirTextWhereHatchingOutnumb
     ExpectOnePictureOver(blocks, drawing, 0.97);
     ExpectLinesLeftOfDrawingStayText(blocks, drawing, 36);
 }
+
+// A whole book page drawn at 300 dpi from its PDF file (a 200 dpi colour JPEG scan
+// turned -0.9 degrees, straightened): a tall hatched drawing set at the left, three
+// paragraphs wrapped on its right, its caption under it. The reading of the page as a
+// letter finds the drawing whole but reads its pieces inside it as some thirty blocks of
+// junk text; the page keeps the drawing as a picture with no text read inside it. The
+// greys are brought to sixteen; the paper's grain is left as scanned.
+TEST(HatchedDrawingBesideTextPageTest, NoJunkTextIsReadInsideATallDrawingLeftOfTheText) {
+    const CRect drawing(223, 895, 934, 1842);
+    const std::vector<CLayoutBlockFound> blocks = SampleBlocks("tall-drawing-left-of-three-paragraphs-colour-scan.png");
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectOnePictureOver(blocks, drawing, 0.75);
+}
