@@ -25,6 +25,7 @@
 #include "Options/Stamps/StampTemplates.h"
 #include "Base/Application/StartupMessages.h"
 #include "FileSizeLimit.h"
+#include "PdfTestFiles.h"
 #include "RenameCounter.h"
 #include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
@@ -516,4 +517,25 @@ TEST_F(StampTemplatesTest, TheStampWriterOnAFullDiskNamesTheReasonAndKeepsTheFil
     error.Empty();
     EXPECT_TRUE(GetPdfStampWriter().DrawStamps(CUnicodeString::FromUtf8(path), stamps, error)) << Utf8(error);
     EXPECT_GT(bytesOf(path).size(), original.size());
+}
+
+// A file whose trailer was rebuilt on reading (its /Size key damaged) is
+// stamped into a sound file: it reads without repair.
+TEST_F(StampTemplatesTest, AFileWithADamagedTrailerIsStampedIntoASoundFile) {
+    const AppTest::CTempFolder folder;
+    const std::string path = folder.Path() + "/damaged.pdf";
+    PdfTestFiles::WritePdfWithDamagedSizeKey(path);
+    ASSERT_FALSE(PdfTestFiles::PassesCheck(path));
+    OxObj::CArray<CPageStamp> stamps;
+    CPageStamp stamp;
+    stamp.Page = 1;
+    stamp.Block.Text = u"EX-000042";
+    stamp.Block.FontName = u"Arial";
+    stamp.Block.Size = 10;
+    stamp.Block.Rects.Add(CStampRect{100, 170, 190, 190});
+    stamps.Add(stamp);
+    CUnicodeString error;
+    ASSERT_TRUE(GetPdfStampWriter().DrawStamps(CUnicodeString::FromUtf8(path), stamps, error)) << Utf8(error);
+    EXPECT_TRUE(PdfTestFiles::PassesCheck(path));
+    EXPECT_NE(PdfTestFiles::TextOf(path).find("EX-000042"), std::string::npos);
 }
