@@ -169,7 +169,14 @@ std::string CReplacementFile::ErrorText() const {
     if (firstError == 0) {
         return {};
     }
-    return target + " cannot be written: " + (refusal.empty() ? std::string(std::strerror(firstError)) : refusal);
+    return target + " cannot be written: " + Reason();
+}
+
+std::string CReplacementFile::Reason() const {
+    if (firstError == 0) {
+        return {};
+    }
+    return refusal.empty() ? std::string(std::strerror(firstError)) : refusal;
 }
 
 } // namespace Win

@@ -46,6 +46,9 @@ public:
     bool Commit(const CContentCheck& check);
     // "<target> cannot be written: <reason>" after a failure, else empty.
     std::string ErrorText() const;
+    // The reason alone of ErrorText(): the check's refusal or the system's
+    // text of the failure; empty when there was none.
+    std::string Reason() const;
     // The errno value of the first failure; 0 when there was none.
     int Error() const { return firstError; }
 
