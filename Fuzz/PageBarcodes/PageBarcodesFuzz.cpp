@@ -1,7 +1,10 @@
 // The barcodes of a page image, found by the layout library and read by the
 // host's barcode reader, as a conversion that looks for barcodes does. The
-// page image comes from the input (see FuzzPageImage.h); its parameter byte picks
-// the symbologies looked for (a bit each of the groups below).
+// page image comes from the input (see FuzzPageImage.h): at most
+// maxPageColumns by maxPageRows (128 by 128) pixels, whatever the input's
+// length, so that no input makes a page whose analysis takes long; its
+// parameter byte picks the symbologies looked for (a bit each of the groups
+// below).
 //
 // Faults: a crash or sanitizer report; an internal error or the memory
 // exception; a barcode block outside the page.
@@ -32,30 +35,19 @@ DWORD TypeMaskOf(std::uint8_t parameter) {
     return mask;
 }
 
-// The analyzer and the barcode parameters of every input, made at the first
-// and never freed, as a program keeps them for all its pages: each input sets
-// the type mask it asks for.
-IDocumentAnalyzer& FuzzAnalyzer() {
-    static auto* analyzer =
-            new OxObj::CPtr<IDocumentAnalyzer>(OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer"));
-    return **analyzer;
-}
-
-IBarcodeParameters& FuzzParameters() {
-    static auto* params =
-            new OxObj::CPtr<IBarcodeParameters>(OxObj::CreateObject<IBarcodeParameters>(u"BarcodeParameters"));
-    return **params;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StartLayoutLibrary();
     RunOnPageOfInput(data, size, [&](IAnalysisPage* page) {
-        IBarcodeParameters& params = FuzzParameters();
-        params.SetTypeMask(TypeMaskOf(data[2]));
+        // An analyzer and parameters of the input's own: what one input
+        // leaves in them never changes the run of the next (a fault found
+        // after many inputs is found again by its input alone).
+        OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+        OxObj::CPtr<IBarcodeParameters> params = OxObj::CreateObject<IBarcodeParameters>(u"BarcodeParameters");
+        params->SetTypeMask(TypeMaskOf(data[2]));
         int flags = 0;
-        FuzzAnalyzer().ExtractBarcodes(page, &params, 0, &flags, nullptr);
+        analyzer->ExtractBarcodes(page, params.Get(), 0, &flags, nullptr);
         Image::IImageDocument* image = page->GetImageDocument();
         const OxObj::CRect whole(0, 0, image->GetWidth(), image->GetHeight());
         ILABlockList* blocks = page->GetLayout()->GetBlocks();

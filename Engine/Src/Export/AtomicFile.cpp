@@ -105,21 +105,31 @@ void CAtomicFile::Write(const std::string& bytes) {
 }
 
 void CAtomicFile::WriteThrough(const std::function<void(FILE*)>& fill) {
+    WriteReplacement([&](Win::CReplacementFile& replacement) {
+        fill(replacement.Stream());
+        return replacement.Commit();
+    });
+}
+
+void CAtomicFile::WriteReplacement(const std::function<bool(Win::CReplacementFile&)>& write) {
     // The temporary is itself replaced whole, so that it never holds a cut file.
     Win::CReplacementFile replacement(temporary);
     if (!replacement.Ready()) {
         Fail(target, replacement.Error());
     }
+    bool written = false;
     try {
-        fill(replacement.Stream());
+        written = write(replacement);
     } catch (const std::exception&) {
+        // An exception after a failed write comes of that failure.
         if (replacement.Error() == 0) {
             throw;
         }
-        Fail(target, replacement.Error());
     }
-    if (!replacement.Commit()) {
-        Fail(target, replacement.Error());
+    if (!written) {
+        const std::string reason = replacement.Reason();
+        RaiseExportError(ERR_ENGINE_EXPORT_WRITE_FAILED, OxObj::CUnicodeString::FromUtf8(target),
+                         OxObj::CUnicodeString::FromUtf8(reason.empty() ? std::strerror(EIO) : reason));
     }
 }
 

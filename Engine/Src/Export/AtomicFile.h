@@ -11,6 +11,10 @@
 
 #include "Win/TerminationCleanup.h"
 
+namespace Win {
+class CReplacementFile;
+}
+
 namespace Engine::Export {
 
 class CAtomicFile {
@@ -37,6 +41,12 @@ public:
     // file is left empty. An exception of fill after a failed write is that
     // error too; any other leaves fill as it is.
     void WriteThrough(const std::function<void(FILE*)>& fill);
+    // As WriteThrough, for a writer that fills and commits the replacement
+    // of the temporary file itself (a writer that checks what it wrote
+    // before it is kept); write answers the replacement's Commit. A false
+    // answer is ERR_ENGINE_EXPORT_WRITE_FAILED naming the target with the
+    // replacement's reason, and the temporary file is left empty.
+    void WriteReplacement(const std::function<bool(Win::CReplacementFile&)>& write);
     // Flushes the temporary file to disk and renames it over the target;
     // ERR_ENGINE_EXPORT_WRITE_FAILED when that fails (the target is unchanged).
     void Commit();

@@ -18,6 +18,7 @@
 #include "BatchPage.h"
 #include "ExportFixture.h"
 #include "PageScan.h"
+#include "PdfTestFiles.h"
 #include "ScannedPdf.h"
 
 namespace EngineTesting {
@@ -688,6 +689,28 @@ TEST(ExportPdfWithText, KeepsTheSourcePagesAndAddsTheLayer) {
     ASSERT_FALSE(own.empty());
     EXPECT_NE(contentOf(path).find(own), std::string::npos);
     EXPECT_NE(text.find("Own words"), std::string::npos);
+}
+
+// The PDF with text is written into the first source's own document: a
+// source whose trailer qpdf rebuilt (its /Size key damaged) still gives a
+// file that reads without repair, whole and with its page.
+TEST(ExportPdfWithText, ASourceWithADamagedTrailerGivesASoundFile) {
+    if (!HasProgram("qpdf")) {
+        GTEST_SKIP() << "qpdf is not installed";
+    }
+    CScratchFolder folder;
+    PdfTestFiles::WritePdfWithDamagedSizeKey(folder.File("damaged.pdf"));
+    ASSERT_FALSE(QpdfCheckPasses(folder.File("damaged.pdf")));
+    CExportFixture fixture(folder.File("damaged.pdf"));
+    fixture.AddTextBlock(0, {{{40, 40, 400, 100}, "Harbour notes"}});
+    const std::string path = fixture.File("layered.pdf");
+    ASSERT_EQ(fixture.Export(21, path), 0u);
+    EXPECT_TRUE(QpdfCheckPasses(path));
+    QPDF written;
+    written.setAttemptRecovery(false);
+    ASSERT_NO_THROW(written.processFile(path.c_str()));
+    EXPECT_TRUE(written.getTrailer().getKey("/Size").isInteger());
+    EXPECT_EQ(PageCount(path), 1);
 }
 
 TEST(ExportBornDigital, KeepsTheOwnWordsNotTheRecognisedText) {

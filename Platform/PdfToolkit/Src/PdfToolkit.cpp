@@ -299,11 +299,10 @@ PXCPResult PXCp_WriteDocumentW(PXCPDocument handle, const char16_t* path, std::i
             return PS_ERR_IONOTINITALIZED;
         }
         WriteInfo(*document);
-        QPDFWriter writer(*document->pdf);
-        writer.setOutputFile(target.c_str(), file.Stream(), false);
-        ApplySecurity(*document, writer);
-        writer.write();
-        return file.Commit() ? 0 : PS_ERR_IONOTINITALIZED;
+        return PdfToolkit::WritePdfFile(*document->pdf, file, target,
+                                        [&](QPDFWriter& writer) { ApplySecurity(*document, writer); })
+                       ? 0
+                       : PS_ERR_IONOTINITALIZED;
     });
     if (result < 0) {
         // The temporary goes with the file object; the target stays as it was.

@@ -1,4 +1,5 @@
-// Reading a PDF file into a qpdf document from memory where it is small enough.
+// Reading a PDF file into a qpdf document from memory where it is small
+// enough, and writing one that reads back.
 // qpdf's smart pointers are the standard ones.
 #define POINTERHOLDER_TRANSITION 4
 #include "PdfToolkit/QpdfFile.h"
@@ -6,6 +7,8 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +17,8 @@
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Win/ReplacementFile.h"
 
 namespace PdfToolkit {
 
@@ -55,6 +60,31 @@ std::unique_ptr<Buffer> WholeFile(const std::string& path) {
     return bytes;
 }
 
+// Why the written file at path is not a sound PDF file; empty when it is.
+// Only its cross references and trailer are read (objects are read when
+// used), so the check costs little beside the write. A file written with an
+// open password is sound when qpdf asks for the password: that comes after
+// the cross references and trailer were read whole.
+std::string WrittenFileFault(const std::string& path) {
+    try {
+        QPDF written;
+        written.setSuppressWarnings(true);
+        written.setAttemptRecovery(false);
+        written.processFile(path.c_str());
+        if (!written.getRoot().isDictionary()) {
+            return "the written PDF file has no catalogue";
+        }
+        return {};
+    } catch (const QPDFExc& failure) {
+        if (failure.getErrorCode() == qpdf_e_password) {
+            return {};
+        }
+        return std::string("the written PDF file does not read back (") + failure.getMessageDetail() + ")";
+    } catch (const std::exception& failure) {
+        return std::string("the written PDF file does not read back (") + failure.what() + ")";
+    }
+}
+
 } // namespace
 
 void ProcessPdfFile(QPDF& pdf, const std::string& path, const char* password) {
@@ -67,6 +97,21 @@ void ProcessPdfFile(QPDF& pdf, const std::string& path, const char* password) {
     auto source = std::make_shared<BufferInputSource>(path, bytes.get(), true);
     bytes.release();
     pdf.processInputSource(source, password);
+}
+
+bool WritePdfFile(QPDF& pdf, Win::CReplacementFile& file, const std::string& target,
+                  const std::function<void(QPDFWriter&)>& configure) {
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    if (trailer.isDictionary() && !trailer.hasKey("/Size")) {
+        trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0)); // the writer puts in its own count
+    }
+    QPDFWriter writer(pdf);
+    writer.setOutputFile(target.c_str(), file.Stream(), false);
+    if (configure) {
+        configure(writer);
+    }
+    writer.write();
+    return file.Commit(WrittenFileFault);
 }
 
 } // namespace PdfToolkit

@@ -214,6 +214,18 @@ TEST_F(PdfToolkit, BadFilesGiveTheirCodes) {
     EXPECT_EQ(PXCp_Delete(0xFFFFFFF0u), PXC_ERR_INV_ARG);
 }
 
+// A file whose trailer was rebuilt on reading (its /Size key damaged) is
+// written as a sound file: it reads without repair.
+TEST_F(PdfToolkit, AFileWithADamagedTrailerIsWrittenSound) {
+    WritePdfWithDamagedSizeKey(folder / "damaged.pdf");
+    ASSERT_FALSE(PassesCheck(folder / "damaged.pdf"));
+    CDoc doc;
+    ASSERT_EQ(Read(doc, folder / "damaged.pdf"), 0);
+    ASSERT_EQ(Write(doc, folder / "written.pdf"), 0);
+    EXPECT_TRUE(PassesCheck(folder / "written.pdf"));
+    EXPECT_EQ(InfoField(folder / "written.pdf", "Pages"), "1");
+}
+
 TEST_F(PdfToolkit, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
     WritePdf(folder / "target.pdf", {"Old content"});
     CDoc doc;

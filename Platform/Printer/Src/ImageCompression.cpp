@@ -514,20 +514,17 @@ bool ApplyImageSettings(const std::string& source, const std::string& target, co
                 // A picture whose data the toolkit cannot take apart is kept as it is.
             }
         }
-        if (file.Ready()) {
-            QPDFWriter writer(pdf);
-            writer.setOutputFile(target.c_str(), file.Stream(), false);
-            // Streams already compressed (the printed pages, the pictures
-            // encoded above) are written as they are, not decoded and
-            // compressed again; streams without a filter are still compressed.
-            writer.setDecodeLevel(qpdf_dl_none);
-            writer.write();
-            if (file.Commit()) {
-                return true;
-            }
+        // Streams already compressed (the printed pages, the pictures
+        // encoded above) are written as they are, not decoded and
+        // compressed again; streams without a filter are still compressed.
+        if (file.Ready() && PdfToolkit::WritePdfFile(pdf, file, target,
+                                                     [](QPDFWriter& writer) { writer.setDecodeLevel(qpdf_dl_none); })) {
+            return true;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // Pages qpdf cannot write out: the file is not put in place either.
+        error = "The compressed pages cannot be written to " + target + " (" + failure.what() + ").";
+        return false;
     }
     error = file.Error() != 0 ? "The compressed pages: " + file.ErrorText() + "."
                               : "The compressed pages cannot be written to " + target + ".";

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace Win {
 
@@ -120,10 +121,21 @@ bool CReplacementFile::Close() {
     return firstError == 0;
 }
 
-bool CReplacementFile::Commit() {
+bool CReplacementFile::Commit() { return Commit(nullptr); }
+
+bool CReplacementFile::Commit(const CContentCheck& check) {
     if (committed || temporary.empty()) {
         Fail(EINVAL);
         return false;
+    }
+    if (Close() && check) {
+        std::string reason = check(temporary);
+        if (!reason.empty()) {
+            refusal = std::move(reason);
+            Fail(EIO);
+            Discard();
+            return false;
+        }
     }
     if (!Close() || chmod(temporary.c_str(), ModeFor(target)) != 0 ||
         std::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -157,7 +169,14 @@ std::string CReplacementFile::ErrorText() const {
     if (firstError == 0) {
         return {};
     }
-    return target + " cannot be written: " + std::strerror(firstError);
+    return target + " cannot be written: " + Reason();
+}
+
+std::string CReplacementFile::Reason() const {
+    if (firstError == 0) {
+        return {};
+    }
+    return refusal.empty() ? std::string(std::strerror(firstError)) : refusal;
 }
 
 } // namespace Win

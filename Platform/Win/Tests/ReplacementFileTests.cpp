@@ -58,6 +58,30 @@ TEST(ReplacementFile, AWholeFileReplacesTheTargetAndKeepsItsPermissions) {
     EXPECT_EQ(OtherEntries(folder.Path(), "result.bin"), 0);
 }
 
+// A check of the whole temporary decides whether it replaces the target: a
+// refusal keeps the target and names the check's reason.
+TEST(ReplacementFile, AContentCheckSeesTheWholeFileAndItsRefusalKeepsTheTarget) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        CTestFolder folder;
+        const std::string target = folder / "result.bin";
+        std::ofstream(target) << "old";
+        Win::CReplacementFile file(target);
+        ASSERT_TRUE(file.Ready());
+        file.Write(bigData.data(), bigData.size());
+        std::string seen;
+        const bool committed = file.Commit([&](const std::string& temporary) {
+            seen = Contents(temporary);
+            return refused ? std::string("the content is not sound") : std::string();
+        });
+        EXPECT_EQ(seen, bigData);
+        EXPECT_EQ(committed, !refused);
+        EXPECT_EQ(Contents(target), refused ? "old" : bigData);
+        EXPECT_EQ(file.ErrorText(), refused ? target + " cannot be written: the content is not sound" : "");
+        EXPECT_EQ(OtherEntries(folder.Path(), "result.bin"), 0);
+    }
+}
+
 TEST(ReplacementFile, AFailedWriteLeavesTheTargetAndNoTemporary) {
     // A file-size limit fails the writes as a full disk does; the small
     // write is only refused at the flush, the big one already at the write.

@@ -367,6 +367,7 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
     std::vector<CRun> regionRow(bufferRuns + 2), r(2 * bufferRuns + 4), u(2 * bufferRuns + 4),
             scratch(2 * bufferRuns + 4), candidate(bufferRuns + 2);
     OxObj::CPtr<CRLEImageBody> candidates(new CRLEImageBody(width, height));
+    bool anyCandidate = false;
     for (int y = 0; y < height; y++) {
         const CRun* extra = emptyRow;
         if (hasRegion) {
@@ -382,11 +383,22 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
         }
         RLELine::CloseGaps(r.data(), r.data(), closedGap, 1);
         RLELine::RemoveShortRuns(r.data(), r.data(), shortRun, 1);
+        // A row without runs long enough holds no candidate pixel: the rows
+        // around it need not be read.
+        if (r[0].IsTerminator()) {
+            candidates->AppendRow(emptyRow);
+            continue;
+        }
         RLELine::Or(r.data(), y > 0 ? a.RowStart(y - 1) : emptyRow, scratch.data());
         RLELine::Or(scratch.data(), y + 1 < height ? a.RowStart(y + 1) : emptyRow, u.data());
         RLELine::RemoveShortRuns(u.data(), u.data(), longRun, 1);
         RLELine::And(r.data(), u.data(), candidate.data());
+        anyCandidate = anyCandidate || !candidate[0].IsTerminator();
         candidates->AppendRow(candidate.data());
+    }
+    // A page without long runs has no pieces: its candidates are not turned.
+    if (!anyCandidate) {
+        return;
     }
     // Cross-sections of the lines are the runs of the transposed candidates.
     TransposeBody(candidates);

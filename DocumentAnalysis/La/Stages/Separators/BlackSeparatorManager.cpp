@@ -402,7 +402,10 @@ void CBlackSeparatorManager::ApplySeparatorRegions(const CImageObjectList& separ
         if (!any) {
             continue;
         }
-        if (vertical) {
+        // Sure separators are cut out pixel by pixel, the same along rows or
+        // columns: without doubtful ones (whose runs are dropped whole, down
+        // the columns for horizontal separators) the image need not be turned.
+        if (vertical || doubtful.IsEmpty()) {
             image = WithoutSeparators(*image, sure, doubtful);
             continue;
         }

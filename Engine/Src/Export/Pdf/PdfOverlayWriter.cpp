@@ -7,7 +7,6 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "DocumentBuilder.h"
 #include "ExportErrors.h"
@@ -17,6 +16,7 @@
 #include "PdfToolkit/QpdfFile.h"
 #include "Redaction.h"
 #include "SearchablePdfWriter.h"
+#include "Win/ReplacementFile.h"
 
 namespace Engine::Export {
 
@@ -181,10 +181,11 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
                 EmptySourcePage(*source->Pdf, source->Pages[index]);
             }
         }
-        file.WriteThrough([&](FILE* stream) {
-            QPDFWriter writer(*output);
-            writer.setOutputFile(file.TargetPath().c_str(), stream, false);
-            writer.write();
+        // The first source's trailer may be one qpdf rebuilt from a damaged
+        // file: the shared write gives it back what a sound file needs and
+        // keeps the file only when it reads back.
+        file.WriteReplacement([&](Win::CReplacementFile& replacement) {
+            return PdfToolkit::WritePdfFile(*output, replacement, file.TargetPath());
         });
     } catch (const std::exception& failure) {
         RaiseExportError(ERR_ENGINE_EXPORT_PDF_FAILED, OxObj::CUnicodeString::FromUtf8(file.TargetPath()),

@@ -22,6 +22,7 @@
 #include "PdfTextLayer.h"
 #include "PdfToolkit/QpdfFile.h"
 #include "Redaction.h"
+#include "Win/ReplacementFile.h"
 
 namespace Engine::Export {
 
@@ -307,14 +308,13 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         if (archive) {
             MakeArchive(pdf);
         }
-        file.WriteThrough([&](FILE* output) {
-            QPDFWriter writer(pdf);
-            writer.setOutputFile(file.TargetPath().c_str(), output, false);
-            writer.setCompressStreams(false); // compressed above
-            writer.setDecodeLevel(qpdf_dl_none);
-            writer.setObjectStreamMode(qpdf_o_disable);
-            writer.setMinimumPDFVersion(archive ? "1.7" : "1.5");
-            writer.write();
+        file.WriteReplacement([&](Win::CReplacementFile& replacement) {
+            return PdfToolkit::WritePdfFile(pdf, replacement, file.TargetPath(), [&](QPDFWriter& writer) {
+                writer.setCompressStreams(false); // compressed above
+                writer.setDecodeLevel(qpdf_dl_none);
+                writer.setObjectStreamMode(qpdf_o_disable);
+                writer.setMinimumPDFVersion(archive ? "1.7" : "1.5");
+            });
         });
     } catch (const std::exception& failure) {
         RaiseExportError(ERR_ENGINE_EXPORT_PDF_FAILED, OxObj::CUnicodeString::FromUtf8(file.TargetPath()),

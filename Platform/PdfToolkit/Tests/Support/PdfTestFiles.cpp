@@ -102,7 +102,7 @@ void WritePdfWithPicture(const std::string& path, const std::string& text, int p
     }
 }
 
-void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& objects) {
+void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& objects, bool sizeKeyDamaged) {
     std::string file = "%PDF-1.5\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); i++) {
@@ -116,13 +116,26 @@ void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& ob
         std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", offset);
         file += entry;
     }
-    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            std::to_string(table) + "\n%%EOF\n";
+    file += "trailer\n<< " + std::string(sizeKeyDamaged ? "/S:ize " : "/Size ") + std::to_string(objects.size() + 1) +
+            " /Root 1 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
     std::ofstream written(path, std::ios::binary);
     written << file;
     if (!written) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+void WritePdfWithDamagedSizeKey(const std::string& path) {
+    const std::string samples(64 * 64, '\x80');
+    WriteObjectsPdf(path,
+                    {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im1 5 0 R >> >> "
+                     "/Contents 4 0 R >>",
+                     "<< /Length 30 >>\nstream\nq 72 0 0 72 10 10 cm /Im1 Do Q\nendstream",
+                     "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8 /Length 4096 >>\nstream\n" +
+                             samples + "\nendstream"},
+                    true);
 }
 
 std::vector<CListedPicture> Pictures(const std::string& path) {

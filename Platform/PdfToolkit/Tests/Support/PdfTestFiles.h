@@ -21,8 +21,14 @@ void WritePngPicture(const std::string& path, int pixelsWide, int pixelsHigh);
 
 // Writes a PDF of the objects given as their text between "N 0 obj" and
 // "endobj" (numbered from 1; object 1 is the catalogue), with its cross
-// references, so a test can draw what cairo does not write.
-void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& objects);
+// references, so a test can draw what cairo does not write. With
+// sizeKeyDamaged the trailer's /Size key is spelled /S:ize, as a damaged file
+// may have it (a reader rebuilds such a file's trailer).
+void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& objects, bool sizeKeyDamaged = false);
+
+// A one-page file of a small grey picture, drawn 1 inch wide, whose trailer
+// key /Size is damaged (see WriteObjectsPdf).
+void WritePdfWithDamagedSizeKey(const std::string& path);
 
 // A picture as pdfimages -list shows it.
 struct CListedPicture {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "Win/TerminationCleanup.h"
@@ -36,8 +37,18 @@ public:
     // A new target gets the permissions of a new file of the user, an
     // existing one keeps its own. False, with ErrorText(), on any failure.
     bool Commit();
+    // A check of what was written: called with the whole, closed temporary's
+    // path, it answers the reason the file must not replace the target, or
+    // an empty text when it may.
+    using CContentCheck = std::function<std::string(const std::string& temporary)>;
+    // Commit() once the check has passed the temporary; a refusal is a
+    // failure whose ErrorText() gives the check's reason.
+    bool Commit(const CContentCheck& check);
     // "<target> cannot be written: <reason>" after a failure, else empty.
     std::string ErrorText() const;
+    // The reason alone of ErrorText(): the check's refusal or the system's
+    // text of the failure; empty when there was none.
+    std::string Reason() const;
     // The errno value of the first failure; 0 when there was none.
     int Error() const { return firstError; }
 
@@ -51,6 +62,8 @@ private:
     int descriptor = -1;
     FILE* stream = nullptr;
     int firstError = 0;
+    // The reason a content check refused the file (firstError is then EIO).
+    std::string refusal;
     bool committed = false;
     CTerminationCleanup removeOnStop;
 };

@@ -5,7 +5,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cstdio>
@@ -218,20 +217,15 @@ public:
                 page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
                 page.addPageContents(QPDFObjectHandle::newStream(&pdf, contents[i] + "Q\n"), false);
             }
-            if (stamped.Ready()) {
-                QPDFWriter writer(pdf);
-                writer.setOutputFile(name.c_str(), stamped.Stream(), false);
-                writer.write();
+            if (stamped.Ready() && PdfToolkit::WritePdfFile(pdf, stamped, name)) {
+                return true;
             }
         } catch (const std::exception& failure) {
             error = CUnicodeString::FromUtf8(stamped.Error() != 0 ? stamped.ErrorText() : std::string(failure.what()));
             return false;
         }
-        if (!stamped.Commit()) {
-            error = CUnicodeString::FromUtf8(stamped.ErrorText());
-            return false;
-        }
-        return true;
+        error = CUnicodeString::FromUtf8(stamped.ErrorText());
+        return false;
     }
 
 private:

@@ -25,6 +25,7 @@
 #include "Options/Stamps/StampTemplates.h"
 #include "Base/Application/StartupMessages.h"
 #include "FileSizeLimit.h"
+#include "PdfTestFiles.h"
 #include "RenameCounter.h"
 #include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
@@ -481,6 +482,23 @@ TEST_F(StampTemplatesTest, TheCounterMovesOnOnlyForStampsWritten) {
 
 // The stamp writer on a full disk: the stamped copy cannot be written, the
 // reason is named and the file stays as it was, with no temporary beside it.
+namespace {
+
+// One stamp of the text in 10-point Arial in the rectangle of the page.
+OxObj::CArray<CPageStamp> OneStamp(int page, const char16_t* text, const CStampRect& rect) {
+    OxObj::CArray<CPageStamp> stamps;
+    CPageStamp stamp;
+    stamp.Page = page;
+    stamp.Block.Text = text;
+    stamp.Block.FontName = u"Arial";
+    stamp.Block.Size = 10;
+    stamp.Block.Rects.Add(rect);
+    stamps.Add(stamp);
+    return stamps;
+}
+
+} // namespace
+
 TEST_F(StampTemplatesTest, TheStampWriterOnAFullDiskNamesTheReasonAndKeepsTheFile) {
     const AppTest::CTempFolder folder;
     const std::string path = folder.Path() + "/brief.pdf";
@@ -492,14 +510,7 @@ TEST_F(StampTemplatesTest, TheStampWriterOnAFullDiskNamesTheReasonAndKeepsTheFil
         return bytes.str();
     };
     const std::string original = bytesOf(path);
-    OxObj::CArray<CPageStamp> stamps;
-    CPageStamp stamp;
-    stamp.Page = 2;
-    stamp.Block.Text = u"EX-000041";
-    stamp.Block.FontName = u"Arial";
-    stamp.Block.Size = 10;
-    stamp.Block.Rects.Add(CStampRect{500, 750, 590, 770});
-    stamps.Add(stamp);
+    const OxObj::CArray<CPageStamp> stamps = OneStamp(2, u"EX-000041", CStampRect{500, 750, 590, 770});
     CUnicodeString error;
     {
         const CFileSizeLimit limit(original.size() / 2);
@@ -516,4 +527,18 @@ TEST_F(StampTemplatesTest, TheStampWriterOnAFullDiskNamesTheReasonAndKeepsTheFil
     error.Empty();
     EXPECT_TRUE(GetPdfStampWriter().DrawStamps(CUnicodeString::FromUtf8(path), stamps, error)) << Utf8(error);
     EXPECT_GT(bytesOf(path).size(), original.size());
+}
+
+// A file whose trailer was rebuilt on reading (its /Size key damaged) is
+// stamped into a sound file: it reads without repair.
+TEST_F(StampTemplatesTest, AFileWithADamagedTrailerIsStampedIntoASoundFile) {
+    const AppTest::CTempFolder folder;
+    const std::string path = folder.Path() + "/damaged.pdf";
+    PdfTestFiles::WritePdfWithDamagedSizeKey(path);
+    ASSERT_FALSE(PdfTestFiles::PassesCheck(path));
+    const OxObj::CArray<CPageStamp> stamps = OneStamp(1, u"EX-000042", CStampRect{100, 170, 190, 190});
+    CUnicodeString error;
+    ASSERT_TRUE(GetPdfStampWriter().DrawStamps(CUnicodeString::FromUtf8(path), stamps, error)) << Utf8(error);
+    EXPECT_TRUE(PdfTestFiles::PassesCheck(path));
+    EXPECT_NE(PdfTestFiles::TextOf(path).find("EX-000042"), std::string::npos);
 }
