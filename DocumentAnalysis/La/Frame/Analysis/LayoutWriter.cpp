@@ -452,6 +452,9 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostInkPictures(blocks, lost, page)) {
         lost.Add(picture);
     }
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostOwnRasters(blocks, lost)) {
+        lost.Add(picture);
+    }
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : lost) {
         OxObj::CPtr<ILABlock> host = WritePictureBlock(*picture);
         AttachToTextTree(tree, *picture, host.Get());
