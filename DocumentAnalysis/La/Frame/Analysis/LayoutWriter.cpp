@@ -452,7 +452,18 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostInkPictures(blocks, lost, page)) {
         lost.Add(picture);
     }
-    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostOwnRasters(blocks, lost)) {
+    // The page's own images against every picture so far, those of the
+    // page's other parts written before too, and every table: a photograph
+    // read as a table is exported as the picture it is.
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> known = lost;
+    for (int i = 0; i < written.Size(); i++) {
+        if (IsFoundPicture(written[i].Get()) || dynamic_cast<ILATableBlock*>(written[i].Get()) != nullptr) {
+            const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
+            known.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(OxObj::CRect(
+                    rect.left / reduction, rect.top / reduction, rect.right / reduction, rect.bottom / reduction)))));
+        }
+    }
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostOwnRasters(blocks, known)) {
         lost.Add(picture);
     }
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : lost) {

@@ -230,8 +230,12 @@ CPictureTones::LostOwnRasters(const OxObj::CArray<const CFoundBlock*>& blocks,
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
     const long long pageArea = objects.PageRect().Area();
     for (const CRectangularArea& zone : objects.OwnRasters()) {
-        // A scan under the page's text is the page, read as a scan is.
-        if (zone.IsEmpty() || 5LL * zone.Area() > 4 * pageArea || IsTaken(zone, pictures)) {
+        // A scan under the page's text is the page, read as a scan is; an
+        // image that a found picture meets is that picture's, as the
+        // settling of the pictures grows and joins them.
+        const bool met = std::any_of(pictures.begin(), pictures.end(),
+                                     [&zone](const CRectangularArea& picture) { return picture.Intersects(zone); });
+        if (zone.IsEmpty() || 5LL * zone.Area() > 4 * pageArea || met) {
             continue;
         }
         // The image's ink as the page's image analysis found it; the page's

@@ -57,7 +57,7 @@ public:
                     const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken, const CRectangularArea& page) const;
     // The picture blocks (extraction coordinates) of the page's own raster
     // images (a born-digital page's logo, photograph or signature) that no
-    // found picture of blocks or of taken covers half of, that hold ink and
+    // found picture of blocks or of taken meets, that hold ink and
     // whose ink is not lines of letters (see HoldsTextLines): the reading may
     // have taken a signature's loops for a word, which the settling of the
     // pictures then drops. An image of printed text is left to the reading.
