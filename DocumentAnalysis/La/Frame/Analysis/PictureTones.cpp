@@ -115,6 +115,9 @@ CRectangularArea WithFringe(const CRectangularArea& picture, const std::vector<C
 // (n/4) of them on lines of at least lettersOnLine.
 const int minLetters = 3;
 const int letterHeightFactor = 2;
+// A mark no wider than this many times the median height: a word's letters
+// run together at the reading's resolution, not a rule or a long stroke.
+const int wordWidthFactor = 12;
 const int letterAreaQuarters = 3;
 const int lettersOnLineQuarters = 3;
 const int lettersOnLine = 3;
@@ -142,7 +145,7 @@ bool HoldsTextLines(const std::vector<CRectangularArea>& marks) {
         inkArea += mark.Area();
         const int height = mark.Height();
         if (height >= minLetterHeight && letterHeightFactor * height >= median &&
-            height <= letterHeightFactor * median && mark.Width() <= 2 * letterHeightFactor * median) {
+            height <= letterHeightFactor * median && mark.Width() <= wordWidthFactor * median) {
             letters.push_back(mark);
             letterArea += mark.Area();
         }

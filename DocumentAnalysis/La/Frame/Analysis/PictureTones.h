@@ -23,8 +23,8 @@ class CPictureObjectExtractor;
 
 // Whether marks (the boxes of an image's pieces of ink) are lines of letters
 // of a common size: at least three marks (letters, or letters run together)
-// within a factor of two of their median height and no wider than four times
-// it (specks of a pixel or two not counted) make three quarters of the ink's
+// within a factor of two of their median height and no wider than a long
+// word, twelve times it (specks of a pixel or two not counted) make three quarters of the ink's
 // boxed area, and three quarters of them stand three or more side by side on
 // a line. A signature or a drawing is one long stroke or a few; a
 // photograph's masses vary in size.
