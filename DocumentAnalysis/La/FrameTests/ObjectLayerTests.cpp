@@ -9,6 +9,7 @@
 #include "EngineHost/PageObjectsImpl.h"
 #include "EngineHostTesting/ScriptedSessions.h"
 #include "Frame/Analysis/DocumentAnalyzerManager.h"
+#include "Frame/Analysis/PictureTones.h"
 #include "Page/Results/OperationHelpers.h"
 #include "FrameTests/ModelSearchDoubles.h"
 #include "FrameTests/RecognitionTestPreparer.h"
@@ -499,8 +500,10 @@ struct CBornDigitalPage {
     explicit CBornDigitalPage(const std::u16string& ownWord)
         : CBornDigitalPage({ownWord, u"report"}, "Annual report", u"Amnual rep0rt") {}
 
+    // strokes: the ink of a second image placed under the scan (a signature),
+    // none when empty.
     CBornDigitalPage(const std::vector<std::u16string>& ownWords, const std::string& drawn,
-                     const std::u16string& recognised) {
+                     const std::u16string& recognised, const std::vector<CRect>& strokes = {}) {
         std::vector<CPtr<EngineHost::CPageTextRun>> runs;
         int left = 40;
         for (const std::u16string& word : ownWords) {
@@ -513,14 +516,30 @@ struct CBornDigitalPage {
         EngineHost::Testing::CTextDrawing scanned;
         scanned.Lines = {"Scanned text"};
         scanned.Top = 240;
-        page = EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(width, 400, {own, scanned}).Get());
+        page = EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(width, 400, {own, scanned}, strokes).Get());
         source = SourceOf(runs);
         CPtr<EngineHost::CPageImageObject> scan(new EngineHost::CPageImageObject);
         scan->rect = CRect(20, 220, 700, 300);
         source->GetRasters()->Add(scan.Get());
+        if (!strokes.empty()) {
+            CPtr<EngineHost::CPageImageObject> image(new EngineHost::CPageImageObject);
+            image->rect = CRect(30, 305, 400, 395);
+            source->GetRasters()->Add(image.Get());
+        }
         page->SetOwnObjects(source.Get());
         EngineHost::SetRecognizerScript({{CRect(40, 20, left, 62), OxObj::CUnicodeString(recognised.c_str())},
                                          {CRect(40, 240, 500, 282), u"Scanned text"}});
+    }
+
+    std::vector<CRect> PictureRects() const {
+        std::vector<CRect> rects;
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            if (dynamic_cast<ILAPictureBlock*>(blocks->GetItem(i)) != nullptr) {
+                rects.push_back(blocks->GetItem(i)->GetRegion()->GetBoundingRect());
+            }
+        }
+        return rects;
     }
 
     std::vector<std::string> BlockTexts() const {
@@ -649,6 +668,91 @@ TEST_F(BornDigitalPass, OwnWordsNoDictionaryKnowsAreRecognisedWhereRecognitionRe
                 std::any_of(callback.MessageTexts.begin(), callback.MessageTexts.end(),
                             [](const std::string& text) { return text.find("own text") != std::string::npos; });
         EXPECT_EQ(warned, c.warned);
+    }
+}
+
+// A signature: one looping stroke across the image, drawn as touching dabs.
+std::vector<CRect> SignatureStrokes() {
+    std::vector<CRect> dabs;
+    for (int x = 50; x < 370; x += 3) {
+        const int phase = (x / 3) % 16;
+        const int y = 320 + 4 * (phase < 8 ? phase : 16 - phase);
+        dabs.emplace_back(x, y, x + 6, y + 6);
+    }
+    return dabs;
+}
+
+TEST_F(BornDigitalPass, AnImageOfAStrokeIsAPictureAndAnImageOfPrintedTextIsRead) {
+    EngineHost::CScriptedSessionsScope scripted;
+    CRecognitionTestPreparerScope preparer;
+    // The own words' line, the scan's line and the signature's strokes, each
+    // proposed as text: the reading of the page took the signature for a word.
+    CAnalysisStagesScope search(
+            ProposingStages([](const CModelSearchContext& context, CDocumentAnalysisResult& result) {
+                const CRect all = PageRectOf(context);
+                // Page pixels (the page is 720 x 400) to the search's.
+                const auto at = [&all](int l, int t, int r, int b) {
+                    return CRect(all.left + l * all.Width() / 720, all.top + t * all.Height() / 400,
+                                 all.left + r * all.Width() / 720, all.top + b * all.Height() / 400);
+                };
+                for (const CRect& rect : {at(30, 10, 700, 70), at(30, 230, 700, 295), at(45, 315, 380, 360)}) {
+                    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(rect), 0, false, false));
+                }
+            }));
+    CBornDigitalPage born({u"Annual", u"report"}, "Annual report", u"Amnual rep0rt", SignatureStrokes());
+    EngineHost::SetRecognizerScript({{CRect(40, 20, 400, 62), u"Amnual rep0rt"},
+                                     {CRect(40, 240, 500, 282), u"Scanned text"},
+                                     {CRect(40, 310, 380, 370), u"STI NA"}});
+    Recognize(born.page.Get());
+    // The printed text on the scan is still read; the stroke is no text.
+    EXPECT_EQ(born.BlockTexts(), (std::vector<std::string>{"Annual report", "Scanned text"}));
+    const std::vector<CRect> pictures = born.PictureRects();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_LE(pictures[0].top, 320);
+    EXPECT_GE(pictures[0].bottom, 350);
+    EXPECT_LE(pictures[0].left, 50);
+    EXPECT_GE(pictures[0].right, 370);
+    EXPECT_GE(pictures[0].top, 300); // the scan above stays apart
+}
+
+TEST(ImageInkTest, LinesOfLettersOfACommonSizeAreTextStrokesAndMassesAreNot) {
+    // Letters (or letters run together) of a line: x, top, width, height.
+    const auto line = [](int top, int count) {
+        std::vector<CRectangularArea> marks;
+        for (int i = 0; i < count; i++) {
+            const int height = 14 + (i % 3) * 2;
+            marks.emplace_back(20 + 22 * i, top + 18 - height, 38 + 22 * i, top + 18);
+        }
+        return marks;
+    };
+    std::vector<CRectangularArea> paragraph = line(0, 12);
+    for (const CRectangularArea& mark : line(30, 10)) {
+        paragraph.push_back(mark);
+    }
+    struct CCase {
+        const char* name;
+        std::vector<CRectangularArea> marks;
+        bool text;
+    };
+    const CCase cases[] = {
+            {"a line of letters", line(0, 12), true},
+            {"a paragraph of two lines", paragraph, true},
+            {"a printed word as three pieces", line(0, 3), true},
+            {"two pieces", line(0, 2), false},
+            // A signature: one looping stroke, the bar over it and a dot.
+            {"a signature", {{140, 944, 399, 999}, {174, 958, 241, 971}, {336, 955, 342, 961}}, false},
+            // A drawn stroke over a rule.
+            {"a stroke on a rule", {{137, 1027, 375, 1057}, {286, 1056, 289, 1058}}, false},
+            // A photograph's masses: one large, a few small ones around it.
+            {"a photograph",
+             {{0, 0, 200, 150}, {210, 10, 225, 24}, {230, 12, 244, 26}, {250, 8, 265, 23}, {270, 10, 284, 25}},
+             false},
+            // Letters standing each on its own line (a column of marks).
+            {"marks one under another", {{0, 0, 14, 14}, {0, 30, 14, 44}, {0, 60, 14, 74}, {0, 90, 14, 104}}, false},
+            {"specks", {{0, 0, 2, 2}, {5, 0, 7, 2}, {10, 0, 12, 2}, {15, 0, 17, 2}}, false},
+    };
+    for (const CCase& c : cases) {
+        EXPECT_EQ(HoldsTextLines(c.marks), c.text) << c.name;
     }
 }
 

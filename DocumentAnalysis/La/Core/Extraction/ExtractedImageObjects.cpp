@@ -113,6 +113,7 @@ void CExtractedImageObjects::MoveContentTo(CExtractedImageObjects& target) {
     target.pageRect = pageRect;
     target.skewTangent = skewTangent;
     target.pictureTextures = pictureTextures;
+    target.ownRasters = ownRasters;
     target.blackComponentsImage = blackComponentsImage;
     target.whiteComponentsImage = whiteComponentsImage;
     // The target's maps index its old lists: they are emptied before the lists change.

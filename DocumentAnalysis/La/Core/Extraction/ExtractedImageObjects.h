@@ -88,6 +88,11 @@ public:
     // search takes them as candidates, as no object is left of their erased specks.
     OxObj::CArray<CRectangularArea>& PictureTextures() { return pictureTextures; }
     const OxObj::CArray<CRectangularArea>& PictureTextures() const { return pictureTextures; }
+    // The raster images that a page with its own text draws (a logo, a
+    // photograph, a signature, a scan under the text), in extraction
+    // coordinates: each stays a picture unless it shows lines of text.
+    OxObj::CArray<CRectangularArea>& OwnRasters() { return ownRasters; }
+    const OxObj::CArray<CRectangularArea>& OwnRasters() const { return ownRasters; }
 
     // -1 when unknown.
     int TypicalLetterHeight() const { return typicalLetterHeight; }
@@ -138,6 +143,7 @@ private:
     CImageObjectList noise;
     CConnectedComponentList dots;
     OxObj::CArray<CRectangularArea> pictureTextures;
+    OxObj::CArray<CRectangularArea> ownRasters;
     int typicalLetterHeight = -1;
     int typicalVerticalLetterHeight = -1;
     CObjectsMap<CImageObject> objectsMap;

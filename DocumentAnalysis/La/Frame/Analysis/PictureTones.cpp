@@ -110,7 +110,69 @@ CRectangularArea WithFringe(const CRectangularArea& picture, const std::vector<C
     return whole;
 }
 
+// Letters of a common size: this many at least, within this factor of the
+// median height, making this share (n/4) of the ink's boxed area; this share
+// (n/4) of them on lines of at least lettersOnLine.
+const int minLetters = 3;
+const int letterHeightFactor = 2;
+// A mark no wider than this many times the median height: a word's letters
+// run together at the reading's resolution, not a rule or a long stroke.
+const int wordWidthFactor = 12;
+const int letterAreaQuarters = 3;
+const int lettersOnLineQuarters = 3;
+const int lettersOnLine = 3;
+// Marks lower than this (pixels) are specks, not letters.
+const int minLetterHeight = 3;
+
 } // namespace
+
+bool HoldsTextLines(const std::vector<CRectangularArea>& marks) {
+    std::vector<int> heights;
+    for (const CRectangularArea& mark : marks) {
+        if (mark.Height() >= minLetterHeight) {
+            heights.push_back(mark.Height());
+        }
+    }
+    if (heights.size() < static_cast<size_t>(minLetters)) {
+        return false;
+    }
+    std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2), heights.end());
+    const int median = heights[heights.size() / 2];
+    std::vector<CRectangularArea> letters;
+    long long inkArea = 0;
+    long long letterArea = 0;
+    for (const CRectangularArea& mark : marks) {
+        inkArea += mark.Area();
+        const int height = mark.Height();
+        if (height >= minLetterHeight && letterHeightFactor * height >= median &&
+            height <= letterHeightFactor * median && mark.Width() <= wordWidthFactor * median) {
+            letters.push_back(mark);
+            letterArea += mark.Area();
+        }
+    }
+    if (letters.size() < static_cast<size_t>(minLetters) || 4 * letterArea < letterAreaQuarters * inkArea) {
+        return false;
+    }
+    // Lines: the letters top to bottom, each joining the line whose middle
+    // band (half the median height) its own middle falls in.
+    std::sort(letters.begin(), letters.end(),
+              [](const CRectangularArea& a, const CRectangularArea& b) { return a.top + a.bottom < b.top + b.bottom; });
+    size_t onLines = 0;
+    size_t start = 0;
+    for (size_t i = 1; i <= letters.size(); i++) {
+        const bool sameLine =
+                i < letters.size() &&
+                (letters[i].top + letters[i].bottom) - (letters[start].top + letters[start].bottom) <= median;
+        if (sameLine) {
+            continue;
+        }
+        if (i - start >= static_cast<size_t>(lettersOnLine)) {
+            onLines += i - start;
+        }
+        start = i;
+    }
+    return 4 * onLines >= lettersOnLineQuarters * letters.size();
+}
 
 CPictureTones::CPictureTones(CExtractedImageObjects& objects) : objects(objects) {}
 
@@ -157,6 +219,64 @@ CPictureTones::LostPictures(const OxObj::CArray<const CFoundBlock*>& blocks) con
         }
         const CRectangularArea whole = WithFringe(WithPicturesItMeets(zone, pictures, near), read);
         lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(whole.ToRect()))));
+    }
+    return lost;
+}
+
+OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
+CPictureTones::LostOwnRasters(const OxObj::CArray<const CFoundBlock*>& blocks,
+                              const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const {
+    std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : taken) {
+        pictures.push_back(CRectangularArea::FromRect(picture->GetRegion().GetBoundingRect()));
+    }
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
+    const long long pageArea = objects.PageRect().Area();
+    for (const CRectangularArea& zone : objects.OwnRasters()) {
+        // A scan under the page's text is the page, read as a scan is; an
+        // image that a found picture meets is that picture's, as the
+        // settling of the pictures grows and joins them.
+        const bool met = std::any_of(pictures.begin(), pictures.end(),
+                                     [&zone](const CRectangularArea& picture) { return picture.Intersects(zone); });
+        if (zone.IsEmpty() || 5LL * zone.Area() > 4 * pageArea || met) {
+            continue;
+        }
+        // The image's ink as the page's image analysis found it; the page's
+        // own words (and the image's own placeholder among them) are no ink of it.
+        OxObj::CArray<CImageObject*> inside;
+        AddObjectsInside(objects.Objects(), zone, inside);
+        AddObjectsInside(objects.Noise(), zone, inside);
+        std::vector<CRectangularArea> marks;
+        CRectangularArea ink;
+        for (CImageObject* object : inside) {
+            if (object->Kind() != IOK_XText) {
+                marks.push_back(object->Rect());
+                ink = ink.IsEmpty() ? object->Rect() : CRectangularArea::UnionOf(ink, object->Rect());
+            }
+        }
+        if (marks.empty() || HoldsTextLines(marks)) {
+            continue;
+        }
+        // The image whole, or its ink alone where the page's words touch
+        // the image's white margin; words over its ink leave it to the reading.
+        CRectangularArea picture = zone;
+        for (CImageObject* object = objects.Objects().First(); object != nullptr;
+             object = CImageObjectList::Next(object)) {
+            const CRectangularArea& word = object->Rect();
+            if (object->Kind() != IOK_XText || word.ContainsWithTolerance(zone, 0, 0) || !word.Intersects(zone)) {
+                continue;
+            }
+            picture = ink;
+            if (word.Intersects(ink)) {
+                picture = CRectangularArea();
+                break;
+            }
+        }
+        if (picture.IsEmpty()) {
+            continue;
+        }
+        lost.Add(OxObj::CPtr<CFoundPictureBlock>(new CFoundPictureBlock(Rgn::CRegion(picture.ToRect()))));
+        pictures.push_back(picture);
     }
     return lost;
 }

@@ -21,6 +21,15 @@
 class CPictureDocumentModelObject;
 class CPictureObjectExtractor;
 
+// Whether marks (the boxes of an image's pieces of ink) are lines of letters
+// of a common size: at least three marks (letters, or letters run together)
+// within a factor of two of their median height and no wider than a long
+// word, twelve times it (specks of a pixel or two not counted) make three quarters of the ink's
+// boxed area, and three quarters of them stand three or more side by side on
+// a line. A signature or a drawing is one long stroke or a few; a
+// photograph's masses vary in size.
+bool HoldsTextLines(const std::vector<CRectangularArea>& marks);
+
 class CPictureTones {
 public:
     explicit CPictureTones(CExtractedImageObjects& objects);
@@ -46,6 +55,15 @@ public:
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
     LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
                     const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken, const CRectangularArea& page) const;
+    // The picture blocks (extraction coordinates) of the page's own raster
+    // images (a born-digital page's logo, photograph or signature) that no
+    // found picture of blocks or of taken meets, that hold ink and
+    // whose ink is not lines of letters (see HoldsTextLines): the reading may
+    // have taken a signature's loops for a word, which the settling of the
+    // pictures then drops. An image of printed text is left to the reading.
+    OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
+    LostOwnRasters(const OxObj::CArray<const CFoundBlock*>& blocks,
+                   const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const;
     // Whether the zone is large enough for a picture and rates as one.
     bool RatesAsPicture(const CRectangularArea& zone) const;
     // The same for a zone whose ink the texture search left as it was.

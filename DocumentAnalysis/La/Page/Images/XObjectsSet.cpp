@@ -353,9 +353,16 @@ void CXObjectsSet::ApplyWordsAndImages(CImagesAndObjectsStore& store) const {
     }
 
     CImageObjectList rasters;
+    set.OwnRasters().SetSize(0);
     for (const auto& record : RasterImages) {
         CRectangularArea rect;
-        if (record->IsBackground() || !MapToExtraction(store, record->GetRect(), rect)) {
+        if (!MapToExtraction(store, record->GetRect(), rect)) {
+            continue;
+        }
+        // A background image too (one the page's words touch): the picture
+        // search finds what of it lies clear of the words.
+        set.OwnRasters().Add(rect);
+        if (record->IsBackground()) {
             continue;
         }
         CXTextImageObject* raster = CXTextImageObject::Create();
