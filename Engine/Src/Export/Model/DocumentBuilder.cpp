@@ -2498,8 +2498,10 @@ private:
         if (lines.empty()) {
             return;
         }
+        // Cells of figures stand at one pitch in most faces (a timetable's
+        // times): the lines of a table together tell no face of one width.
         const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines(lines, &ink, resolution);
-        if (!face.Found) {
+        if (!face.Found || face.Family == TDocFontFamily::Mono) {
             return;
         }
         for (size_t i = 0; i < table.Cells.size() && i < measured.size(); i++) {
