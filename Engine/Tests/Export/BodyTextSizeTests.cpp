@@ -93,7 +93,7 @@ TEST(BodyTextSize, TheBodyIsTheFaceOfMostLines) {
 // body's size, which its lines' widths gave (a wide face on the page: 11
 // points for letters 10 points high), not the smaller size its heights give
 // cell by cell. A table in smaller type and one in another face keep their
-// cells' sizes.
+// cells' sizes; a heading row set plainly larger than its table keeps its own.
 TEST(BodyTextSize, ATableAsHighAsTheBodyTakesTheBodysSize) {
     const auto tableOf = [](std::vector<CDocParagraph> cells) {
         CDocTable table;
@@ -120,16 +120,20 @@ TEST(BodyTextSize, ATableAsHighAsTheBodyTakesTheBodysSize) {
             tableOf({ParagraphOf(1, 17, 8), ParagraphOf(1, 17, 8), ParagraphOf(1, 17, 8), ParagraphOf(1, 17, 8)}),
             tableOf({ParagraphOf(1, 21, 10, TDocFontFamily::Sans), ParagraphOf(1, 21, 10, TDocFontFamily::Sans),
                      ParagraphOf(1, 21, 10, TDocFontFamily::Sans), ParagraphOf(1, 21, 10, TDocFontFamily::Sans)}),
+            tableOf({ParagraphOf(1, 25, 12, TDocFontFamily::Serif, true),
+                     ParagraphOf(1, 25, 12, TDocFontFamily::Serif, true), ParagraphOf(1, 21, 10),
+                     ParagraphOf(1, 21, 10), ParagraphOf(1, 20, 10), ParagraphOf(1, 21, 10)}),
     };
     std::vector<CDocParagraph*> paragraphs;
     for (CDocParagraph& paragraph : page) {
         paragraphs.push_back(&paragraph);
     }
-    EvenBodyTextSize(paragraphs, resolution, {&tables[0], &tables[1], &tables[2]});
+    EvenBodyTextSize(paragraphs, resolution, {&tables[0], &tables[1], &tables[2], &tables[3]});
     EXPECT_EQ(page[2].FontSize, 11);
     EXPECT_EQ(sizesOf(tables[0]), (std::vector<double>{11, 11, 11, 11}));
     EXPECT_EQ(sizesOf(tables[1]), (std::vector<double>{8, 8, 8, 8}));
     EXPECT_EQ(sizesOf(tables[2]), (std::vector<double>{10, 10, 10, 10}));
+    EXPECT_EQ(sizesOf(tables[3]), (std::vector<double>{12, 12, 11, 11, 11, 11}));
 }
 
 } // namespace EngineTesting

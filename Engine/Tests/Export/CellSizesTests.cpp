@@ -1,5 +1,6 @@
-// The type size of a table read from a page image: one size per column from
-// its cells' measured sizes, whatever one misread cell measured.
+// The type size of a table read from a page image: one size for the table
+// from its cells' measured sizes, whatever a misread cell or a column of
+// figures measured; a heading row in larger type keeps its own.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -37,26 +38,35 @@ double SizeAt(const CDocTable& table, int row, int column) {
 
 } // namespace
 
-// A worn 9-point table: a header cell near the top rule measured 20 points,
-// a figure cell 8; each column is set at its own cells' size.
-TEST(CellSizes, EachColumnTakesItsCellsMedianSize) {
-    CDocTable table = TableOf(5, 3, 9);
-    for (int r = 0; r < 5; r++) {
-        table.Cells[static_cast<size_t>(r * 3 + 2)].Paragraphs[0].FontSize = 10.5; // a column set larger
-    }
-    table.Cells[0].Paragraphs[0].FontSize = 20;
-    table.Cells[4].Paragraphs[0].FontSize = 8;
-    table.Cells[14].Paragraphs[0].FontSize = 19.5;
-    EvenMeasuredCellSizes(table, std::vector<bool>(table.Cells.size(), true));
-    for (int r = 0; r < 5; r++) {
-        EXPECT_EQ(SizeAt(table, r, 0), 9) << "row " << r;
-        EXPECT_EQ(SizeAt(table, r, 1), 9) << "row " << r;
-        EXPECT_EQ(SizeAt(table, r, 2), 10.5) << "row " << r;
+// A worn 9-point table of four columns: its column of prices measured 7.5
+// points, a depth 9.5, a header cell near the top rule 20. The table is set
+// in 9 points throughout, its last column too. The same table under a
+// heading row in 12 points, one of whose cells measured 9.5: the heading
+// row keeps 12, the rest 9.
+TEST(CellSizes, ATableTakesOneSizeAndAPlainlyLargerRowKeepsItsOwn) {
+    for (const double heading : {9.0, 12.0}) {
+        SCOPED_TRACE(heading);
+        CDocTable table = TableOf(6, 4, 9);
+        for (int c = 0; c < 4; c++) {
+            table.Cells[static_cast<size_t>(c)].Paragraphs[0].FontSize = heading;
+        }
+        for (int r = 1; r < 6; r++) {
+            table.Cells[static_cast<size_t>(r * 4 + 3)].Paragraphs[0].FontSize = 7.5;
+        }
+        table.Cells[6].Paragraphs[0].FontSize = 9.5;
+        table.Cells[heading > 9 ? 1 : 0].Paragraphs[0].FontSize = heading > 9 ? 9.5 : 20;
+        EvenMeasuredCellSizes(table, std::vector<bool>(table.Cells.size(), true));
+        for (int r = 0; r < 6; r++) {
+            for (int c = 0; c < 4; c++) {
+                EXPECT_EQ(SizeAt(table, r, c), r == 0 ? heading : 9) << "row " << r << " column " << c;
+            }
+        }
     }
 }
 
 // Cells whose sizes the page's own words gave keep them; a cell across
-// columns, and a column of too few measured cells, take the table's median.
+// columns, and a row of one cell measured large beside a plain one, take the
+// table's median.
 TEST(CellSizes, OwnSizesStayAndSpanningOrSparseCellsTakeTheTablesSize) {
     CDocTable table = TableOf(4, 2, 9);
     std::vector<bool> measured(table.Cells.size(), true);
@@ -76,7 +86,7 @@ TEST(CellSizes, OwnSizesStayAndSpanningOrSparseCellsTakeTheTablesSize) {
     measured.push_back(true);
     EvenMeasuredCellSizes(table, measured);
     EXPECT_EQ(SizeAt(table, 0, 1), 14);
-    // Column 1 has one measured cell left (18): the table's median, 9.
+    // Row 1 holds a 9 and a misread 18: the table's median, 9.
     EXPECT_EQ(SizeAt(table, 1, 1), 9);
     EXPECT_EQ(SizeAt(table, 4, 0), 9);
     EXPECT_EQ(table.Cells.back().Paragraphs[1].FontSize, 9);

@@ -834,6 +834,50 @@ TEST(FontFamilyFinder, ParagraphsWhoseFeetDoNotTellTakeTheFaceThePagesWidthsFit)
     EXPECT_EQ(page[2].Family, TDocFontFamily::Sans);
 }
 
+// A sans table on a serif page: its cells of figures and short words, too
+// few letters to tell their face, take the face the table's other cells
+// tell, not the page's; cells whose feet did not tell take the face the
+// table's widths fit, not the face the page's widths fit. A table none of whose cells
+// tells keeps the face the page gave it.
+TEST(FontFamilyFinder, ATablesCellsTakeTheFaceTheTablesCellsTell) {
+    auto paragraphOf = [](const std::string& text, TDocFontFamily family, bool found, double lean = 0) {
+        CDocParagraph paragraph;
+        paragraph.Lines = {Line(text, 0, 0)};
+        paragraph.Family = family;
+        paragraph.FamilyFound = found;
+        paragraph.SerifWidthLean = lean;
+        return paragraph;
+    };
+    std::vector<CDocParagraph> body = {
+            paragraphOf("Deep those the which along is for at drift which in which every", TDocFontFamily::Serif, true),
+            paragraphOf("error with were drift estuary of power those surge along stations", TDocFontFamily::Serif,
+                        true),
+            paragraphOf("Fees are for one night", TDocFontFamily::Serif, true, 0.5)};
+    std::vector<CDocParagraph> table = {paragraphOf("Length", TDocFontFamily::Sans, true),
+                                        paragraphOf("North 1", TDocFontFamily::Sans, true),
+                                        paragraphOf("Quay B", TDocFontFamily::Sans, true, -0.2),
+                                        paragraphOf("Slip", TDocFontFamily::Serif, true, 0.1),
+                                        paragraphOf("42m", TDocFontFamily::Serif, false),
+                                        paragraphOf("5.1m", TDocFontFamily::Serif, false)};
+    std::vector<CDocParagraph> untold = {paragraphOf("310", TDocFontFamily::Serif, false),
+                                         paragraphOf("95", TDocFontFamily::Serif, false)};
+    std::vector<CDocParagraph*> page = PointersTo(body);
+    for (std::vector<CDocParagraph>* cells : {&table, &untold}) {
+        for (CDocParagraph* cell : PointersTo(*cells)) {
+            page.push_back(cell);
+        }
+    }
+    CFontFamilyFinder::GiveUntoldFaces(page);
+    CFontFamilyFinder::GiveTableFaces(PointersTo(table));
+    CFontFamilyFinder::GiveTableFaces(PointersTo(untold));
+    for (const CDocParagraph& cell : table) {
+        EXPECT_EQ(cell.Family, TDocFontFamily::Sans) << std::string(cell.Text().begin(), cell.Text().end());
+    }
+    for (const CDocParagraph& cell : untold) {
+        EXPECT_EQ(cell.Family, TDocFontFamily::Serif);
+    }
+}
+
 namespace {
 
 // A cut of a 200-dpi grey scan (blurred, grained, stored as JPEG) of a page
@@ -1037,14 +1081,17 @@ struct CWeighedParagraph {
     TDocFontFamily family;
     std::vector<double> weights; // of each word of its lines, in order
     double size = 12;
+    int table = -1; // the table whose cell it is
 };
 
 std::vector<CDocParagraph> MarkWeighedPage(const std::vector<CWeighedParagraph>& page) {
     constexpr double bodyStroke = 3;
     std::vector<CDocParagraph> paragraphs;
     CWordMeasures kept;
+    std::vector<int> tableOf;
     int top = 0;
     for (const CWeighedParagraph& each : page) {
+        tableOf.push_back(each.table);
         CDocParagraph paragraph;
         paragraph.FontSize = each.size;
         paragraph.Family = each.family;
@@ -1065,7 +1112,7 @@ std::vector<CDocParagraph> MarkWeighedPage(const std::vector<CWeighedParagraph>&
     }
     const CPageRaster blank;
     const CPageInk ink([&]() -> const CPageRaster& { return blank; }, &kept);
-    CFontStyleFinder::MarkWords(PointersTo(paragraphs), ink, dpi);
+    CFontStyleFinder::MarkWords(PointersTo(paragraphs), ink, dpi, tableOf);
     return paragraphs;
 }
 
@@ -1160,6 +1207,47 @@ TEST(FontStyleFinder, AFaceWithoutRunningTextWeighsAsItsStrokesDraw) {
     EXPECT_EQ(BoldWords(page[1]), std::vector<bool>(8, true));
     EXPECT_EQ(BoldWords(page[3]), (std::vector<bool>{true, true, false, false, true}));
     EXPECT_EQ(BoldWords(page[5]), std::vector<bool>(3, false));
+}
+
+// The cells of a table weigh against the table's own words, not against the
+// page's running text. A sans table whose regular cells measure heavier
+// than a sans face is taken to and whose column of prices measures heavier
+// still: only its heading row is bold. A table in a light sans face: its
+// heading row, plainly heavier than its cells though not than the page's
+// idea of a bold sans, is bold, and none of its cells.
+TEST(FontStyleFinder, ATablesCellsWeighAgainstTheTablesOwnWords) {
+    const auto tableOf = [](int table, const std::vector<std::string>& heading, double headingWeight,
+                            const std::vector<std::vector<std::string>>& rows,
+                            const std::vector<double>& columnWeights) {
+        std::vector<CWeighedParagraph> cells;
+        for (size_t c = 0; c < heading.size(); c++) {
+            cells.push_back({{heading[c]}, TDocFontFamily::Sans, {headingWeight + 0.02 * (c % 2)}, 9, table});
+        }
+        for (size_t r = 0; r < rows.size(); r++) {
+            for (size_t c = 0; c < rows[r].size(); c++) {
+                const double jitter = 0.01 * static_cast<double>((r + c) % 3);
+                cells.push_back({{rows[r][c]}, TDocFontFamily::Sans, {columnWeights[c] + jitter}, 9, table});
+            }
+        }
+        return cells;
+    };
+    const std::vector<std::vector<std::string>> rows = {{"North", "42m", "5.1m", "310"},
+                                                        {"South", "38m", "4.8m", "280"},
+                                                        {"QuayA", "64m", "6.0m", "455"},
+                                                        {"QuayB", "55m", "5.6m", "390"},
+                                                        {"Slip", "18m", "1.9m", "195"}};
+    std::vector<CWeighedParagraph> page = {serifBody, serifBody};
+    const std::vector<CWeighedParagraph> heavy =
+            tableOf(0, {"Berth", "Length", "Depth", "Fee"}, 2.0, rows, {1.45, 1.46, 1.47, 1.7});
+    const std::vector<CWeighedParagraph> light =
+            tableOf(1, {"Berth", "Length", "Depth", "Fee"}, 1.5, rows, {1.08, 1.07, 1.09, 1.08});
+    page.insert(page.end(), heavy.begin(), heavy.end());
+    page.insert(page.end(), light.begin(), light.end());
+    const std::vector<CDocParagraph> marked = MarkWeighedPage(page);
+    for (size_t p = 0; p < marked.size(); p++) {
+        const bool heading = page[p].table >= 0 && (p - 2) % heavy.size() < 4;
+        EXPECT_EQ(marked[p].Bold, heading) << "table " << page[p].table << ": " << page[p].lines[0];
+    }
 }
 
 // A bold title on a thresholded scan: its strokes come out thinner, so that

@@ -703,11 +703,17 @@ TEST(PlacedItems, ALineBesideAPictureKeepsTheFaceOfTheLinesAroundIt) {
     ASSERT_EQ(fixture.Export(3, path), 0u);
     const std::string document = ReadPackage(path).at("word/document.xml");
     EXPECT_EQ(document.find("Courier New"), std::string::npos);
-    // The sizes of the runs, and the size of the line that fell at one pitch.
+    // The sizes of the runs of the page's text (the page's table, set in a
+    // size of its own, aside), and the size of the line that fell at one pitch.
+    std::string text = document;
+    for (size_t at = text.find("<w:tbl>"); at != std::string::npos; at = text.find("<w:tbl>", at)) {
+        const size_t end = text.find("</w:tbl>", at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 8 - at);
+    }
     const std::regex run("<w:sz w:val=\"([0-9]+)\"/></w:rPr><w:t xml:space=\"preserve\">([^<]*)");
     std::map<int, int> sizes;
     int line = 0;
-    for (std::sregex_iterator match(document.begin(), document.end(), run), end; match != end; ++match) {
+    for (std::sregex_iterator match(text.begin(), text.end(), run), end; match != end; ++match) {
         const int size = std::stoi((*match)[1].str());
         sizes[size]++;
         line = (*match)[2].str().find("record river") != std::string::npos ? size : line;

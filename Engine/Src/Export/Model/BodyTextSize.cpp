@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "CellSizes.h"
 #include "FontSizeMeter.h"
 
 namespace Engine::Export {
@@ -24,7 +25,7 @@ TFace FaceOf(const CDocParagraph& paragraph) { return {paragraph.Family, paragra
 // The table's cells take the body's size when most of their lines are in the
 // body's family and the middle of the sizes their paragraphs' heights give
 // lies near the body's heights (bold heads and figures alike: a table is set
-// in one size).
+// in one size, a heading row in larger type aside).
 void SizeTableAsBody(CDocTable& table, TDocFontFamily family, int bodyHeights, double bodySize, int resolution) {
     std::vector<int> heights;
     size_t lines = 0;
@@ -42,9 +43,19 @@ void SizeTableAsBody(CDocTable& table, TDocFontFamily family, int bodyHeights, d
     if (heights.empty() || 2 * inFamily <= lines || std::abs(Median(heights) - bodyHeights) > nearHalfPoints) {
         return;
     }
+    // A heading row set plainly larger than the table keeps its size.
+    std::vector<int> sizes;
+    for (const CDocCell& cell : table.Cells) {
+        for (const CDocParagraph& paragraph : cell.Paragraphs) {
+            if (paragraph.FontSize > 0) {
+                sizes.push_back(HalfPoints(paragraph.FontSize));
+            }
+        }
+    }
+    const double tableSize = Median(sizes) / 2.0;
     for (CDocCell& cell : table.Cells) {
         for (CDocParagraph& paragraph : cell.Paragraphs) {
-            if (paragraph.FontSize > 0) {
+            if (paragraph.FontSize > 0 && !PlainlyLargerCellSize(paragraph.FontSize, tableSize)) {
                 paragraph.FontSize = bodySize;
             }
         }

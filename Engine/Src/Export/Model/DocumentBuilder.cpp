@@ -33,6 +33,9 @@ namespace {
 constexpr int ruleBandPerInch = 50;
 // A table edge is ruled when a rule runs along this share of it.
 constexpr double ruledShare = 0.7;
+// A table's cell of fewer letters than this tells its face by chance (the
+// foot of a "1" read as a serif): it takes the face of the table's lines.
+constexpr size_t shortCellLetters = 5;
 // A box's rule runs along this share of the side of the text inside it, and
 // stands at most this share of an inch from it.
 constexpr double boxRuleShare = 0.9;
@@ -742,7 +745,9 @@ public:
             // A scan's words in bold and italic, as its strokes show them (a
             // page's own words have them from their fonts).
             if (!ownText) {
-                CFontStyleFinder::MarkWords(ParagraphsOf(items), ink, resolution);
+                std::vector<int> tableOf;
+                const std::vector<CDocParagraph*> paragraphs = ParagraphsOf(items, &tableOf);
+                CFontStyleFinder::MarkWords(paragraphs, ink, resolution, tableOf);
             }
         }
         // Redacted content goes first: nothing inside a redacted area reaches a
@@ -800,9 +805,19 @@ private:
     }
 
     // Paragraphs whose letters are too few to tell their face (a short line
-    // of an address, a date) take the face of the page's other text.
+    // of an address, a date) take the face of the page's other text; a
+    // table's cells take the face the table's other cells tell.
     static void GiveUntoldFaces(std::vector<CPlacedItem>& items) {
         CFontFamilyFinder::GiveUntoldFaces(ParagraphsOf(items));
+        for (CDocTable* table : TablesOf(items)) {
+            std::vector<CDocParagraph*> cells;
+            for (CDocCell& cell : table->Cells) {
+                for (CDocParagraph& paragraph : cell.Paragraphs) {
+                    cells.push_back(&paragraph);
+                }
+            }
+            CFontFamilyFinder::GiveTableFaces(cells);
+        }
     }
 
     // A heading in large type across columns that the layout cut at the columns' gutter comes as two
@@ -861,18 +876,29 @@ private:
         return true;
     }
 
-    // The paragraphs of the items, those of table cells too.
-    static std::vector<CDocParagraph*> ParagraphsOf(std::vector<CPlacedItem>& items) {
+    // The paragraphs of the items, those of table cells too; `tableOf`, where
+    // given, receives for each the number of the table whose cell holds it
+    // (-1: none).
+    static std::vector<CDocParagraph*> ParagraphsOf(std::vector<CPlacedItem>& items,
+                                                    std::vector<int>* tableOf = nullptr) {
         std::vector<CDocParagraph*> paragraphs;
+        int tables = 0;
         for (CPlacedItem& placed : items) {
             if (auto* paragraph = std::get_if<CDocParagraph>(&placed.Item)) {
                 paragraphs.push_back(paragraph);
+                if (tableOf != nullptr) {
+                    tableOf->push_back(-1);
+                }
             } else if (auto* table = std::get_if<CDocTable>(&placed.Item)) {
                 for (CDocCell& cell : table->Cells) {
                     for (CDocParagraph& each : cell.Paragraphs) {
                         paragraphs.push_back(&each);
+                        if (tableOf != nullptr) {
+                            tableOf->push_back(tables);
+                        }
                     }
                 }
+                tables++;
             }
         }
         return paragraphs;
@@ -2445,12 +2471,54 @@ private:
             measured.push_back(sizeMeasured);
             table.Cells.push_back(std::move(cell));
         }
+        GiveTableFace(table, measured);
         EvenMeasuredCellSizes(table, measured);
         std::sort(table.Cells.begin(), table.Cells.end(), [](const CDocCell& a, const CDocCell& b) {
             return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
         });
         FindRules(table);
         return table;
+    }
+
+    // A table is set in one face, but a cell of a figure or a short word has
+    // too few letters to tell it: the lines of all the table's recognised
+    // cells together tell the table's face, which the cells that do not tell
+    // their own, or tell it from a few letters, take.
+    void GiveTableFace(CDocTable& table, const std::vector<bool>& measured) {
+        if (!findFaces) {
+            return;
+        }
+        std::vector<CDocLine> lines;
+        for (size_t i = 0; i < table.Cells.size() && i < measured.size(); i++) {
+            for (const CDocParagraph& paragraph : table.Cells[i].Paragraphs) {
+                std::vector<CDocLine> own = measured[i] ? WithoutLeaders(paragraph.Lines) : std::vector<CDocLine>{};
+                std::move(own.begin(), own.end(), std::back_inserter(lines));
+            }
+        }
+        if (lines.empty()) {
+            return;
+        }
+        // Cells of figures stand at one pitch in most faces (a timetable's
+        // times): the lines of a table together tell no face of one width.
+        const CFontFamilyFinder::CFace face = CFontFamilyFinder::OfLines(lines, &ink, resolution);
+        if (!face.Found || face.Family == TDocFontFamily::Mono) {
+            return;
+        }
+        for (size_t i = 0; i < table.Cells.size() && i < measured.size(); i++) {
+            for (CDocParagraph& paragraph : table.Cells[i].Paragraphs) {
+                const bool fewLetters = LettersOf(paragraph) < shortCellLetters;
+                if (measured[i] && (!paragraph.FamilyFound || fewLetters)) {
+                    paragraph.Family = face.Family;
+                    paragraph.FamilyFound = true;
+                    paragraph.SerifWidthLean = 0;
+                }
+            }
+        }
+    }
+
+    static size_t LettersOf(const CDocParagraph& paragraph) {
+        const std::u16string text = paragraph.Text();
+        return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != u' '; }));
     }
 
     const CPageRaster& Raster() {

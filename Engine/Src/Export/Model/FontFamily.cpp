@@ -650,6 +650,25 @@ void CFontFamilyFinder::GiveUntoldFaces(const std::vector<CDocParagraph*>& parag
     }
 }
 
+void CFontFamilyFinder::GiveTableFaces(const std::vector<CDocParagraph*>& cells) {
+    double lean = 0;
+    for (const CDocParagraph* cell : cells) {
+        lean += cell->FamilyFound ? cell->SerifWidthLean : 0;
+    }
+    for (CDocParagraph* cell : cells) {
+        if (lean != 0 && cell->FamilyFound && cell->SerifWidthLean != 0) {
+            cell->Family = lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans;
+        }
+    }
+    if (const std::optional<TDocFontFamily> family = MostLettersFace(cells)) {
+        for (CDocParagraph* cell : cells) {
+            if (!cell->FamilyFound) {
+                cell->Family = *family;
+            }
+        }
+    }
+}
+
 TDocFontFamily CFontFamilyFinder::OfName(const std::string& fontName) {
     std::string name;
     for (unsigned char c : fontName) {

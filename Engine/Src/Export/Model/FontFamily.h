@@ -61,6 +61,12 @@ public:
     // title: that of the page's other running titles, where they tell it);
     // with none found they stay as they are.
     static void GiveUntoldFaces(const std::vector<CDocParagraph*>& paragraphs);
+    // The paragraphs of one table's cells, after the page's: a table is set in
+    // one face, so cells whose feet do not tell it take together the face the
+    // table's lines fit better, and cells whose letters do not tell it (a
+    // figure, a short word) the face most letters of the table's other cells
+    // are found in, rather than the page's.
+    static void GiveTableFaces(const std::vector<CDocParagraph*>& cells);
     // The face of a font name ("Helvetica-Bold", "CourierNewPSMT").
     static TDocFontFamily OfName(const std::string& fontName);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -290,7 +291,8 @@ void CFontStyleFinder::MeasureLean(const OxObj::CRect& word, const CPageInk& pag
     }
 }
 
-void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page, int resolution) {
+void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page, int resolution,
+                                 const std::vector<int>& tableOf) {
     std::vector<CDocWord*> words;
     std::vector<size_t> paragraphOf; // of each word
     std::vector<size_t> lineOf;      // of each word, counted over the paragraphs
@@ -356,8 +358,25 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
                                       : CWeights{pageWeights.Middle * scale, pageWeights.Bold * scale});
     }
     std::vector<CWeights> weights;
+    std::vector<double> middles; // the middle share each paragraph's words are plainly heavier than when bold
     for (const CDocParagraph* paragraph : paragraphs) {
         weights.push_back(faceWeights[static_cast<size_t>(paragraph->Family)]);
+        middles.push_back(pageWeights.Middle);
+    }
+    // A table's cells weigh against the table's own words.
+    const auto tableAt = [&](size_t p) { return p < tableOf.size() ? tableOf[p] : -1; };
+    std::map<int, std::vector<double>> tableShares;
+    for (size_t i = 0; i < words.size(); i++) {
+        if (measured[i] && tableAt(paragraphOf[i]) >= 0) {
+            tableShares[tableAt(paragraphOf[i])].push_back(shares[i]);
+        }
+    }
+    for (size_t p = 0; p < paragraphs.size(); p++) {
+        const auto table = tableShares.find(tableAt(p));
+        if (table != tableShares.end() && table->second.size() >= leastMeasuredWords) {
+            weights[p] = WeightsOf(table->second);
+            middles[p] = weights[p].Middle;
+        }
     }
     // A paragraph is bold when most of its words stand well above the page's
     // middle weight and clearly above its face's. A word of a bold paragraph
@@ -383,7 +402,7 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
         const auto heavy =
                 std::count_if(each.begin(), each.end(), [&](double share) { return share >= weights[p].Bold; });
         boldParagraph.push_back(each.size() >= leastParagraphWords &&
-                                ((Median(each) >= boldStrokeRatio * pageWeights.Middle &&
+                                ((Median(each) >= boldStrokeRatio * middles[p] &&
                                   Median(each) >= plainStrokeRatio * weights[p].Middle) ||
                                  (plain == 0 && 3 * heavy >= static_cast<std::ptrdiff_t>(each.size()))));
     }

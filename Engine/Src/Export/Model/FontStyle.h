@@ -10,7 +10,11 @@
 // capital, measures heavier than small letters of its face and is weighed so
 // much lighter. A face without serifs measures heavier for its em
 // than one with serifs: where the page holds running text in it, that text's
-// middle share weighs its paragraphs. A word of a bold paragraph whose share
+// middle share weighs its paragraphs. A table's cells weigh against the
+// middle share of the table's own words where it holds enough of them: a
+// column of figures or a cell of a few letters measures off the page's
+// running text, but a bold heading row stands out of its table. A word of a
+// bold paragraph whose share
 // neither tells bold nor plainly regular takes its paragraph's bold. A page
 // set all in bold shows no such difference and keeps its text plain.
 //
@@ -40,8 +44,10 @@ class CFontStyleFinder {
 public:
     // Marks the words of the paragraphs bold and italic as the page's pixels
     // show them (the paragraphs' sizes give the em); the paragraphs of all
-    // their words so become bold or italic paragraphs.
-    static void MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page, int resolution);
+    // their words so become bold or italic paragraphs. `tableOf` gives, for
+    // each paragraph, the table whose cell holds it (-1, or no entry: none).
+    static void MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageInk& page, int resolution,
+                          const std::vector<int>& tableOf = {});
     // Whether the word is long enough for its weight and lean to be measured.
     static bool Measurable(const CDocWord& word);
     // A word's stroke width as a share of the em (0 when it shows no ink).
