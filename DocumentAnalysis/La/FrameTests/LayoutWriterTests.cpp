@@ -817,6 +817,83 @@ TEST_F(LayoutWriterTest, OnlyABlockSmallBesideThePictureIsItsKey) {
     }
 }
 
+// The names of a pie's slices set around the disc, each a short line within
+// a few pixels of the drawing, are the chart's labels: the picture grows over
+// them and they are its own text. One or two short lines by the picture (a
+// caption, a credit), a long line under it or short lines farther off stay
+// body text, and the picture keeps its size. A name the picture's side runs
+// through (no block of its own, or a block of a few lines) is taken whole
+// with the others.
+TEST_F(LayoutWriterTest, ShortLabelsSetAroundAChartAreThePicturesText) {
+    struct Case {
+        const char* name;
+        std::vector<CRect> blocks;
+        bool labels;
+        // The ink of a name across the picture's right side, where not empty.
+        CRect cut;
+    };
+    const CRect left(620, 560, 730, 590);
+    const CRect right(1270, 480, 1360, 510);
+    const CRect under(950, 865, 1080, 895);
+    const CRect over(780, 310, 880, 340);
+    const Case cases[] = {
+            {"names around a pie", {left, right, under, over}, true},
+            {"three names", {left, right, under}, true},
+            {"three names and one cut by the side", {left, under, over}, true, CRect(1230, 480, 1310, 502)},
+            {"two names and one cut by the side", {left, under}, true, CRect(1230, 480, 1310, 502)},
+            {"a name and one cut by the side", {under}, false, CRect(1230, 480, 1310, 502)},
+            {"a name over its share that the side cut by a name runs into",
+             {left, under, CRect(1290, 520, 1360, 600)},
+             true,
+             CRect(1230, 480, 1310, 502)},
+            {"two short lines", {right, under}, false},
+            {"a long line and two short ones", {right, under, CRect(750, 910, 1250, 940)}, false},
+            {"short lines farther off",
+             {CRect(560, 560, 670, 590), CRect(1330, 480, 1420, 510), CRect(950, 930, 1080, 960)},
+             false},
+    };
+    const CRect chart(750, 350, 1250, 850);
+    const CRect column(40, 40, 540, 1100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages([&](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+            result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(chart)));
+            for (const CRect& block : c.blocks) {
+                result.AddBlock(new CFoundTextBlock(Rgn::CRegion(block), 0, false, false));
+            }
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(column), 0, false, false));
+        }));
+        // Each block holds a word of strokes of 3 pixels, 3 apart, 8 pixels in from its edges.
+        CPtr<IAnalysisPage> page = DiscPageWith([&c](int x, int y) {
+            for (const CRect& block : c.blocks) {
+                if (x >= block.left + 8 && x < block.right - 8 && y >= block.top + 8 && y < block.bottom - 8) {
+                    return x % 6 < 3 ? 30 : -1;
+                }
+            }
+            return c.cut.PtInRect(OxObj::CPoint(x, y)) && x % 6 < 3 ? 30 : -1;
+        });
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), static_cast<int>(c.blocks.size()) + 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        CRect labelled = chart;
+        for (size_t k = 0; k < c.blocks.size(); k++) {
+            auto* text = dynamic_cast<ILATextBlock*>(blocks->GetItem(static_cast<int>(k) + 1));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->GetRegion()->GetBoundingRect(), c.blocks[k]) << k;
+            EXPECT_EQ(text->GetTextType(), c.labels ? 7 : 0) << k;
+            labelled.Union(labelled, c.blocks[k]);
+        }
+        if (!c.cut.IsEmpty()) {
+            labelled.Union(labelled, c.cut);
+        }
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), c.labels ? labelled : chart);
+        auto* body = dynamic_cast<ILATextBlock*>(blocks->GetItem(static_cast<int>(c.blocks.size()) + 1));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetTextType(), 0);
+        EXPECT_EQ(body->GetRegion()->GetBoundingRect(), column);
+    }
+}
+
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {
     CAnalysisStagesScope scope(stages);
     CPtr<IAnalysisPage> page = DrawnPage();

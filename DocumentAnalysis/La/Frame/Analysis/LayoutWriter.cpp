@@ -221,6 +221,94 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
     }
 }
 
+// A chart's label set around its drawing (a pie's slice names outside the
+// slices) stands this near (in 1/100 inch) to the drawing, or on its edge.
+const int labelReachHundredths = 15;
+// A label is one line of small print, a word or two: no higher or wider than
+// this (in 1/100 inch).
+const int labelHighestHundredths = 20;
+const int labelWidestHundredths = 100;
+// A chart sets at least this many labels around it (blocks of their own, or
+// words its sides run through); one or two short lines by a picture are more
+// likely its caption or its credit.
+const int labelsAroundLeast = 3;
+// A label's block holds no more than this many lines.
+const int labelLinesMost = 3;
+// The letters of a label stand no farther apart than this (in 1/100 inch).
+const int labelGapHundredths = 5;
+
+// The body text blocks at a picture's edge that are labels set around its
+// drawing (see labelReachHundredths), when there are enough of them to be a
+// chart's: they become the picture's own text (its description, never body
+// text) and the picture grows over them, so that its image holds them whole.
+void TakePictureLabels(const CLABlockArray& written, int first, const CPictureEdges& edges) {
+    const int resolution = edges.Resolution();
+    const int reach = resolution * labelReachHundredths / 100;
+    const int highest = resolution * labelHighestHundredths / 100;
+    const int widest = resolution * labelWidestHundredths / 100;
+    for (int i = first; i < written.Size(); i++) {
+        if (!IsFoundPicture(written[i].Get())) {
+            continue;
+        }
+        OxObj::CRect picture = written[i]->GetRegion()->GetBoundingRect();
+        std::vector<int> labels;
+        for (int j = first; j < written.Size(); j++) {
+            const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+            if (text == nullptr || text->GetTextType() != 0 || written[j]->GetRegion()->GetArea() == 0) {
+                continue;
+            }
+            const OxObj::CRect block = written[j]->GetRegion()->GetBoundingRect();
+            const int across = std::max(block.left - picture.right, picture.left - block.right);
+            const int down = std::max(block.top - picture.bottom, picture.top - block.bottom);
+            if (block.Height() <= highest && block.Width() <= widest && across <= reach && down <= reach &&
+                !(block.left >= picture.left && block.right <= picture.right && block.top >= picture.top &&
+                  block.bottom <= picture.bottom)) {
+                labels.push_back(j);
+            }
+        }
+        // A label the drawing's side runs through counts too.
+        const int gap = resolution * labelGapHundredths / 100;
+        const OxObj::CRect cut = edges.OverCutWords(picture, gap, widest);
+        const size_t cutSides = (cut.left < picture.left ? 1 : 0) + (cut.right > picture.right ? 1 : 0);
+        if (labels.size() + cutSides < static_cast<size_t>(labelsAroundLeast)) {
+            continue;
+        }
+        for (const int j : labels) {
+            dynamic_cast<ILATextBlock*>(written[j].Get())->SetTextType(pictureTextType);
+            picture.Union(picture, written[j]->GetRegion()->GetBoundingRect());
+        }
+        // The chart's labels the drawing's edge runs through are its too,
+        // whole: a label's block (a slice's name over its share, a few short
+        // lines) that the picture so reaches into joins it, not a sliver of it.
+        picture = edges.OverCutWords(picture, gap, widest);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int j = first; j < written.Size(); j++) {
+                auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
+                if (text == nullptr || text->GetTextType() != 0 || written[j]->GetRegion()->GetArea() == 0) {
+                    continue;
+                }
+                const OxObj::CRect block = written[j]->GetRegion()->GetBoundingRect();
+                OxObj::CRect common;
+                if (block.Width() <= widest && block.Height() <= labelLinesMost * highest &&
+                    common.Intersect(block, picture) && common != block) {
+                    text->SetTextType(pictureTextType);
+                    picture.Union(picture, block);
+                    grew = true;
+                }
+            }
+        }
+        SetPictureRect(written[i].Get(), picture);
+        // What of the body text the grown picture covers is no body text either.
+        for (int j = first; j < written.Size(); j++) {
+            const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+            if (text != nullptr && text->GetTextType() == 0) {
+                written[j]->GetRegion()->SubtractRect(picture);
+            }
+        }
+    }
+}
+
 // Deletes the direct children of the tree whose host block left the layout.
 void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
     if (tree == nullptr) {
@@ -409,6 +497,9 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
         }
     }
     TakePictureKeys(written, first, edges);
+    if (edges.CanRead()) {
+        TakePictureLabels(written, first, edges);
+    }
     for (int i = first; i < written.Size(); i++) {
         if (!IsFoundPicture(written[i].Get())) {
             continue;

@@ -590,3 +590,67 @@ OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect) const {
     }
     return grown == inside ? rect : grown;
 }
+
+OxObj::CRect CPictureEdges::OverCutWords(const OxObj::CRect& rect, int gap, int most) const {
+    const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
+                              std::min(height, rect.bottom));
+    if (!CanRead() || inside.IsEmpty()) {
+        return rect;
+    }
+    const OxObj::CRect limit(std::max(0, inside.left - most), inside.top, std::min(width, inside.right + most),
+                             inside.bottom);
+    const CBand band = Read(limit);
+    const std::vector<unsigned char> lightness = ReadLightness(*image, limit);
+    const auto ink = [&](int x, int y) {
+        const size_t at = band.Index(x, y);
+        return band.dark[at] != 0 && lightness[at] < inkLightness;
+    };
+    // A cut word's letters stand above and below the rows where it meets
+    // the side by up to a letter's height.
+    const int letter = std::max(1, resolution / 20);
+    OxObj::CRect grown = inside;
+    // Whether the row holds ink within `gap` of the side's strip `side`, on
+    // the side of it step leads to (outside when step leads out, else inside).
+    const auto inkNear = [&](int side, int step, int stop, int y) {
+        for (int x = side, k = 0; x != stop && k <= gap; x += step, k++) {
+            if (ink(x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The side at `side` (its outer strip at side + step), moving by step.
+    const auto over = [&](int side, int step, int stop) {
+        const int back = step > 0 ? inside.left - 1 : inside.right;
+        const auto meets = [&](int y) {
+            return side + step != stop && inkNear(side, -step, back, y) && inkNear(side + step, step, stop, y);
+        };
+        int farthest = side;
+        for (int y = inside.top; y < inside.bottom; y++) {
+            if (!meets(y)) {
+                continue;
+            }
+            int last = y;
+            while (last + 1 < inside.bottom && meets(last + 1)) {
+                last++;
+            }
+            const int top = std::max(inside.top, y - letter);
+            const int bottom = std::min(inside.bottom, last + 1 + letter);
+            int inked = side;
+            for (int x = side + step; x != stop && (x - inked) * step <= gap; x += step) {
+                for (int row = top; row < bottom; row++) {
+                    if (ink(x, row)) {
+                        inked = x;
+                        break;
+                    }
+                }
+            }
+            farthest = step > 0 ? std::max(farthest, inked) : std::min(farthest, inked);
+            y = last;
+        }
+        return farthest;
+    };
+    grown.right = over(inside.right - 1, 1, limit.right) + 1;
+    grown.left = over(inside.left, -1, limit.left - 1);
+    return grown == inside ? rect : grown;
+}

@@ -34,6 +34,11 @@ public:
     // farther than a letter is high (a letter the picture touches is no part
     // of it); the drawing grows an inch a side at most.
     OxObj::CRect OverDrawing(const OxObj::CRect& rect) const;
+    // rect (page pixels) grown at its left and right sides over the words
+    // that a side cuts: ink that crosses the side, and the ink beyond it in
+    // the same rows up to a white wider than `gap`, `most` pixels a side at
+    // most (a chart's label that the drawing's edge runs through).
+    OxObj::CRect OverCutWords(const OxObj::CRect& rect, int gap, int most) const;
     // Whether rect (page pixels) is picture all over: nearly all of it darker
     // than the paper around it, and most of it as dark as ink. A block of
     // text is paper between its letters and its lines, even on a tint.

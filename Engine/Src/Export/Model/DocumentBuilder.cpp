@@ -1205,6 +1205,27 @@ private:
         }
         std::vector<bool> charts(items.size(), false);
         std::vector<bool> taken(runs.size(), false);
+        // A picture whose figures the layout took in already as its own text
+        // (inside it, or at its edge) is a chart as well.
+        for (const CPlacedItem& item : items) {
+            const auto* paragraph = std::get_if<CDocParagraph>(&item.Item);
+            if (paragraph == nullptr || item.TextType != pictureTextType ||
+                std::none_of(paragraph->Lines.begin(), paragraph->Lines.end(), [](const CDocLine& line) {
+                    return !line.Words.empty() && std::all_of(line.Words.begin(), line.Words.end(), IsFigureWord);
+                })) {
+                continue;
+            }
+            const OxObj::CPoint centre((item.Rect.left + item.Rect.right) / 2, (item.Rect.top + item.Rect.bottom) / 2);
+            for (size_t p = 0; p < items.size(); p++) {
+                if (std::holds_alternative<CDocPicture>(items[p].Item) && items[p].Rect.PtInRect(centre)) {
+                    charts[p] = true;
+                }
+            }
+            const int picture = PictureAtEdge(items, item.Rect);
+            if (picture >= 0) {
+                charts[static_cast<size_t>(picture)] = true;
+            }
+        }
         for (bool grown = true; grown;) {
             grown = false;
             for (size_t r = 0; r < runs.size(); r++) {
