@@ -21,11 +21,15 @@ constexpr const char* sourceName = "TwoPagesDocumentModel";
 
 CRectangularArea AreaOf(const CRect16& rect) { return CRectangularArea(rect.Left, rect.Top, rect.Right, rect.Bottom); }
 
+// The height two blocks share, 0 when they do not overlap vertically.
+int SharedHeight(const CRectangularArea& a, const CRectangularArea& b) {
+    return std::max(0, std::min<int>(a.bottom, b.bottom) - std::max<int>(a.top, b.top));
+}
+
 // Whether two blocks stand side by side: they share at least an eighth of the
 // smaller one's height.
 bool SideBySide(const CRectangularArea& a, const CRectangularArea& b) {
-    const int overlap = std::max(0, std::min<int>(a.bottom, b.bottom) - std::max<int>(a.top, b.top));
-    return 8 * overlap >= std::min(a.Height(), b.Height()) && overlap > 0;
+    return 8 * SharedHeight(a, b) >= std::min(a.Height(), b.Height());
 }
 
 // The widest white between a text block and the nearest text block right of
@@ -110,7 +114,7 @@ CQuality CTwoPagesSpreadInstance::GetTextPairQuality(const CRectangularArea& c, 
                                                      int resolution) {
     const auto p = [resolution](int points) { return PointsToPixels(points, resolution); };
     const int h = std::min(c.Height(), e.Height());
-    const int overlap = std::max(0, std::min<int>(c.bottom, e.bottom) - std::max<int>(c.top, e.top));
+    const int overlap = SharedHeight(c, e);
     const int gap = e.left - c.right;
     const int misalign = std::max(std::abs(c.top - e.top), std::abs(c.bottom - e.bottom));
     const CQuality g = overlap >= h ? CQuality(CQuality::Maximum) : Rising(overlap + h, 0, 2 * h);
@@ -136,8 +140,7 @@ CQuality CTwoPagesSpreadInstance::GetSolidPairQuality(const CRectangularArea& c,
 CQuality CTwoPagesSpreadInstance::GetPairQuality(const CFoundBlock& left, const CFoundBlock& right, int resolution) {
     const CRectangularArea c = AreaOf(left.GetRect());
     const CRectangularArea e = AreaOf(right.GetRect());
-    const int overlap = std::max(0, std::min<int>(c.bottom, e.bottom) - std::max<int>(c.top, e.top));
-    if (8 * overlap < std::min(c.Height(), e.Height())) {
+    if (!SideBySide(c, e)) {
         return CQuality::Maximum;
     }
     if (left.GetKind() == FBK_Text && right.GetKind() == FBK_Text) {
