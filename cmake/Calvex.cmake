@@ -128,10 +128,14 @@ function(calvex_library target kind)
   endif()
 endfunction()
 
-# calvex_tests(<target> DIRS ... LINK ... [SOURCES ...] [QUALIFIED])
+# calvex_tests(<target> DIRS ... LINK ... [SOURCES ...] [QUALIFIED]
+#              [ENVIRONMENT <var=value>...] [SHARDS <n>])
 # QUALIFIED as for calvex_library: the test folders are not include directories.
+# SHARDS splits a long test program into n tests of its own (<target>-1 ...
+# <target>-n), each running every n-th of its cases through GoogleTest's
+# sharding, so that ctest -j runs them side by side.
 function(calvex_tests target)
-  cmake_parse_arguments(A "QUALIFIED" "" "DIRS;LINK;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "QUALIFIED" "SHARDS" "DIRS;LINK;SOURCES;ENVIRONMENT" ${ARGN})
   _calvex_glob(srcs ${A_DIRS})
   list(APPEND srcs ${A_SOURCES})
   add_executable(${target} ${srcs})
@@ -145,11 +149,24 @@ function(calvex_tests target)
   target_link_libraries(${target} PRIVATE ${A_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
   _calvex_pch_owner(Tests owner)
   target_precompile_headers(${target} REUSE_FROM ${owner})
-  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CALVEX_BIN_DIR})
+  set(environment "QT_QPA_PLATFORM=offscreen" ${A_ENVIRONMENT})
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    _calvex_add_test(${target} ${target} "${environment}")
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    math(EXPR number "${shard} + 1")
+    _calvex_add_test(${target}-${number} ${target}
+                     "${environment};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
+function(_calvex_add_test name program environment)
+  add_test(NAME ${name} COMMAND ${program} WORKING_DIRECTORY ${CALVEX_BIN_DIR})
   # The limit catches a hang; a whole test program on a slow or busy machine
   # (the office converter starting several times) may take minutes.
-  set_tests_properties(${target} PROPERTIES TIMEOUT 1800
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1800 ENVIRONMENT "${environment}")
 endfunction()
 
 # calvex_folder_libraries(<name> FOLDERS <folder>... INCLUDES <root>... [LINK ...])
