@@ -201,9 +201,12 @@ private:
                         continue;
                     }
                     if (caption->Frame.top >= rect.bottom) {
-                        // Under the picture, in the float: where the page has it.
+                        // Under the picture, in the float: where the page has it, with the page's lines
+                        // where it keeps them (a face that sets wider than the page's breaks none).
                         out += "<div style=\"margin:" + Length(std::max(0, caption->Frame.top - above)) + " 0 0 " +
-                               Length(caption->Frame.left - rect.left) + ";width:" + Length(caption->Frame.Width()) +
+                               Length(caption->Frame.left - rect.left) +
+                               (caption->InFrameOfItsLines() ? std::string(";white-space:nowrap")
+                                                             : ";width:" + Length(caption->Frame.Width())) +
                                "\">\n";
                         WriteParagraph(*caption);
                         out += "</div>\n";
