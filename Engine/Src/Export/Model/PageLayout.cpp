@@ -590,10 +590,14 @@ void MeasureWrapGaps(CDocPage& page) {
     }
 }
 
+// Whether the item is a caption in a frame.
+bool IsFramedCaption(const CDocItem& item) { return IsFramed(item) && std::get<CDocParagraph>(item).Caption; }
+
 // A picture anchored with the text passing beside it stands in its column's reading order where the
 // page has it, after the paragraph it interrupts (before the first item of the flow that starts at or
-// below its top), and its caption framed under or over it right after it, wherever the layout read
-// them (a photograph on the gutter and its caption are often read after the columns' text).
+// below its top), and its captions right after it: the framed ones that follow it, and those framed
+// under or over it wherever the layout read them (a photograph on the gutter and its caption are
+// often read after the columns' text).
 void PutWrappedPicturesInPlace(CDocSection& section) {
     struct CMoved {
         CDocColumn* Column;
@@ -608,6 +612,11 @@ void PutWrappedPicturesInPlace(CDocSection& section) {
                 TextPassesBeside(*picture, column.Rect)) {
                 moved.push_back({&column, std::move(*it), {}});
                 it = column.Items.erase(it);
+                // The captions framed right after it (one beside it within its rows too) go with it.
+                while (it != column.Items.end() && IsFramedCaption(*it)) {
+                    moved.back().Captions.push_back(std::move(*it));
+                    it = column.Items.erase(it);
+                }
             } else {
                 ++it;
             }
@@ -617,8 +626,7 @@ void PutWrappedPicturesInPlace(CDocSection& section) {
         const OxObj::CRect picture = std::get<CDocPicture>(each.Picture).Rect;
         for (CDocColumn& column : section.Columns) {
             for (auto it = column.Items.begin(); it != column.Items.end();) {
-                const auto* paragraph = std::get_if<CDocParagraph>(&*it);
-                if (paragraph != nullptr && paragraph->Caption && IsCaptionFrameOf(paragraph->Frame, picture)) {
+                if (IsFramedCaption(*it) && IsCaptionFrameOf(std::get<CDocParagraph>(*it).Frame, picture)) {
                     each.Captions.push_back(std::move(*it));
                     it = column.Items.erase(it);
                 } else {
