@@ -262,7 +262,7 @@ private:
                 body += TinyParagraph(pendingSection);
             }
             const CDocSection& section = page.Sections[s];
-            headPictures = PicturesAcrossColumns(section);
+            headPictures = PicturesAnchoredAtHead(section);
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
                     body += BreakParagraph("column");
@@ -274,10 +274,11 @@ private:
                     // columns' text would start that much lower too.
                     body += TinyParagraph("");
                     // A picture that the text of several columns passes
-                    // beside is anchored at the head of the section: the
-                    // readers wrap round it only the text that follows its
-                    // anchor, so anchored in a later column (or after the
-                    // columns) it would lie over the text of those before.
+                    // beside, held by a column right of the first it meets,
+                    // is anchored at the head of the section: the readers
+                    // wrap round it only the text of its own column and the
+                    // text that follows its anchor. One held by its first
+                    // column is anchored at its place in that column.
                     for (const auto& [picture, column] : headPictures) {
                         WritePicture(*picture, *column);
                     }

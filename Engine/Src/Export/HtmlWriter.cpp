@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Model/PictureWrap.h"
 #include "TextEncoding.h"
 
 namespace Engine::Export {
@@ -16,6 +17,7 @@ const char* const styleSheet = "body{font-family:'Times New Roman',Times,serif}"
                                "p{margin:0}"
                                ".page{margin-bottom:2em;box-sizing:border-box}"
                                ".frame{position:absolute}"
+                               ".wrapped{clear:both}"
                                ".section{display:flex}"
                                ".column{flex:none}"
                                "table{border-collapse:collapse}"
@@ -108,6 +110,7 @@ private:
             return;
         }
         FindCaptionsOfPictures(section);
+        FindWrappedPictures(section);
         out += "<div class=\"section\">\n";
         for (size_t c = 0; c < section.Columns.size(); c++) {
             const CDocColumn& column = section.Columns[c];
@@ -116,11 +119,108 @@ private:
                 style += ";margin-right:" + Length(section.Columns[c + 1].Rect.left - column.Rect.right);
             }
             out += "<div class=\"column\" style=\"" + style + "\">\n";
+            WriteFloats(section, column);
             WriteItems(column);
             out += "</div>\n";
         }
         out += "</div>\n";
         captions.clear();
+        wrapped.clear();
+    }
+
+    // The anchored pictures of the section that text passes beside, by their tops: each is a float
+    // in every column it meets, so that a browser wraps those columns' text round it as the page
+    // does (a box placed on the page would lie over the text, which flows on under it).
+    void FindWrappedPictures(const CDocSection& section) {
+        wrapped.clear();
+        if (!options.KeepPictures) {
+            return;
+        }
+        for (const CDocColumn& holder : section.Columns) {
+            for (const CDocItem& item : holder.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture != nullptr && picture->Anchored && !picture->InFlow && !picture->Png.empty() &&
+                    TextPassesBeside(*picture, holder.Rect)) {
+                    wrapped.push_back({picture, &holder});
+                }
+            }
+        }
+        std::stable_sort(wrapped.begin(), wrapped.end(), [](const CWrapped& a, const CWrapped& b) {
+            return a.Picture->Rect.top < b.Picture->Rect.top;
+        });
+    }
+
+    bool IsWrapped(const CDocPicture* picture) const {
+        return std::any_of(wrapped.begin(), wrapped.end(),
+                           [picture](const CWrapped& each) { return each.Picture == picture; });
+    }
+
+    // Where a wrapped picture's float ends: under its captions framed under it, or under the white
+    // the page keeps under it.
+    int FloatBottom(const CDocPicture& picture) const {
+        int bottom = picture.Rect.bottom + picture.GapBottom;
+        for (const auto& [of, caption] : captions) {
+            if (of == &picture && caption->Frame.top >= picture.Rect.bottom) {
+                bottom = std::max(bottom, caption->Frame.bottom);
+            }
+        }
+        return bottom;
+    }
+
+    // The floats of the wrapped pictures that meet the column, at the head of its text: each at its
+    // height below the section's top, pushed down there by an empty float of no width above it, on
+    // the side of the column the picture stands at, reaching past the column's edge where the
+    // picture crosses the gutter. The column that holds a picture draws it (and its captions under
+    // it) in its float; the others keep its room empty.
+    void WriteFloats(const CDocSection& section, const CDocColumn& column) {
+        int cursor = section.Top;
+        for (const CWrapped& each : wrapped) {
+            const CDocPicture& picture = *each.Picture;
+            const OxObj::CRect& rect = picture.Rect;
+            const OxObj::CRect& frame = column.Rect;
+            if (std::min(frame.right, rect.right) <= std::max(frame.left, rect.left)) {
+                continue;
+            }
+            const int top = std::max(rect.top, cursor);
+            const int bottom = FloatBottom(picture);
+            // The text passes left of a picture that leaves more room there, else right of it.
+            const bool right = rect.left - frame.left >= frame.right - rect.right;
+            const std::string side = right ? "right" : "left";
+            out += "<div style=\"float:" + side + ";clear:both;width:0;height:" + Length(top - cursor) + "\"></div>\n";
+            std::string style = "float:" + side + ";width:" + Length(rect.Width()) + ";height:" + Length(bottom - top);
+            style += right ? ";margin-left:" + Length(picture.GapLeft) +
+                                     ";margin-right:" + Length(frame.right - rect.right)
+                           : ";margin-left:" + Length(rect.left - frame.left) +
+                                     ";margin-right:" + Length(picture.GapRight);
+            out += "<div class=\"wrapped\" style=\"" + style + "\">\n";
+            if (each.Holder == &column) {
+                out += Image(picture, "display:block;") + "\n";
+                int above = rect.bottom;
+                for (const auto& [of, caption] : captions) {
+                    if (of != &picture) {
+                        continue;
+                    }
+                    if (caption->Frame.top >= rect.bottom) {
+                        // Under the picture, in the float: where the page has it, with the page's lines
+                        // where it keeps them (a face that sets wider than the page's breaks none).
+                        out += "<div style=\"margin:" + Length(std::max(0, caption->Frame.top - above)) + " 0 0 " +
+                               Length(caption->Frame.left - rect.left) +
+                               (caption->InFrameOfItsLines() ? std::string(";white-space:nowrap")
+                                                             : ";width:" + Length(caption->Frame.Width())) +
+                               "\">\n";
+                        WriteParagraph(*caption);
+                        out += "</div>\n";
+                        above = caption->Frame.bottom;
+                    } else {
+                        out += FrameOpening(*caption);
+                        WriteParagraph(*caption);
+                        out += "</div>\n";
+                    }
+                }
+            }
+            out += "</div>\n";
+            cursor = bottom;
+        }
     }
 
     // The captions framed close under or over an anchored picture of the section, within its width:
@@ -136,7 +236,7 @@ private:
                 for (const CDocColumn& column : section.Columns) {
                     for (const CDocItem& other : column.Items) {
                         const auto* caption = std::get_if<CDocParagraph>(&other);
-                        if (caption != nullptr && caption->Caption && IsCaptionOf(caption->Frame, picture->Rect) &&
+                        if (caption != nullptr && caption->Caption && IsCaptionFrameOf(caption->Frame, picture->Rect) &&
                             std::none_of(captions.begin(), captions.end(),
                                          [caption](const auto& each) { return each.second == caption; })) {
                             captions.emplace_back(picture, caption);
@@ -145,15 +245,6 @@ private:
                 }
             }
         }
-    }
-
-    // Whether the frame stands under or over the picture within its width, no farther from it than
-    // its own height.
-    static bool IsCaptionOf(const OxObj::CRect& frame, const OxObj::CRect& picture) {
-        const int height = frame.Height();
-        return !frame.IsEmpty() && frame.left >= picture.left - height && frame.right <= picture.right + height &&
-               ((frame.top >= picture.bottom - height && frame.top - picture.bottom <= height) ||
-                (frame.bottom <= picture.top + height && picture.top - frame.bottom <= height));
     }
 
     bool IsWrittenWithPicture(const CDocParagraph* paragraph) const {
@@ -198,7 +289,10 @@ private:
                 WriteParagraph(*paragraph);
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
-            } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
+            } else if (const auto* picture = std::get_if<CDocPicture>(&item);
+                       picture != nullptr && IsWrapped(picture)) {
+                continue; // floated at the head of its columns
+            } else if (picture != nullptr) {
                 WritePicture(*picture);
                 for (const auto& [of, caption] : captions) {
                     if (of == picture) {
@@ -284,17 +378,24 @@ private:
         if (!options.KeepPictures || picture.Png.empty()) {
             return;
         }
-        CHtmlPicture file{"picture" + std::to_string(pictures.size() + 1) + ".png", picture.Png};
         std::string place;
         if (picture.Anchored) {
             place = " class=\"frame\" style=\"" + Placed(picture.Rect) + "\"";
         } else if (options.KeepLayout) {
             place = " style=\"margin:" + Length(picture.SpaceBefore) + " 0 0 " + Length(picture.LeftIndent) + "\"";
         }
-        out += "<p" + place + "><img src=\"" + CTextEncoding::Xml(UrlOf(picturesFolder + "/" + file.Name)) +
-               "\" style=\"width:" + Length(picture.Rect.Width()) + ";height:" + Length(picture.Rect.Height()) +
-               "\" alt=\"" + CTextEncoding::Xml(picture.Text) + "\"/></p>\n";
+        out += "<p" + place + ">" + Image(picture, "") + "</p>\n";
+    }
+
+    // The picture's image element, its file added to the pictures; style: more of its style.
+    std::string Image(const CDocPicture& picture, const std::string& style) {
+        CHtmlPicture file{"picture" + std::to_string(pictures.size() + 1) + ".png", picture.Png};
+        std::string image = "<img src=\"" + CTextEncoding::Xml(UrlOf(picturesFolder + "/" + file.Name)) +
+                            "\" style=\"" + style + "width:" + Length(picture.Rect.Width()) +
+                            ";height:" + Length(picture.Rect.Height()) + "\" alt=\"" +
+                            CTextEncoding::Xml(picture.Text) + "\"/>";
         pictures.push_back(std::move(file));
+        return image;
     }
 
     void WriteTable(const CDocTable& table) {
@@ -346,6 +447,12 @@ private:
     std::vector<CHtmlPicture>& pictures;
     // The section's anchored pictures and the captions written right after them.
     std::vector<std::pair<const CDocPicture*, const CDocParagraph*>> captions;
+    // The section's pictures that its text wraps round, with the column that holds each.
+    struct CWrapped {
+        const CDocPicture* Picture;
+        const CDocColumn* Holder;
+    };
+    std::vector<CWrapped> wrapped;
     int resolution = 300;
     std::string out;
 };

@@ -147,7 +147,8 @@ private:
             out += SectionPage(page);
             out += SectionColumns(section);
             out += "\n";
-            headPictures = PicturesAcrossColumns(section);
+            headPictures = PicturesAnchoredAtHead(section);
+            acrossPictures = PicturesAcrossColumns(section);
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
                     out += "\\column\n";
@@ -156,7 +157,8 @@ private:
                     // the white above a section's first paragraph above the
                     // whole section, so that the other columns' text would
                     // start that much lower too. It anchors the pictures
-                    // that the text of several columns passes beside, as
+                    // that the text of several columns passes beside and
+                    // that a column right of the first they meet holds, as
                     // shapes the text of every column wraps round.
                     out += "{\\pard\\plain\\sl-20\\slmult0\\fs2";
                     for (const auto& head : headPictures) {
@@ -167,6 +169,7 @@ private:
                 WriteItems(section.Columns[c]);
             }
             headPictures.clear();
+            acrossPictures.clear();
             // A frame that ends a section is lost by readers that anchor a
             // frame to the paragraph after it (LibreOffice drops the right
             // column of a two-column page, and its picture, when the table
@@ -221,6 +224,14 @@ private:
                 if (std::any_of(headPictures.begin(), headPictures.end(),
                                 [picture](const auto& head) { return head.first == picture; })) {
                     continue; // written at the head of its section
+                }
+                if (std::any_of(acrossPictures.begin(), acrossPictures.end(),
+                                [picture](const auto& across) { return across.first == picture; })) {
+                    // Across the gutter, at its place in its first column: a shape in a line of a
+                    // point, which the text of its column and of the columns after it wraps round.
+                    out += "{\\pard\\plain\\sl-20\\slmult0\\fs2" + Shape(*picture) + "\\par}\n";
+                    endsInFrame = false;
+                    continue;
                 }
                 WritePicture(*picture, column.Rect);
                 if (!picture->Png.empty()) { // a picture left out writes nothing
@@ -475,7 +486,8 @@ private:
     bool endsInFrame = false;           // the last thing written stands in a frame
     bool underPictureInFlow = false;    // the last of the flow written is a picture in it
     std::vector<std::uint32_t> colours; // of the colour table, from its second entry
-    // The pictures across columns of the section being written, anchored at its head.
+    // The pictures across columns of the section being written, and those of them anchored at its head.
+    std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> acrossPictures;
     std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> headPictures;
 };
 

@@ -416,14 +416,14 @@ namespace EngineTesting {
 
 // A photograph set across the gutter between two columns, the text of both wrapped round it (short
 // lines beside it on each side: left of it a block a line, right of it one block), its caption under
-// it, read after both columns. The columns stay one section, the photograph is anchored at the head of
-// that section with the text wrapped round it (the readers wrap only the text after an anchor) as far
-// from it as on the page, no line beside it stands in a frame; one page.
-TEST(PicturePagesFit, PhotographAcrossTheGutterIsWrappedByTheTextOfBothColumns) {
-    const OxObj::CRect photograph(900, 1200, 1650, 1750);
-    // The white the text keeps from the photograph on the page, each side.
-    const int gap = 40;
-    CExportFixture fixture({CTestPage{612, 792, "", false}});
+// it, read after both columns.
+const OxObj::CRect gutterPhotograph(900, 1200, 1650, 1750);
+// The white the text keeps from the photograph on the page, each side.
+constexpr int gutterGap = 40;
+
+void AddPhotographOnTheGutter(CExportFixture& fixture) {
+    const OxObj::CRect& photograph = gutterPhotograph;
+    const int gap = gutterGap;
     fixture.AddTextBlock(0, {{{300, 250, 1800, 320}, "Steam returns to the valley"}});
     for (const auto& [left, right, name] :
          std::vector<std::tuple<int, int, std::string>>{{300, 1225, "Column 1"}, {1325, 2250, "Column 2"}}) {
@@ -446,6 +446,16 @@ TEST(PicturePagesFit, PhotographAcrossTheGutterIsWrappedByTheTextOfBothColumns) 
     fixture.AddPicture(0, photograph);
     fixture.AddTextBlock(0, {{{photograph.left + 10, 1765, photograph.right - 100, 1805}, "The engine on the bridge."}},
                          2);
+}
+
+// The columns stay one section, the photograph is anchored in the first column it meets where the
+// page reads it, after the paragraph above it and before the lines beside it, its caption right after
+// it, with the text wrapped round it as far from it as on the page; no line beside it stands in a
+// frame; one page.
+TEST(PicturePagesFit, PhotographAcrossTheGutterIsWrappedByTheTextOfBothColumns) {
+    const int gap = gutterGap;
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    AddPhotographOnTheGutter(fixture);
     const std::string docx = fixture.File("gutter.docx");
     ASSERT_EQ(fixture.Export(3, docx), 0u);
     const std::string document = ReadPackage(docx).at("word/document.xml");
@@ -454,9 +464,10 @@ TEST(PicturePagesFit, PhotographAcrossTheGutterIsWrappedByTheTextOfBothColumns) 
     ASSERT_EQ(Count(document, "<wp:anchor "), 1);
     const size_t anchor = document.find("<wp:anchor ");
     EXPECT_NE(document.find("<wp:wrapSquare", anchor), std::string::npos);
-    // At the head of the columns' section: after the title's section, before the first column's text.
+    // In the columns' section, at its place in the first column's flow, its caption right after it.
     EXPECT_LT(document.find("<w:sectPr>"), anchor);
-    EXPECT_LT(anchor, document.find("Column 1 above"));
+    ExpectInOrder(document, {"Column 1 above", "<wp:anchor ", "The engine on the bridge.", "as we go 1",
+                             "Column 1 below", "Column 2 above"});
     const std::string anchorTag = document.substr(anchor, document.find('>', anchor) - anchor);
     for (const char* side : {"distL", "distR"}) {
         EXPECT_NE(anchorTag.find(std::string(side) + "=\"" + std::to_string(gap * 914400 / 300) + "\""),
@@ -471,10 +482,70 @@ TEST(PicturePagesFit, PhotographAcrossTheGutterIsWrappedByTheTextOfBothColumns) 
     ExpectOnePage(fixture, docx);
 }
 
+// The RTF of that page: the photograph is a shape wrapped on both sides at its place in the first
+// column's flow, its caption right after it; one page.
+TEST(PicturePagesFit, RtfPhotographAcrossTheGutterStandsInItsFirstColumnsFlow) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    AddPhotographOnTheGutter(fixture);
+    const std::string rtf = fixture.File("gutter.rtf");
+    ASSERT_EQ(fixture.Export(0, rtf), 0u);
+    const std::string document = ReadFile(rtf);
+    ASSERT_EQ(Count(document, "{\\shp{"), 1);
+    EXPECT_NE(document.find("\\shpwr2", document.find("{\\shp{")), std::string::npos);
+    ExpectInOrder(document, {"Column 1 above", "{\\shp{", "The engine on the bridge.", "as we go 1", "Column 1 below",
+                             "\\column", "Column 2 above"});
+    ExpectOnePage(fixture, rtf);
+}
+
+// The HTML of that page: the photograph is no box laid over the columns but a float in each column
+// it meets, level in both, at the head of their text: in the first column a float on its right that
+// holds the picture and, under it, its caption, reaching across the gutter; in the second an empty
+// float on its left that keeps the picture's room. The columns' text wraps round them.
+TEST(PicturePagesFit, HtmlPhotographAcrossTheGutterIsFloatedInBothColumns) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    AddPhotographOnTheGutter(fixture);
+    const std::string path = fixture.File("gutter.html");
+    ASSERT_EQ(fixture.Export(14, path), 0u);
+    const std::string html = ReadFile(path);
+    ASSERT_EQ(Count(html, "<img "), 1);
+    EXPECT_EQ(html.find("class=\"frame\"><img"), std::string::npos) << "the picture is placed over the text";
+    const size_t second = html.rfind("<div class=\"column\"");
+    const size_t first = html.rfind("<div class=\"column\"", second - 1);
+    ASSERT_NE(first, std::string::npos);
+    const std::string columns[] = {html.substr(first, second - first), html.substr(second)};
+    // The empty float that pushes each picture's float down to its height, and the picture's float.
+    const std::regex floats("<div style=\"float:(left|right);clear:both;width:0;height:([-0-9.]+)pt\"></div>\n"
+                            "<div class=\"wrapped\" style=\"float:(left|right);width:([0-9.]+)pt;height:([0-9.]+)pt;"
+                            "margin-left:([-0-9.]+)pt;margin-right:([-0-9.]+)pt\">");
+    std::smatch match[2];
+    for (int c = 0; c < 2; c++) {
+        SCOPED_TRACE(c);
+        ASSERT_TRUE(std::regex_search(columns[c], match[c], floats)) << columns[c];
+        EXPECT_EQ(match[c][1].str(), c == 0 ? "right" : "left");
+        EXPECT_EQ(match[c][3].str(), match[c][1].str());
+        EXPECT_NEAR(std::stod(match[c][4].str()), gutterPhotograph.Width() * 72.0 / 300, 0.1);
+        EXPECT_GE(std::stod(match[c][5].str()), gutterPhotograph.Height() * 72.0 / 300);
+        // The side the text passes keeps the page's white; the other reaches past the gutter.
+        EXPECT_NEAR(std::stod(match[c][c == 0 ? 6 : 7].str()), gutterGap * 72.0 / 300, 0.1);
+        EXPECT_LT(std::stod(match[c][c == 0 ? 7 : 6].str()), 0);
+        // At the head of the column's text.
+        EXPECT_LT(static_cast<size_t>(match[c].position(0)), columns[c].find("above"));
+    }
+    EXPECT_GT(std::stod(match[0][2].str()), 0);
+    EXPECT_EQ(match[0][2].str(), match[1][2].str()) << "the floats stand at different heights";
+    // The picture and its caption in the first column's float; the second's is empty.
+    const size_t holder = static_cast<size_t>(match[0].position(0));
+    ExpectInOrder(columns[0].substr(holder), {"<img ", "The engine on the bridge.", "</div>\n</div>", "above"});
+    const size_t room = static_cast<size_t>(match[1].position(0) + match[1].length(0));
+    EXPECT_EQ(columns[1].compare(room, 8, "\n</div>\n"), 0) << columns[1].substr(room, 200);
+    EXPECT_EQ(Count(html, ">The engine on the bridge.<"), 1);
+}
+
 // A scanned page of three columns with a dark photograph across the gutter of the last two, their
 // text wrapped round it on both sides, a title over the columns. The three columns are one section
 // (none of the lines beside the photograph in a section or frame of its own), the photograph is
-// anchored at the head of that section with the text wrapped round it; one page.
+// anchored in the second column, the first it meets, with the text wrapped round it, and its caption
+// (the one frame) follows it there; one page.
 TEST(PicturePagesFit, AScannedPhotographAcrossTheGutterKeepsTheThreeColumnsOfItsPage) {
     CScratchFolder folder;
     const CPix scan(pixRead(CALVEX_SAMPLES_DIR "/layout/dark-photograph-across-the-gutter-of-three-columns-scan.jpg"));
@@ -494,9 +565,14 @@ TEST(PicturePagesFit, AScannedPhotographAcrossTheGutterKeepsTheThreeColumnsOfIts
     EXPECT_NE(document.find("<wp:wrapSquare", anchor), std::string::npos);
     const size_t titleEnd = document.find("<w:sectPr>");
     EXPECT_LT(titleEnd, anchor);
-    const std::string beforeAnchor = document.substr(titleEnd, anchor - titleEnd);
-    EXPECT_EQ(beforeAnchor.find("<w:t "), std::string::npos) << "the photograph is anchored after text of its section";
-    EXPECT_EQ(beforeAnchor.find("<w:t>"), std::string::npos) << "the photograph is anchored after text of its section";
+    const size_t firstBreak = document.find("<w:br w:type=\"column\"/>", titleEnd);
+    ASSERT_NE(firstBreak, std::string::npos);
+    const size_t secondBreak = document.find("<w:br w:type=\"column\"/>", firstBreak + 1);
+    EXPECT_LT(firstBreak, anchor) << "the photograph is anchored in the first column";
+    EXPECT_LT(anchor, secondBreak) << "the photograph is anchored in the third column";
+    const size_t caption = document.find("<w:framePr");
+    EXPECT_LT(anchor, caption);
+    EXPECT_LT(caption, secondBreak) << "the caption is not in the photograph's column";
     ExpectOnePage(fixture, docx);
 }
 

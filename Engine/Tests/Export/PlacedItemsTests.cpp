@@ -937,8 +937,8 @@ TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagra
         EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos);
         EXPECT_NE(paragraph.find("<w:jc w:val=\"both\"/>"), std::string::npos) << paragraph;
     }
-    // The RTF anchors the photograph as a shape at the head of the columns' section, the text of both
-    // columns wrapped round it on both sides, instead of a frame in the column that holds it.
+    // The RTF anchors the photograph as a shape in the left column after the paragraph it interrupts,
+    // the text of both columns wrapped round it on both sides, instead of a frame in that column.
     const std::string rtfPath = fixture.File("gutter.rtf");
     ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
     const std::string rtf = ReadFile(rtfPath);
@@ -948,7 +948,7 @@ TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagra
     ASSERT_NE(shape, std::string::npos);
     EXPECT_NE(rtf.find("\\shpwr2\\shpwrk0", shape), std::string::npos);
     EXPECT_LT(shape, rtf.find("\\column")) << "the photograph is anchored after the first column";
-    EXPECT_LT(shape, rtf.find("beside1"));
+    ExpectInOrder(rtf, {"above1", "beside6 end.", "{\\shp{", "second1"});
     EXPECT_EQ(rtf.find("\\absh-"), std::string::npos) << "the photograph stands in a frame";
     // The HTML has the photograph's caption right after it, once.
     const std::string htmlPath = fixture.File("gutter.html");

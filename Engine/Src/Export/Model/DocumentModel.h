@@ -228,6 +228,9 @@ struct CDocColumn {
 
 struct CDocSection {
     OxObj::CRect Rect;
+    // Where the section's columns start on the page when it is placed: the foot of the section
+    // above, the text area's top for the first one.
+    int Top = 0;
     std::vector<CDocColumn> Columns; // left to right
 };
 

@@ -590,6 +590,60 @@ void MeasureWrapGaps(CDocPage& page) {
     }
 }
 
+// Whether the item is a caption in a frame.
+bool IsFramedCaption(const CDocItem& item) { return IsFramed(item) && std::get<CDocParagraph>(item).Caption; }
+
+// A picture anchored with the text passing beside it stands in its column's reading order where the
+// page has it, after the paragraph it interrupts (before the first item of the flow that starts at or
+// below its top), and its captions right after it: the framed ones that follow it, and those framed
+// under or over it wherever the layout read them (a photograph on the gutter and its caption are
+// often read after the columns' text).
+void PutWrappedPicturesInPlace(CDocSection& section) {
+    struct CMoved {
+        CDocColumn* Column;
+        CDocItem Picture;
+        std::vector<CDocItem> Captions;
+    };
+    std::vector<CMoved> moved;
+    for (CDocColumn& column : section.Columns) {
+        for (auto it = column.Items.begin(); it != column.Items.end();) {
+            const auto* picture = std::get_if<CDocPicture>(&*it);
+            if (picture != nullptr && picture->Anchored && !picture->InFlow &&
+                TextPassesBeside(*picture, column.Rect)) {
+                moved.push_back({&column, std::move(*it), {}});
+                it = column.Items.erase(it);
+                // The captions framed right after it (one beside it within its rows too) go with it.
+                while (it != column.Items.end() && IsFramedCaption(*it)) {
+                    moved.back().Captions.push_back(std::move(*it));
+                    it = column.Items.erase(it);
+                }
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (CMoved& each : moved) {
+        const OxObj::CRect picture = std::get<CDocPicture>(each.Picture).Rect;
+        for (CDocColumn& column : section.Columns) {
+            for (auto it = column.Items.begin(); it != column.Items.end();) {
+                if (IsFramedCaption(*it) && IsCaptionFrameOf(std::get<CDocParagraph>(*it).Frame, picture)) {
+                    each.Captions.push_back(std::move(*it));
+                    it = column.Items.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        std::vector<CDocItem>& items = each.Column->Items;
+        auto at = std::find_if(items.begin(), items.end(), [&picture](const CDocItem& item) {
+            const OxObj::CRect rect = CPageLayout::RectOf(item);
+            return !IsFramed(item) && !rect.IsEmpty() && rect.top >= picture.top;
+        });
+        at = items.insert(at, std::move(each.Picture)) + 1;
+        items.insert(at, std::make_move_iterator(each.Captions.begin()), std::make_move_iterator(each.Captions.end()));
+    }
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -606,6 +660,7 @@ void CPageLayout::Place(CDocPage& page) {
     MeasureWrapGaps(page);
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
+        section.Top = sectionTop;
         SetFrames(section, page.Body);
         WidenColumnsForLines(section, page.Resolution);
         int sectionBottom = sectionTop;
@@ -720,6 +775,7 @@ void CPageLayout::Place(CDocPage& page) {
             sectionBottom = std::max(sectionBottom, above);
         }
         sectionTop = sectionBottom;
+        PutWrappedPicturesInPlace(section);
     }
 }
 

@@ -43,11 +43,29 @@ inline bool StandsInTheFlow(const OxObj::CRect& picture, const OxObj::CRect& col
     return !LeavesRoomBeside(picture, column) && KeepsWithinColumn(picture, column);
 }
 
+// Whether the frame stands under or over the picture within its width, no farther from it than its
+// own height: where a picture's caption stands.
+inline bool IsCaptionFrameOf(const OxObj::CRect& frame, const OxObj::CRect& picture) {
+    const int height = frame.Height();
+    return !frame.IsEmpty() && frame.left >= picture.left - height && frame.right <= picture.right + height &&
+           ((frame.top >= picture.bottom - height && frame.top - picture.bottom <= height) ||
+            (frame.bottom <= picture.top + height && picture.top - frame.bottom <= height));
+}
+
+// Whether the column is the first of the section's columns that the picture meets, left to right.
+inline bool IsFirstColumnMet(const CDocSection& section, const OxObj::CRect& column, const OxObj::CRect& picture) {
+    for (const CDocColumn& each : section.Columns) {
+        if (std::min(each.Rect.right, picture.right) > std::max(each.Rect.left, picture.left)) {
+            return &each.Rect == &column;
+        }
+    }
+    return false;
+}
+
 // The pictures of a section of columns, with the frame of the column that holds each, that stand at
-// their place with the text passing beside them and meet more than one of its columns. A document
-// anchors them at the head of the section: the readers wrap round a picture only the text that
-// follows its anchor, so anchored in a later column (or after the columns) it would lie over the
-// text of those before.
+// their place with the text passing beside them and meet more than one of its columns. The readers
+// wrap round such a picture only the text of its own column and the text that follows its anchor:
+// anchored in a later column (or after the columns) it would lie over the text of those before.
 inline std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>>
 PicturesAcrossColumns(const CDocSection& section) {
     std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> across;
@@ -72,6 +90,18 @@ PicturesAcrossColumns(const CDocSection& section) {
         }
     }
     return across;
+}
+
+// Of those, the pictures a document anchors at the head of the section: the ones held by a column
+// right of the first they meet. One held by its first column is anchored at its place in that
+// column's flow (after the paragraph it interrupts, as the page reads it): the text before the
+// anchor in its own column and all the text of the columns after it wrap round it.
+inline std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>>
+PicturesAnchoredAtHead(const CDocSection& section) {
+    std::vector<std::pair<const CDocPicture*, const OxObj::CRect*>> head = PicturesAcrossColumns(section);
+    std::erase_if(head,
+                  [&section](const auto& each) { return IsFirstColumnMet(section, *each.second, each.first->Rect); });
+    return head;
 }
 
 } // namespace Engine::Export
