@@ -745,6 +745,40 @@ std::string ParagraphHolding(const std::string& document, const std::string& tex
     return document.substr(start, end - start);
 }
 
+// A paragraph's lines, 48 pixels high every 75, named by their number: the first indented, the last
+// ending at lastRight.
+std::vector<CFixtureLine> NumberedLines(const std::string& name, int left, int right, int top, int count, int indent,
+                                        int lastRight) {
+    std::vector<CFixtureLine> result;
+    for (int k = 0; k < count; k++) {
+        result.push_back(
+                {{left + (k == 0 ? indent : 0), top + 75 * k, k + 1 == count ? lastRight : right, top + 75 * k + 48},
+                 name + std::to_string(k + 1) + " goes on and on"});
+    }
+    return result;
+}
+
+// The paragraph of the DOCX that starts with `first` holds the texts in this order, in the flow (in no
+// frame); it is returned, empty where there is none.
+std::string ExpectParagraphHolds(const std::string& document, const char* first,
+                                 const std::vector<const char*>& holds) {
+    SCOPED_TRACE(first);
+    const std::string paragraph = ParagraphHolding(document, first);
+    EXPECT_FALSE(paragraph.empty());
+    size_t at = paragraph.find(first);
+    for (const char* text : holds) {
+        const size_t found = paragraph.find(text);
+        EXPECT_NE(found, std::string::npos) << text << " is not in the paragraph";
+        if (found == std::string::npos) {
+            break;
+        }
+        EXPECT_GT(found, at) << text << " out of order";
+        at = found;
+    }
+    EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos);
+    return paragraph;
+}
+
 } // namespace
 
 // A book page's paragraph wrapped round a picture set in its column, as the layout reads it: a block a
@@ -885,15 +919,7 @@ TEST(PlacedItems, ALoneIndentedLineBesideAPictureSetRightStaysLeftAligned) {
 // anchored once; RTF anchors it as a shape the text wraps, and HTML writes its caption after it.
 TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagraphs) {
     CExportFixture fixture({{612, 792, "", false}});
-    const auto lines = [](const char* name, int left, int right, int top, int count, int indent, int lastRight) {
-        std::vector<CFixtureLine> result;
-        for (int k = 0; k < count; k++) {
-            result.push_back({{left + (k == 0 ? indent : 0), top + 75 * k, k + 1 == count ? lastRight : right,
-                               top + 75 * k + 48},
-                              name + std::to_string(k + 1) + " goes on and on"});
-        }
-        return result;
-    };
+    const auto lines = NumberedLines;
     fixture.AddTextBlock(0, lines("above", 300, 1200, 600, 4, 60, 1200), 0, true);
     fixture.AddTextBlock(0, lines("right", 1350, 2250, 600, 4, 60, 2250), 0, true);
     fixture.AddPicture(0, {900, 900, 1650, 1380});
@@ -923,18 +949,8 @@ TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagra
             {"right1", {"right4", "wrapped1", "wrapped8"}, "closing1"},
     };
     for (const Paragraph& each : paragraphs) {
-        SCOPED_TRACE(each.first);
-        const std::string paragraph = ParagraphHolding(document, each.first);
-        ASSERT_FALSE(paragraph.empty());
-        size_t at = paragraph.find(each.first);
-        for (const char* text : each.holds) {
-            const size_t found = paragraph.find(text);
-            ASSERT_NE(found, std::string::npos) << text << " is not in the paragraph";
-            EXPECT_GT(found, at) << text << " out of order";
-            at = found;
-        }
+        const std::string paragraph = ExpectParagraphHolds(document, each.first, each.holds);
         EXPECT_EQ(paragraph.find(each.notHeld), std::string::npos) << each.notHeld;
-        EXPECT_EQ(paragraph.find("<w:framePr"), std::string::npos);
         EXPECT_NE(paragraph.find("<w:jc w:val=\"both\"/>"), std::string::npos) << paragraph;
     }
     // The RTF anchors the photograph as a shape in the left column after the paragraph it interrupts,
@@ -961,6 +977,56 @@ TEST(PlacedItems, TheTextOnBothSidesOfAPhotographOnTheGutterKeepsThePagesParagra
     EXPECT_GT(caption, image);
     EXPECT_EQ(html.find("<p", image + 1), caption) << "text between them";
     EXPECT_NE(html.find("Photograph caption", caption), std::string::npos);
+}
+
+// A photograph on the gutter of the second and third of three columns, its caption under it in the
+// layout's body type, as a 200 dpi newspaper page reads. Left of it the second column's narrow lines,
+// a block each, end where their words do: a lone long word ends short wherever the next line's first
+// word would not have fitted after it, so that most of them stop short of the justified edge. Right
+// of it the layout reads the third column's text beside and under the photograph as one block, under
+// the paragraph above whose last line is full. Each column runs on from above the photograph, beside
+// it and its caption, to under it in one justified paragraph, as the page sets it.
+TEST(PlacedItems, AColumnRunsOnRoundAPhotographOnTheGutterInOneParagraph) {
+    CExportFixture fixture({{612, 792, "", false}});
+    const auto lines = NumberedLines;
+    fixture.AddTextBlock(0, lines("first", 300, 1000, 300, 30, 60, 700), 0, true);
+    fixture.AddPicture(0, {1400, 1000, 2150, 1500});
+    fixture.AddTextBlock(0, {{{1450, 1515, 2000, 1550}, "Tea in the room"}});
+    // The second column, one block: above the photograph, beside it on the left full lines of two
+    // words and lone long words that end short, and under it.
+    std::vector<CFixtureLine> second = lines("above", 1050, 1750, 300, 9, 60, 1750);
+    for (int k = 0; k < 9; k++) {
+        const bool lone = k % 2 == 1 && k < 8;
+        const std::string text = lone ? "marked" + std::to_string(k + 1) : "wide" + std::to_string(k + 1) + " was";
+        second.push_back({{1050, 975 + 75 * k, lone ? 1285 : 1340, 1023 + 75 * k}, text});
+    }
+    for (const CFixtureLine& line : lines("under", 1050, 1750, 1650, 12, 0, 1400)) {
+        second.push_back(line);
+    }
+    fixture.AddTextBlock(0, second, 0, true);
+    // The third column, one block: the paragraph above ends with a full line, the next runs on
+    // beside the photograph and under it.
+    std::vector<CFixtureLine> third = lines("high", 1800, 2500, 300, 9, 60, 2500);
+    for (const auto& part :
+         {lines("flow", 2210, 2500, 975, 9, 0, 2500), lines("tail", 1800, 2500, 1650, 12, 0, 2200)}) {
+        third.insert(third.end(), part.begin(), part.end());
+    }
+    fixture.AddTextBlock(0, third, 0, true);
+    const std::string path = fixture.File("gutter3.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    struct Paragraph {
+        const char* first;
+        std::vector<const char*> holds; // in this order
+    };
+    const Paragraph paragraphs[] = {
+            {"above1", {"above9", "wide1", "marked2", "wide5", "marked8", "wide9", "under1", "under12"}},
+            {"high1", {"high9", "flow1", "flow9", "tail1", "tail12"}},
+    };
+    for (const Paragraph& each : paragraphs) {
+        const std::string paragraph = ExpectParagraphHolds(document, each.first, each.holds);
+        EXPECT_EQ(paragraph.find("Tea in the room"), std::string::npos);
+    }
 }
 
 // A two-column magazine page scanned in colour at 150 dpi, a photograph on the

@@ -2044,20 +2044,78 @@ private:
             }
         }
         for (const OxObj::CRect& picture : pictures) {
-            JoinLinesBeside(items, picture, CaptionFoot(items, picture));
+            const int foot = CaptionFoot(items, picture);
+            JoinRunningOnBeside(items, picture, foot);
+            JoinLinesBeside(items, picture, foot);
+        }
+    }
+
+    // A paragraph that the layout reads as one flow from beside a picture on under it (its first lines
+    // in the room beside the picture, the others under it at the column's width) starts where the
+    // paragraph over the picture, whose last line is full, goes on: one paragraph of both.
+    void JoinRunningOnBeside(std::vector<CPlacedItem>& items, const OxObj::CRect& picture, int foot) const {
+        for (bool right : {true, false}) {
+            for (size_t i = 0; i < items.size(); i++) {
+                if (!IsBodyParagraph(items[i])) {
+                    continue;
+                }
+                const std::vector<CDocLine>& lines = std::get<CDocParagraph>(items[i].Item).Lines;
+                if (lines.size() < 3) {
+                    continue;
+                }
+                const int lineHeight = std::max({1, lines[0].Rect.Height(), lines[1].Rect.Height()});
+                const auto isBeside = [&](const OxObj::CRect& line) {
+                    const int gap = right ? line.left - picture.right : picture.left - line.right;
+                    return gap >= 0 && gap <= 4 * lineHeight && line.top >= picture.top - 2 * lineHeight &&
+                           line.top < foot;
+                };
+                const bool goesUnder = std::any_of(lines.begin() + 2, lines.end(), [&](const CDocLine& line) {
+                    return !isBeside(line.Rect) && line.Rect.top >= foot - lineHeight / 2;
+                });
+                if (!isBeside(lines[0].Rect) || !isBeside(lines[1].Rect) || !goesUnder) {
+                    continue;
+                }
+                const int left = lines[1].Rect.left;
+                const int rightEdge = std::max(lines[0].Rect.right, lines[1].Rect.right);
+                const int slack = lineHeight / 2;
+                const auto indented = [&](const CDocLine& line) {
+                    return line.Rect.left - left > slack && line.Rect.left - left <= 3 * lineHeight;
+                };
+                const int above = ParagraphGoingOnBeside(items, i, left, rightEdge, lineHeight, indented);
+                if (above < 0) {
+                    continue;
+                }
+                // In the reading order where the first of them was.
+                const size_t at = std::min(i, static_cast<size_t>(above));
+                const size_t gone = std::max(i, static_cast<size_t>(above));
+                CDocParagraph joined = std::move(std::get<CDocParagraph>(items[static_cast<size_t>(above)].Item));
+                AppendLines(joined, std::move(std::get<CDocParagraph>(items[i].Item)));
+                const OxObj::CRect rect = Joined(items[at].Rect, items[gone].Rect);
+                items[at].Item = std::move(joined);
+                items[at].Rect = rect;
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(gone));
+                break;
+            }
         }
     }
 
     // The foot of the caption close under the picture within its width, or the picture's own: the
-    // lines beside it go on beside the caption.
+    // lines beside it go on beside the caption. A line or two of text within the picture's width and
+    // narrower than it, close under it, is its caption too where the layout did not mark it: the
+    // column's text runs on beside it.
     static int CaptionFoot(const std::vector<CPlacedItem>& items, const OxObj::CRect& picture) {
         int foot = picture.bottom;
         for (const CPlacedItem& placed : items) {
             const auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
             const OxObj::CRect& rect = placed.Rect;
+            const bool unmarked =
+                    paragraph != nullptr && !paragraph->Lines.empty() && paragraph->Lines.size() <= 2 &&
+                    paragraph->Frame.IsEmpty() &&
+                    rect.Width() < picture.Width() - rect.Height() / static_cast<int>(paragraph->Lines.size());
             const bool caption =
                     paragraph != nullptr && !paragraph->Lines.empty() &&
-                    (paragraph->Caption || (placed.TextType >= firstCaptionType && placed.TextType <= lastCaptionType));
+                    (paragraph->Caption ||
+                     (placed.TextType >= firstCaptionType && placed.TextType <= lastCaptionType) || unmarked);
             if (caption && rect.top >= picture.bottom - rect.Height() && rect.left >= picture.left &&
                 rect.right <= picture.right &&
                 rect.top - picture.bottom <= 2 * rect.Height() / static_cast<int>(paragraph->Lines.size())) {
@@ -2114,8 +2172,8 @@ private:
     }
 
     // The body paragraph just over the first text beside a picture (items[first]) whose last line goes
-    // on into it, or -1: that line ends at the edge of the text beside the picture, or past it over
-    // the picture, starts no later than that text, and stands a line's white or less above it, in
+    // on into it, or -1: that line ends at the edge of the text beside the picture, past it over the
+    // picture, or short of it by less than the next line's first word, starts no later than that text, and stands a line's white or less above it, in
     // the same size; the text beside the picture starts unindented. A paragraph runs on from the
     // column's full width into the room beside a picture set into it.
     template <typename TIndented>
@@ -2136,11 +2194,24 @@ private:
             const bool sameSize = paragraph.FontSize <= 0 || start.FontSize <= 0 ||
                                   std::abs(paragraph.FontSize - start.FontSize) <= 0.1 * start.FontSize;
             if (line.bottom <= top.top + slack && top.top - line.bottom <= lineHeight && line.left <= left + slack &&
-                line.right >= rightEdge - slack && line.right > left && sameSize) {
+                !EndsShort(paragraph.Lines.back(), &start.Lines.front(), rightEdge, slack) && line.right > left &&
+                sameSize) {
                 return static_cast<int>(i);
             }
         }
         return -1;
+    }
+
+    // Whether the line ends a paragraph short of the edge the lines beside a picture end at: short by
+    // more than the slack and, where the next line is known, by room enough for its first word (a line
+    // of a narrow measure ends short where the next word is long).
+    static bool EndsShort(const CDocLine& line, const CDocLine* next, int rightEdge, int slack) {
+        const int room = rightEdge - line.Rect.right;
+        if (room <= slack) {
+            return false;
+        }
+        return next == nullptr || next->Words.empty() ||
+               FitsInRoom(next->Words.front(), room, std::max(1, line.Rect.Height()));
     }
 
     void JoinStack(std::vector<CPlacedItem>& items, std::vector<size_t> beside, const OxObj::CRect& picture,
@@ -2161,14 +2232,16 @@ private:
         if (heights.size() < 2) {
             return;
         }
-        const auto median = [](std::vector<int> values) {
-            std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
-                             values.end());
-            return values[values.size() / 2];
+        const auto quantile = [](std::vector<int> values, size_t numerator, size_t denominator) {
+            const size_t at = values.size() * numerator / denominator;
+            std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+            return values[at];
         };
-        const int lineHeight = std::max(1, median(heights));
-        const int left = median(lefts);
-        const int rightEdge = median(rights);
+        const int lineHeight = std::max(1, quantile(heights, 1, 2));
+        const int left = quantile(lefts, 1, 2);
+        // The right edge is where the full lines end: in the narrow room beside a picture many lines
+        // end short of it (a long word that did not fit, ragged type), so not their median.
+        const int rightEdge = quantile(rights, 3, 4);
         // Edges within half a line's height are level; a first line's indent is up to three heights.
         const int slack = lineHeight / 2;
         const auto level = [slack](int a, int b) { return std::abs(a - b) <= slack; };
@@ -2220,7 +2293,7 @@ private:
         const size_t last = beside.back();
         const CDocParagraph& tail = std::get<CDocParagraph>(items[last].Item);
         int under = -1;
-        if (level(tail.Lines.back().Rect.right, rightEdge)) {
+        {
             const int columnEdge = gutterEdge.value_or(right ? picture.left : picture.right);
             for (size_t i = 0; i < items.size(); i++) {
                 const OxObj::CRect& rect = items[i].Rect;
@@ -2238,7 +2311,7 @@ private:
                                         level(first.right, rightEdge)
                               : first.right >= columnEdge - slack && first.right - columnEdge <= 2 * lineHeight &&
                                         level(first.left, left);
-                if (atEdge && unindented) {
+                if (atEdge && unindented && !EndsShort(tail.Lines.back(), &lines.front(), rightEdge, slack)) {
                     under = static_cast<int>(i);
                     break;
                 }
@@ -2258,7 +2331,7 @@ private:
             CDocParagraph& paragraph = std::get<CDocParagraph>(items[i].Item);
             const bool goesOn = above >= 0 && i == beside.front();
             if (!goesOn && (joined.empty() || indented(paragraph.Lines.front()) ||
-                            !level(joined.back().Lines.back().Rect.right, rightEdge))) {
+                            EndsShort(joined.back().Lines.back(), &paragraph.Lines.front(), rightEdge, slack))) {
                 joined.push_back(std::move(paragraph));
             } else {
                 AppendLines(joined.back(), std::move(paragraph));

@@ -449,7 +449,12 @@ void PlaceBesidePictures(CDocParagraph& paragraph, const CDocSection& section, c
         }
     }
     // The lines under those beside a picture that the page sets as short, ending (or starting) where
-    // they do (beside the white under the picture and its caption), are set beside it too.
+    // they do (beside the white under the picture and its caption), are set beside it too. Lines left
+    // of a picture end where their words do in the narrow room: those that stay within it go on there.
+    std::optional<int> besideRight;
+    for (size_t i : leftOf) {
+        besideRight = std::max(besideRight.value_or(placed.Lines[i].Rect.right), placed.Lines[i].Rect.right);
+    }
     for (std::vector<size_t>* beside : {&rightOf, &leftOf}) {
         const bool right = beside == &rightOf;
         for (size_t k = 0; k < beside->size(); k++) {
@@ -461,8 +466,10 @@ void PlaceBesidePictures(CDocParagraph& paragraph, const CDocSection& section, c
             }
             const OxObj::CRect& line = placed.Lines[i].Rect;
             const OxObj::CRect& next = placed.Lines[i + 1].Rect;
-            if (i + 2 < placed.Lines.size() &&
-                std::abs(right ? next.left - line.left : next.right - line.right) * 2 <= line.Height()) {
+            const bool within = right ? std::abs(next.left - line.left) * 2 <= line.Height()
+                                      : std::abs(next.right - line.right) * 2 <= line.Height() ||
+                                                (next.right - *besideRight) * 2 <= line.Height();
+            if (i + 2 < placed.Lines.size() && within) {
                 beside->insert(beside->begin() + static_cast<std::ptrdiff_t>(k) + 1, i + 1);
             }
         }
@@ -519,6 +526,41 @@ void PlaceBesidePictures(CDocParagraph& paragraph, const CDocSection& section, c
     };
     shiftBeside(rightOf, true, ownEdge(true), column.Rect.left);
     shiftBeside(leftOf, false, ownEdge(false), column.Rect.right);
+    // In the narrow room beside a picture a justified paragraph's line of a word or two ends short where
+    // the next line's first word would not have fitted after it: its right edge is the paragraph's, so
+    // that these lines do not read as a ragged edge. The paragraph is justified where two thirds of
+    // its lines away from the picture (all, where none is; its last line aside) end level: ragged type
+    // ends its lines short everywhere and stays so.
+    int rightEdge = 0;
+    for (size_t i = 0; i + 1 < placed.Lines.size(); i++) {
+        rightEdge = std::max(rightEdge, placed.Lines[i].Rect.right);
+    }
+    bool away = false;
+    for (size_t i = 0; i + 1 < placed.Lines.size(); i++) {
+        away = away || !besidePicture[i];
+    }
+    size_t level = 0;
+    size_t counted = 0;
+    for (size_t i = 0; i + 1 < placed.Lines.size(); i++) {
+        if (!away || !besidePicture[i]) {
+            counted++;
+            level += (rightEdge - placed.Lines[i].Rect.right) * 2 <= placed.Lines[i].Rect.Height() ? 1 : 0;
+        }
+    }
+    const bool justified = counted > 0 && 3 * level >= 2 * counted;
+    for (size_t i = 0; justified && i + 1 < placed.Lines.size(); i++) {
+        CDocLine& line = placed.Lines[i];
+        const CDocLine& next = placed.Lines[i + 1];
+        if (besidePicture[i] && line.Rect.right < rightEdge && !next.Words.empty() &&
+            !FitsInRoom(next.Words.front(), rightEdge - line.Rect.right, std::max(1, line.Rect.Height()))) {
+            const auto last = std::find_if(line.Words.rbegin(), line.Words.rend(),
+                                           [](const CDocWord& word) { return !word.Rect.IsEmpty(); });
+            if (last != line.Words.rend()) {
+                last->Rect.right += rightEdge - line.Rect.right;
+            }
+            line.Rect.right = rightEdge;
+        }
+    }
     CParagraphFinder::Place(placed, column.Rect.left, column.Rect.right, resolution);
     paragraph.Alignment = placed.Alignment;
     paragraph.LeftIndent = placed.LeftIndent;

@@ -297,13 +297,10 @@ public:
         if (EndsWithBrokenWord(lines[i - 1])) {
             return false;
         }
-        const CDocWord& first = lines[i].Words.front();
-        const int firstWidth = first.Rect.IsEmpty() ? static_cast<int>(first.Text.size() * em / 2) : first.Rect.Width();
         // The room the word needs: its ink and the white the block's lines
         // leave between words (the space's advance and the letters' side
-        // bearings), at least a space's share of the em.
-        const double space = std::max(spaceShare * em, static_cast<double>(usualSpace));
-        if (right - above.right > firstWidth + space) {
+        // bearings).
+        if (FitsInRoom(lines[i].Words.front(), right - above.right, em, usualSpace)) {
             return true;
         }
         const double tolerance = edgeToleranceShare * em;
@@ -539,6 +536,12 @@ int CParagraphFinder::BoxBottom(const CDocParagraph& paragraph, int resolution) 
     const double em = EmPixels(paragraph.FontSize, resolution);
     return static_cast<int>(
             std::lround(BaselineOf(paragraph.Lines.back(), em) + FaceBoxOf(paragraph.Family).Descent * em));
+}
+
+bool FitsInRoom(const CDocWord& word, int room, double em, int usualSpace) {
+    const int width = word.Rect.IsEmpty() ? static_cast<int>(word.Text.size() * em / 2) : word.Rect.Width();
+    const double space = std::max(spaceShare * em, static_cast<double>(usualSpace));
+    return room > width + space;
 }
 
 } // namespace Engine::Export

@@ -48,4 +48,9 @@ public:
     static int BoxBottom(const CDocParagraph& paragraph, int resolution);
 };
 
+// Whether the word would have fitted in the room at the end of the line above it: its ink (half an
+// em a letter where it has no place) and the white the lines leave between words (the usual space
+// measured, at least a share of the em). A line that leaves such room ends its paragraph.
+bool FitsInRoom(const CDocWord& word, int room, double em, int usualSpace = 0);
+
 } // namespace Engine::Export
