@@ -14,14 +14,25 @@ using Image::CRLEPair;
 
 namespace {
 
-// Rows handed out and not yet released, with their use counts.
+// Rows handed out and not yet released, with their use counts. A row given
+// back for the last time keeps its entry, room and all, for the next row
+// taken: a page is read a row at a time, each taken and released in turn, and
+// the next one needs no allocation. A fresh row holds what its last user left.
 template <class Row>
 class CHeldRows {
 public:
     Row& Take(int y, bool& fresh) {
-        auto& entry = rows[y];
-        fresh = entry.count++ == 0;
-        return entry.row;
+        auto found = rows.find(y);
+        if (found == rows.end()) {
+            if (spare.empty()) {
+                found = rows.emplace(y, CEntry()).first;
+            } else {
+                spare.key() = y;
+                found = rows.insert(std::move(spare)).position;
+            }
+        }
+        fresh = found->second.count++ == 0;
+        return found->second.row;
     }
     void Release(int y) {
         auto found = rows.find(y);
@@ -29,7 +40,7 @@ public:
             OX_INTERNAL_ERROR(); // a row given back that was not taken
         }
         if (--found->second.count == 0) {
-            rows.erase(found);
+            spare = rows.extract(found);
         }
     }
     bool IsHeld(int y) const { return rows.count(y) != 0; }
@@ -40,6 +51,7 @@ private:
         int count = 0;
     };
     std::map<int, CEntry> rows;
+    typename std::map<int, CEntry>::node_type spare;
 };
 
 // The current pixels of a slot, as the readers and writers see them.

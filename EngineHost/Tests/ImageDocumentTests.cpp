@@ -424,6 +424,40 @@ TEST(ImageReaders, RowsAreHeldUntilReleasedAsOftenAsTaken) {
     EXPECT_TRUE(RaisesInternalError([&] { rle->GetRow(2); }));
 }
 
+// A row given back is taken again for the next row read: what the next row
+// gets is its own runs, whatever the row before held, and rows held at once
+// stay apart.
+TEST(ImageReaders, RowsReadOneAfterAnotherAreEachTheirOwn) {
+    const TPicture picture = {"#.#.#.#.#.", "......##..", "##########", "..........", ".#........"};
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, picture);
+    CPtr<Image::IImageReader> reader = document->GetImage()->GetReader();
+    auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Get());
+    ASSERT_NE(rle, nullptr);
+    const auto textOf = [](const Image::CRLEPair* runs) {
+        std::string row(10, '.');
+        for (; !runs->IsTerminator(); runs++) {
+            for (int x = runs->Start; x < runs->End; x++) {
+                row[static_cast<size_t>(x)] = '#';
+            }
+        }
+        return row;
+    };
+    for (int pass = 0; pass < 2; pass++) {
+        for (int y = 0; y < static_cast<int>(picture.size()); y++) {
+            EXPECT_EQ(textOf(rle->GetRow(y)), picture[static_cast<size_t>(y)]) << "row " << y << " pass " << pass;
+            rle->ReleaseRow(y);
+        }
+    }
+    const Image::CRLEPair* upper = rle->GetRow(0);
+    const Image::CRLEPair* lower = rle->GetRow(1);
+    EXPECT_NE(upper, lower);
+    EXPECT_EQ(textOf(upper), picture[0]);
+    EXPECT_EQ(textOf(lower), picture[1]);
+    rle->ReleaseRow(0);
+    rle->ReleaseRow(1);
+    EXPECT_TRUE(RaisesInternalError([&] { rle->ReleaseRow(1); }));
+}
+
 TEST(ImageServices, ReadImageAppliesTheModification) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Gray, {"####", "####", "#+..", "#+.."});
     CPtr<Image::IImageModification> modification = Create<Image::IImageModification>(u"Image.ImageModification");

@@ -171,9 +171,28 @@ void CImageReader::MergeGroup() {
     rowsHeld = 0;
 }
 
-OxObj::CPtr<CRLEImageBody> CImageReader::Reduce(const OxObj::CPtr<CRLEImageBody>& body, int flags, int power) {
+bool CImageReader::IsReductionPower(int power) {
     if (power < 0 || power > LargestReductionPower) {
         OX_INTERNAL_ERROR_AT(sourceName, powerOutOfRangeLine);
+        return false;
+    }
+    return true;
+}
+
+void CImageReader::Finish(int height) {
+    for (int y = height; y < ReducedSize(height, factor) * factor; y++) {
+        Feed(emptyRow);
+    }
+    if (rowsHeld != 0) {
+        OX_INTERNAL_ERROR_AT(sourceName, rowsLeftLine);
+    }
+    if (!target.IsValid()) {
+        OX_INTERNAL_ERROR_AT(sourceName, invalidResultLine);
+    }
+}
+
+OxObj::CPtr<CRLEImageBody> CImageReader::Reduce(const OxObj::CPtr<CRLEImageBody>& body, int flags, int power) {
+    if (!IsReductionPower(power)) {
         return body;
     }
     if ((flags & IRF_HostBit) != 0) {
@@ -184,38 +203,26 @@ OxObj::CPtr<CRLEImageBody> CImageReader::Reduce(const OxObj::CPtr<CRLEImageBody>
         return body;
     }
     const CRLEImageBody& source = *body.operator->();
-    const int factor = 1 << power;
     const int width = source.Width();
     const int height = source.Height();
-    const OxObj::CPtr<CRLEImageBody> result(new CRLEImageBody(ReducedSize(width, factor), ReducedSize(height, factor)));
-    CImageReader reader(width, factor, (flags & IRF_AnyPixelReduction) != 0, *result.operator->());
+    const bool removeIsolated = (flags & IRF_RemoveIsolatedPixels) != 0;
     OxObj::CArray<RLELine::CRun> mask;
     OxObj::CArray<RLELine::CRun> cleaned;
-    if ((flags & IRF_RemoveIsolatedPixels) != 0) {
-        mask.SetSize(reader.rowWords);
-        cleaned.SetSize(reader.rowWords);
+    if (removeIsolated) {
+        mask.SetSize((width + 3) / 2 + 1);
+        cleaned.SetSize((width + 3) / 2 + 1);
     }
-    for (int y = 0; y < height; y++) {
+    return ReduceRows(width, height, (flags & IRF_AnyPixelReduction) != 0, power, [&](int y) {
         const RLELine::CRun* row = source.RowStart(y);
-        if ((flags & IRF_RemoveIsolatedPixels) != 0) {
-            const RLELine::CRun* aboveRow = y > 0 ? source.RowStart(y - 1) : emptyRow;
-            const RLELine::CRun* belowRow = y + 1 < height ? source.RowStart(y + 1) : emptyRow;
-            RLELine::Or(aboveRow, belowRow, mask.Ptr());
-            RemoveIsolatedPixels(row, mask.Ptr(), cleaned.Ptr());
-            row = cleaned.Ptr();
+        if (!removeIsolated) {
+            return row;
         }
-        reader.Feed(row);
-    }
-    for (int y = height; y < ReducedSize(height, factor) * factor; y++) {
-        reader.Feed(emptyRow);
-    }
-    if (reader.rowsHeld != 0) {
-        OX_INTERNAL_ERROR_AT(sourceName, rowsLeftLine);
-    }
-    if (!result->IsValid()) {
-        OX_INTERNAL_ERROR_AT(sourceName, invalidResultLine);
-    }
-    return result;
+        const RLELine::CRun* aboveRow = y > 0 ? source.RowStart(y - 1) : emptyRow;
+        const RLELine::CRun* belowRow = y + 1 < height ? source.RowStart(y + 1) : emptyRow;
+        RLELine::Or(aboveRow, belowRow, mask.Ptr());
+        RemoveIsolatedPixels(row, mask.Ptr(), cleaned.Ptr());
+        return static_cast<const RLELine::CRun*>(cleaned.Ptr());
+    });
 }
 
 OxObj::CPtr<CRLEImageBody> CImageReader::Read(Image::IImage* image, const OxObj::CArray<OxObj::CRect>& regionRects,

@@ -34,6 +34,13 @@ public:
     // 2^power); flags 0 and power 0 give the body itself. Internal errors ("ImageReader")
     // for a power outside 0..32 or bit 0 of the flags set.
     static OxObj::CPtr<CRLEImageBody> Reduce(const OxObj::CPtr<CRLEImageBody>& body, int flags, int power);
+    // The image of width x height whose row y is rowAt(y) (a terminated row, read
+    // before the next call), reduced by 2^power by the any-pixel or the two-pixel
+    // rule, as Reduce reduces a body: for a caller that makes the rows one at a
+    // time, no body of the whole image is made first. Internal error
+    // ("ImageReader") and a null body for a power outside 0..30.
+    template <class TRowAt>
+    static OxObj::CPtr<CRLEImageBody> ReduceRows(int width, int height, bool anyPixel, int power, TRowAt rowAt);
     // The host image inside the region made of the rectangles (white outside it),
     // binarised through the host's image services and reduced by 2^power. Flags bits 0
     // and 1 go to the host reader, bit 2 selects the any-pixel reduction. Internal
@@ -57,7 +64,27 @@ private:
     // Takes one source row; a full group of factor rows becomes one result row.
     void Feed(const RLELine::CRun* row);
     void MergeGroup();
+    // After the height rows of the source: the last group filled with white rows,
+    // and the result checked (internal errors when a row is left or it is invalid).
+    void Finish(int height);
+    // Internal error when the power is outside 0..LargestReductionPower.
+    static bool IsReductionPower(int power);
 };
+
+template <class TRowAt>
+OxObj::CPtr<CRLEImageBody> CImageReader::ReduceRows(int width, int height, bool anyPixel, int power, TRowAt rowAt) {
+    if (!IsReductionPower(power)) {
+        return OxObj::CPtr<CRLEImageBody>();
+    }
+    const int factor = 1 << power;
+    const OxObj::CPtr<CRLEImageBody> result(new CRLEImageBody(ReducedSize(width, factor), ReducedSize(height, factor)));
+    CImageReader reader(width, factor, anyPixel, *result.operator->());
+    for (int y = 0; y < height; y++) {
+        reader.Feed(rowAt(y));
+    }
+    reader.Finish(height);
+    return result;
+}
 
 // The part of the body inside the rectangle, moved to the origin; the rectangle of the
 // whole body gives the body itself.

@@ -104,8 +104,11 @@ Rgn::CRegion Inflated(Rgn::CRegion region, int margin) {
 }
 
 // The black runs of one object's components inside its rectangle, moved to the
-// origin, from the indexed image.
-OxObj::CPtr<CRLEImageBody> ObjectImage(const CIndexedRLEImage& image, const CSimpleImageObject& object) {
+// origin, from the indexed image, reduced by 2^power: each row is cut from the
+// page and handed to the reduction at once (a page has thousands of objects,
+// and an image of each one's rows would be made only to be read once).
+OxObj::CPtr<CRLEImageBody> ReducedObjectImage(const CIndexedRLEImage& image, const CSimpleImageObject& object,
+                                              int power) {
     // Most objects the classification reduces are a letter of one or two components.
     OxObj::CInlineBufferArray<std::int32_t, 8> numbers;
     for (const CConnectedComponentList::CNode* node = object.Components().First(); node != nullptr; node = node->next) {
@@ -113,30 +116,29 @@ OxObj::CPtr<CRLEImageBody> ObjectImage(const CIndexedRLEImage& image, const CSim
     }
     std::sort(numbers.Ptr(), numbers.Ptr() + numbers.Size());
     const CRectangularArea& rect = object.Rect();
-    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(rect.Width(), rect.Height()));
-    std::vector<RLELine::CRun> row;
-    for (int y = rect.top; y < rect.bottom; y++) {
-        row.clear();
+    OxObj::CInlineBufferArray<RLELine::CRun, 32> row;
+    return CImageReader::ReduceRows(rect.Width(), rect.Height(), false, power, [&](int offset) {
+        const int y = rect.top + offset;
+        row.Empty();
         if (y >= 0 && y < image.Height()) {
             for (const CIndexedRun* run = image.RowStart(y); !run->run.IsTerminator(); run++) {
                 const int start = std::max<int>(run->run.start, rect.left);
                 const int end = std::min<int>(run->run.End(), rect.right);
                 if (start < end && std::binary_search(numbers.Ptr(), numbers.Ptr() + numbers.Size(), run->component)) {
-                    row.push_back(RLELine::CRun{static_cast<std::int16_t>(start - rect.left),
-                                                static_cast<std::int16_t>(end - rect.left)});
+                    row.Add(RLELine::CRun{static_cast<std::int16_t>(start - rect.left),
+                                          static_cast<std::int16_t>(end - rect.left)});
                 }
             }
         }
-        row.push_back(RLELine::Terminator);
-        body->AppendRow(row.data());
-    }
-    return body;
+        row.Add(RLELine::Terminator);
+        return static_cast<const RLELine::CRun*>(row.Ptr());
+    });
 }
 
 // A simple object of the reduced body's components: rectangle and merged statistics.
 CSimpleImageObject* ReducedCopy(const CSimpleImageObject& source, const CIndexedRLEImage& image, int power,
                                 int resolution) {
-    OxObj::CPtr<CRLEImageBody> reduced = CImageReader::Reduce(ObjectImage(image, source), 0, power);
+    OxObj::CPtr<CRLEImageBody> reduced = ReducedObjectImage(image, source, power);
     CComponentStatistics statistics;
     CRectangularArea bounds;
     if (!CRLSAExtractor(reduced, resolution, false).MeasureAllComponents(statistics, bounds)) {

@@ -65,6 +65,35 @@ TEST(ImageReaderReduce, AnyPixelReductionAgreesWithBlocks) {
     }
 }
 
+// Rows handed over one at a time through one buffer the caller rewrites for
+// every row reduce as the body of those rows does, by either rule, whatever the
+// height left over by the last group.
+TEST(ImageReaderReduce, RowsHandedOverOneAtATimeReduceAsTheirBody) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 120; round++) {
+        const TPicture picture = RandomPicture(random, 1 + round % 19, 1 + round % 13);
+        const OxObj::CPtr<CRLEImageBody> body = BodyOf(picture);
+        const int power = 1 + round % 3;
+        const bool anyPixel = round % 2 == 0;
+        std::vector<RLELine::CRun> buffer;
+        const OxObj::CPtr<CRLEImageBody> reduced =
+                CImageReader::ReduceRows(body->Width(), body->Height(), anyPixel, power, [&](int y) {
+                    buffer.assign(body->RowStart(y), body->RowEnd(y));
+                    return static_cast<const RLELine::CRun*>(buffer.data());
+                });
+        const OxObj::CPtr<CRLEImageBody> expected =
+                CImageReader::Reduce(body, anyPixel ? IRF_AnyPixelReduction : 0, power);
+        ASSERT_FALSE(reduced.IsNull());
+        EXPECT_TRUE(reduced->IsValid());
+        EXPECT_EQ(PictureOf(*reduced), PictureOf(*expected)) << "round " << round;
+    }
+    EXPECT_EQ(InternalErrorSourceOf([] {
+                  CImageReader::ReduceRows(1, 1, false, 31,
+                                           [](int) { return static_cast<const RLELine::CRun*>(nullptr); });
+              }),
+              "ImageReader");
+}
+
 TEST(ImageReaderReduce, BadArgumentsAreInternalErrors) {
     const OxObj::CPtr<CRLEImageBody> body = BodyOf({"#"});
     EXPECT_EQ(InternalErrorSourceOf([&] { CImageReader::Reduce(body, 0, -1); }), "ImageReader");

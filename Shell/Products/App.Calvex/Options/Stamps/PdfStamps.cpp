@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,8 +234,17 @@ private:
         int rotate = 0;
         const QPDFObjectHandle::Rectangle box = ShownBox(page, rotate);
         const bool across = rotate == 90 || rotate == 270;
-        width = static_cast<int>(across ? box.ury - box.lly : box.urx - box.llx);
-        height = static_cast<int>(across ? box.urx - box.llx : box.ury - box.lly);
+        width = WholePoints(across ? box.ury - box.lly : box.urx - box.llx);
+        height = WholePoints(across ? box.urx - box.llx : box.ury - box.lly);
+    }
+
+    // A side of a page in whole points; a side no whole number holds (a box
+    // corner billions of points away, or not a number) is a damaged file.
+    static int WholePoints(double side) {
+        if (!(side > -2147483649.0 && side < 2147483648.0)) {
+            throw std::runtime_error("A page of the file has a size out of range.");
+        }
+        return static_cast<int>(side);
     }
 
     static void AddFont(QPDF& pdf, QPDFPageObjectHelper& page, const std::string& baseFont) {

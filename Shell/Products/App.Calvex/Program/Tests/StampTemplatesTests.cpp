@@ -542,3 +542,32 @@ TEST_F(StampTemplatesTest, AFileWithADamagedTrailerIsStampedIntoASoundFile) {
     EXPECT_TRUE(PdfTestFiles::PassesCheck(path));
     EXPECT_NE(PdfTestFiles::TextOf(path).find("EX-000042"), std::string::npos);
 }
+
+// A page whose box no whole number of points measures (a corner billions of
+// points away) is a damaged file: its sizes are not read, with a reason; a
+// box of an ordinary size beside it reads as it is.
+TEST_F(StampTemplatesTest, APageBoxPastEveryWholeSizeIsADamagedFile) {
+    const AppTest::CTempFolder folder;
+    struct Case {
+        const char* box;
+        bool reads;
+    };
+    for (const Case& c :
+         {Case{"[0 08888880000 72 36]", false}, Case{"[0 0 -4000000000000 36]", false}, Case{"[0 0 72 36]", true}}) {
+        SCOPED_TRACE(c.box);
+        const std::string path = folder.Path() + "/page.pdf";
+        PdfTestFiles::WriteObjectsPdf(path,
+                                      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                       std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") + c.box + " >>"});
+        OxObj::CArray<CStampRect> sizes;
+        CUnicodeString error;
+        EXPECT_EQ(GetPdfStampWriter().ReadPageSizes(CUnicodeString::FromUtf8(path), sizes, error), c.reads);
+        if (c.reads) {
+            ASSERT_EQ(sizes.Size(), 1);
+            EXPECT_EQ(sizes[0].Right, 72);
+            EXPECT_EQ(sizes[0].Bottom, 36);
+        } else {
+            EXPECT_EQ(Utf8(error), "A page of the file has a size out of range.");
+        }
+    }
+}
