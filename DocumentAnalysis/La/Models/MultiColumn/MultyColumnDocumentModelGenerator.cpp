@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int MaxColumns = 7;
-// Large objects at most this many text heights apart in height are read as one band.
+// Large objects at most this many text heights apart up and down are read in one band.
 constexpr int largeObjectsGapHeights = 8;
 
 Rgn::CRegion RegionOfRect(const CRectangularArea& rect) { return Rgn::CRegion(rect.ToRect()); }
@@ -42,8 +42,8 @@ int CoveredLength(std::vector<std::pair<int, int>>& intervals, int from) {
 }
 
 // The bands of rows across the work rectangle that hold the large objects: the
-// objects of one band stand over one another with a gap of at most a few text heights
-// (the pieces that the thresholding leaves of one photograph), each band grown by the
+// objects of one band stand over one another with gaps of at most largeObjectsGapHeights
+// text heights (the pieces that the thresholding leaves of one photograph), each band grown by the
 // half text height a picture's loose edge may reach beyond them.
 std::vector<CRectangularArea> RowsOfLargeObjects(const OxObj::CArray<const CImageObject*>& large,
                                                  const CRectangularArea& workRect, int textHeight) {
