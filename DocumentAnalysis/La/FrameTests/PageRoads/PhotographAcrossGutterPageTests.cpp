@@ -87,3 +87,49 @@ TEST(PhotographAcrossGutterPageTest, TheDarkPhotographIsOnePictureAndTheColumnsS
         }
     }
 }
+
+// A report page of two columns scanned in colour at 200 dpi, drawn at 300 dpi and
+// straightened as a conversion does, with a pale photograph set on the gutter, the text
+// of both columns wrapping it, and a caption of two lines under it. The thresholding
+// keeps of the photograph only a few dark pieces (the eyes, the nose), none of them
+// reaching its edges: read as one column the page's lines run on through it, and read
+// alone each piece is a few junk lines. The photograph is one picture, its caption one
+// text block right after it, and each column is read as text of its own.
+TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictureWithItsCaption) {
+    const CRect pale(744, 1062, 1736, 1724);
+    const int gutter = 1240;
+    const int captionLastLine = 1790;
+    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+        SCOPED_TRACE(flags);
+        CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
+                CALVEX_SAMPLES_DIR "/layout/pale-photograph-on-the-gutter-of-two-columns-straightened-scan.jpg"));
+        const std::vector<CLayoutBlockFound> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(flags).Get());
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+        int picture = -1;
+        for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
+            if (blocks[i].kind == LBK_Picture && Overlap(blocks[i].rect, pale) >= 0.8) {
+                EXPECT_EQ(picture, -1) << "the photograph is more than one picture";
+                picture = i;
+            }
+        }
+        ASSERT_GE(picture, 0) << "the photograph is no picture";
+        const CRect& found = blocks[picture].rect;
+        EXPECT_LT(found.bottom, captionLastLine - 40) << "the picture takes in its caption";
+        ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
+        const CLayoutBlockFound& caption = blocks[picture + 1];
+        EXPECT_EQ(caption.kind, LBK_Text) << "the caption does not follow the picture";
+        EXPECT_GE(caption.rect.top, found.bottom);
+        EXPECT_GT(caption.rect.bottom, captionLastLine) << "the caption's second line is not in its block";
+        EXPECT_GE(caption.rect.left, pale.left - 20);
+        EXPECT_LE(caption.rect.right, pale.right + 20);
+        for (const CLayoutBlockFound& block : blocks) {
+            if (block.kind != LBK_Text || &block == &caption || block.rect.bottom <= pale.top - 600) {
+                continue; // the title over the columns
+            }
+            EXPECT_FALSE(block.rect.left < gutter - 20 && block.rect.right > gutter + 20)
+                    << "a text block runs across the gutter: " << block.rect.left << "," << block.rect.top << ","
+                    << block.rect.right << "," << block.rect.bottom;
+        }
+    }
+}

@@ -588,7 +588,11 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::AnalyseIncutLayout
     }
     CDocumentModelContext nested = context;
     nested.SetRegion(nestedRegion);
-    nested.AllowedModels = LA7Blocks | OnePicture | MultyColumn | SingleColumn;
+    // A picture read as one with its caption would take the caption's text in.
+    nested.AllowedModels = LA7Blocks | MultyColumn | SingleColumn;
+    if ((incut.reserved & IncutWithCaptionFlag) == 0) {
+        nested.AllowedModels |= OnePicture;
+    }
     nested.ModeFlags |= 0x21;
     CLayoutDocumentModelGenerator search(context.Page);
     search.InitOnce(nested, nullptr);

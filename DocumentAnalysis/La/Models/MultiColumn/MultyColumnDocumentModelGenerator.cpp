@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int MaxColumns = 7;
+// Large objects at most this many text heights apart up and down are read in one band.
+constexpr int largeObjectsGapHeights = 8;
 
 Rgn::CRegion RegionOfRect(const CRectangularArea& rect) { return Rgn::CRegion(rect.ToRect()); }
 
@@ -37,6 +39,31 @@ int CoveredLength(std::vector<std::pair<int, int>>& intervals, int from) {
         reached = std::max(reached, end);
     }
     return covered;
+}
+
+// The bands of rows across the work rectangle that hold the large objects: the
+// objects of one band stand over one another with gaps of at most largeObjectsGapHeights
+// text heights (the pieces that the thresholding leaves of one photograph), each band grown by the
+// half text height a picture's loose edge may reach beyond them.
+std::vector<CRectangularArea> RowsOfLargeObjects(const OxObj::CArray<const CImageObject*>& large,
+                                                 const CRectangularArea& workRect, int textHeight) {
+    std::vector<std::pair<int, int>> spans;
+    for (const CImageObject* object : large) {
+        spans.emplace_back(object->top, object->bottom);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<CRectangularArea> bands;
+    const int joiningGap = largeObjectsGapHeights * textHeight;
+    for (std::size_t i = 0; i < spans.size();) {
+        int top = spans[i].first;
+        int bottom = spans[i].second;
+        for (i++; i < spans.size() && spans[i].first <= bottom + joiningGap; i++) {
+            bottom = std::max(bottom, spans[i].second);
+        }
+        CRectangularArea band(workRect.left, top - textHeight / 2, workRect.right, bottom + textHeight / 2);
+        bands.push_back(CRectangularArea::IntersectionOf(band, workRect));
+    }
+    return bands;
 }
 
 // The text wrapped round a picture: the letters (objects no more than twice the text
@@ -143,39 +170,52 @@ CRectangularArea WithLightPartAbove(const CRectangularArea& r, const CWrappingTe
     return grown;
 }
 
-// The picture's rectangle with a caption set under it inside the wrapping text: the
-// letters that start within two text heights below it and lie within its width. The
-// white between the picture and the wrapping text runs on beside the caption; where a
-// letter of those rows stands in it (beyond a quarter text height's play), the rows are
-// text that runs on under the picture, no caption.
-CRectangularArea WithCaptionBelow(const CRectangularArea& r, const CWrappingText& wrapping,
-                                  const OxObj::CArray<CImageObject*>& objects, int textHeight) {
-    const int tolerance = textHeight / 4;
-    const int leftWhite = r.left - tolerance;
-    const int rightWhite = r.right + tolerance;
-    if (leftWhite - wrapping.LeftEdge < textHeight / 2 || wrapping.RightEdge - rightWhite < textHeight / 2) {
-        return r;
-    }
-    CRectangularArea caption;
-    for (const CImageObject* object : objects) {
-        const CRectangularArea& o = object->Rect();
-        if (o.top >= r.bottom && o.top < r.bottom + 2 * textHeight && o.Height() <= 2 * textHeight &&
-            o.left >= leftWhite && o.right <= rightWhite) {
-            caption.Union(caption, o);
-        }
-    }
-    if (caption.IsEmpty()) {
-        return r;
-    }
+// Whether a letter of the rows of the rectangle stands in the white between the picture
+// and the wrapping text (beyond the tolerance's play): those rows are text that runs on
+// under the picture, no caption.
+bool TextInWhiteBeside(const CRectangularArea& rows, int leftWhite, int rightWhite, const CWrappingText& wrapping,
+                       const OxObj::CArray<CImageObject*>& objects, int tolerance) {
     for (const CImageObject* object : objects) {
         const CRectangularArea& o = object->Rect();
         const bool inWhite = (o.left < leftWhite && o.right > wrapping.LeftEdge + tolerance) ||
                              (o.right > rightWhite && o.left < wrapping.RightEdge - tolerance);
-        if (inWhite && o.top < caption.bottom - tolerance && caption.top + tolerance < o.bottom) {
-            return r;
+        if (inWhite && o.top < rows.bottom - tolerance && rows.top + tolerance < o.bottom) {
+            return true;
         }
     }
-    return CRectangularArea::UnionOf(r, caption);
+    return false;
+}
+
+// The caption set under the picture inside the wrapping text, empty where there is none:
+// its lines one under the other, each of the letters that start within two text heights
+// below the picture or the caption's line above and lie within the picture's width. The
+// white between the picture and the wrapping text runs on beside the caption; the
+// caption ends above the first line with a letter in that white (see TextInWhiteBeside).
+CRectangularArea CaptionBelow(const CRectangularArea& r, const CWrappingText& wrapping,
+                              const OxObj::CArray<CImageObject*>& objects, int textHeight) {
+    const int tolerance = textHeight / 4;
+    const int leftWhite = r.left - tolerance;
+    const int rightWhite = r.right + tolerance;
+    CRectangularArea caption;
+    if (leftWhite - wrapping.LeftEdge < textHeight / 2 || wrapping.RightEdge - rightWhite < textHeight / 2) {
+        return caption;
+    }
+    int from = r.bottom;
+    while (true) {
+        CRectangularArea line;
+        for (const CImageObject* object : objects) {
+            const CRectangularArea& o = object->Rect();
+            if (o.top >= from && o.top < from + 2 * textHeight && o.Height() <= 2 * textHeight && o.left >= leftWhite &&
+                o.right <= rightWhite) {
+                line.Union(line, o);
+            }
+        }
+        if (line.IsEmpty() || TextInWhiteBeside(line, leftWhite, rightWhite, wrapping, objects, tolerance)) {
+            return caption;
+        }
+        caption.Union(caption, line);
+        from = caption.bottom;
+    }
 }
 
 // The rows of the lines at the head of two neighbouring columns that reach over the
@@ -328,6 +368,18 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
         area.Inflate(textHeight / 2, textHeight / 2);
         SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(area, workRect))), inWork);
     }
+    // A pale photograph that the thresholding broke into pieces holds large objects only
+    // where it is dark, and read in its own area each of them is a few junk lines: the
+    // rows of the large objects left, across the work rectangle, are read once more.
+    OxObj::CArray<const CImageObject*> left;
+    for (const CImageObject* object : large) {
+        if (!InGutterPicture(object->Rect())) {
+            left.Add(object);
+        }
+    }
+    for (const CRectangularArea& rows : RowsOfLargeObjects(left, workRect, textHeight)) {
+        SetApartWrappedPictures(ContextOver(RegionOfRect(rows)), inWork);
+    }
 }
 
 void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocumentModelContext& context,
@@ -352,7 +404,11 @@ void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocument
         const CWrappingText wrapping = r == found ? aroundFound : WrappingText(r, inWork, textHeight);
         if (wrapping.Wrapped) {
             CTextColumnIncut incut;
-            incut.rect = WithCaptionBelow(r, wrapping, inWork, textHeight);
+            const CRectangularArea caption = CaptionBelow(r, wrapping, inWork, textHeight);
+            incut.rect = CRectangularArea::UnionOf(r, caption);
+            if (!caption.IsEmpty()) {
+                incut.reserved |= IncutWithCaptionFlag;
+            }
             gutterPictures.Add(CIncutLayout{incut, CDocumentModelInstancePtr()});
         }
     }

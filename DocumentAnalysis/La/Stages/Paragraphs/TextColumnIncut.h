@@ -42,8 +42,10 @@ struct CTextColumnIncut {
 };
 
 // The flags of an incut record's reserved word: the column models leave an incut
-// unanalysed, or read it as one picture (incuts made from a rejected drop capital).
+// unanalysed, or read it as one picture (incuts made from a rejected drop capital), or
+// never as one picture (a picture with its caption under it, whose caption is text).
 constexpr int IncutNotAnalysedFlag = 0x1;
 constexpr int IncutOnePictureFlag = 0x2;
+constexpr int IncutWithCaptionFlag = 0x4;
 
 using CTextColumnIncutArray = OxObj::CArray<CTextColumnIncut>;
