@@ -1,6 +1,7 @@
 #include "Stages/Pictures/TextLikeness.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include "Core/Objects/SimpleImageObject.h"
 #include "Page/Interpretation/WordQualities.h"
 #include "OxObj/Rational.h"
@@ -83,8 +84,19 @@ CQuality FewSolidMarks(const OxObj::CArray<CImageObject*>& words) {
 } // namespace
 
 bool IsSolidMark(const CImageObject& word) {
-    const CWordImageObject* letter = AsWordObject(&word);
-    if (letter == nullptr || (word.Kind() != IOK_Simple && word.Kind() != IOK_NonRectangularSimple)) {
+    // Only a simple object counts its ink; other word-like objects (supplied
+    // words, or one of the simple kinds that is no simple object) carry none.
+    // The page's simple objects are told by their exact type first, as the cast
+    // across the modules is slow.
+    if (word.Kind() != IOK_Simple && word.Kind() != IOK_NonRectangularSimple) {
+        return false;
+    }
+    const std::type_info& type = typeid(word);
+    const CSimpleImageObject* simple =
+            type == typeid(CSimpleImageObject) || type == typeid(CNonRectangularSimpleImageObject)
+                    ? static_cast<const CSimpleImageObject*>(&word)
+                    : dynamic_cast<const CSimpleImageObject*>(&word);
+    if (simple == nullptr) {
         return false;
     }
     const long long w = word.Width();
@@ -92,7 +104,7 @@ bool IsSolidMark(const CImageObject& word) {
     if (std::min(w, h) < solidMarkLeastPixels || 100 * std::max(w, h) > solidMarkAspectPercent * std::min(w, h)) {
         return false;
     }
-    const long long black = static_cast<const CSimpleImageObject*>(letter)->Statistics().blackPixels;
+    const long long black = simple->Statistics().blackPixels;
     return 100 * black >= solidMarkFillHundredths * w * h;
 }
 
