@@ -21,6 +21,14 @@ public:
         owned.AddLast(word);
         return word;
     }
+    // A letter whose ink covers fill percent of its rectangle.
+    CImageObject* Inked(const CRectangularArea& rect, int fill) {
+        CImageObject* word = Letter(rect);
+        CComponentStatistics statistics;
+        statistics.blackPixels = static_cast<std::int32_t>(static_cast<long long>(rect.Area()) * fill / 100);
+        static_cast<CSimpleImageObject*>(word)->SetStatistics(statistics);
+        return word;
+    }
     CLineImageObject* Line(const OxObj::CArray<CImageObject*>& words) {
         CLineImageObject* line = CLineImageObject::Create(words[0]);
         for (int i = 1; i < words.Size(); i++) {
@@ -234,6 +242,56 @@ TEST(TextLikeness, LineQualities) {
     EXPECT_NEAR(static_cast<int>(LineTextQuality(*blob, H, LoneLetterFit::Ignored)), 512 * 2 / 3, 1);
     EXPECT_NEAR(static_cast<int>(LineTextQuality(*blob, H, LoneLetterFit::Counts)), 768 * 2 / 3, 1);
     EXPECT_EQ(LineTextQuality(*text, H, LoneLetterFit::Ignored), LineTextQuality(*text, H));
+}
+
+TEST(TextLikeness, SolidMarksAreNoLetters) {
+    // A chart's dots and squares fill most of their rectangles; letters leave
+    // their counters white, and a stroke or a speck is no mark however black.
+    struct Case {
+        CRectangularArea rect;
+        int fill;
+        bool solid;
+    };
+    const Case cases[] = {
+            {CRectangularArea(0, 0, 8, 8), 64, true},    // a scanned disc
+            {CRectangularArea(0, 0, 8, 7), 100, true},   // a square
+            {CRectangularArea(0, 0, 14, 14), 56, false}, // two discs run together: too light
+            {CRectangularArea(0, 0, 8, 10), 45, false},  // a letter
+            {CRectangularArea(0, 0, 3, 12), 100, false}, // an "l"
+            {CRectangularArea(0, 0, 4, 4), 100, false},  // a full stop, a speck
+    };
+    Words words;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.Width() << "x" << c.rect.Height() << " at " << c.fill);
+        EXPECT_EQ(IsSolidMark(*words.Inked(c.rect, c.fill)), c.solid);
+    }
+}
+
+TEST(TextLikeness, ARowOfAChartsMarksIsNoTextWhileABulletedLineIs) {
+    // The line building strings the dots of a scatter plot that stand in one row
+    // into a line of letter-sized "words": taken for letters by their class, they
+    // read as text, and rows of them make no picture.
+    const int H = 12;
+    Words words;
+    OxObj::CArray<CImageObject*> rows;
+    for (int y = 0; y < 200; y += 40) {
+        OxObj::CArray<CImageObject*> marks;
+        for (int i = 0; i < 6; i++) {
+            const int left = 20 * i + (y / 8) % 11;
+            marks.Add(words.Inked(CRectangularArea(left, y + (i % 3) * 4, left + 8, y + 8 + (i % 3) * 4), 78));
+        }
+        rows.Add(words.Line(marks));
+    }
+    EXPECT_LT(static_cast<int>(LineTextQuality(*static_cast<CLineImageObject*>(rows[0]), H)), 100);
+    const CPictureQualityCalculator calculator(ObjectsAt300(), H, false);
+    EXPECT_GE(static_cast<int>(calculator.Calculate(CRectangularArea(0, 0, 130, 200), rows)), 512);
+    // A line of letters (filled as letters are) with a bullet before them stays text.
+    OxObj::CArray<CImageObject*> item;
+    item.Add(words.Inked(CRectangularArea(0, 3, 8, 11), 78));
+    for (int i = 0; i < 12; i++) {
+        item.Add(words.Inked(CRectangularArea(20 + 14 * i, 0, 31 + 14 * i, H), 40));
+    }
+    EXPECT_GT(static_cast<int>(LineTextQuality(*words.Line(item), H)), 700);
 }
 
 TEST(TextLikeness, AFineGrainIsNoTextWhileSmallTypeIs) {

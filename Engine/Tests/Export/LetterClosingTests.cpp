@@ -41,6 +41,9 @@ struct CLetter {
     std::string Closing;
     std::string Signer;
     std::string Title;
+    // From the signature's foot to the top of the name (in pixels); below 0 the
+    // signature's image reaches over the name's top.
+    int SignerGap = 25;
 };
 
 // A letter at 300 dpi: a logo at the top left with the sender's name and
@@ -67,8 +70,9 @@ std::string LetterDocument(const CLetter& letter, const OxObj::CRect& signature)
     const int closingTop = signature.top - 140;
     fixture.AddTextBlock(0, {{{256, closingTop, 560, closingTop + 52}, letter.Closing}});
     fixture.AddPicture(0, signature);
-    fixture.AddTextBlock(0, {{{252, signature.bottom + 25, 470, signature.bottom + 75}, letter.Signer}});
-    fixture.AddTextBlock(0, {{{258, signature.bottom + 75, 730, signature.bottom + 125}, letter.Title}});
+    const int signerTop = signature.bottom + letter.SignerGap;
+    fixture.AddTextBlock(0, {{{252, signerTop, 470, signerTop + 50}, letter.Signer}});
+    fixture.AddTextBlock(0, {{{258, signerTop + 50, 730, signerTop + 100}, letter.Title}});
     fixture.AddTextBlock(0, {{{292, 3180, 2190, 3225}, "Estuary Power Ltd is registered in England and Wales"}});
     const std::string path = fixture.File("letter.docx");
     EXPECT_EQ(fixture.Export(3, path), 0u);
@@ -89,6 +93,12 @@ TEST(LetterClosing, TheSignatureStandsUnderTheClosingWithTheNameAndTitleAsPlainT
              "Jonah Pell",
              "Director of Operations"},
             {"script name with a flourish", {270, 1940, 850, 2056}, "Kind regards,", "Ruth Ferrers", "Harbour Master"},
+            {"signature image whose white reaches the name's top",
+             {258, 1888, 922, 2078},
+             "Kind regards,",
+             "Alma Okafor",
+             "Head of Finance",
+             -1},
     };
     for (const CLetter& letter : letters) {
         SCOPED_TRACE(letter.Name);
@@ -112,6 +122,12 @@ TEST(LetterClosing, TheSignatureStandsUnderTheClosingWithTheNameAndTitleAsPlainT
         }
         // No text passes beside the signature; its description is no name.
         EXPECT_EQ(paragraphs[signature].find("wrapSquare"), std::string::npos);
+        // The name goes on close under the signature, not a closing's height
+        // lower (its white above it counted from the closing line).
+        std::smatch before;
+        static const std::regex spacing("w:before=\"([0-9]+)\"");
+        ASSERT_TRUE(std::regex_search(paragraphs[signer], before, spacing)) << paragraphs[signer];
+        EXPECT_LT(std::stoi(before[1].str()), 300) << paragraphs[signer];
         EXPECT_EQ(paragraphs[signature].find("descr=\"" + letter.Signer), std::string::npos);
     }
 }

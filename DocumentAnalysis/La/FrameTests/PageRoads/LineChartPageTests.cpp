@@ -40,3 +40,32 @@ TEST(LineChartPageTest, AColourLineChartWithWhiteGapsBetweenItsLinesIsOnePicture
     // One picture, and none of it text: not its years, its dots, its pieces of line.
     ExpectOnePictureOver(blocks, chart, 0.9);
 }
+
+TEST(LineChartPageTest, AScatterPlotWithAFramedKeyBesideTextIsOnePictureWithItsScales) {
+    // A 150 dpi colour scan: a scatter of dots and squares over two axes with their
+    // figures, a framed key over the plot, a column of text at its left, its
+    // caption under it. The dots stand as high as letters and the line building
+    // strings a row of them into a "line"; the chart is one picture from the top
+    // figure of its scale to the foot of the figures under it, the text beside and
+    // under it stays text.
+    const CRect chart(657, 74, 1099, 404);
+    const CRect caption(630, 465, 1081, 494);
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
+            CALVEX_SAMPLES_DIR "/layout/scatter-plot-with-a-framed-key-beside-text-colour-150-dpi-scan.jpg"));
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectOnePictureOver(blocks, chart, 0.9);
+    bool captionRead = false;
+    bool columnRead = false;
+    for (const CLayoutBlockFound& block : blocks) {
+        CRect common;
+        captionRead = captionRead || (block.kind == LBK_Text && common.Intersect(block.rect, caption) &&
+                                      common.Width() * 10 >= caption.Width() * 9);
+        columnRead =
+                columnRead || (block.kind == LBK_Text && block.rect.right < chart.left && block.rect.Height() > 700);
+    }
+    EXPECT_TRUE(captionRead);
+    EXPECT_TRUE(columnRead);
+}

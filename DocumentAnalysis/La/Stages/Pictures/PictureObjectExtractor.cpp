@@ -1,6 +1,7 @@
 #include "Stages/Pictures/PictureObjectExtractor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -39,6 +40,12 @@ constexpr int dropCapMostLines = 4;
 // A drop capital is one letter: at most this many objects (a letter with its
 // accent, or broken once); a picture's pieces are more.
 constexpr int dropCapMostObjects = 3;
+// A chart's axis is at least this many typical text heights long.
+constexpr int axisLeastHeights = 6;
+// The figures of a chart's scale and the names under its foot stand this near
+// its axes (in typical text heights), and are a few lines each.
+constexpr int axisLabelReachHeights = 4;
+constexpr int axisLabelLinesMost = 3;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
@@ -966,6 +973,58 @@ void CPictureObjectExtractor::ExtendOverLines(CPictureHypothesis& hypothesis, bo
     }
 }
 
+void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const {
+    const int H = typicalHeight;
+    const int meet = H;
+    const int longest = axisLeastHeights * H;
+    CRectangularArea& rect = hypothesis.rect;
+    for (const CImageObject* upright : nearSeparators) {
+        const CRectangularArea& v = upright->Rect();
+        if (!upright->IsVertical() || v.Height() < longest) {
+            continue;
+        }
+        for (const CImageObject* foot : nearSeparators) {
+            const CRectangularArea& h = foot->Rect();
+            // The foot starts at the upright and the upright ends on the foot.
+            if (foot->IsVertical() || h.Width() < longest || std::abs(h.left - v.left) > meet ||
+                std::abs(h.bottom - v.bottom) > meet) {
+                continue;
+            }
+            const CRectangularArea plot = CRectangularArea::UnionOf(v, h);
+            // Most of what the hypothesis found lies over the plot. Two sides of a
+            // frame are no axes: a side over the upright's top or up from the
+            // foot's end closes it, and the caption under a framed drawing is its own.
+            const bool framed =
+                    std::any_of(nearSeparators.begin(), nearSeparators.end(), [&](const CImageObject* side) {
+                        const CRectangularArea& r = side->Rect();
+                        return side->IsVertical()
+                                       ? side != upright && r.Height() >= longest &&
+                                                 std::abs(r.right - h.right) <= meet &&
+                                                 std::abs(r.bottom - h.bottom) <= meet
+                                       : side != foot && r.Width() >= longest && std::abs(r.top - v.top) <= meet &&
+                                                 std::abs(r.left - v.left) <= meet;
+                    });
+            if (framed || 2LL * CRectangularArea::IntersectionOf(plot, rect).Area() <= rect.Area()) {
+                continue;
+            }
+            CRectangularArea chart = CRectangularArea::UnionOf(rect, plot);
+            CRectangularArea labels = plot;
+            labels.left -= axisLabelReachHeights * H;
+            labels.bottom += axisLabelReachHeights * H;
+            labels.top -= H;
+            labels.right += 2 * H;
+            for (const CRatedParagraph* rated : ratedParagraphs) {
+                const CParagraphDocumentModelObject& paragraph = *rated->paragraph;
+                if (paragraph.Lines().Size() <= axisLabelLinesMost &&
+                    labels.ContainsWithTolerance(paragraph.Rect(), 0, 0)) {
+                    chart.Union(chart, paragraph.Rect());
+                }
+            }
+            rect = chart;
+        }
+    }
+}
+
 void CPictureObjectExtractor::AttachFrameSeparators(CPictureHypothesis& hypothesis) const {
     for (const CSeparatorsBoxesBuilder::CBox& box : boxes) {
         if (box.rect != hypothesis.rect) {
@@ -1259,6 +1318,9 @@ void CPictureObjectExtractor::CorrectInColumn() {
     }
     for (CPictureHypothesis* hypothesis : hypotheses) {
         ExtendOverLines(*hypothesis, false);
+    }
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        GrowOverAxes(*hypothesis);
     }
     for (CPictureHypothesis* hypothesis : hypotheses) {
         AttachFrameSeparators(*hypothesis);

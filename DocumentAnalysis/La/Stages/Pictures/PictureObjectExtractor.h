@@ -155,6 +155,11 @@ public:
     void ExtendOverLines(CPictureHypothesis& hypothesis, bool penalise) const;
     // The separators of the boxes whose rectangle is the hypothesis's.
     void AttachFrameSeparators(CPictureHypothesis& hypothesis) const;
+    // Grows a hypothesis that lies within a chart's two axes (a vertical and a
+    // horizontal separator meeting at a corner) over the rectangle they span and
+    // over the short paragraphs along them: the scale's figures, the categories
+    // under the foot and a key set over the plot are the chart's, not body text.
+    void GrowOverAxes(CPictureHypothesis& hypothesis) const;
     // The document-model lines of the text printed inside the rectangle.
     void FindInnerLines(const CRectangularArea& rect, CLineArray& output) const;
     // The picture quality of a rectangle: its size rating times its line rating,

@@ -1,5 +1,8 @@
 #include "Stages/Pictures/TextLikeness.h"
 
+#include <algorithm>
+#include <typeinfo>
+#include "Core/Objects/SimpleImageObject.h"
 #include "Page/Interpretation/WordQualities.h"
 #include "OxObj/Rational.h"
 
@@ -37,7 +40,73 @@ CQualityTrapezoid<OxObj::rational> Trapezoid(int a, int b, int c, int d, int den
 CQuality Rising(int value, int low, int high) { return CQualityRange<int>(low, high).RisingQuality(value); }
 CQuality Falling(int value, int low, int high) { return CQualityRange<int>(low, high).FallingQuality(value); }
 
+// A solid mark is inked over at least this share (in 1/100) of its rectangle:
+// a disc fills 78 (a scanned one 60 or more), a square all of it, while a
+// letter's strokes leave its counters and sides white (a heavy sans "o" fills
+// about half).
+constexpr int solidMarkFillHundredths = 60;
+// A solid mark is about as high as it is wide: the strokes of "l", "I" and "-"
+// fill their rectangles too, but are several times as long as they are thick.
+constexpr int solidMarkAspectPercent = 160;
+// A solid mark is at least this many pixels across: smaller blots are specks,
+// dots and full stops, which the band tests already tell from letters.
+constexpr int solidMarkLeastPixels = 5;
+
+// The letter class of a word as text likeness counts it: a solid mark (a
+// chart's dot or square, a bullet) is no letter, whatever the classifier
+// made of its shape.
+CQuality LetterClassOf(const CImageObject& word) {
+    return IsSolidMark(word) ? CQuality(CQuality::Minimum) : GetTextQuality(word);
+}
+
+// A line whose ink is this share (in percent) of solid marks or less reads
+// as text (a bullet before a short item is about a quarter of it); from the
+// upper share on it is a row of a chart's marks that the line building
+// strung together, with at most a label among them.
+constexpr int textMarkSharePercent = 30;
+constexpr int marksMarkSharePercent = 60;
+
+// How little of the words' ink is solid marks: the maximum up to
+// textMarkSharePercent of it, falling to the minimum at marksMarkSharePercent.
+CQuality FewSolidMarks(const OxObj::CArray<CImageObject*>& words) {
+    long long marks = 0;
+    long long all = 0;
+    for (const CImageObject* word : words) {
+        all += word->GetArea();
+        marks += IsSolidMark(*word) ? word->GetArea() : 0;
+    }
+    if (all == 0) {
+        return CQuality::Maximum;
+    }
+    return Falling(static_cast<int>(100 * marks / all), textMarkSharePercent, marksMarkSharePercent);
+}
+
 } // namespace
+
+bool IsSolidMark(const CImageObject& word) {
+    // Only a simple object counts its ink; other word-like objects (supplied
+    // words, or one of the simple kinds that is no simple object) carry none.
+    // The page's simple objects are told by their exact type first, as the cast
+    // across the modules is slow.
+    if (word.Kind() != IOK_Simple && word.Kind() != IOK_NonRectangularSimple) {
+        return false;
+    }
+    const std::type_info& type = typeid(word);
+    const CSimpleImageObject* simple =
+            type == typeid(CSimpleImageObject) || type == typeid(CNonRectangularSimpleImageObject)
+                    ? static_cast<const CSimpleImageObject*>(&word)
+                    : dynamic_cast<const CSimpleImageObject*>(&word);
+    if (simple == nullptr) {
+        return false;
+    }
+    const long long w = word.Width();
+    const long long h = word.Height();
+    if (std::min(w, h) < solidMarkLeastPixels || 100 * std::max(w, h) > solidMarkAspectPercent * std::min(w, h)) {
+        return false;
+    }
+    const long long black = simple->Statistics().blackPixels;
+    return 100 * black >= solidMarkFillHundredths * w * h;
+}
 
 CQuality BandFilling(const OxObj::CArray<CImageObject*>& words, int band) {
     const int count = words.Size();
@@ -52,7 +121,7 @@ CQuality BandFilling(const OxObj::CArray<CImageObject*>& words, int band) {
 }
 
 bool IsGoodLetter(const CImageObject& word) {
-    return GetTextQuality(word) >= goodLetterClass && GetBit15Quality(word) < goodLetterMask;
+    return LetterClassOf(word) >= goodLetterClass && GetBit15Quality(word) < goodLetterMask;
 }
 
 CQuality WordIsolationQuality(const CImageObject& word, const OxObj::CArray<CImageObject*>& words, int allowance) {
@@ -97,7 +166,7 @@ CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight, LoneLe
     const CQualityTrapezoid<OxObj::rational> top = Trapezoid(-1, 0, 2, 3, 6);
     const CQualityTrapezoid<OxObj::rational> bottom = Trapezoid(-3, -2, 0, 1, 6);
     for (const CImageObject* word : words) {
-        const CQuality classQuality = GetTextQuality(*word);
+        const CQuality classQuality = LetterClassOf(*word);
         AddWeightedQuality(classes, classQuality, word->GetArea());
         if (classQuality >= goodLetterClass) {
             const CQuality fit = CQuality::Product(line.GetZoneQuality(word->Rect(), top, bottom),
@@ -111,6 +180,7 @@ CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight, LoneLe
     CQuality shape = CQuality::Product(Falling(h, 2 * H, 48 * H), Rising(h, -(3 * H / 4), 3 * H / 4));
     shape = CQuality::Product(shape, Rising(w, -2 * h, 4 * h));
     shape = CQuality::Product(shape, BandFilling(words, h));
+    shape = CQuality::Product(shape, FewSolidMarks(words));
     // A line's band is drawn around its letters, so a lone good letter always
     // sits well in it and is free of rivals: its fit says nothing, and the
     // line is as much text as its letters' classes say.
@@ -127,7 +197,7 @@ CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line) {
     const CQualityTrapezoid<OxObj::rational> bottom = Trapezoid(-2, -1, 3, 9, 6);
     OxObj::CArray<CWeightedQuality> fits;
     for (const CImageObject* word : words) {
-        if (GetTextQuality(*word) < goodLetterClass) {
+        if (LetterClassOf(*word) < goodLetterClass) {
             continue;
         }
         const CQuality fit = CQuality::Product(line.RateWordPosition(*word, top, bottom),
@@ -148,6 +218,7 @@ CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line) {
     if (line.Rect().Width() >= shortLineHeights * textHeight) {
         gapFactor = CQuality::Product(gapFactor, BandFilling(words, textHeight));
     }
+    gapFactor = CQuality::Product(gapFactor, FewSolidMarks(words));
     return CQuality::Product(gapFactor, CQuality::Combine(line.Quality(), 1, MeanOrZero(fits), 1));
 }
 

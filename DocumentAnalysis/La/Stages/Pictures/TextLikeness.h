@@ -22,7 +22,12 @@
 // The maximum without words.
 CQuality BandFilling(const OxObj::CArray<CImageObject*>& words, int band);
 
-// True for a word of class quality >= 512 and mask quality < 512.
+// Whether a word is a solid mark: a simple object about as high as wide, not
+// a speck, whose ink fills most of its rectangle (a chart's dot or square, a
+// bullet). Such a mark is no letter, whatever its class quality.
+bool IsSolidMark(const CImageObject& word);
+
+// True for a word that is no solid mark, of class quality >= 512 and mask quality < 512.
 bool IsGoodLetter(const CImageObject& word);
 
 // How free a word is of the words of its line that overlap it horizontally by more

@@ -368,8 +368,17 @@ bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame) {
     const auto beside = [&frame](const CDocItem& item) {
         const bool text = std::holds_alternative<CDocParagraph>(item) || std::holds_alternative<CDocTable>(item);
         const OxObj::CRect rect = CPageLayout::RectOf(item);
+        // A line beside the frame shares its rows whole; one that only touches
+        // its edge (a name under a signature, whose image's white reaches its
+        // top) shares less than half of its height and stands under it.
+        int slack = 0;
+        if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+            for (const CDocLine& line : paragraph->Lines) {
+                slack = slack == 0 ? line.Rect.Height() / 2 : std::min(slack, line.Rect.Height() / 2);
+            }
+        }
         return text && !IsFramed(item) && !rect.IsEmpty() &&
-               std::min(rect.bottom, frame.bottom) > std::max(rect.top, frame.top);
+               std::min(rect.bottom, frame.bottom) - std::max(rect.top, frame.top) > slack;
     };
     for (const CDocSection& section : page.Sections) {
         for (const CDocColumn& column : section.Columns) {
@@ -795,9 +804,13 @@ void CPageLayout::Place(CDocPage& page) {
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
                                                                         sectionTop, below, belowInk);
                     paragraph->SpaceBefore = std::max(0, top - above);
-                    // Only a paragraph that stands below them goes on below them.
+                    // Only a paragraph that stands below them goes on below them: its first line
+                    // may touch their foot by less than half its height (a name under a
+                    // signature whose image's white reaches its top), as beside them it would
+                    // share their rows whole.
+                    const int touch = paragraph->Lines.empty() ? 0 : paragraph->Lines.front().Rect.Height() / 2;
                     paragraph->SpaceBelowObjects =
-                            below > above && rect.top >= belowInk ? std::max(0, top - below) : -1;
+                            below > above && rect.top + touch >= belowInk ? std::max(0, top - below) : -1;
                     paragraph->BelowPictureOfSectionAbove = underEarlierPicture && paragraph->SpaceBelowObjects >= 0;
                     above = std::max(above, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     continue;
