@@ -18,6 +18,13 @@
 // share of the processor time, whatever its thread count: the busy/quiet
 // ratio then follows from the share of the cores the run is given.
 //
+// Beside the two sides, plain arithmetic on as many threads as the run has
+// cores, in the benchmark's own session, shows what the kernel gives a job
+// that keeps every core busy and waits for nothing: its busy/quiet ratio is
+// the least a run of one session can have on that machine (with a burner on
+// each core, each in a session of its own, it is about cores + 1, not 2).
+// Calvex's ratio over it is what the program itself loses under the load.
+//
 // Prints each side's times, its busy/quiet ratio, the ratio of the two sides'
 // ratios, the processor time (user + system of the whole process tree) quiet
 // and busy with the cores it kept busy on average, and the context switches.
@@ -220,6 +227,42 @@ CRun Timed(const std::vector<std::string>& arguments, const std::vector<fs::path
     return run;
 }
 
+// The same fixed amount of arithmetic on each of threads threads, in a child
+// process of the benchmark's session; ok when the child ends with 0.
+CRun TimedArithmetic(int threads) {
+    // About a second of one core's time a thread on a quiet machine.
+    constexpr unsigned long turnsPerThread = 1000000000UL;
+    CRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; i++) {
+            workers.emplace_back([] {
+                volatile unsigned long turns = 0;
+                while (turns < turnsPerThread) {
+                    turns = turns + 1;
+                }
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        _exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child <= 0 || wait4(child, &status, 0, &usage) != child) {
+        return run;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.voluntarySwitches = usage.ru_nvcsw;
+    run.involuntarySwitches = usage.ru_nivcsw;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
 struct CBusySide {
     std::string name;
     std::vector<CRun> quiet;
@@ -364,12 +407,18 @@ int main(int argc, char** argv) {
         std::printf("  %s (load average %s):\n", condition.title.c_str(), LoadAverage().c_str());
         CBusySide calvex{"Calvex silent run to DOCX", {}, {}};
         CBusySide peer{"ocrmypdf --force-ocr -j " + std::to_string(jobs), {}, {}};
+        CBusySide plain{"plain arithmetic on " + std::to_string(jobs) + " threads", {}, {}};
         for (int round = 0; round < rounds; round++) {
-            for (CBusySide* side : {&calvex, &peer}) {
+            for (CBusySide* side : {&calvex, &plain, &peer}) {
                 if (side == &peer && !hasPeer) {
                     continue;
                 }
-                const auto run = [&] { return side == &calvex ? runCalvex() : runPeer(jobs); };
+                const auto run = [&] {
+                    if (side == &plain) {
+                        return TimedArithmetic(static_cast<int>(jobs));
+                    }
+                    return side == &calvex ? runCalvex() : runPeer(jobs);
+                };
                 side->quiet.push_back(run());
                 std::this_thread::sleep_for(settle);
                 {
@@ -382,6 +431,12 @@ int main(int argc, char** argv) {
         }
         PrintSide(calvex);
         failures += AllOk(calvex.quiet) && AllOk(calvex.busy) ? 0 : 1;
+        PrintSide(plain);
+        if (AllOk(calvex.quiet) && AllOk(calvex.busy) && AllOk(plain.quiet) && AllOk(plain.busy)) {
+            std::printf("    ratio of the busy/quiet ratios, Calvex/plain arithmetic: %.2f (1 or less: the "
+                        "program loses no more than the kernel's share takes)\n",
+                        Ratio(calvex) / Ratio(plain));
+        }
         if (hasPeer) {
             PrintSide(peer);
             if (AllOk(calvex.quiet) && AllOk(calvex.busy) && AllOk(peer.quiet) && AllOk(peer.busy)) {
