@@ -202,16 +202,10 @@ struct CRun {
 
 double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
 
-// Runs the command to its end; ok when it exits with 0 and its outputs are there.
-CRun Timed(const std::vector<std::string>& arguments, const std::vector<fs::path>& outputs) {
+// Waits for the child started at start to end: its time and figures; ok
+// when it exits with 0.
+CRun Reaped(pid_t child, std::chrono::steady_clock::time_point start) {
     CRun run;
-    std::error_code ignored;
-    for (const fs::path& output : outputs) {
-        fs::remove(output, ignored);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    // What the programs say is not wanted here.
-    const pid_t child = Spawn(arguments);
     int status = 0;
     struct rusage usage {};
     if (child <= 0 || wait4(child, &status, 0, &usage) != child) {
@@ -222,7 +216,20 @@ CRun Timed(const std::vector<std::string>& arguments, const std::vector<fs::path
     run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     run.voluntarySwitches = usage.ru_nvcsw;
     run.involuntarySwitches = usage.ru_nivcsw;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// Runs the command to its end; ok when it exits with 0 and its outputs are there.
+CRun Timed(const std::vector<std::string>& arguments, const std::vector<fs::path>& outputs) {
+    std::error_code ignored;
+    for (const fs::path& output : outputs) {
+        fs::remove(output, ignored);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    // What the programs say is not wanted here.
+    CRun run = Reaped(Spawn(arguments), start);
+    run.ok = run.ok &&
              std::all_of(outputs.begin(), outputs.end(), [](const fs::path& output) { return fs::exists(output); });
     return run;
 }
@@ -232,7 +239,6 @@ CRun Timed(const std::vector<std::string>& arguments, const std::vector<fs::path
 CRun TimedArithmetic(int threads) {
     // About a second of one core's time a thread on a quiet machine.
     constexpr unsigned long turnsPerThread = 1000000000UL;
-    CRun run;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -250,17 +256,7 @@ CRun TimedArithmetic(int threads) {
         }
         _exit(0);
     }
-    int status = 0;
-    struct rusage usage {};
-    if (child <= 0 || wait4(child, &status, 0, &usage) != child) {
-        return run;
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    run.voluntarySwitches = usage.ru_nvcsw;
-    run.involuntarySwitches = usage.ru_nivcsw;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
+    return Reaped(child, start);
 }
 
 struct CBusySide {
