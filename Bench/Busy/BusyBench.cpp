@@ -25,8 +25,8 @@
 // each core, each in a session of its own, it is about cores + 1, not 2).
 // Calvex's ratio over it is what the program itself loses under the load.
 //
-// Prints each side's times, its busy/quiet ratio, the ratio of the two sides'
-// ratios, the processor time (user + system of the whole process tree) quiet
+// Prints each side's times, its busy/quiet ratio (of the median times), the
+// ratio of the two sides' ratios, the processor time (user + system of the whole process tree) quiet
 // and busy with the cores it kept busy on average, and the context switches.
 // Usage: BusyBench [rounds] (2 by default). The burners end with the
 // benchmark, however it ends.
@@ -278,7 +278,18 @@ bool AllOk(const std::vector<CRun>& runs) {
     return !runs.empty() && std::all_of(runs.begin(), runs.end(), [](const CRun& run) { return run.ok; });
 }
 
-double Ratio(const CBusySide& side) { return Mean(side.busy, &CRun::seconds) / Mean(side.quiet, &CRun::seconds); }
+// The middle time of the runs (the upper of the two middle ones): one run
+// slowed by the rest of the machine does not move it.
+double MedianSeconds(const std::vector<CRun>& runs) {
+    std::vector<double> seconds;
+    for (const CRun& run : runs) {
+        seconds.push_back(run.seconds);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return seconds.empty() ? 0 : seconds[seconds.size() / 2];
+}
+
+double Ratio(const CBusySide& side) { return MedianSeconds(side.busy) / MedianSeconds(side.quiet); }
 
 std::string Times(const std::vector<CRun>& runs) {
     std::string text;
@@ -298,8 +309,8 @@ void PrintSide(const CBusySide& side) {
     }
     const double quietCpu = Mean(side.quiet, &CRun::cpuSeconds);
     const double busyCpu = Mean(side.busy, &CRun::cpuSeconds);
-    std::printf("      quiet %s, busy %s: busy/quiet %.2f\n", Times(side.quiet).c_str(), Times(side.busy).c_str(),
-                Ratio(side));
+    std::printf("      quiet %s, busy %s: busy/quiet of the medians %.2f\n", Times(side.quiet).c_str(),
+                Times(side.busy).c_str(), Ratio(side));
     std::printf("      CPU time quiet %.2f s (%.2f cores on average), busy %.2f s (%.2f cores)\n", quietCpu,
                 quietCpu / Mean(side.quiet, &CRun::seconds), busyCpu, busyCpu / Mean(side.busy, &CRun::seconds));
     std::printf("      context switches voluntary/involuntary: quiet %.0f/%.0f, busy %.0f/%.0f\n",
