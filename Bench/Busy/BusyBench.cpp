@@ -26,8 +26,9 @@
 // Calvex's ratio over it is what the program itself loses under the load.
 //
 // Prints each side's times, its busy/quiet ratio (of the median times), the
-// ratio of the two sides' ratios, the processor time (user + system of the whole process tree) quiet
-// and busy with the cores it kept busy on average, and the context switches.
+// ratio of the two sides' ratios, the processor time (user + system of the
+// whole process tree) quiet and busy with the cores it kept busy on average,
+// and the context switches.
 // Usage: BusyBench [rounds] (2 by default). The burners end with the
 // benchmark, however it ends.
 #include <errno.h>
