@@ -18,9 +18,17 @@
 // share of the processor time, whatever its thread count: the busy/quiet
 // ratio then follows from the share of the cores the run is given.
 //
-// Prints each side's times, its busy/quiet ratio, the ratio of the two sides'
-// ratios, the processor time (user + system of the whole process tree) quiet
-// and busy with the cores it kept busy on average, and the context switches.
+// Beside the two sides, plain arithmetic on as many threads as the run has
+// cores, in the benchmark's own session, shows what the kernel gives a job
+// that keeps every core busy and waits for nothing: its busy/quiet ratio is
+// the least a run of one session can have on that machine (with a burner on
+// each core, each in a session of its own, it is about cores + 1, not 2).
+// Calvex's ratio over it is what the program itself loses under the load.
+//
+// Prints each side's times, its busy/quiet ratio (of the median times), the
+// ratio of the two sides' ratios, the processor time (user + system of the
+// whole process tree) quiet and busy with the cores it kept busy on average,
+// and the context switches.
 // Usage: BusyBench [rounds] (2 by default). The burners end with the
 // benchmark, however it ends.
 #include <errno.h>
@@ -195,16 +203,10 @@ struct CRun {
 
 double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
 
-// Runs the command to its end; ok when it exits with 0 and its outputs are there.
-CRun Timed(const std::vector<std::string>& arguments, const std::vector<fs::path>& outputs) {
+// Waits for the child started at start to end: its time and figures; ok
+// when it exits with 0.
+CRun Reaped(pid_t child, std::chrono::steady_clock::time_point start) {
     CRun run;
-    std::error_code ignored;
-    for (const fs::path& output : outputs) {
-        fs::remove(output, ignored);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    // What the programs say is not wanted here.
-    const pid_t child = Spawn(arguments);
     int status = 0;
     struct rusage usage {};
     if (child <= 0 || wait4(child, &status, 0, &usage) != child) {
@@ -215,9 +217,47 @@ CRun Timed(const std::vector<std::string>& arguments, const std::vector<fs::path
     run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     run.voluntarySwitches = usage.ru_nvcsw;
     run.involuntarySwitches = usage.ru_nivcsw;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// Runs the command to its end; ok when it exits with 0 and its outputs are there.
+CRun Timed(const std::vector<std::string>& arguments, const std::vector<fs::path>& outputs) {
+    std::error_code ignored;
+    for (const fs::path& output : outputs) {
+        fs::remove(output, ignored);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    // What the programs say is not wanted here.
+    CRun run = Reaped(Spawn(arguments), start);
+    run.ok = run.ok &&
              std::all_of(outputs.begin(), outputs.end(), [](const fs::path& output) { return fs::exists(output); });
     return run;
+}
+
+// The same fixed amount of arithmetic on each of threads threads, in a child
+// process of the benchmark's session; ok when the child ends with 0.
+CRun TimedArithmetic(int threads) {
+    // About a second of one core's time a thread on a quiet machine.
+    constexpr unsigned long turnsPerThread = 1000000000UL;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; i++) {
+            workers.emplace_back([] {
+                volatile unsigned long turns = 0;
+                while (turns < turnsPerThread) {
+                    turns = turns + 1;
+                }
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        _exit(0);
+    }
+    return Reaped(child, start);
 }
 
 struct CBusySide {
@@ -239,7 +279,18 @@ bool AllOk(const std::vector<CRun>& runs) {
     return !runs.empty() && std::all_of(runs.begin(), runs.end(), [](const CRun& run) { return run.ok; });
 }
 
-double Ratio(const CBusySide& side) { return Mean(side.busy, &CRun::seconds) / Mean(side.quiet, &CRun::seconds); }
+// The middle time of the runs (the upper of the two middle ones): one run
+// slowed by the rest of the machine does not move it.
+double MedianSeconds(const std::vector<CRun>& runs) {
+    std::vector<double> seconds;
+    for (const CRun& run : runs) {
+        seconds.push_back(run.seconds);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return seconds.empty() ? 0 : seconds[seconds.size() / 2];
+}
+
+double Ratio(const CBusySide& side) { return MedianSeconds(side.busy) / MedianSeconds(side.quiet); }
 
 std::string Times(const std::vector<CRun>& runs) {
     std::string text;
@@ -259,8 +310,8 @@ void PrintSide(const CBusySide& side) {
     }
     const double quietCpu = Mean(side.quiet, &CRun::cpuSeconds);
     const double busyCpu = Mean(side.busy, &CRun::cpuSeconds);
-    std::printf("      quiet %s, busy %s: busy/quiet %.2f\n", Times(side.quiet).c_str(), Times(side.busy).c_str(),
-                Ratio(side));
+    std::printf("      quiet %s, busy %s: busy/quiet of the medians %.2f\n", Times(side.quiet).c_str(),
+                Times(side.busy).c_str(), Ratio(side));
     std::printf("      CPU time quiet %.2f s (%.2f cores on average), busy %.2f s (%.2f cores)\n", quietCpu,
                 quietCpu / Mean(side.quiet, &CRun::seconds), busyCpu, busyCpu / Mean(side.busy, &CRun::seconds));
     std::printf("      context switches voluntary/involuntary: quiet %.0f/%.0f, busy %.0f/%.0f\n",
@@ -364,12 +415,18 @@ int main(int argc, char** argv) {
         std::printf("  %s (load average %s):\n", condition.title.c_str(), LoadAverage().c_str());
         CBusySide calvex{"Calvex silent run to DOCX", {}, {}};
         CBusySide peer{"ocrmypdf --force-ocr -j " + std::to_string(jobs), {}, {}};
+        CBusySide plain{"plain arithmetic on " + std::to_string(jobs) + " threads", {}, {}};
         for (int round = 0; round < rounds; round++) {
-            for (CBusySide* side : {&calvex, &peer}) {
+            for (CBusySide* side : {&calvex, &plain, &peer}) {
                 if (side == &peer && !hasPeer) {
                     continue;
                 }
-                const auto run = [&] { return side == &calvex ? runCalvex() : runPeer(jobs); };
+                const auto run = [&] {
+                    if (side == &plain) {
+                        return TimedArithmetic(static_cast<int>(jobs));
+                    }
+                    return side == &calvex ? runCalvex() : runPeer(jobs);
+                };
                 side->quiet.push_back(run());
                 std::this_thread::sleep_for(settle);
                 {
@@ -382,6 +439,12 @@ int main(int argc, char** argv) {
         }
         PrintSide(calvex);
         failures += AllOk(calvex.quiet) && AllOk(calvex.busy) ? 0 : 1;
+        PrintSide(plain);
+        if (AllOk(calvex.quiet) && AllOk(calvex.busy) && AllOk(plain.quiet) && AllOk(plain.busy)) {
+            std::printf("    ratio of the busy/quiet ratios, Calvex/plain arithmetic: %.2f (1 or less: the "
+                        "program loses no more than the kernel's share takes)\n",
+                        Ratio(calvex) / Ratio(plain));
+        }
         if (hasPeer) {
             PrintSide(peer);
             if (AllOk(calvex.quiet) && AllOk(calvex.busy) && AllOk(peer.quiet) && AllOk(peer.busy)) {
