@@ -47,6 +47,11 @@ TEST_F(ValueTypeTest, Rational_ConstructionReduces) {
             {-8, -12, 2, 3},
             {std::int64_t(1) << 40, std::int64_t(1) << 39, 2, 1},
             {INT32_MIN, 1, INT32_MIN, 1},
+            // A large odd common factor with powers of two on one side, and
+            // neighbours that share nothing.
+            {std::int64_t(999983) * 196608, std::int64_t(999983) * 10, 98304, 5},
+            {-std::int64_t(999983) * 7 * 1024, std::int64_t(999983) * 7 * 3, -1024, 3},
+            {2147483647, 2147483646, 2147483647, 2147483646},
     };
     for (const Case& c : cases) {
         rational value(c.numerator, c.denominator);

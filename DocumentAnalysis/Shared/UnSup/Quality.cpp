@@ -311,9 +311,12 @@ void CQualityTrapezoid<OxObj::rational>::Scale(const OxObj::rational& p, const O
         return;
     }
     // Dividing by q is multiplying by its inverse, whose denominator is positive.
+    // A product comes out reduced, so dividing it by 1 would give it back as
+    // it is: a scale by a whole factor (a line's height) makes one product.
+    const bool byOne = q.numerator == 1 && q.denominator == 1;
     const OxObj::rational inverse(q.denominator, q.numerator);
     for (OxObj::rational* point : {&a, &b, &c, &d}) {
-        *point = RationalProduct(RationalProduct(*point, p), inverse);
+        *point = byOne ? RationalProduct(*point, p) : RationalProduct(RationalProduct(*point, p), inverse);
     }
 }
 

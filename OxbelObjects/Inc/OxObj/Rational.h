@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numeric>
 
 namespace OxObj {
 
@@ -59,13 +60,10 @@ private:
             n = -n;
             d = -d;
         }
-        std::int64_t a = n < 0 ? -n : n;
-        std::int64_t b = d;
-        while (b != 0) {
-            std::int64_t rest = a % b;
-            a = b;
-            b = rest;
-        }
+        // The greatest common divisor by halving (no division per step); of 0
+        // and d it is d, so that 0 comes out as 0/1.
+        const std::int64_t a = static_cast<std::int64_t>(
+                std::gcd(static_cast<std::uint64_t>(n < 0 ? -n : n), static_cast<std::uint64_t>(d)));
         if (a > 1) {
             n /= a;
             d /= a;

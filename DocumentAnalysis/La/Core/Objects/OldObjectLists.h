@@ -36,7 +36,7 @@ int TotalWidthOfClass(const CImageObjectList& list, std::uint32_t mask);
 int TotalHeightOfClass(const CImageObjectList& list, std::uint32_t mask);
 
 namespace LA7 {
-// Stable insertion sort by top, then left: equal objects keep their order.
+// Stable sort by top, then left: equal objects keep their order.
 void SortObjectsByTopLeft(CImageObjectList& list);
 } // namespace LA7
 
@@ -47,29 +47,29 @@ void SortObjectList(CImageObjectList& list, TOldObjectComparator compare);
 
 namespace OldObjectListsDetail {
 
-// The stable insertion sort by top, then left of any list whose nodes are T; rectOf
-// gives a node's rectangle. Walks from the last node to the first and moves each node
-// behind the last following node it sorts after.
+// The stable sort by top, then left of any list whose nodes are T; rectOf gives
+// a node's rectangle. Equal nodes keep their order. The node pointers are
+// merge-sorted in a buffer and the nodes appended back in that order, so that
+// a long list in no order (a page's components) costs n log n, not n squared;
+// a list already in order is left as it stands.
 template <class T, class TRectOf>
 void SortNodesByTopLeft(OxObj::CListBase& list, TRectOf rectOf) {
-    const auto sortsAfter = [&](const T* n, const T* m) {
+    const auto before = [&](const T* n, const T* m) {
         const CRectangularArea& a = rectOf(n);
         const CRectangularArea& b = rectOf(m);
-        return a.top > b.top || (a.top == b.top && a.left > b.left);
+        return a.top < b.top || (a.top == b.top && a.left < b.left);
     };
-    T* node = static_cast<T*>(list.Last());
-    while (node != nullptr) {
-        T* previous = static_cast<T*>(node->OxObj::CListNodeBase::Prev());
-        T* lastPassed = nullptr;
-        for (T* m = static_cast<T*>(node->OxObj::CListNodeBase::Next()); m != nullptr && sortsAfter(node, m);
-             m = static_cast<T*>(m->OxObj::CListNodeBase::Next())) {
-            lastPassed = m;
-        }
-        if (lastPassed != nullptr) {
-            node->OxObj::CListNodeBase::Detach();
-            list.InsertAfter(lastPassed, node);
-        }
-        node = previous;
+    std::vector<T*> nodes;
+    for (OxObj::CListNodeBase* node = list.First(); node != nullptr; node = node->Next()) {
+        nodes.push_back(static_cast<T*>(node));
+    }
+    if (std::is_sorted(nodes.begin(), nodes.end(), before)) {
+        return;
+    }
+    std::stable_sort(nodes.begin(), nodes.end(), before);
+    for (T* node : nodes) {
+        node->OxObj::CListNodeBase::Detach();
+        list.AddLast(node);
     }
 }
 

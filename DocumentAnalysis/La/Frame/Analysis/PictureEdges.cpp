@@ -101,6 +101,9 @@ std::int64_t RectArea(const OxObj::CRect& rect) { return static_cast<std::int64_
 // (each way) of a set entry of near.
 void SetNear(std::vector<unsigned char>& mask, const std::vector<unsigned char>& near, int columns, int rows,
              int distance) {
+    if (near.empty()) {
+        return;
+    }
     // Along the rows, then along the columns, by a running count of the set entries in the window.
     std::vector<unsigned char> across(near.size(), 0);
     for (int y = 0; y < rows; y++) {
@@ -116,15 +119,32 @@ void SetNear(std::vector<unsigned char>& mask, const std::vector<unsigned char>&
             out[x] = count > 0 ? 1 : 0;
         }
     }
-    for (int x = 0; x < columns; x++) {
-        int count = 0;
-        for (int y = 0; y < std::min(rows, distance); y++) {
-            count += across[static_cast<size_t>(y) * columns + x];
+    // The running counts of every column at once, row after row, so that the
+    // pass reads the rows in the order they lie in memory.
+    std::vector<int> counts(static_cast<size_t>(columns), 0);
+    const auto row = [&](int y) { return &across[static_cast<size_t>(y) * columns]; };
+    for (int y = 0; y < std::min(rows, distance); y++) {
+        const unsigned char* in = row(y);
+        for (int x = 0; x < columns; x++) {
+            counts[x] += in[x];
         }
-        for (int y = 0; y < rows; y++) {
-            count += y + distance < rows ? across[static_cast<size_t>(y + distance) * columns + x] : 0;
-            count -= y - distance - 1 >= 0 ? across[static_cast<size_t>(y - distance - 1) * columns + x] : 0;
-            mask[static_cast<size_t>(y) * columns + x] |= count > 0 ? 1 : 0;
+    }
+    for (int y = 0; y < rows; y++) {
+        if (y + distance < rows) {
+            const unsigned char* entering = row(y + distance);
+            for (int x = 0; x < columns; x++) {
+                counts[x] += entering[x];
+            }
+        }
+        if (y - distance - 1 >= 0) {
+            const unsigned char* leaving = row(y - distance - 1);
+            for (int x = 0; x < columns; x++) {
+                counts[x] -= leaving[x];
+            }
+        }
+        unsigned char* out = &mask[static_cast<size_t>(y) * columns];
+        for (int x = 0; x < columns; x++) {
+            out[x] |= counts[x] > 0 ? 1 : 0;
         }
     }
 }
@@ -207,12 +227,23 @@ std::vector<unsigned char> CPictureEdges::PaperLimits(const std::vector<unsigned
     const int distance = reach / paperCell;
     const std::vector<unsigned char> paper = LightestAlong(
             LightestAlong(medians, cellColumns, cellRows, distance, true), cellColumns, cellRows, distance, false);
+    // Every row of a cell row has the same limits: one row of them is worked
+    // out per cell row and copied to the others.
     std::vector<unsigned char> limits(lightness.size());
-    for (int y = 0; y < rows; y++) {
+    if (limits.empty()) {
+        return limits;
+    }
+    for (int cellY = 0; cellY < cellRows; cellY++) {
+        const int first = cellY * paperCell;
+        const int last = std::min(rows, first + paperCell);
+        unsigned char* out = &limits[static_cast<size_t>(first) * columns];
+        const unsigned char* cells = &paper[static_cast<size_t>(cellY) * cellColumns];
         for (int x = 0; x < columns; x++) {
-            const int around = paper[static_cast<size_t>(y / paperCell) * cellColumns + x / paperCell];
-            limits[static_cast<size_t>(y) * columns + x] =
-                    static_cast<unsigned char>(std::max(0, std::min(paperLightness, around - paperGrain)));
+            out[x] = static_cast<unsigned char>(
+                    std::max(0, std::min(paperLightness, cells[x / paperCell] - paperGrain)));
+        }
+        for (int y = first + 1; y < last; y++) {
+            std::copy(out, out + columns, &limits[static_cast<size_t>(y) * columns]);
         }
     }
     return limits;

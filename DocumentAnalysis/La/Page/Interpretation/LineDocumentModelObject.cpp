@@ -356,6 +356,12 @@ CQuality CLineDocumentModelObject::RateWord(const CImageObject* word, const CLin
 CQuality CLineDocumentModelObject::RateWordPosition(const CImageObject& word,
                                                     const CQualityTrapezoid<OxObj::rational>& unitTop,
                                                     const CQualityTrapezoid<OxObj::rational>& unitBottom) const {
+    return WordPositionBand(unitTop, unitBottom).Rate(word);
+}
+
+CLineDocumentModelObject::CWordPositionBand
+CLineDocumentModelObject::WordPositionBand(const CQualityTrapezoid<OxObj::rational>& unitTop,
+                                           const CQualityTrapezoid<OxObj::rational>& unitBottom) const {
     const OxObj::rational h(BandHeight());
     const OxObj::rational one(1);
     CQualityTrapezoid<OxObj::rational> top = unitTop;
@@ -364,13 +370,16 @@ CQuality CLineDocumentModelObject::RateWordPosition(const CImageObject& word,
     bottom.Scale(h, one);
     const OxObj::rational upper(upperBound);
     const OxObj::rational lower(lowerBound);
-    const CQualityTrapezoid<OxObj::rational> topAtBound(RationalSum(top.A(), upper), RationalSum(top.B(), upper),
-                                                        RationalSum(top.C(), upper), RationalSum(top.D(), upper));
-    const CQualityTrapezoid<OxObj::rational> bottomAtBound(
-            RationalSum(bottom.A(), lower), RationalSum(bottom.B(), lower), RationalSum(bottom.C(), lower),
-            RationalSum(bottom.D(), lower));
-    return CQuality::Product(bottomAtBound.GetQuality(OxObj::rational(word.bottom)),
-                             topAtBound.GetQuality(OxObj::rational(word.top)));
+    return CWordPositionBand{
+            CQualityTrapezoid<OxObj::rational>(RationalSum(top.A(), upper), RationalSum(top.B(), upper),
+                                               RationalSum(top.C(), upper), RationalSum(top.D(), upper)),
+            CQualityTrapezoid<OxObj::rational>(RationalSum(bottom.A(), lower), RationalSum(bottom.B(), lower),
+                                               RationalSum(bottom.C(), lower), RationalSum(bottom.D(), lower))};
+}
+
+CQuality CLineDocumentModelObject::CWordPositionBand::Rate(const CImageObject& word) const {
+    return CQuality::Product(bottom.GetQuality(OxObj::rational(word.bottom)),
+                             top.GetQuality(OxObj::rational(word.top)));
 }
 
 int CLineDocumentModelObject::GetLineSpan(const CLineDocumentModelObject* first,

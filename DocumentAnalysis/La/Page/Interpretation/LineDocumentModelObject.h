@@ -97,6 +97,16 @@ public:
     CQuality RateWordPosition(const CImageObject& word, const CQualityTrapezoid<OxObj::rational>& unitTop,
                               const CQualityTrapezoid<OxObj::rational>& unitBottom) const;
 
+    // The trapezoids of RateWordPosition scaled and shifted for this line once,
+    // for rating the many words of the line: Rate(word) is RateWordPosition.
+    struct CWordPositionBand {
+        CQualityTrapezoid<OxObj::rational> top;
+        CQualityTrapezoid<OxObj::rational> bottom;
+        CQuality Rate(const CImageObject& word) const;
+    };
+    CWordPositionBand WordPositionBand(const CQualityTrapezoid<OxObj::rational>& unitTop,
+                                       const CQualityTrapezoid<OxObj::rational>& unitBottom) const;
+
     // Top-to-bottom order of lines.
     static bool CompareByLowerBound(const CLineDocumentModelObject* a, const CLineDocumentModelObject* b) {
         return a->lowerBound < b->lowerBound;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "Export/RoundingDivisions.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
@@ -393,6 +394,8 @@ bool CTextColumnDocumentModelObject::IsTextLine(const CLineDocumentModelObject& 
                                                      OxObj::rational(2));
     const CQualityTrapezoid<OxObj::rational> unitBottom(OxObj::rational(-2), OxObj::rational(-3, 2),
                                                         OxObj::rational(1, 2), OxObj::rational(1));
+    // Placed on the line at its first letter, once for all of them.
+    std::optional<CLineDocumentModelObject::CWordPositionBand> band;
     for (const CImageObject* word : line.Words()) {
         const int area = word->Area();
         if (GetBit15Quality(*word) > half) {
@@ -406,7 +409,10 @@ bool CTextColumnDocumentModelObject::IsTextLine(const CLineDocumentModelObject& 
         }
         textArea += area;
         AddWeightedQuality(textPairs, GetTextQuality(*word), area);
-        AddWeightedQuality(positionPairs, line.RateWordPosition(*word, unitTop, unitBottom), area);
+        if (!band) {
+            band = line.WordPositionBand(unitTop, unitBottom);
+        }
+        AddWeightedQuality(positionPairs, band->Rate(*word), area);
         letters.Add(word);
     }
     if (textPairs.IsEmpty() || nonTextArea >= textArea / 5) {

@@ -245,9 +245,10 @@ long long TextLikenessOfRun(const CLineDocumentModelObject& line, const std::vec
     const CQualityTrapezoid<OxObj::rational> bottom(OxObj::rational(-2, 6), OxObj::rational(-1, 6),
                                                     OxObj::rational(3, 6), OxObj::rational(9, 6));
     const int band = std::max(line.BandHeight(), 1);
+    const CLineDocumentModelObject::CWordPositionBand position = line.WordPositionBand(top, bottom);
     long long likeness = 0;
     for (std::size_t i = begin; i < end; i++) {
-        likeness += line.RateWordPosition(*words[i], top, bottom);
+        likeness += position.Rate(*words[i]);
         if (i > begin && words[i]->left - words[i - 1]->right > wordSpacingBands * band) {
             likeness -= CQuality::Maximum;
         }

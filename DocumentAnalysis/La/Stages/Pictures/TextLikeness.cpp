@@ -1,7 +1,9 @@
 #include "Stages/Pictures/TextLikeness.h"
 
 #include <algorithm>
+#include <optional>
 #include <typeinfo>
+
 #include "Core/Objects/SimpleImageObject.h"
 #include "Page/Interpretation/WordQualities.h"
 #include "OxObj/Rational.h"
@@ -195,13 +197,18 @@ CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line) {
     const OxObj::CArray<CImageObject*>& words = line.Words();
     const CQualityTrapezoid<OxObj::rational> top = Trapezoid(-9, -3, 1, 2, 6);
     const CQualityTrapezoid<OxObj::rational> bottom = Trapezoid(-2, -1, 3, 9, 6);
+    // Placed on the line at its first telling word, once for all of them.
+    std::optional<CLineDocumentModelObject::CWordPositionBand> position;
     OxObj::CArray<CWeightedQuality> fits;
     for (const CImageObject* word : words) {
         if (LetterClassOf(*word) < goodLetterClass) {
             continue;
         }
-        const CQuality fit = CQuality::Product(line.RateWordPosition(*word, top, bottom),
-                                               WordIsolationQuality(*word, words, textHeight / 6));
+        if (!position) {
+            position = line.WordPositionBand(top, bottom);
+        }
+        const CQuality fit =
+                CQuality::Product(position->Rate(*word), WordIsolationQuality(*word, words, textHeight / 6));
         AddWeightedQuality(fits, fit, word->GetArea());
     }
     const int gap = line.WordGap();

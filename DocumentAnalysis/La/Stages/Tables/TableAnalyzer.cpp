@@ -1,6 +1,7 @@
 #include "Stages/Tables/TableAnalyzer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "Host/BinaryAttributes.h"
@@ -140,6 +141,23 @@ void JoinTurnedLetterLines(int resolution, CImageObjectList& lines) {
     }
     OxObj::CArray<CDownwardLine> downward;
     findDownwardLines(all, resolution, downward);
+    // The horizontal lines in list order, their rectangles and shades side by
+    // side: every downward line is tested against all of them, and the walk
+    // over the list's nodes would fetch each node again. A joined line is
+    // vertical and a stacked line is taken out once joined, so the joins
+    // below never add a line to this walk.
+    struct CAcross {
+        CRectangularArea rect;
+        CImageObject* line;
+        bool inverted;
+    };
+    std::vector<CAcross> across;
+    across.reserve(static_cast<size_t>(all.Size()));
+    for (CImageObject* line : all) {
+        if (!line->IsVertical()) {
+            across.push_back({line->Rect(), line, (line->Flags() & lightOnDarkLine) != 0});
+        }
+    }
     for (const CDownwardLine& turned : downward) {
         if (turned.rect.Height() < 2 * turned.rect.Width()) {
             continue;
@@ -148,17 +166,16 @@ void JoinTurnedLetterLines(int resolution, CImageObjectList& lines) {
         around.Inflate(1, 1);
         OxObj::CArray<CImageObject*> stacked;
         bool crossed = false;
-        for (CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
-            if (line->IsVertical() || ((line->Flags() & lightOnDarkLine) != 0) != turned.inverted ||
-                !line->Rect().Intersects(turned.rect)) {
+        for (CAcross& entry : across) {
+            if (entry.line == nullptr || entry.inverted != turned.inverted || !entry.rect.Intersects(turned.rect)) {
                 continue;
             }
-            if (dynamic_cast<CLineImageObject*>(line) == nullptr) {
+            if (dynamic_cast<CLineImageObject*>(entry.line) == nullptr) {
                 crossed = true;
                 continue;
             }
-            if (around.ContainsWithTolerance(line->Rect(), 0, 0)) {
-                stacked.Add(line);
+            if (around.ContainsWithTolerance(entry.rect, 0, 0)) {
+                stacked.Add(entry.line);
             } else {
                 crossed = true;
             }
@@ -177,6 +194,11 @@ void JoinTurnedLetterLines(int resolution, CImageObjectList& lines) {
                 joined->Words.Add(word);
             }
             rect.Union(rect, line->Rect());
+            for (CAcross& entry : across) {
+                if (entry.line == line) {
+                    entry.line = nullptr;
+                }
+            }
             line->Detach();
             delete line;
         }

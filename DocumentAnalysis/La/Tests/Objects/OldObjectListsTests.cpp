@@ -69,6 +69,37 @@ TEST(OldObjectLists, SortByTopLeftIsStable) {
     EXPECT_EQ(ClassWordsOf(list), (std::vector<std::uint32_t>{4, 2, 1, 3, 5}));
 }
 
+TEST(OldObjectLists, SortByTopLeftKeepsTheOrderOfEqualObjectsInALongList) {
+    // A page's worth of objects in no order, four to a place: each object's
+    // class word is its place in the list, so equal objects must come out in
+    // rising class words and the places in rising top, then left.
+    CImageObjectList list;
+    const int count = 1200;
+    for (int i = 0; i < count; i++) {
+        const int place = (i * 7919) % (count / 4);
+        const int top = place / 10 * 3;
+        const int left = place % 10 * 5;
+        list.AddLast(Old(CRectangularArea(left, top, left + 4, top + 2), static_cast<std::uint32_t>(i)));
+    }
+    LA7::SortObjectsByTopLeft(list);
+    const std::vector<std::uint32_t> words = ClassWordsOf(list);
+    ASSERT_EQ(words.size(), static_cast<size_t>(count));
+    const CImageObject* previous = nullptr;
+    int index = 0;
+    for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (previous != nullptr) {
+            const CRectangularArea& a = previous->Rect();
+            const CRectangularArea& b = object->Rect();
+            ASSERT_TRUE(a.top < b.top || (a.top == b.top && a.left <= b.left)) << "at " << index;
+            if (a.top == b.top && a.left == b.left) {
+                ASSERT_LT(words[index - 1], words[index]) << "equal objects swapped at " << index;
+            }
+        }
+        previous = object;
+        index++;
+    }
+}
+
 TEST(OldObjectLists, SortObjectListOrdersShortAndLongListsAndParts) {
     for (int count : {3, 300}) {
         SCOPED_TRACE(count);
