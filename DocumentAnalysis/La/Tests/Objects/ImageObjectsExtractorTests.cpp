@@ -27,6 +27,15 @@ CSyntheticPage TwoLines() {
 
 int Count(const CImageObjectList& list) { return list.NumberOfChildren(); }
 
+// The rectangles of the list's objects in order.
+std::vector<CRectangularArea> RectsOf(const CImageObjectList& list) {
+    std::vector<CRectangularArea> rects;
+    for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        rects.push_back(object->Rect());
+    }
+    return rects;
+}
+
 int Count(const CConnectedComponentList& list) {
     int count = 0;
     for (const CConnectedComponentList::CNode* node = list.First(); node != nullptr; node = node->next) {
@@ -121,13 +130,6 @@ TEST_F(ImageObjectsExtractorTest, AConnectedStageMarksItsListAndObjectsOnItsSepa
 // rule, inside its margin, is noise.
 TEST_F(ImageObjectsExtractorTest, TextCloseToARuleStaysTextAndSpecksOnItAreNoise) {
     CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &WideComponentsAreSeparators);
-    const auto rectsOf = [](const CImageObjectList& list) {
-        std::vector<CRectangularArea> rects;
-        for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
-            rects.push_back(object->Rect());
-        }
-        return rects;
-    };
     CSyntheticPage text(600, 200);
     text.TextLine(20, 60, 580, 30);
     CExtractedImageObjects alone;
@@ -144,8 +146,8 @@ TEST_F(ImageObjectsExtractorTest, TextCloseToARuleStaysTextAndSpecksOnItAreNoise
     extractor.ExtractBlackSeparators = true;
     extractor.Extract(BodyOfPage(page), 300, *target);
     ASSERT_EQ(Count(target->BlackSeparators()), 1);
-    EXPECT_EQ(rectsOf(target->Objects()), rectsOf(alone.Objects()));
-    const std::vector<CRectangularArea> noise = rectsOf(target->Noise());
+    EXPECT_EQ(RectsOf(target->Objects()), RectsOf(alone.Objects()));
+    const std::vector<CRectangularArea> noise = RectsOf(target->Noise());
     EXPECT_NE(std::find(noise.begin(), noise.end(), CRectangularArea(300, 97, 330, 100)), noise.end());
 }
 
@@ -154,13 +156,6 @@ TEST_F(ImageObjectsExtractorTest, TextCloseToARuleStaysTextAndSpecksOnItAreNoise
 // more, while its middle rows run clear of them: its words stay text.
 TEST_F(ImageObjectsExtractorTest, TypeTightlyBetweenTwoRulesStaysText) {
     CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &WideComponentsAreSeparators);
-    const auto rectsOf = [](const CImageObjectList& list) {
-        std::vector<CRectangularArea> rects;
-        for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
-            rects.push_back(object->Rect());
-        }
-        return rects;
-    };
     // Letters 16 pixels tall in rows [60, 76); the rules lie one row off them.
     CSyntheticPage text(600, 200);
     BoxWord(text, 40, 60, 6, 12, 16, 3, 4);
@@ -169,7 +164,7 @@ TEST_F(ImageObjectsExtractorTest, TypeTightlyBetweenTwoRulesStaysText) {
     CImageObjectsExtractor textOnly(view.Get());
     textOnly.ExtractObjects = true;
     textOnly.Extract(BodyOfPage(text), 300, alone);
-    const std::vector<CRectangularArea> words = rectsOf(alone.Objects());
+    const std::vector<CRectangularArea> words = RectsOf(alone.Objects());
     ASSERT_FALSE(words.empty());
     CSyntheticPage page = text;
     page.FillRect(20, 55, 580, 59);
@@ -179,7 +174,7 @@ TEST_F(ImageObjectsExtractorTest, TypeTightlyBetweenTwoRulesStaysText) {
     extractor.ExtractBlackSeparators = true;
     extractor.Extract(BodyOfPage(page), 300, *target);
     ASSERT_EQ(Count(target->BlackSeparators()), 2);
-    EXPECT_EQ(rectsOf(target->Objects()), words);
+    EXPECT_EQ(RectsOf(target->Objects()), words);
 }
 
 TEST_F(ImageObjectsExtractorTest, DottedSeparatorsAloneExtractComponentsButBuildNoObjects) {
