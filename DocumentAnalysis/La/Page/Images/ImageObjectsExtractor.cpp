@@ -82,17 +82,34 @@ void MoveMeeting(CImageObjectList& list, const Rgn::CRegion& region, CImageObjec
     MoveMeetingWhere(list, region, target, [](const CImageObject&) { return true; });
 }
 
+// The rows of the rectangle that lie clear of the region across its whole width.
+int RowsClearOf(const Rgn::CRegion& region, const CRectangularArea& rect) {
+    int clear = 0;
+    for (int y = rect.top; y < rect.bottom; y++) {
+        if (!region.IntersectsRect(CRectangularArea(rect.left, y, rect.right, y + 1).ToRect())) {
+            clear++;
+        }
+    }
+    return clear;
+}
+
 // Moves the objects of the list that meet a rule's zone to the target list, except
 // a text-sized object (at most the given height) with less than half of its
-// rectangle in the zone: a word whose letters touch a rule, or come closer to it than
-// the margin, reaches well out of the zone and stays text, while what is left of a
-// rule (its stubs and specks along it) lies inside the zone, and a large object
-// standing on a rule (a chart's bar on its axis) goes as before.
+// rectangle in the zone, or with a third of its rows clear of the zone across its
+// whole width: a word whose letters touch a rule, or come closer to it than the
+// margin, reaches well out of the zone and stays text, and so does a word set
+// tightly between two rules, whose top and bottom both lie in the zone while its
+// middle rows run clear of it; what is left of a rule (its stubs and specks along
+// it) lies inside the zone, and a large object standing on a rule (a chart's bar on
+// its axis) goes as before.
 void MoveOnRules(CImageObjectList& list, const Rgn::CRegion& zone, int textHeight, CImageObjectList& target) {
     MoveMeetingWhere(list, zone, target, [&zone, textHeight](const CImageObject& object) {
         const std::int64_t area = object.Rect().Area();
         const std::int64_t inside = zone.IntersectionAreaWithRect(object.Rect().ToRect());
-        return object.Height() > textHeight || 2 * inside >= area;
+        if (object.Height() > textHeight) {
+            return true;
+        }
+        return 2 * inside >= area && 3 * RowsClearOf(zone, object.Rect()) < object.Height();
     });
 }
 

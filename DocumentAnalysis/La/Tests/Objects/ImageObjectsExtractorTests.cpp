@@ -7,6 +7,7 @@
 #include "TestSupport/SyntheticPage.h"
 #include "TestSupport/SyntheticPageBody.h"
 #include "Tests/BlankImageViews.h"
+#include "Tests/RulePages.h"
 #include "Page/Images/ImageObjectsExtractor.h"
 #include "Core/Extraction/RLSAExtractor.h"
 #include "Core/Objects/ImageObjectClassifier.h"
@@ -25,6 +26,15 @@ CSyntheticPage TwoLines() {
 }
 
 int Count(const CImageObjectList& list) { return list.NumberOfChildren(); }
+
+// The rectangles of the list's objects in order.
+std::vector<CRectangularArea> RectsOf(const CImageObjectList& list) {
+    std::vector<CRectangularArea> rects;
+    for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        rects.push_back(object->Rect());
+    }
+    return rects;
+}
 
 int Count(const CConnectedComponentList& list) {
     int count = 0;
@@ -120,13 +130,6 @@ TEST_F(ImageObjectsExtractorTest, AConnectedStageMarksItsListAndObjectsOnItsSepa
 // rule, inside its margin, is noise.
 TEST_F(ImageObjectsExtractorTest, TextCloseToARuleStaysTextAndSpecksOnItAreNoise) {
     CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &WideComponentsAreSeparators);
-    const auto rectsOf = [](const CImageObjectList& list) {
-        std::vector<CRectangularArea> rects;
-        for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
-            rects.push_back(object->Rect());
-        }
-        return rects;
-    };
     CSyntheticPage text(600, 200);
     text.TextLine(20, 60, 580, 30);
     CExtractedImageObjects alone;
@@ -143,9 +146,35 @@ TEST_F(ImageObjectsExtractorTest, TextCloseToARuleStaysTextAndSpecksOnItAreNoise
     extractor.ExtractBlackSeparators = true;
     extractor.Extract(BodyOfPage(page), 300, *target);
     ASSERT_EQ(Count(target->BlackSeparators()), 1);
-    EXPECT_EQ(rectsOf(target->Objects()), rectsOf(alone.Objects()));
-    const std::vector<CRectangularArea> noise = rectsOf(target->Noise());
+    EXPECT_EQ(RectsOf(target->Objects()), RectsOf(alone.Objects()));
+    const std::vector<CRectangularArea> noise = RectsOf(target->Noise());
     EXPECT_NE(std::find(noise.begin(), noise.end(), CRectangularArea(300, 97, 330, 100)), noise.end());
+}
+
+// A line of small type set tightly between two rules (a dateline between the rules
+// under a masthead) has its top and bottom in the rules' zones, half of each word or
+// more, while its middle rows run clear of them: its words stay text.
+TEST_F(ImageObjectsExtractorTest, TypeTightlyBetweenTwoRulesStaysText) {
+    CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &WideComponentsAreSeparators);
+    // Letters 16 pixels tall in rows [60, 76); the rules lie one row off them.
+    CSyntheticPage text(600, 200);
+    BoxWord(text, 40, 60, 6, 12, 16, 3, 4);
+    BoxWord(text, 160, 60, 5, 12, 16, 3, 4);
+    CExtractedImageObjects alone;
+    CImageObjectsExtractor textOnly(view.Get());
+    textOnly.ExtractObjects = true;
+    textOnly.Extract(BodyOfPage(text), 300, alone);
+    const std::vector<CRectangularArea> words = RectsOf(alone.Objects());
+    ASSERT_FALSE(words.empty());
+    CSyntheticPage page = text;
+    page.FillRect(20, 55, 580, 59);
+    page.FillRect(20, 77, 580, 81);
+    CImageObjectsExtractor extractor(view.Get());
+    extractor.ExtractObjects = true;
+    extractor.ExtractBlackSeparators = true;
+    extractor.Extract(BodyOfPage(page), 300, *target);
+    ASSERT_EQ(Count(target->BlackSeparators()), 2);
+    EXPECT_EQ(RectsOf(target->Objects()), words);
 }
 
 TEST_F(ImageObjectsExtractorTest, DottedSeparatorsAloneExtractComponentsButBuildNoObjects) {
