@@ -277,8 +277,10 @@ CRenderResult PrintWithBrowser(const CRenderRequest& original, const std::atomic
     if (browser.empty()) {
         browser = FindTool("chromium-browser");
     }
-    if (browser.empty()) {
-        // The office suite's web import prints the page where no browser is installed.
+    // The office suite's web import prints the page where no browser is installed, and for a
+    // process run as root: the browser refuses to start there with its sandbox, and without it
+    // would draw a page from outside with every right.
+    if (browser.empty() || geteuid() == 0) {
         return ConvertWithOffice(request, true, stop);
     }
     std::vector<std::string> arguments = {browser,

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +339,28 @@ TEST_F(VirtualPrinter, AWebPageIsPrintedWithItsTitle) {
     EXPECT_NE(TextOf(out).find("Apples cost two coins."), std::string::npos);
     EXPECT_EQ(InfoField(out, "Title"), "Price list");
     EXPECT_EQ(InfoField(out, "Author"), "Web Author");
+}
+
+TEST_F(VirtualPrinter, AWebPagePrintedAsRootIsNotHandedToTheBrowser) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only a process run as root leaves the browser out";
+    }
+    // A browser that does what Chromium does when root starts it with its sandbox.
+    mkdir((folder / "tools").c_str(), 0700);
+    {
+        std::ofstream script(folder / "tools/chromium");
+        script << "#!/bin/sh\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n";
+    }
+    chmod((folder / "tools/chromium").c_str(), 0700);
+    const char* path = std::getenv("PATH");
+    Printer::SetToolSearchPath((folder / "tools").string() + ":" + (path != nullptr ? path : ""));
+    const std::string source = WriteText("page.html", "<html><head><title>Price list</title></head>"
+                                                      "<body><p>Apples cost two coins.</p></body></html>");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    EXPECT_NE(TextOf(folder / "out.pdf").find("Apples cost two coins."), std::string::npos);
 }
 
 namespace {
