@@ -353,7 +353,7 @@ TEST_F(VirtualPrinter, AWebPagePrintedAsRootIsNotHandedToTheBrowser) {
     }
     chmod((folder / "tools/chromium").c_str(), 0700);
     const char* path = std::getenv("PATH");
-    Printer::SetToolSearchPath((folder / "tools").string() + ":" + (path != nullptr ? path : ""));
+    Printer::SetToolSearchPath(std::string(folder / "tools") + ":" + (path != nullptr ? path : ""));
     const std::string source = WriteText("page.html", "<html><head><title>Price list</title></head>"
                                                       "<body><p>Apples cost two coins.</p></body></html>");
     ASSERT_EQ(printer->ApplyOptions(0), S_OK);
