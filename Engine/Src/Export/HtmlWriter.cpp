@@ -178,7 +178,7 @@ private:
             const CDocPicture& picture = *each.Picture;
             const OxObj::CRect& rect = picture.Rect;
             const OxObj::CRect& frame = column.Rect;
-            if (std::min(frame.right, rect.right) <= std::max(frame.left, rect.left)) {
+            if (!MeetsColumn(rect, frame)) {
                 continue;
             }
             const int top = std::max(rect.top, cursor);

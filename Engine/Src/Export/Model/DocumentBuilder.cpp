@@ -2077,10 +2077,7 @@ private:
                 }
                 const int left = lines[1].Rect.left;
                 const int rightEdge = std::max(lines[0].Rect.right, lines[1].Rect.right);
-                const int slack = lineHeight / 2;
-                const auto indented = [&](const CDocLine& line) {
-                    return line.Rect.left - left > slack && line.Rect.left - left <= 3 * lineHeight;
-                };
+                const auto indented = [&](const CDocLine& line) { return IsIndented(line, left, lineHeight); };
                 const int above = ParagraphGoingOnBeside(items, i, left, rightEdge, lineHeight, indented);
                 if (above < 0) {
                     continue;
@@ -2202,6 +2199,14 @@ private:
         return -1;
     }
 
+    // Whether the line starts indented from the left edge of the text beside a picture: by more than
+    // the slack of half its line height, and by no more than the three heights a first line's indent
+    // takes.
+    static bool IsIndented(const CDocLine& line, int left, int lineHeight) {
+        const int indent = line.Rect.left - left;
+        return indent > lineHeight / 2 && indent <= 3 * lineHeight;
+    }
+
     // Whether the line ends a paragraph short of the edge the lines beside a picture end at: short by
     // more than the slack and, where the next line is known, by room enough for its first word (a line
     // of a narrow measure ends short where the next word is long).
@@ -2245,9 +2250,7 @@ private:
         // Edges within half a line's height are level; a first line's indent is up to three heights.
         const int slack = lineHeight / 2;
         const auto level = [slack](int a, int b) { return std::abs(a - b) <= slack; };
-        const auto indented = [&](const CDocLine& line) {
-            return line.Rect.left - left > slack && line.Rect.left - left <= 3 * lineHeight;
-        };
+        const auto indented = [&](const CDocLine& line) { return IsIndented(line, left, lineHeight); };
         for (size_t k = 0; k < beside.size(); k++) {
             const OxObj::CRect& rect = items[beside[k]].Rect;
             const bool stacks = k == 0 || (rect.top >= items[beside[k - 1]].Rect.bottom - slack &&

@@ -51,11 +51,15 @@ inline bool IsCaptionFrameOf(const OxObj::CRect& frame, const OxObj::CRect& pict
            ((frame.top >= picture.bottom - height && frame.top - picture.bottom <= height) ||
             (frame.bottom <= picture.top + height && picture.top - frame.bottom <= height));
 }
+// Whether the picture shares some of the column's width: it meets the column.
+inline bool MeetsColumn(const OxObj::CRect& picture, const OxObj::CRect& column) {
+    return std::min(column.right, picture.right) > std::max(column.left, picture.left);
+}
 
 // Whether the column is the first of the section's columns that the picture meets, left to right.
 inline bool IsFirstColumnMet(const CDocSection& section, const OxObj::CRect& column, const OxObj::CRect& picture) {
     for (const CDocColumn& each : section.Columns) {
-        if (std::min(each.Rect.right, picture.right) > std::max(each.Rect.left, picture.left)) {
+        if (MeetsColumn(picture, each.Rect)) {
             return &each.Rect == &column;
         }
     }
@@ -80,10 +84,8 @@ PicturesAcrossColumns(const CDocSection& section) {
                 continue;
             }
             const auto met =
-                    std::count_if(section.Columns.begin(), section.Columns.end(), [picture](const CDocColumn& each) {
-                        return std::min(each.Rect.right, picture->Rect.right) >
-                               std::max(each.Rect.left, picture->Rect.left);
-                    });
+                    std::count_if(section.Columns.begin(), section.Columns.end(),
+                                  [picture](const CDocColumn& each) { return MeetsColumn(picture->Rect, each.Rect); });
             if (met > 1) {
                 across.emplace_back(picture, &column.Rect);
             }
