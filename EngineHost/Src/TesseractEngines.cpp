@@ -127,6 +127,12 @@ tesseract::TessBaseAPI& CTesseractEngines::ForThisThread(const std::string& lang
     // so that a block's result never depends on the blocks before it.
     engine->SetVariable("classify_enable_learning", "0");
     engine->SetVariable("debug_file", "/dev/null");
+    // Tesseract groups its lines into paragraphs after it has read them, by
+    // their words (about a sixtieth of its time on a page of prose); the
+    // session reads lines and words alone and the document finds the
+    // paragraphs itself. Grouped from the lines' shapes before the reading,
+    // the paragraphs cost little and nothing read changes.
+    engine->SetVariable("paragraph_text_based", "0");
     // Before it finds the words of a row, Tesseract measures whether the row
     // is set at a fixed pitch (typewriter type, ideographs), about a
     // twenty-fifth of its time on a page of prose. The line recogniser reads a
