@@ -151,11 +151,8 @@ TEST(DarkPhotographPageRoadTest, AWhiteTextBoxInAColumnIsNoPicture) {
 // columns stay text.
 TEST(DarkPhotographPageRoadTest, APhotographThresholdedToBlackOnABlackAndWhiteScanIsOnePicture) {
     const CRect photograph(202, 262, 1498, 818);
-    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
-            CALVEX_SAMPLES_DIR
-            "/layout/dark-photograph-thresholded-to-black-under-a-title-black-and-white-200-dpi-scan.png"));
-    const std::vector<CLayoutBlockFound> blocks =
-            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "dark-photograph-thresholded-to-black-under-a-title-black-and-white-200-dpi-scan.png", conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     const auto pictures = std::count_if(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
@@ -181,10 +178,8 @@ TEST(DarkPhotographPageRoadTest, APhotographThresholdedToBlackOnABlackAndWhiteSc
 TEST(DarkPhotographPageRoadTest, ABlackBannerAndABoxOfWhiteTextOnABlackAndWhiteScanStayText) {
     const CRect banner(202, 262, 1499, 419);
     const CRect box(202, 482, 1499, 899);
-    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
-            CALVEX_SAMPLES_DIR "/layout/black-banner-and-box-of-white-text-black-and-white-200-dpi-scan.png"));
     const std::vector<CLayoutBlockFound> blocks =
-            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+            SampleLayoutBlocks("black-banner-and-box-of-white-text-black-and-white-200-dpi-scan.png", conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     bool bannerWord = false;

@@ -101,9 +101,8 @@ TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictu
     const int captionLastLine = 1790;
     for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
         SCOPED_TRACE(flags);
-        CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
-                CALVEX_SAMPLES_DIR "/layout/pale-photograph-on-the-gutter-of-two-columns-straightened-scan.jpg"));
-        const std::vector<CLayoutBlockFound> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(flags).Get());
+        const std::vector<CLayoutBlockFound> blocks =
+                SampleLayoutBlocks("pale-photograph-on-the-gutter-of-two-columns-straightened-scan.jpg", flags);
         SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
         int picture = -1;
@@ -145,10 +144,8 @@ TEST(PhotographAcrossGutterPageTest, ADarkPhotographAcrossBothColumnsUnderTheTit
     const CRect bricks(142, 187, 1134, 687);
     for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
         SCOPED_TRACE(flags);
-        CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
-                CALVEX_SAMPLES_DIR
-                "/layout/brick-wall-photograph-across-two-columns-under-a-title-straightened-150-dpi-scan.jpg"));
-        const std::vector<CLayoutBlockFound> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(flags).Get());
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+                "brick-wall-photograph-across-two-columns-under-a-title-straightened-150-dpi-scan.jpg", flags);
         SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
         const auto pictures = std::count_if(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
