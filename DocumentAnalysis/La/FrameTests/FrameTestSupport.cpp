@@ -138,6 +138,12 @@ std::vector<CLayoutBlockFound> AnalyseLayoutBlocks(IAnalysisPage* page, IPagePro
     return found;
 }
 
+std::vector<CLayoutBlockFound> SampleLayoutBlocks(const char* layoutSample, std::uint32_t pageFlags) {
+    OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(
+            OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR "/layout/") + layoutSample));
+    return AnalyseLayoutBlocks(page.Get(), EnglishPageParams(pageFlags).Get());
+}
+
 std::string DescribeLayoutBlocks(const std::vector<CLayoutBlockFound>& blocks) {
     std::string text;
     for (const CLayoutBlockFound& block : blocks) {

@@ -112,6 +112,9 @@ struct CLayoutBlockFound {
 // The page analysed by the analyzer of LA.so with the parameters (expecting no
 // failure flags), and the blocks of its layout in order.
 std::vector<CLayoutBlockFound> AnalyseLayoutBlocks(IAnalysisPage* page, IPageProcessingParams* params);
+// The blocks of a page of the layout samples (Samples/layout, by file name), read from
+// its file and analysed with English text and the page flags.
+std::vector<CLayoutBlockFound> SampleLayoutBlocks(const char* layoutSample, std::uint32_t pageFlags);
 // One line per block: its kind, rectangle and text type.
 std::string DescribeLayoutBlocks(const std::vector<CLayoutBlockFound>& blocks);
 

@@ -29,6 +29,9 @@ const int lightPictureTextShare = 8;
 // A text block read mostly over a lost mass of ink and smaller than this
 // share (1/n) of it is specks of the mass's fringe.
 const int fringeShare = 8;
+// A block of text read at least this many times as wide as high holds a word
+// or more; a speck read as a letter is about as wide as high.
+const int wordAspect = 2;
 
 void AddObjectsInside(CImageObjectList& list, const CRectangularArea& zone, OxObj::CArray<CImageObject*>& inside) {
     for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
@@ -299,6 +302,32 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
             zones.push_back(object->Rect());
         }
     }
+    // A photograph thresholded all but black on a black-and-white scan is a dark
+    // zone to the inverted-zone search, erased with the few light specks it held:
+    // a mass of ink the reading lost as well. A dark box of light text keeps its
+    // letters on lines, or the reading read its words, and its text is the reading's.
+    std::vector<CRectangularArea> erased;
+    for (CImageObject* zone = objects.InvertedZones().First(); zone != nullptr; zone = CImageObjectList::Next(zone)) {
+        if (resolution <= 0 || minToneSideFraction * zone->MinSide() < resolution) {
+            continue;
+        }
+        std::vector<CRectangularArea> light;
+        for (CImageObject* object = objects.WhiteObjects().First(); object != nullptr;
+             object = CImageObjectList::Next(object)) {
+            if (zone->Rect().ContainsWithTolerance(object->Rect(), 0, 0)) {
+                light.push_back(object->Rect());
+            }
+        }
+        // A word or more of light text read inside: a dark box of text (a banner
+        // with its heading), not a photograph's specks.
+        const bool textRead = std::any_of(read.begin(), read.end(), [&](const CRectangularArea& block) {
+            return zone->Rect().ContainsWithTolerance(block, 0, 0) && block.Width() >= wordAspect * block.Height();
+        });
+        if (!textRead && !HoldsTextLines(light)) {
+            zones.push_back(zone->Rect());
+            erased.push_back(zone->Rect());
+        }
+    }
     // The largest first: a piece of a photograph inside another is taken with it.
     std::sort(zones.begin(), zones.end(),
               [](const CRectangularArea& a, const CRectangularArea& b) { return a.Area() > b.Area(); });
@@ -309,7 +338,9 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
         // shade of a book's fold.
         const bool atEdge = page.IsEmpty() || zone.left - page.left < near || zone.top - page.top < near ||
                             page.right - zone.right < near || page.bottom - zone.bottom < near;
-        if (atEdge || IsTaken(zone, pictures) || IsTaken(zone, read) || !RatesAsInkPicture(zone)) {
+        const bool wasErased = std::find(erased.begin(), erased.end(), zone) != erased.end();
+        if (atEdge || IsTaken(zone, pictures) || IsTaken(zone, read) ||
+            !(wasErased ? RatesAsPicture(zone) : RatesAsInkPicture(zone))) {
             continue;
         }
         // A picture it meets is the same picture, of which the reading kept

@@ -46,7 +46,10 @@ public:
     // The picture blocks (extraction coordinates) of the large masses of ink
     // that the page's reading left as noise: a photograph thresholded or
     // dithered on a black-and-white scan is one dark mass, or a few, which no
-    // model reads as text and which a model of the page may drop whole. Each
+    // model reads as text and which a model of the page may drop whole; one
+    // thresholded all but black is a dark zone that the inverted-zone search
+    // erased (one holding light text, or words the reading read, is no such
+    // mass, and such a zone rates as its erased tone does). Each
     // mass half an inch each way that no found picture of blocks or of taken
     // covers half of, that no text or table read there covers half of, that
     // keeps a tenth of an inch off the edges of page (the analysed part of

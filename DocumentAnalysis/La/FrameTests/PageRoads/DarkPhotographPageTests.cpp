@@ -142,4 +142,57 @@ TEST(DarkPhotographPageRoadTest, AWhiteTextBoxInAColumnIsNoPicture) {
     }
 }
 
+// A page of two columns under a title scanned in black and white at 200 dpi, a framed
+// night photograph across both columns between them: thresholded, it is all but one
+// black mass, a few light specks and the moon's edge at its top. There is no grey image
+// to tell its tone by; the inverted-zone search takes the mass for a dark ground and
+// erases it, the specks at its top make a picture of a strip of it, and those lower
+// down read as junk text. The whole dark mass is one picture, and the title and the
+// columns stay text.
+TEST(DarkPhotographPageRoadTest, APhotographThresholdedToBlackOnABlackAndWhiteScanIsOnePicture) {
+    const CRect photograph(202, 262, 1498, 818);
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "dark-photograph-thresholded-to-black-under-a-title-black-and-white-200-dpi-scan.png", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const auto pictures = std::count_if(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+        return block.kind == LBK_Picture && Overlap(block.rect, photograph) >= 0.9;
+    });
+    EXPECT_EQ(pictures, 1) << "the dark photograph is not one picture";
+    int texts = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        CRect common;
+        if (block.kind == LBK_Text) {
+            EXPECT_FALSE(common.Intersect(block.rect, photograph))
+                    << "text read off the photograph at " << block.rect.left << ", " << block.rect.top;
+            texts++;
+        }
+    }
+    EXPECT_EQ(texts, 3) << "the title and the two columns are not three text blocks";
+}
+
+// The same kind of black-and-white scan with dark areas that are no photographs: a
+// black banner holding one white word and a black box of white prose. Both are dark
+// zones to the inverted-zone search with next to nothing left inside; their words are
+// text, and neither is a picture.
+TEST(DarkPhotographPageRoadTest, ABlackBannerAndABoxOfWhiteTextOnABlackAndWhiteScanStayText) {
+    const CRect banner(202, 262, 1499, 419);
+    const CRect box(202, 482, 1499, 899);
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleLayoutBlocks("black-banner-and-box-of-white-text-black-and-white-200-dpi-scan.png", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    bool bannerWord = false;
+    bool boxProse = false;
+    for (const CLayoutBlockFound& block : blocks) {
+        EXPECT_NE(block.kind, LBK_Picture) << "a picture at " << block.rect.left << ", " << block.rect.top;
+        CRect common;
+        bannerWord = bannerWord || (block.kind == LBK_Text && common.Intersect(block.rect, banner));
+        boxProse = boxProse ||
+                   (block.kind == LBK_Text && common.Intersect(block.rect, box) && common.Height() * 2 > box.Height());
+    }
+    EXPECT_TRUE(bannerWord) << "the banner's word is not read as text";
+    EXPECT_TRUE(boxProse) << "the box's white prose is not read as text";
+}
+
 } // namespace

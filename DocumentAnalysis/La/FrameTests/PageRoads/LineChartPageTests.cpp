@@ -31,10 +31,7 @@ TEST(LineChartPageTest, AColourLineChartWithWhiteGapsBetweenItsLinesIsOnePicture
     // The chart from the top of its upright axis to the foot of its years, from the
     // first year's left to the last year's right.
     const CRect chart(19, 46, 1702, 772);
-    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(
-            OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/layout/line-chart-in-colour.png"));
-    const std::vector<CLayoutBlockFound> blocks =
-            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks("line-chart-in-colour.png", conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     // One picture, and none of it text: not its years, its dots, its pieces of line.
@@ -50,10 +47,8 @@ TEST(LineChartPageTest, AScatterPlotWithAFramedKeyBesideTextIsOnePictureWithItsS
     // under it stays text.
     const CRect chart(657, 74, 1099, 404);
     const CRect caption(630, 465, 1081, 494);
-    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
-            CALVEX_SAMPLES_DIR "/layout/scatter-plot-with-a-framed-key-beside-text-colour-150-dpi-scan.jpg"));
     const std::vector<CLayoutBlockFound> blocks =
-            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(conversionFlags).Get());
+            SampleLayoutBlocks("scatter-plot-with-a-framed-key-beside-text-colour-150-dpi-scan.jpg", conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     ExpectOnePictureOver(blocks, chart, 0.9);

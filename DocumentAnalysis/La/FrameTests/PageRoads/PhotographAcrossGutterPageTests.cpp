@@ -101,9 +101,8 @@ TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictu
     const int captionLastLine = 1790;
     for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
         SCOPED_TRACE(flags);
-        CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
-                CALVEX_SAMPLES_DIR "/layout/pale-photograph-on-the-gutter-of-two-columns-straightened-scan.jpg"));
-        const std::vector<CLayoutBlockFound> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(flags).Get());
+        const std::vector<CLayoutBlockFound> blocks =
+                SampleLayoutBlocks("pale-photograph-on-the-gutter-of-two-columns-straightened-scan.jpg", flags);
         SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
         int picture = -1;
@@ -131,5 +130,43 @@ TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictu
                     << "a text block runs across the gutter: " << block.rect.left << "," << block.rect.top << ","
                     << block.rect.right << "," << block.rect.bottom;
         }
+    }
+}
+
+// A page of two columns under a title, scanned at 150 dpi and straightened as a
+// conversion does, with a framed photograph of a brick wall across both columns
+// between the title and the columns. The bricks are darker than the thresholding's
+// cut: on the black-and-white image they are tall black masses parted by the white
+// mortar, which the line building strings into one line of giant "letters", and read
+// as text alone the area between the title and the columns is that one line. The
+// photograph is one picture; the title over it and the columns under it stay text.
+TEST(PhotographAcrossGutterPageTest, ADarkPhotographAcrossBothColumnsUnderTheTitleIsOnePictureNotGiantLetters) {
+    const CRect bricks(142, 187, 1134, 687);
+    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+        SCOPED_TRACE(flags);
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+                "brick-wall-photograph-across-two-columns-under-a-title-straightened-150-dpi-scan.jpg", flags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+        const auto pictures = std::count_if(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+            return block.kind == LBK_Picture && Overlap(block.rect, bricks) >= 0.9;
+        });
+        EXPECT_EQ(pictures, 1) << "the photograph is not one picture";
+        bool title = false;
+        int columns = 0;
+        for (const CLayoutBlockFound& block : blocks) {
+            if (block.kind != LBK_Text) {
+                continue;
+            }
+            CRect common;
+            EXPECT_FALSE(common.Intersect(block.rect, bricks) &&
+                         common.Width() * common.Height() > bricks.Width() * bricks.Height() / 50)
+                    << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
+                    << block.rect.right << "," << block.rect.bottom;
+            title = title || block.rect.bottom <= bricks.top;
+            columns += block.rect.top >= bricks.bottom - 10 && block.rect.Height() > 600 ? 1 : 0;
+        }
+        EXPECT_TRUE(title) << "the title is not read as text";
+        EXPECT_EQ(columns, 2) << "the two columns under the photograph are not read as text";
     }
 }

@@ -9,7 +9,10 @@
 
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
 #include "Page/Interpretation/TableDocumentModelObject.h"
+#include "Models/Search/DocumentModelInstanceComparator.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Models/SingleColumn/SingleColumnDocumentModel.h"
+#include "Stages/Pictures/TextLikeness.h"
 
 namespace {
 
@@ -34,6 +37,32 @@ Rgn::CRegion United(const Rgn::CRegion& a, const Rgn::CRegion& b) {
     Rgn::CRegion result;
     Rgn::Unite(result, a, b);
     return result;
+}
+
+// Paragraphs whose lines rate below this as text (their text likeness) are a
+// picture's pieces that the line building strung into lines.
+constexpr int pictureLikeText = 512;
+
+// Whether a reading of text alone took a picture for text: paragraphs that rate
+// as no text cover a quarter of the rectangle or more (a photograph's dark masses
+// read as a line of giant letters). Looked for with pictures, such an area may
+// read as the picture it is.
+bool ReadsPictureAsText(CDocumentModelInstance* reading, const CRectangularArea& rect) {
+    const CSingleColumnDocumentModelInstance* single = FindWrappedInstance<CSingleColumnDocumentModelInstance>(reading);
+    if (single == nullptr) {
+        return false;
+    }
+    long long pictureLike = 0;
+    for (const CDocumentModelObject* object : single->Column().Objects()) {
+        if (object->Kind() != DMOK_Paragraph) {
+            continue;
+        }
+        const auto& paragraph = static_cast<const CParagraphDocumentModelObject&>(*object);
+        if (ParagraphTextQuality(paragraph) < CQuality::Level(pictureLikeText)) {
+            pictureLike += CRectangularArea::IntersectionOf(paragraph.Rect(), rect).Area();
+        }
+    }
+    return 4 * pictureLike >= rect.Area();
 }
 
 void CollectTables(const CTextColumnDocumentModelObject& column, OxObj::CArray<const CTableDocumentModelObject*>& out) {
@@ -402,22 +431,33 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::AnalyseRectLayout(
     // A header or footer is read as text first. One that text alone cannot read (a
     // photograph below the columns with its caption) is read again with pictures looked
     // for, so that the picture does not turn the whole multi-column reading down.
+    // One that text alone reads by taking a picture for text (a photograph across the
+    // page under its title) is read again with pictures looked for, and the picture
+    // reading stands where it reads the area at all.
+    CDocumentModelInstancePtr textReading;
     for (const std::uint32_t mode : {0x2Fu, 0x2Du}) {
-        if (mode == 0x2Du && !withPictures) {
+        if (mode == 0x2Du && !withPictures && textReading.IsNull()) {
             break;
         }
         CDocumentModelContext nested = Context();
         nested.SetRegion(region);
-        nested.AllowedModels = SingleColumn;
+        // Looked for with pictures, the area may be one picture whole (a photograph
+        // across the page under the title): the one-picture reading takes no text apart
+        // above or below it.
+        nested.AllowedModels = mode == 0x2Du ? SingleColumn | OnePicture : SingleColumn;
         nested.ModeFlags |= mode;
         CLayoutDocumentModelGenerator search(Context().Page);
         search.InitOnce(nested, nullptr);
         CDocumentModelInstancePtr instance = search.GetNextInstance();
         if (!instance.IsNull() && instance->GetQuality() >= CQuality::Level(409)) {
+            if (mode == 0x2Fu && ReadsPictureAsText(instance.Get(), rect)) {
+                textReading = instance;
+                continue;
+            }
             return instance;
         }
     }
-    return CDocumentModelInstancePtr();
+    return textReading;
 }
 
 bool CMultyColumnDocumentModelGenerator::PageTextContinuesBelow(const CRectangularArea& area,
