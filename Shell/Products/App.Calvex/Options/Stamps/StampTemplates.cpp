@@ -41,6 +41,12 @@ const OxObj::CError ERR_CV_BATES_COUNTER_FULL(u"ERR_CV_BATES_COUNTER_FULL", 0,
                                               u"the counter can hold (9223372036854775807). Set a smaller start "
                                               u"number in the Bates stamping profile.");
 
+// A stored counter below 0 (a settings file edited by hand, or a counter an
+// earlier version wrapped): no Bates number is below 0.
+const OxObj::CError ERR_CV_BATES_COUNTER_NEGATIVE(u"ERR_CV_BATES_COUNTER_NEGATIVE", 2,
+                                                  u"The Bates stamping profile '%0' holds the next number %1, below 0. "
+                                                  u"Set a new start number in the Bates stamping profile.");
+
 const WCHAR* const PositionNames[] = {u"BP_TopLeft",     u"BP_TopCenter",  u"BP_TopRight",     u"BP_CenterLeft",
                                       u"BP_CenterRight", u"BP_BottomLeft", u"BP_BottomCenter", u"BP_BottomRight"};
 constexpr int PositionCount = 8;
@@ -52,6 +58,12 @@ int64_t ReadInt64(const CUnicodeString& section, const CUnicodeString& key, int6
     int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && error == std::errc::result_out_of_range && at == end) {
+        // A decimal number past the 64-bit range reads as the end it passed,
+        // so that the counter's range checks refuse it rather than start the
+        // count again at the default.
+        return text[0] == '-' ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    }
     if (text.empty() || error != std::errc() || at != end) {
         return defaultValue;
     }
@@ -394,6 +406,9 @@ int64_t CBatesTemplate::TakeNumbers(int pageCount) {
     }
     CCounterLock lock;
     const int64_t first = ReadNextNumber();
+    if (first < 0) {
+        OxObj::GenerateCheck(ERR_CV_BATES_COUNTER_NEGATIVE, GetName(), CUnicodeString::FromUtf8(std::to_string(first)));
+    }
     WriteInt64(BatesNumbersSection, CounterKey(identificator), NumberAfter(first, pageCount));
     return first;
 }
@@ -446,8 +461,10 @@ CStampRect PlaceBatesRect(const CStampRect& rect, int position, int width, int h
     if (position < 0 || position >= PositionCount) {
         OX_INTERNAL_ERROR();
     }
-    const int margin = std::min(static_cast<int>(static_cast<int64_t>(std::max(0, margins)) * resolution / 10),
-                                std::min(width, height) / 4);
+    // Counted in 64 bits: a margin setting edited to billions of tenths of an
+    // inch is cut to the quarter page, not wrapped to a negative margin.
+    const int margin = static_cast<int>(
+            std::min<int64_t>(int64_t{std::max(0, margins)} * resolution / 10, std::min(width, height) / 4));
     const CStampRect area{margin, margin, width - margin, height - margin};
     const int w = std::min(rect.Width(), area.Width());
     const int h = std::min(rect.Height(), area.Height());

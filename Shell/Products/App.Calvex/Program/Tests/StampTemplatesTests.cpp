@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "TestSupport/AppTestSupport.h"
@@ -225,6 +226,8 @@ TEST_F(StampTemplatesTest, PlacementKeepsTheMarginOfTheSetting) {
             {BP_CenterLeft, 3, {90, 1625, 290, 1675}},
             {BP_CenterRight, -4, {2350, 1625, 2550, 1675}},
             {BP_BottomLeft, 100, {637, 2613, 837, 2663}},
+            // Billions of tenths of an inch are cut to the quarter page too.
+            {BP_BottomLeft, INT_MAX, {637, 2613, 837, 2663}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlaceBatesRect(stamp, c.position, 2550, 3300, 300, c.margins), c.placed)
@@ -418,6 +421,28 @@ TEST_F(StampTemplatesTest, AFontSizeOutOfRangeIsAnErrorAtTheProfile) {
     }
 }
 
+TEST_F(StampTemplatesTest, AStampFarWiderThanThePageStartsOnIt) {
+    // Texts whose width in thousandths of the size runs past the integers.
+    for (const auto& [text, size] : std::vector<std::pair<std::u16string, int>>{{std::u16string(5000, u'W'), 1000},
+                                                                                {std::u16string(600000, u'0'), 10}}) {
+        SCOPED_TRACE(size);
+        CStampBlock block;
+        block.Text = CUnicodeString(text.data(), static_cast<int>(text.size()));
+        block.FontName = u"Arial";
+        block.Size = size;
+        int width = 0;
+        int height = 0;
+        MeasureStampText(block, width, height);
+        EXPECT_GT(width, 612);
+        EXPECT_GT(height, 0);
+        const CStampRect placed = PlaceBatesRect({0, 0, width, height}, BP_BottomRight, 612, 792, 72, 3);
+        EXPECT_EQ(placed.Left, 21);
+        EXPECT_EQ(placed.Right, 612 - 21);
+        EXPECT_GE(placed.Top, 21);
+        EXPECT_LE(placed.Bottom, 792 - 21);
+    }
+}
+
 namespace {
 
 // A writer of three letter-size pages that draws nothing; its drawing
@@ -478,6 +503,39 @@ TEST_F(StampTemplatesTest, TheCounterMovesOnOnlyForStampsWritten) {
     writer.otherRun = &other;
     EXPECT_FALSE(StampBatesPdf(u"three.pdf", bates, error, writer));
     EXPECT_EQ(bates.ReadNextNumber(), 43 + 3 + 5);
+}
+
+TEST_F(StampTemplatesTest, ACounterBelowZeroOrPastTheIntegersFailsTheFileAndStaysAsItWas) {
+    CBatesTemplate bates(u"Edited");
+    bates.CreateIdentificator();
+    OxObj::CSetup<CUnicodeString> counter(BatesNumbersSection, u"_" + bates.GetIdentificator(), u"");
+    struct Case {
+        const char16_t* stored;
+        const char* named;
+    } cases[] = {
+            {u"-5", "-5"},
+            {u"-1", "-1"},
+            {u"-9223372036854775808", "-9223372036854775808"},
+            {u"-99999999999999999999", "-9223372036854775808"},
+            // A number past the integers is a full counter, not a count started again.
+            {u"99999999999999999999", "9223372036854775807"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.stored));
+        counter.Set(c.stored);
+        CThreePageWriter writer;
+        CUnicodeString error;
+        EXPECT_FALSE(StampBatesPdf(u"three.pdf", bates, error, writer));
+        EXPECT_EQ(writer.drawn, 0);
+        EXPECT_NE(Utf8(error).find(c.named), std::string::npos) << Utf8(error);
+        EXPECT_EQ(Utf8(counter.Get()), Utf8(c.stored));
+    }
+    // Text that is no number still reads as the first number.
+    counter.Set(u"twelve");
+    CThreePageWriter writer;
+    CUnicodeString error;
+    EXPECT_TRUE(StampBatesPdf(u"three.pdf", bates, error, writer)) << Utf8(error);
+    EXPECT_EQ(bates.ReadNextNumber(), 4);
 }
 
 // The stamp writer on a full disk: the stamped copy cannot be written, the
