@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +302,46 @@ TEST_F(StampTemplatesTest, DateAndTimeFieldsExpand) {
     const std::string before = std::setlocale(LC_TIME, nullptr);
     ExpandDateFields(u"<time=de_DE %X/>", true);
     EXPECT_EQ(std::setlocale(LC_TIME, nullptr), before);
+}
+
+TEST_F(StampTemplatesTest, ManyDateFieldsAllExpandAndATagAValueMakesIsExpandedToo) {
+    char year[8];
+    const std::time_t now = std::time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    std::strftime(year, sizeof year, "%Y", &today);
+    const std::string invalid = Utf8(MSG_CV_STAMP_INVALID_FORMAT.UnicodeStr());
+    const std::string shortDate = Utf8(ExpandDateFields(u"<d/>", true));
+    ASSERT_EQ(shortDate.find('<'), std::string::npos);
+    // A hundred thousand fields of two names, each value after the one before.
+    constexpr int fieldCount = 100000;
+    std::u16string text;
+    for (int i = 0; i < fieldCount / 2; i++) {
+        text += u"<d/>|<date %Y/>|";
+    }
+    const std::string expanded =
+            Utf8(ExpandDateFields(CUnicodeString(text.data(), static_cast<int>(text.size())), true));
+    EXPECT_EQ(expanded.find('<'), std::string::npos);
+    EXPECT_EQ(static_cast<int>(std::count(expanded.begin(), expanded.end(), '|')), fieldCount);
+    EXPECT_EQ(expanded.size(), static_cast<size_t>(fieldCount / 2) * (shortDate.size() + std::strlen(year) + 2));
+    EXPECT_EQ(expanded.substr(0, shortDate.size() + std::strlen(year) + 2), shortDate + "|" + year + "|");
+    struct Case {
+        const char16_t* text;
+        std::string expanded;
+    } cases[] = {
+            // The value "te <year>" makes "<date <year> end/>" with the text around it.
+            {u"<da<date te %Y/> end/>", invalid},
+            {u"x<da<date te %Y/> %Y/>y", "x" + std::string(year) + " " + year + "y"},
+            // A value right at the start, and tags that make tags twice over.
+            {u"<date %Y/>", year},
+            {u"<d<da<date te %Y/> ate %Y/>/>", "<d" + std::string(year) + " ate " + year + "/>"},
+            // A malformed tag stops its name; the next name still expands.
+            {u"<dateX/> <date %Y/> <time %Y/>", "<dateX/> <date %Y/> " + std::string(year)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        EXPECT_EQ(Utf8(ExpandDateFields(c.text, true)), c.expanded);
+    }
 }
 
 TEST_F(StampTemplatesTest, DatesWithoutALocaleSpeakTheInterfaceLanguage) {
