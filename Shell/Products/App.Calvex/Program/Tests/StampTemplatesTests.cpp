@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +38,16 @@ using OxObj::CUnicodeString;
 namespace {
 
 std::string Utf8(const CUnicodeString& text) { return text.ToUtf8(); }
+
+// The current year as the %Y field shows it.
+std::string ThisYear() {
+    char year[8];
+    const std::time_t now = std::time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    std::strftime(year, sizeof year, "%Y", &today);
+    return year;
+}
 
 class StampTemplatesTest : public ::testing::Test {
 protected:
@@ -285,11 +294,7 @@ TEST_F(StampTemplatesTest, DateAndTimeFieldsExpand) {
     EXPECT_EQ(Utf8(FormatTime(u"%Y%n", afternoon, u"C")), "");
     EXPECT_EQ(Utf8(FormatTime(u"%", afternoon, u"C")), "");
 
-    char year[8];
-    const std::time_t now = std::time(nullptr);
-    struct tm today {};
-    localtime_r(&now, &today);
-    std::strftime(year, sizeof year, "%Y", &today);
+    const std::string year = ThisYear();
     const std::string invalid = Utf8(MSG_CV_STAMP_INVALID_FORMAT.UnicodeStr());
     EXPECT_EQ(Utf8(ExpandDateFields(u"<date %Y/>", true)), year);
     // The short-date field ignores a format, an unknown locale is passed over.
@@ -305,11 +310,7 @@ TEST_F(StampTemplatesTest, DateAndTimeFieldsExpand) {
 }
 
 TEST_F(StampTemplatesTest, ManyDateFieldsAllExpandAndATagAValueMakesIsExpandedToo) {
-    char year[8];
-    const std::time_t now = std::time(nullptr);
-    struct tm today {};
-    localtime_r(&now, &today);
-    std::strftime(year, sizeof year, "%Y", &today);
+    const std::string year = ThisYear();
     const std::string invalid = Utf8(MSG_CV_STAMP_INVALID_FORMAT.UnicodeStr());
     const std::string shortDate = Utf8(ExpandDateFields(u"<d/>", true));
     ASSERT_EQ(shortDate.find('<'), std::string::npos);
@@ -323,20 +324,20 @@ TEST_F(StampTemplatesTest, ManyDateFieldsAllExpandAndATagAValueMakesIsExpandedTo
             Utf8(ExpandDateFields(CUnicodeString(text.data(), static_cast<int>(text.size())), true));
     EXPECT_EQ(expanded.find('<'), std::string::npos);
     EXPECT_EQ(static_cast<int>(std::count(expanded.begin(), expanded.end(), '|')), fieldCount);
-    EXPECT_EQ(expanded.size(), static_cast<size_t>(fieldCount / 2) * (shortDate.size() + std::strlen(year) + 2));
-    EXPECT_EQ(expanded.substr(0, shortDate.size() + std::strlen(year) + 2), shortDate + "|" + year + "|");
+    EXPECT_EQ(expanded.size(), static_cast<size_t>(fieldCount / 2) * (shortDate.size() + year.size() + 2));
+    EXPECT_EQ(expanded.substr(0, shortDate.size() + year.size() + 2), shortDate + "|" + year + "|");
     struct Case {
         const char16_t* text;
         std::string expanded;
     } cases[] = {
             // The value "te <year>" makes "<date <year> end/>" with the text around it.
             {u"<da<date te %Y/> end/>", invalid},
-            {u"x<da<date te %Y/> %Y/>y", "x" + std::string(year) + " " + year + "y"},
+            {u"x<da<date te %Y/> %Y/>y", "x" + year + " " + year + "y"},
             // A value right at the start, and tags that make tags twice over.
             {u"<date %Y/>", year},
-            {u"<d<da<date te %Y/> ate %Y/>/>", "<d" + std::string(year) + " ate " + year + "/>"},
+            {u"<d<da<date te %Y/> ate %Y/>/>", "<d" + year + " ate " + year + "/>"},
             // A malformed tag stops its name; the next name still expands.
-            {u"<dateX/> <date %Y/> <time %Y/>", "<dateX/> <date %Y/> " + std::string(year)},
+            {u"<dateX/> <date %Y/> <time %Y/>", "<dateX/> <date %Y/> " + year},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.text));
