@@ -12,6 +12,12 @@ constexpr size_t sniffedBytes = 4096;
 constexpr double utf16ZeroShare = 0.4;
 // The other half of the pairs of such a start holds next to no zeros.
 constexpr double utf16OtherZeroShare = 0.05;
+// A UTF-16 start of another script (Cyrillic, Greek, Chinese) has zeros only
+// in its spaces, figures and line ends, all in one half of the pairs; a text
+// in an 8-bit encoding holds no zero bytes at all.
+constexpr double utf16ScriptZeroShare = 0.01;
+// Zeros of the other half of such a start, for each zero of the first.
+constexpr double utf16ScriptOtherZeros = 0.05;
 
 constexpr char32_t replacement = 0xFFFD;
 constexpr int end = -1;
@@ -94,9 +100,17 @@ void CTextReader::FindEncoding() {
         oddZeros += byte(i + 1) == 0 ? 1 : 0;
     }
     const auto share = [pairs](size_t count) { return static_cast<double>(count) / static_cast<double>(pairs); };
-    if (pairs > 0 && share(oddZeros) >= utf16ZeroShare && share(evenZeros) <= utf16OtherZeroShare) {
+    // Whether the zeros of a start lie in one half of its pairs as UTF-16 puts them.
+    const auto zerosInOneHalf = [&](size_t zeros, size_t otherZeros) {
+        if (share(zeros) >= utf16ZeroShare) {
+            return share(otherZeros) <= utf16OtherZeroShare;
+        }
+        return zeros >= 2 && share(zeros) >= utf16ScriptZeroShare &&
+               static_cast<double>(otherZeros) <= utf16ScriptOtherZeros * static_cast<double>(zeros);
+    };
+    if (pairs > 0 && zerosInOneHalf(oddZeros, evenZeros)) {
         encoding = TE_Utf16Little;
-    } else if (pairs > 0 && share(evenZeros) >= utf16ZeroShare && share(oddZeros) <= utf16OtherZeroShare) {
+    } else if (pairs > 0 && zerosInOneHalf(evenZeros, oddZeros)) {
         encoding = TE_Utf16Big;
     } else if (HasHighBytes(start) && !HasUtf8Sequence(start)) {
         encoding = TE_Latin1;

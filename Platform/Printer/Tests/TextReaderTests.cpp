@@ -62,6 +62,15 @@ TEST(TextReader, EveryEncodingAndEveryBadSequenceIsRead) {
             {"old Latin-1 file", "caf\xE9 na\xEFve", U"caf\u00E9 na\u00EFve", TE_Latin1},
             {"UTF-16 little endian without a mark", std::string("H\0i\0\xE9\0", 6), U"Hi\u00E9", TE_Utf16Little},
             {"UTF-16 big endian without a mark", std::string("\0H\0i\0!", 6), U"Hi!", TE_Utf16Big},
+            // Other scripts have zeros only in their spaces and line ends.
+            {"Cyrillic UTF-16 without a mark",
+             std::string("\x1F\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04\x20\x00\x3C\x04\x38\x04\x40\x04\x0A\x00",
+                         22),
+             U"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440\n", TE_Utf16Little},
+            {"Chinese UTF-16 big endian without a mark", std::string("\x4E\x2D\x65\x87\x00\x20\x5B\x57\x00\x0A", 10),
+             U"\u4E2D\u6587 \u5B57\n", TE_Utf16Big},
+            {"one stray zero in an old Latin-1 file", std::string("caf\xE9\0 na\xEFve", 11),
+             U"caf\u00E9" + std::u32string(1, U'\0') + U" na\u00EFve", TE_Latin1},
             {"UTF-16 with its mark and a pair",
              std::string("\xFF\xFE"
                          "a\0\x3D\xD8\x00\xDE",

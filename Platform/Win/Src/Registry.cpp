@@ -594,7 +594,7 @@ LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
     }
     return OnKey(handle, true, false, [&](CRegistryKeyNode& node, bool& modified) -> LONG {
         modified = !node.values.empty() || !node.subKeys.empty();
-        node.values.clear();
+        node.ClearValues();
         node.subKeys.clear();
         return ERROR_SUCCESS;
     });

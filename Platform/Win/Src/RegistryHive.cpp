@@ -397,7 +397,7 @@ bool CHiveParser::ParseValueLine(const std::string& line, CRegistryKeyNode& key)
     } else {
         return Fail("an unknown value type '" + kind + "'");
     }
-    key.values.push_back(std::move(value));
+    key.AddValue(std::move(value));
     return true;
 }
 
@@ -635,33 +635,57 @@ bool CRegistryKeyNode::RemoveSubKey(const std::u16string& keyName) {
     return false;
 }
 
-CRegistryValue* CRegistryKeyNode::FindValue(const std::u16string& valueName) {
-    for (CRegistryValue& value : values) {
-        if (SameName(value.name, valueName)) {
-            return &value;
-        }
+namespace {
+
+std::u16string FoldedName(const std::u16string& name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) {
+        c = FoldCase(c);
     }
-    return nullptr;
+    return folded;
+}
+
+} // namespace
+
+CRegistryValue* CRegistryKeyNode::FindValue(const std::u16string& valueName) {
+    const auto place = valuePlaces.find(FoldedName(valueName));
+    return place == valuePlaces.end() ? nullptr : &values[place->second];
 }
 
 void CRegistryKeyNode::SetValue(const std::u16string& valueName, DWORD type, const BYTE* data, DWORD size) {
     CRegistryValue* value = FindValue(valueName);
     if (!value) {
-        values.push_back({valueName, type, {}});
+        AddValue({valueName, type, {}});
         value = &values.back();
     }
     value->type = type;
     value->data.assign(data, data + size);
 }
 
+void CRegistryKeyNode::AddValue(CRegistryValue value) {
+    valuePlaces.emplace(FoldedName(value.name), values.size());
+    values.push_back(std::move(value));
+}
+
 bool CRegistryKeyNode::RemoveValue(const std::u16string& valueName) {
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (SameName(it->name, valueName)) {
-            values.erase(it);
-            return true;
+    const auto place = valuePlaces.find(FoldedName(valueName));
+    if (place == valuePlaces.end()) {
+        return false;
+    }
+    const size_t removed = place->second;
+    valuePlaces.erase(place);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(removed));
+    for (auto& [folded, at] : valuePlaces) {
+        if (at > removed) {
+            at--;
         }
     }
-    return false;
+    return true;
+}
+
+void CRegistryKeyNode::ClearValues() {
+    values.clear();
+    valuePlaces.clear();
 }
 
 // ---- text form ----

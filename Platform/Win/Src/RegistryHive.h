@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Win/Types.h"
@@ -20,7 +21,10 @@ struct CRegistryValue {
 };
 
 // A key with its values (in the order they were first stored) and its
-// sub-keys (in ascending order without regard to case).
+// sub-keys (in ascending order without regard to case). The values change
+// only through the member functions, which keep their index by name: a key
+// may hold tens of thousands of values (the settings of many stamp
+// profiles), and every lookup of a name must not walk them all.
 class CRegistryKeyNode {
 public:
     std::u16string name;
@@ -34,7 +38,14 @@ public:
 
     CRegistryValue* FindValue(const std::u16string& valueName);
     void SetValue(const std::u16string& valueName, DWORD type, const BYTE* data, DWORD size);
+    // Appends a value whose name the key does not hold yet.
+    void AddValue(CRegistryValue value);
     bool RemoveValue(const std::u16string& valueName);
+    void ClearValues();
+
+private:
+    // The place in values of each name, by its case-folded form.
+    std::unordered_map<std::u16string, size_t> valuePlaces;
 };
 
 // The text form of a hive:

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "RenameCounter.h"
 #include "TestFolder.h"
@@ -198,6 +201,66 @@ TEST_F(RegistryTest, EnumerationOrderAndEnd) {
     EXPECT_EQ(values, (std::vector<std::u16string>{u"z", u"A", u"m"}));
     DWORD tooShort = 5; // "Alpha" needs six characters with its terminator
     EXPECT_EQ(RegEnumKeyExW(key, 0, name, &tooShort, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AKeyOfManyValuesFindsEachByNameThroughRemovalsAndClears) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Many");
+    constexpr DWORD count = 3000;
+    const auto nameOf = [](DWORD i) {
+        const std::string text = "Profile" + std::to_string(i) + "_Size";
+        return std::u16string(text.begin(), text.end());
+    };
+    for (DWORD i = 0; i < count; i++) {
+        ASSERT_EQ(RegSetValueExW(key, nameOf(i).c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), 4), ERROR_SUCCESS);
+    }
+    for (DWORD i = 0; i < count; i += 3) {
+        ASSERT_EQ(RegDeleteValueW(key, nameOf(i).c_str()), ERROR_SUCCESS);
+    }
+    // A name in other letters is the same value: it changes, no second one is made.
+    DWORD changed = 7;
+    ASSERT_EQ(RegSetValueExW(key, u"PROFILE1_size", 0, REG_DWORD, reinterpret_cast<BYTE*>(&changed), 4), ERROR_SUCCESS);
+    const auto check = [&] {
+        for (DWORD i = 0; i < count; i++) {
+            std::u16string name = nameOf(i);
+            name[0] = u'p';
+            DWORD type = 0;
+            LONG status = ERROR_SUCCESS;
+            const std::vector<BYTE> data = Query(key, name.c_str(), type, status);
+            if (i % 3 == 0) {
+                EXPECT_EQ(status, ERROR_FILE_NOT_FOUND) << i;
+                continue;
+            }
+            ASSERT_EQ(status, ERROR_SUCCESS) << i;
+            DWORD value = 0;
+            std::memcpy(&value, data.data(), 4);
+            EXPECT_EQ(value, i == 1 ? changed : i) << i;
+        }
+        // The values keep the order they were first stored in.
+        WCHAR name[64];
+        DWORD length = 64;
+        ASSERT_EQ(RegEnumValueW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(std::u16string(name, length), nameOf(2));
+        length = 64;
+        EXPECT_EQ(RegEnumValueW(key, count - count / 3, name, &length, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_NO_MORE_ITEMS);
+    };
+    check();
+    // The same once read back from the file.
+    RegCloseKey(key);
+    Win::ResetRegistryForTests();
+    key = Create(HKEY_CURRENT_USER, u"Software\\Many");
+    check();
+    // A cleared key holds none, and takes new ones again.
+    ASSERT_EQ(RegDeleteTreeW(key, nullptr), ERROR_SUCCESS);
+    DWORD type = 0;
+    LONG status = ERROR_SUCCESS;
+    Query(key, nameOf(2).c_str(), type, status);
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegSetValueExW(key, nameOf(2).c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&changed), 4),
+              ERROR_SUCCESS);
+    Query(key, nameOf(2).c_str(), type, status);
+    EXPECT_EQ(status, ERROR_SUCCESS);
     RegCloseKey(key);
 }
 

@@ -7,13 +7,16 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <exception>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "OxObj/Exception.h"
 #include "PdfToolkit/QpdfFile.h"
 #include "Win/ReplacementFile.h"
 
@@ -273,17 +276,23 @@ IPdfStampWriter& GetPdfStampWriter() {
 void MeasureStampText(const CStampBlock& block, int& width, int& height) {
     const bool serif = BaseFontName(block).rfind("Times", 0) == 0;
     const std::vector<std::string> lines = EncodedLines(block.Text);
-    int widest = 0;
+    // Counted in 64 bits and held at the largest int: a text of a hundred
+    // thousand fields in a large size is far wider than any page, and its
+    // width must not wrap to a negative one that places it off the page.
+    int64_t widest = 0;
     for (const std::string& line : lines) {
-        int units = 0;
+        int64_t units = 0;
         for (char c : line) {
             units += CharWidth(c, serif);
         }
         widest = std::max(widest, units);
     }
-    const int pad = (block.Attributes & SA_Border) != 0 ? BorderPad : 0;
-    width = (widest * block.Size + 999) / 1000 + 2 * pad;
-    height = static_cast<int>(lines.size()) * LineHeight(block.Size) + 2 * pad;
+    const int64_t pad = (block.Attributes & SA_Border) != 0 ? BorderPad : 0;
+    const auto held = [](int64_t size) {
+        return static_cast<int>(std::clamp<int64_t>(size, 0, std::numeric_limits<int>::max()));
+    };
+    width = held((widest * block.Size + 999) / 1000 + 2 * pad);
+    height = held(static_cast<int64_t>(lines.size()) * LineHeight(block.Size) + 2 * pad);
 }
 
 // The largest font size a Bates stamp is drawn in: a larger one comes only
@@ -306,8 +315,16 @@ bool StampBatesPdf(const CUnicodeString& path, IBatesTemplate& batesTemplate, CU
     const int pageCount = sizes.Size();
     OxObj::CArray<CPageStamp> stamps;
     // The numbers are taken before anything is drawn: a run that ends at the
-    // same time gets the numbers after these.
-    const int64_t first = batesTemplate.TakeNumbers(pageCount);
+    // same time gets the numbers after these. A counter that cannot give
+    // them (full, or below 0) fails the file with its reason.
+    int64_t first = 0;
+    try {
+        first = batesTemplate.TakeNumbers(pageCount);
+    } catch (OxObj::CCheckException* exception) {
+        error = exception->GetErrorText();
+        exception->Delete();
+        return false;
+    }
     for (int page = 1; page <= pageCount; page++) {
         CPageStamp stamp;
         stamp.Page = page;

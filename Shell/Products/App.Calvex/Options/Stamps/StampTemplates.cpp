@@ -41,6 +41,12 @@ const OxObj::CError ERR_CV_BATES_COUNTER_FULL(u"ERR_CV_BATES_COUNTER_FULL", 0,
                                               u"the counter can hold (9223372036854775807). Set a smaller start "
                                               u"number in the Bates stamping profile.");
 
+// A stored counter below 0 (a settings file edited by hand, or a counter an
+// earlier version wrapped): no Bates number is below 0.
+const OxObj::CError ERR_CV_BATES_COUNTER_NEGATIVE(u"ERR_CV_BATES_COUNTER_NEGATIVE", 2,
+                                                  u"The Bates stamping profile '%0' holds the next number %1, below 0. "
+                                                  u"Set a new start number in the Bates stamping profile.");
+
 const WCHAR* const PositionNames[] = {u"BP_TopLeft",     u"BP_TopCenter",  u"BP_TopRight",     u"BP_CenterLeft",
                                       u"BP_CenterRight", u"BP_BottomLeft", u"BP_BottomCenter", u"BP_BottomRight"};
 constexpr int PositionCount = 8;
@@ -52,6 +58,12 @@ int64_t ReadInt64(const CUnicodeString& section, const CUnicodeString& key, int6
     int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && error == std::errc::result_out_of_range && at == end) {
+        // A decimal number past the 64-bit range reads as the end it passed,
+        // so that the counter's range checks refuse it rather than start the
+        // count again at the default.
+        return text[0] == '-' ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    }
     if (text.empty() || error != std::errc() || at != end) {
         return defaultValue;
     }
@@ -394,6 +406,9 @@ int64_t CBatesTemplate::TakeNumbers(int pageCount) {
     }
     CCounterLock lock;
     const int64_t first = ReadNextNumber();
+    if (first < 0) {
+        OxObj::GenerateCheck(ERR_CV_BATES_COUNTER_NEGATIVE, GetName(), CUnicodeString::FromUtf8(std::to_string(first)));
+    }
     WriteInt64(BatesNumbersSection, CounterKey(identificator), NumberAfter(first, pageCount));
     return first;
 }
@@ -446,8 +461,10 @@ CStampRect PlaceBatesRect(const CStampRect& rect, int position, int width, int h
     if (position < 0 || position >= PositionCount) {
         OX_INTERNAL_ERROR();
     }
-    const int margin = std::min(static_cast<int>(static_cast<int64_t>(std::max(0, margins)) * resolution / 10),
-                                std::min(width, height) / 4);
+    // Counted in 64 bits: a margin setting edited to billions of tenths of an
+    // inch is cut to the quarter page, not wrapped to a negative margin.
+    const int margin = static_cast<int>(
+            std::min<int64_t>(int64_t{std::max(0, margins)} * resolution / 10, std::min(width, height) / 4));
     const CStampRect area{margin, margin, width - margin, height - margin};
     const int w = std::min(rect.Width(), area.Width());
     const int h = std::min(rect.Height(), area.Height());
@@ -469,41 +486,66 @@ int FindStampField(const CUnicodeString& text, const CUnicodeString& name, int& 
     return FindStampFieldFrom(text, name, 0, start, format, locale);
 }
 
-int FindStampFieldFrom(const CUnicodeString& text, const CUnicodeString& name, int from, int& start,
-                       CUnicodeString& format, CUnicodeString& locale) {
-    format = CUnicodeString();
-    locale = CUnicodeString();
-    const int at = text.Find((u"<" + name).Ptr(), from);
-    if (at < 0) {
+namespace {
+
+// FindStampFieldFrom on a view of the text; format and locale view into it.
+int FindFieldIn(std::u16string_view text, std::u16string_view name, size_t from, size_t& start,
+                std::u16string_view& format, std::u16string_view& locale) {
+    format = {};
+    locale = {};
+    std::u16string opening(u"<");
+    opening += name;
+    const size_t at = text.find(opening, from);
+    if (at == std::u16string_view::npos) {
         return 0;
     }
-    const int close = text.Find(u"/>", at);
-    if (close < 0) {
+    const size_t close = text.find(u"/>", at);
+    if (close == std::u16string_view::npos) {
         return 0;
     }
     start = at;
-    const int length = close + 2 - at;
-    const int afterName = at + 1 + name.GetLength();
+    const int length = static_cast<int>(close + 2 - at);
+    const size_t afterName = at + 1 + name.size();
     if (afterName == close) {
         return length;
     }
-    const WCHAR next = text[afterName];
+    const char16_t next = text[afterName];
     if (next == u' ') {
-        format = text.Mid(afterName + 1, close - afterName - 1);
+        format = text.substr(afterName + 1, close - afterName - 1);
         return length;
     }
     if (next == u'=') {
-        int end = afterName + 1;
+        size_t end = afterName + 1;
         while (end < close && text[end] != u' ') {
             end++;
         }
-        locale = text.Mid(afterName + 1, end - afterName - 1);
+        locale = text.substr(afterName + 1, end - afterName - 1);
         if (end + 1 < close) {
-            format = text.Mid(end + 1, close - end - 1);
+            format = text.substr(end + 1, close - end - 1);
         }
         return length;
     }
     return -length;
+}
+
+CUnicodeString TextOf(std::u16string_view text) { return CUnicodeString(text.data(), static_cast<int>(text.size())); }
+
+} // namespace
+
+int FindStampFieldFrom(const CUnicodeString& text, const CUnicodeString& name, int from, int& start,
+                       CUnicodeString& format, CUnicodeString& locale) {
+    std::u16string_view formatView;
+    std::u16string_view localeView;
+    size_t at = 0;
+    const int length = FindFieldIn(std::u16string_view(text.Ptr(), static_cast<size_t>(text.GetLength())),
+                                   std::u16string_view(name.Ptr(), static_cast<size_t>(name.GetLength())),
+                                   static_cast<size_t>(std::max(from, 0)), at, formatView, localeView);
+    format = TextOf(formatView);
+    locale = TextOf(localeView);
+    if (length != 0) {
+        start = static_cast<int>(at);
+    }
+    return length;
 }
 
 CUnicodeString FormatTime(const CUnicodeString& format, const struct tm& time, const CUnicodeString& localeName) {
@@ -560,13 +602,25 @@ CUnicodeString ExpandDateFields(const CUnicodeString& source, bool stopAtMalform
             {u"date", u"%#x", true},    {u"d", u"%x", false},   {u"t12", u"%#I:%M %p", false},
             {u"t24", u"%#H:%M", false}, {u"time", u"%X", true},
     };
-    CUnicodeString text = source;
     const CUnicodeString invalid = MSG_CV_STAMP_INVALID_FORMAT.UnicodeStr();
+    std::u16string text(source.Ptr(), static_cast<size_t>(source.GetLength()));
     for (const CDateField& field : fields) {
-        int start = 0;
-        CUnicodeString format;
-        CUnicodeString locale;
-        while (int length = FindStampField(text, field.name, start, format, locale)) {
+        // Each tag is replaced and the text searched again, so that a tag a
+        // value forms with the text before it is expanded too. Such a tag
+        // starts at most the name's length before the value: the text before
+        // that is final and goes to done, the rest stays in the buffer from
+        // pos on, the value written into the room the read text left. So
+        // the expansion stays linear in the text, also with a hundred
+        // thousand fields, and gives what searching the whole text again
+        // after every tag gives.
+        const std::u16string_view name(field.name);
+        std::u16string done;
+        std::u16string buffer = std::move(text);
+        size_t pos = 0;
+        size_t start = 0;
+        std::u16string_view format;
+        std::u16string_view locale;
+        while (int length = FindFieldIn(std::u16string_view(buffer).substr(pos), name, 0, start, format, locale)) {
             CUnicodeString value;
             if (length < 0) {
                 if (stopAtMalformed) {
@@ -576,16 +630,36 @@ CUnicodeString ExpandDateFields(const CUnicodeString& source, bool stopAtMalform
                 value = invalid;
             } else {
                 const CUnicodeString used =
-                        format.IsEmpty() || !field.formatHonoured ? CUnicodeString(field.defaultFormat) : format;
-                value = FormatCurrentTime(used, locale);
+                        format.empty() || !field.formatHonoured ? CUnicodeString(field.defaultFormat) : TextOf(format);
+                value = FormatCurrentTime(used, TextOf(locale));
                 if (value.IsEmpty()) {
                     value = invalid;
                 }
             }
-            text = text.Left(start) + value + text.Mid(start + length);
+            // The name's length of text before the tag is read again, from
+            // done when the tag starts closer than that to pos.
+            const size_t kept = std::min(start, name.size());
+            const size_t taken = std::min(done.size(), name.size() - kept);
+            std::u16string before = done.substr(done.size() - taken);
+            done.resize(done.size() - taken);
+            done.append(buffer, pos, start - kept);
+            before.append(buffer, pos + start - kept, kept);
+            before.append(value.Ptr(), static_cast<size_t>(value.GetLength()));
+            size_t after = pos + start + static_cast<size_t>(length);
+            if (before.size() > after) {
+                // No room before the unread text: it moves behind a room as long as itself.
+                std::u16string grown(before.size() + buffer.size() - after, u' ');
+                grown.append(buffer, after, std::u16string::npos);
+                after = grown.size() - (buffer.size() - after);
+                buffer = std::move(grown);
+            }
+            pos = after - before.size();
+            std::copy(before.begin(), before.end(), buffer.begin() + static_cast<std::ptrdiff_t>(pos));
         }
+        done.append(buffer, pos, std::u16string::npos);
+        text = std::move(done);
     }
-    return text;
+    return TextOf(text);
 }
 
 CUnicodeString ExpandBatesNumberField(const CUnicodeString& text, int64_t number, int digitCount) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -156,6 +157,37 @@ TEST_F(BatesRunTest, AProfileNumbersEveryPageAtItsPlaceAndASecondRunGoesOn) {
     EXPECT_NE(missing.ExitCode, 0);
     EXPECT_EQ(fs::file_size(source), size);
     EXPECT_EQ(Results(source).size(), 2u);
+}
+
+TEST_F(BatesRunTest, AFileTheProfileCannotNumberLeavesNoCopyWithoutNumbers) {
+    CPtr<CBatesTemplate> profile(new CBatesTemplate(u"Exhibit"));
+    profile->SetText(u"EX-<n/>");
+    profile->SetFontName(u"Arial");
+    profile->SetSize(10);
+    profile->CreateIdentificator();
+    CBatesTemplates profiles;
+    profiles.Add(profile);
+    const std::string source = folder.Path() + "/brief.pdf";
+    // A full counter, a counter below zero and a size out of range each stop
+    // the numbering after the file was written.
+    const struct {
+        int64_t next;
+        int size;
+    } cases[] = {{std::numeric_limits<int64_t>::max(), 10}, {-3, 10}, {41, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.next) + " " + std::to_string(c.size));
+        profile->SetSize(c.size);
+        StoreBatesTemplates(profiles, BatesSection);
+        profile->WriteNextNumber(c.next);
+        EngineTesting::WritePdf(source, std::vector<EngineTesting::CTestPage>(2, {612, 792, "Page body"}));
+        const std::string original = ReadBytes(source);
+        const ProgramTest::CProgramResult result =
+                ProgramTest::RunCalvex({source, "-S", "Exhibit"}, Environment(), {folder.Path(), {}});
+        EXPECT_NE(result.ExitCode, 0);
+        EXPECT_EQ(Results(source), std::vector<std::string>{}) << result.Output;
+        EXPECT_EQ(ReadBytes(source), original);
+        EXPECT_EQ(profile->ReadNextNumber(), c.next);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "TestSupport/AppTestSupport.h"
@@ -37,6 +38,16 @@ using OxObj::CUnicodeString;
 namespace {
 
 std::string Utf8(const CUnicodeString& text) { return text.ToUtf8(); }
+
+// The current year as the %Y field shows it.
+std::string ThisYear() {
+    char year[8];
+    const std::time_t now = std::time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    std::strftime(year, sizeof year, "%Y", &today);
+    return year;
+}
 
 class StampTemplatesTest : public ::testing::Test {
 protected:
@@ -225,6 +236,8 @@ TEST_F(StampTemplatesTest, PlacementKeepsTheMarginOfTheSetting) {
             {BP_CenterLeft, 3, {90, 1625, 290, 1675}},
             {BP_CenterRight, -4, {2350, 1625, 2550, 1675}},
             {BP_BottomLeft, 100, {637, 2613, 837, 2663}},
+            // Billions of tenths of an inch are cut to the quarter page too.
+            {BP_BottomLeft, INT_MAX, {637, 2613, 837, 2663}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlaceBatesRect(stamp, c.position, 2550, 3300, 300, c.margins), c.placed)
@@ -281,11 +294,7 @@ TEST_F(StampTemplatesTest, DateAndTimeFieldsExpand) {
     EXPECT_EQ(Utf8(FormatTime(u"%Y%n", afternoon, u"C")), "");
     EXPECT_EQ(Utf8(FormatTime(u"%", afternoon, u"C")), "");
 
-    char year[8];
-    const std::time_t now = std::time(nullptr);
-    struct tm today {};
-    localtime_r(&now, &today);
-    std::strftime(year, sizeof year, "%Y", &today);
+    const std::string year = ThisYear();
     const std::string invalid = Utf8(MSG_CV_STAMP_INVALID_FORMAT.UnicodeStr());
     EXPECT_EQ(Utf8(ExpandDateFields(u"<date %Y/>", true)), year);
     // The short-date field ignores a format, an unknown locale is passed over.
@@ -298,6 +307,42 @@ TEST_F(StampTemplatesTest, DateAndTimeFieldsExpand) {
     const std::string before = std::setlocale(LC_TIME, nullptr);
     ExpandDateFields(u"<time=de_DE %X/>", true);
     EXPECT_EQ(std::setlocale(LC_TIME, nullptr), before);
+}
+
+TEST_F(StampTemplatesTest, ManyDateFieldsAllExpandAndATagAValueMakesIsExpandedToo) {
+    const std::string year = ThisYear();
+    const std::string invalid = Utf8(MSG_CV_STAMP_INVALID_FORMAT.UnicodeStr());
+    const std::string shortDate = Utf8(ExpandDateFields(u"<d/>", true));
+    ASSERT_EQ(shortDate.find('<'), std::string::npos);
+    // A hundred thousand fields of two names, each value after the one before.
+    constexpr int fieldCount = 100000;
+    std::u16string text;
+    for (int i = 0; i < fieldCount / 2; i++) {
+        text += u"<d/>|<date %Y/>|";
+    }
+    const std::string expanded =
+            Utf8(ExpandDateFields(CUnicodeString(text.data(), static_cast<int>(text.size())), true));
+    EXPECT_EQ(expanded.find('<'), std::string::npos);
+    EXPECT_EQ(static_cast<int>(std::count(expanded.begin(), expanded.end(), '|')), fieldCount);
+    EXPECT_EQ(expanded.size(), static_cast<size_t>(fieldCount / 2) * (shortDate.size() + year.size() + 2));
+    EXPECT_EQ(expanded.substr(0, shortDate.size() + year.size() + 2), shortDate + "|" + year + "|");
+    struct Case {
+        const char16_t* text;
+        std::string expanded;
+    } cases[] = {
+            // The value "te <year>" makes "<date <year> end/>" with the text around it.
+            {u"<da<date te %Y/> end/>", invalid},
+            {u"x<da<date te %Y/> %Y/>y", "x" + year + " " + year + "y"},
+            // A value right at the start, and tags that make tags twice over.
+            {u"<date %Y/>", year},
+            {u"<d<da<date te %Y/> ate %Y/>/>", "<d" + year + " ate " + year + "/>"},
+            // A malformed tag stops its name; the next name still expands.
+            {u"<dateX/> <date %Y/> <time %Y/>", "<dateX/> <date %Y/> " + year},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        EXPECT_EQ(Utf8(ExpandDateFields(c.text, true)), c.expanded);
+    }
 }
 
 TEST_F(StampTemplatesTest, DatesWithoutALocaleSpeakTheInterfaceLanguage) {
@@ -418,6 +463,28 @@ TEST_F(StampTemplatesTest, AFontSizeOutOfRangeIsAnErrorAtTheProfile) {
     }
 }
 
+TEST_F(StampTemplatesTest, AStampFarWiderThanThePageStartsOnIt) {
+    // Texts whose width in thousandths of the size runs past the integers.
+    for (const auto& [text, size] : std::vector<std::pair<std::u16string, int>>{{std::u16string(5000, u'W'), 1000},
+                                                                                {std::u16string(600000, u'0'), 10}}) {
+        SCOPED_TRACE(size);
+        CStampBlock block;
+        block.Text = CUnicodeString(text.data(), static_cast<int>(text.size()));
+        block.FontName = u"Arial";
+        block.Size = size;
+        int width = 0;
+        int height = 0;
+        MeasureStampText(block, width, height);
+        EXPECT_GT(width, 612);
+        EXPECT_GT(height, 0);
+        const CStampRect placed = PlaceBatesRect({0, 0, width, height}, BP_BottomRight, 612, 792, 72, 3);
+        EXPECT_EQ(placed.Left, 21);
+        EXPECT_EQ(placed.Right, 612 - 21);
+        EXPECT_GE(placed.Top, 21);
+        EXPECT_LE(placed.Bottom, 792 - 21);
+    }
+}
+
 namespace {
 
 // A writer of three letter-size pages that draws nothing; its drawing
@@ -478,6 +545,39 @@ TEST_F(StampTemplatesTest, TheCounterMovesOnOnlyForStampsWritten) {
     writer.otherRun = &other;
     EXPECT_FALSE(StampBatesPdf(u"three.pdf", bates, error, writer));
     EXPECT_EQ(bates.ReadNextNumber(), 43 + 3 + 5);
+}
+
+TEST_F(StampTemplatesTest, ACounterBelowZeroOrPastTheIntegersFailsTheFileAndStaysAsItWas) {
+    CBatesTemplate bates(u"Edited");
+    bates.CreateIdentificator();
+    OxObj::CSetup<CUnicodeString> counter(BatesNumbersSection, u"_" + bates.GetIdentificator(), u"");
+    struct Case {
+        const char16_t* stored;
+        const char* named;
+    } cases[] = {
+            {u"-5", "-5"},
+            {u"-1", "-1"},
+            {u"-9223372036854775808", "-9223372036854775808"},
+            {u"-99999999999999999999", "-9223372036854775808"},
+            // A number past the integers is a full counter, not a count started again.
+            {u"99999999999999999999", "9223372036854775807"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.stored));
+        counter.Set(c.stored);
+        CThreePageWriter writer;
+        CUnicodeString error;
+        EXPECT_FALSE(StampBatesPdf(u"three.pdf", bates, error, writer));
+        EXPECT_EQ(writer.drawn, 0);
+        EXPECT_NE(Utf8(error).find(c.named), std::string::npos) << Utf8(error);
+        EXPECT_EQ(Utf8(counter.Get()), Utf8(c.stored));
+    }
+    // Text that is no number still reads as the first number.
+    counter.Set(u"twelve");
+    CThreePageWriter writer;
+    CUnicodeString error;
+    EXPECT_TRUE(StampBatesPdf(u"three.pdf", bates, error, writer)) << Utf8(error);
+    EXPECT_EQ(bates.ReadNextNumber(), 4);
 }
 
 // The stamp writer on a full disk: the stamped copy cannot be written, the

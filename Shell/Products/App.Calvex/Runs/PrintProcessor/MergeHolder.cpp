@@ -10,16 +10,14 @@
 
 namespace {
 
-// An error text led by the file's name: "name.pdf:" and a line break.
-const OxObj::CError ERR_CV_EMPTY(u"ERR_CV_EMPTY", 1, u"%0");
-
 constexpr int pageOutsideLine = 112;
 
-// The error led by the file's name, in place of the exception (deleted).
+// The error led by the file's name ("name.pdf:" and a line break), in place
+// of the exception (deleted).
 OxObj::CCheckException* WithFileName(const OxObj::CUnicodeString& path, OxObj::CException* exception) {
     const OxObj::CUnicodeString text = OxObj::FileSystem::GetNameExt(path) + u":\r\n" + exception->GetErrorText();
     exception->Delete();
-    return new OxObj::CCheckException(ERR_CV_EMPTY, text, {}, {});
+    return new OxObj::CCheckException(ERR_CV_TEXT_AS_GIVEN, text, {}, {});
 }
 
 } // namespace

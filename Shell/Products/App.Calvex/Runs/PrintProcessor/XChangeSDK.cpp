@@ -163,6 +163,8 @@ void RequireHandle(PXCPDocument handle, int line) {
 
 } // namespace
 
+const OxObj::CError ERR_CV_TEXT_AS_GIVEN(u"ERR_CV_EMPTY", 1, u"%0");
+
 const WCHAR* XChangeMessageName(PXCPResult code) {
     const int index = FindCode(code);
     return index < 0 ? MSG_CV_SDK_UNKNOWN_ERROR.GetName() : sdkCodes[index].Message;
@@ -220,7 +222,14 @@ void CXChangeDocument::Read(const OxObj::CUnicodeString& path, const OxObj::CStr
 
 void CXChangeDocument::Write(const OxObj::CUnicodeString& path) {
     RequireHandle(handle, writeWithoutDocumentLine);
-    CheckXChangeResult(PXCp_WriteDocumentW(handle, path.Ptr(), 2, 1));
+    const PXCPResult result = PXCp_WriteDocumentW(handle, path.Ptr(), 2, 1);
+    // A file that could not be written (a full disk, a folder without
+    // access) is named with its reason, not reported as a damaged PDF.
+    const std::string reason = result < 0 ? PdfToolkit::LastWriteError() : std::string();
+    if (!reason.empty()) {
+        OxObj::GenerateCheck(ERR_CV_TEXT_AS_GIVEN, OxObj::CUnicodeString::FromUtf8(reason + "."));
+    }
+    CheckXChangeResult(result);
 }
 
 int CXChangeDocument::GetPageCount() {

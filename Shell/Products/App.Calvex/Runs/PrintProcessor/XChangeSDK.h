@@ -6,9 +6,14 @@
 #include <cstdint>
 
 #include "OxObj/AnsiString.h"
+#include "OxObj/Messages.h"
 #include "OxObj/UnicodeString.h"
 #include "PdfToolkit/PdfToolkit.h"
 #include "Tesk/WinUser.h"
+
+// The error whose text is its one argument as given (the catalogue's
+// "%0", with that text also where no catalogue is loaded).
+extern const OxObj::CError ERR_CV_TEXT_AS_GIVEN;
 
 // Owns one toolkit document; kept on the stack for one task.
 class CXChangeDocument {

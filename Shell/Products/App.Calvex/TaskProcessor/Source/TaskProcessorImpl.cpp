@@ -754,6 +754,7 @@ void CTaskProcessor::WriteTaskResult(CTaskDescription& task, int index, const CT
     if (IsStopped(context)) {
         return;
     }
+    const bool resultExisted = OxObj::FileSystem::Exists(resultName);
     bool exported = ExportResult(resultName, task.FormatCode, context, &splitter);
     // A PDF that keeps its source pages as they are gets the stamps the user
     // placed drawn onto the written file; the engine draws them onto the
@@ -772,6 +773,11 @@ void CTaskProcessor::WriteTaskResult(CTaskDescription& task, int index, const CT
         if (!StampBatesPdf(resultName, *task.BatesTemplate, stampError)) {
             AddTaskLine(context, stampError, failureImage);
             exported = false;
+            // The written file has no numbers: a new file under the result's
+            // name would pass for the numbered copy, so it goes again.
+            if (!resultExisted) {
+                OxObj::FileSystem::RemoveIgnoreErrors(resultName);
+            }
         }
     }
     if (!exported || IsStopped(context)) {

@@ -21,6 +21,7 @@
 #include "Runs/PrintProcessor/PrinterHolder.h"
 #include "Printer/VirtualPrinter.h"
 #include "Base/Application/StartupMessages.h"
+#include "FileSizeLimit.h"
 #include "Win/ModuleFiles.h"
 #include "Win/CodePages.h"
 #include "Runs/PrintProcessor/XChangeSDK.h"
@@ -206,6 +207,24 @@ TEST_F(PrintTasks, AnAppendFollowsTheTargetsPagesAndAppendOffStartsEmpty) {
     request.Append = false;
     ASSERT_TRUE(JoinPdfIntoTarget(request, error)) << error.ToUtf8();
     EXPECT_EQ(InfoField(folder / "two.pdf", "Pages"), "1");
+}
+
+TEST_F(PrintTasks, AJoinOntoAFullDiskNamesTheReasonAndKeepsTheTarget) {
+    CPrintRequest request;
+    request.SourceName = U(folder / "one.pdf");
+    request.OutputPath = U(folder / "two.pdf");
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append);
+        request.Append = append;
+        const std::string before = InfoField(folder / "two.pdf", "Pages");
+        CUnicodeString error;
+        {
+            const CFileSizeLimit limit(100);
+            EXPECT_FALSE(JoinPdfIntoTarget(request, error));
+        }
+        EXPECT_EQ(error.ToUtf8(), folder / "two.pdf" + " cannot be written: File too large.");
+        EXPECT_EQ(InfoField(folder / "two.pdf", "Pages"), before);
+    }
 }
 
 TEST_F(PrintTasks, AProtectedTargetIsReadWithTheRequestsPasswords) {
