@@ -291,6 +291,45 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsALineInSmallerTypeApartFromTheText) {
     }
 }
 
+// A column's text block, lines 19 high at a pitch of 26, and under it a pull quote set into the column
+// between two rules, lines 25 high at a pitch of 33 (the measures of a magazine page at the legacy scale).
+// Across the white of about a line the two would merge; the rule between them across the column keeps
+// them apart and stays in the tree. A rule under a part of the text only (a word's underline left over)
+// goes, and the quote joins the text as before.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsTextApartAcrossARuleUnderIt) {
+    constexpr std::uint32_t horizontalRule = 0x100004;
+    const struct {
+        const char* name;
+        int ruleLeft, ruleRight;
+        int expectedChildren;
+    } cases[] = {
+            {"a rule across the column", 104, 432, 3},
+            {"no rule", 0, 0, 1},
+            {"a rule under a word of the last line", 104, 200, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        auto* text = new CDocumentObject(LA7::DOK_TextBlock);
+        text->SetRect(CRectangularArea(95, 273, 438, 773));
+        text->SetLineMeasures(19, 26);
+        g->AddChild(text);
+        if (each.ruleRight > each.ruleLeft) {
+            g->AddChild(Fragment(CRectangularArea(each.ruleLeft, 789, each.ruleRight, 792), horizontalRule));
+        }
+        auto* quote = new CDocumentObject(LA7::DOK_TextBlock);
+        quote->SetRect(CRectangularArea(143, 806, 408, 873));
+        quote->SetLineMeasures(25, 33);
+        g->AddChild(quote);
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+        EXPECT_EQ(g->First()->bottom, each.expectedChildren == 1 ? 873 : 773);
+    }
+}
+
 TEST_F(LegacyBlocks, TextCandidatesOfPictures) {
     struct CCase {
         std::uint32_t classBits;
