@@ -31,6 +31,14 @@ CDocumentObject* Fragment(const CRectangularArea& rect, std::uint32_t classBits 
     return new CDocumentObject(source);
 }
 
+// A text block of the legacy tree with its line measures.
+CDocumentObject* TextBlock(const CRectangularArea& rect, int lineHeight, int pitch) {
+    auto* block = new CDocumentObject(LA7::DOK_TextBlock);
+    block->SetRect(rect);
+    block->SetLineMeasures(lineHeight, pitch);
+    return block;
+}
+
 // The directions at the object's ends of its links.
 std::set<int> DirectionsOf(const CDocumentObject& object) {
     std::set<int> directions;
@@ -276,10 +284,8 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsALineInSmallerTypeApartFromTheText) {
         CImageObjectList pictures;
         CDocumentObject root(LA7::DOK_Group);
         CDocumentObject* g = InnermostGroup(root);
-        auto* text = new CDocumentObject(LA7::DOK_TextBlock);
         const int textTop = each.under ? 100 : 100 + 23 + each.white;
-        text->SetRect(CRectangularArea(837, textTop, 1191, textTop + 77));
-        text->SetLineMeasures(19, 25);
+        CDocumentObject* text = TextBlock(CRectangularArea(837, textTop, 1191, textTop + 77), 19, 25);
         const int lineTop = each.under ? textTop + 77 + each.white : 100;
         CDocumentObject* line = Fragment(CRectangularArea(835, lineTop, 1192, lineTop + 23));
         line->SetLineMeasures(each.lineHeight, 0);
@@ -312,17 +318,11 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsTextApartAcrossARuleUnderIt) {
         CImageObjectList pictures;
         CDocumentObject root(LA7::DOK_Group);
         CDocumentObject* g = InnermostGroup(root);
-        auto* text = new CDocumentObject(LA7::DOK_TextBlock);
-        text->SetRect(CRectangularArea(95, 273, 438, 773));
-        text->SetLineMeasures(19, 26);
-        g->AddChild(text);
+        g->AddChild(TextBlock(CRectangularArea(95, 273, 438, 773), 19, 26));
         if (each.ruleRight > each.ruleLeft) {
             g->AddChild(Fragment(CRectangularArea(each.ruleLeft, 789, each.ruleRight, 792), horizontalRule));
         }
-        auto* quote = new CDocumentObject(LA7::DOK_TextBlock);
-        quote->SetRect(CRectangularArea(143, 806, 408, 873));
-        quote->SetLineMeasures(25, 33);
-        g->AddChild(quote);
+        g->AddChild(TextBlock(CRectangularArea(143, 806, 408, 873), 25, 33));
         LA7::CAfterAllMerger merger(&root, pictures);
         merger.Run();
         EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
