@@ -3,7 +3,9 @@
 // a pull quote, a drop cap, a caption, a byline, a running header and a footer
 // with the page number, scanned at 300 dpi with noise and a slight skew. The
 // set is drawn by Samples/magazine/make-magazine-pages.py into a temporary
-// folder (or read from the folder given as the argument), with its true zones.
+// folder (or read from the folder given as the first argument), with its true
+// zones. A second argument names another la-host to score (an older build's, to
+// set two builds side by side on one set).
 //
 // Calvex: the blocks la-host prints for the page (the layout analysis with the
 // page flags of a conversion), in their order as the reading order. The peer:
@@ -65,9 +67,8 @@ std::vector<CTruthPage> ReadTruth(const fs::path& folder) {
 }
 
 // The rectangles of la-host's blocks, one block a line: {"kind": "...", ..., "rect": [l, t, r, b]...
-bool RunCalvex(const std::string& path, std::vector<CZoneBox>& found) {
-    const std::string command =
-            std::string("'") + CALVEX_LA_HOST + "' --page-flags " + conversionPageFlags + " '" + path + "'";
+bool RunCalvex(const std::string& laHost, const std::string& path, std::vector<CZoneBox>& found) {
+    const std::string command = "'" + laHost + "' --page-flags " + conversionPageFlags + " '" + path + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return false;
@@ -132,6 +133,7 @@ fs::path PageSet(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const fs::path folder = PageSet(argc, argv);
+    const std::string laHost = argc > 2 ? argv[2] : CALVEX_LA_HOST;
     const std::vector<CTruthPage> pages = ReadTruth(folder);
     if (pages.empty()) {
         std::fprintf(stderr, "no pages in %s\n", (folder / "truth.tsv").c_str());
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
     for (const CTruthPage& truth : pages) {
         const std::string path = (folder / (truth.name + ".png")).string();
         std::vector<CZoneBox> ours, theirs;
-        if (!RunCalvex(path, ours) || !RunTesseract(path, theirs)) {
+        if (!RunCalvex(laHost, path, ours) || !RunTesseract(path, theirs)) {
             std::fprintf(stderr, "a run failed on %s\n", path.c_str());
             return 1;
         }

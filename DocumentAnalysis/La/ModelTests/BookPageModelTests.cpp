@@ -221,6 +221,8 @@ TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
         bool top, bottom;
         // The bands made of a photograph's pieces.
         std::vector<int> pictures = {};
+        // The horizontal rules' boxes.
+        std::vector<CRectangularArea> rules = {};
     };
     const CCase cases[] = {
             {"header, body, footer", {{100, 140}, {300, 2600}, {2800, 2840}}, true, true},
@@ -238,6 +240,30 @@ TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
             {"a header over paragraphs set as far", {{100, 140}, {300, 600}, {760, 2600}, {2800, 2840}}, false, true},
             {"a last paragraph in the upper half", {{100, 140}, {300, 900}, {1000, 1200}}, true, false},
             {"a header below the upper quarter", {{800, 840}, {1000, 2600}, {2800, 2840}}, false, true},
+            {"a header and a footer ruled off from a body spaced as wide",
+             {{100, 140}, {300, 600}, {760, 2600}, {2700, 2740}},
+             true,
+             true,
+             {},
+             {{100, 150, 2300, 154}, {100, 2650, 2300, 2654}}},
+            {"a sloping rule's box reaching into the header's band",
+             {{100, 140}, {300, 600}, {760, 2600}, {2700, 2740}},
+             true,
+             false,
+             {},
+             {{100, 125, 2300, 170}}},
+            {"a heading's underline, short of half the width",
+             {{100, 140}, {300, 600}, {760, 2600}, {2700, 2740}},
+             false,
+             false,
+             {},
+             {{100, 150, 1100, 154}, {100, 2650, 1100, 2654}}},
+            {"a rule between the body's bands, none under the header",
+             {{100, 140}, {300, 600}, {760, 2600}, {2700, 2740}},
+             false,
+             false,
+             {},
+             {{100, 680, 2300, 684}}},
     };
     for (const CCase& c : cases) {
         coverage = CRXYCCoverage();
@@ -253,7 +279,8 @@ TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
         std::vector<int> bottom = CRunningTitlesDocumentModelGenerator::SelectBottomBands(bands);
         ASSERT_FALSE(top.empty()) << c.name;
         ASSERT_FALSE(bottom.empty()) << c.name;
-        CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(bands, 0, 3000, top, bottom);
+        CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(bands, CRectangularArea(0, 0, 2400, 3000),
+                                                                        c.rules, top, bottom);
         EXPECT_EQ(!top.empty(), c.top) << c.name;
         EXPECT_EQ(!bottom.empty(), c.bottom) << c.name;
     }

@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,10 @@ void SelectFontOf(cairo_t* cr, const CRun& run) {
     cairo_set_font_size(cr, run.size);
 }
 
+// turnDegrees turns everything drawn about the page's centre, clockwise on the page, as a
+// scanner turns a sheet laid on it askew.
 CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CPicture>& pictures = {},
-                             const CBars& bars = {}, int bandRight = 0) {
+                             const CBars& bars = {}, int bandRight = 0, double turnDegrees = 0) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -123,6 +126,9 @@ CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CP
     if (bandRight > 0) {
         DrawBindingBand(surface, bandRight);
     }
+    cairo_translate(cr, PageWidth / 2.0, PageHeight / 2.0);
+    cairo_rotate(cr, turnDegrees * 3.14159265358979 / 180);
+    cairo_translate(cr, -PageWidth / 2.0, -PageHeight / 2.0);
     for (const CPicture& p : pictures) {
         cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
         cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
@@ -192,6 +198,69 @@ TEST(LegacyPageRoadTest, TheArticleReadsTitleThenLeftColumnThenRightColumn) {
         EXPECT_GT(spans[side].left, ColumnLeft[side] - 40);
         EXPECT_LE(spans[side].top, BodyTop + 10);
         EXPECT_GE(spans[side].bottom, BodyTop + FontSize + 16 * LinePitch);
+    }
+}
+
+namespace {
+
+// The article under a running header and a rule across the page, the sheet turned by 1.2
+// degrees: the rule slopes by some 45 pixels over its length.
+constexpr int HeaderBaseline = 150;
+constexpr int RuleTop = 166;
+constexpr int RuleLeft = 180;
+constexpr int RuleRight = 2300;
+constexpr double SheetTurn = 1.2;
+
+// The box of the drawn rectangle once turned as DrawPage turns the sheet.
+CRect TurnedBox(const CRect& r, double degrees) {
+    const double a = degrees * 3.14159265358979 / 180;
+    const double cx = PageWidth / 2.0;
+    const double cy = PageHeight / 2.0;
+    double left = PageWidth, top = PageHeight, right = 0, bottom = 0;
+    for (const int x : {r.left, r.right}) {
+        for (const int y : {r.top, r.bottom}) {
+            const double tx = cx + (x - cx) * std::cos(a) - (y - cy) * std::sin(a);
+            const double ty = cy + (x - cx) * std::sin(a) + (y - cy) * std::cos(a);
+            left = std::min(left, tx);
+            top = std::min(top, ty);
+            right = std::max(right, tx);
+            bottom = std::max(bottom, ty);
+        }
+    }
+    return CRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(std::ceil(right)),
+                 static_cast<int>(std::ceil(bottom)));
+}
+
+} // namespace
+
+// A sloping rule's box is as high as its drift and takes in the header's words above one end
+// and the title's below the other; it held no text and became a page-wide text block.
+TEST(LegacyPageRoadTest, ASlopingRuleUnderTheHeaderGivesNoTextBlock) {
+    std::vector<CRun> runs{{ColumnLeft[0], HeaderBaseline, 34, "THE HARBOUR REVIEW   SPRING"}};
+    for (const CRun& run : ArticleRuns()) {
+        runs.push_back(run);
+    }
+    const CRect rule(RuleLeft, RuleTop, RuleRight, RuleTop + 4);
+    for (const int flags : {0x18 | LegacyOnlyFlag, 0x302018}) {
+        SCOPED_TRACE(flags);
+        CPtr<IAnalysisPage> page = DrawPage(runs, {}, {rule}, 0, SheetTurn);
+        const std::vector<CLayoutBlockFound> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(flags).Get());
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        const CRect ruleBox = TurnedBox(rule, SheetTurn);
+        const CRect headerBox = TurnedBox(CRect(ColumnLeft[0], HeaderBaseline - 26, 600, HeaderBaseline), SheetTurn);
+        bool headerKept = false;
+        for (const CLayoutBlockFound& block : blocks) {
+            const CRect& b = block.rect;
+            const bool alongTheRule = b.left <= ruleBox.left + 60 && b.right >= ruleBox.right - 60 &&
+                                      b.top >= ruleBox.top - 12 && b.bottom <= ruleBox.bottom + 12;
+            EXPECT_FALSE(alongTheRule) << "a block over the rule alone: " << b.left << "," << b.top << "," << b.right
+                                       << "," << b.bottom;
+            const int x = (headerBox.left + headerBox.right) / 2;
+            const int y = (headerBox.top + headerBox.bottom) / 2;
+            headerKept = headerKept || (block.kind == 0 && b.left <= headerBox.left + 10 && b.left <= x &&
+                                        x < b.right && b.top <= y && y < b.bottom);
+        }
+        EXPECT_TRUE(headerKept) << "the header's words are in no text block";
     }
 }
 

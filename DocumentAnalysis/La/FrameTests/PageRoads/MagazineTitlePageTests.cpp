@@ -51,6 +51,9 @@ struct CMagazinePage {
     std::vector<CRun> footer;
     // The last baseline of the columns' text.
     int bodyBottom = 0;
+    // Bands across the columns that hold no column text (a pull quote's), and black rules.
+    std::vector<CRect> quoteBands;
+    std::vector<CRect> rules;
 };
 
 void SelectFont(cairo_t* cr, int size) {
@@ -103,9 +106,11 @@ void AddColumns(CMagazinePage& page, int top, int bottom, int columns = 2, int l
         // Up from the last baseline, so that the columns end at bottom.
         std::vector<int> baselines;
         for (int baseline = columnBottom; baseline >= top + FontSize; baseline -= Pitch) {
-            const bool underPhoto = std::any_of(page.photos.begin(), page.photos.end(), [&](const CRect& photo) {
+            const auto meets = [&](const CRect& photo) {
                 return baseline + FontSize / 3 > photo.top - Pitch && baseline - FontSize < photo.bottom + Pitch;
-            });
+            };
+            const bool underPhoto = std::any_of(page.photos.begin(), page.photos.end(), meets) ||
+                                    std::any_of(page.quoteBands.begin(), page.quoteBands.end(), meets);
             if (!underPhoto) {
                 baselines.insert(baselines.begin(), baseline);
             }
@@ -184,6 +189,10 @@ CPtr<IAnalysisPage> DrawPage(const CMagazinePage& page) {
         }
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const CRect& rule : page.rules) {
+        cairo_rectangle(cr, rule.left, rule.top, rule.Width(), rule.Height());
+        cairo_fill(cr);
+    }
     std::vector<CRun> runs = page.runs;
     runs.insert(runs.end(), page.footer.begin(), page.footer.end());
     for (const CRun& run : runs) {
@@ -239,8 +248,9 @@ void ExpectFooterApartAndLast(const CMagazinePage& page, const std::vector<CFoun
 struct CFooterCase {
     const char* name;
     // A photograph across both columns: none, in the middle of the page, or at its foot
-    // with a caption under it.
-    enum { None, Middle, Foot } photo;
+    // with a caption under it; or, instead, a pull quote across both columns in the
+    // middle, the white around it wider than the footer's gap, and a rule over the footer.
+    enum { None, Middle, Foot, Quote } photo;
     // The footer's runs: a name at the left and a number at the right, or one line
     // centred.
     std::vector<std::string> footer;
@@ -261,7 +271,15 @@ CMagazinePage ComposePage(const CFooterCase& c) {
         if (c.photo == CFooterCase::Middle) {
             page.photos.push_back(CRect(Margin, 1200, PageWidth - Margin, 2000));
         }
+        if (c.photo == CFooterCase::Quote) {
+            page.quoteBands.push_back(CRect(Margin, 1250, PageWidth - Margin, 1900));
+        }
         AddColumns(page, 300, bodyBottom);
+        if (c.photo == CFooterCase::Quote) {
+            const std::string quote = "\u201cThe bridge will bring the market back.\u201d";
+            page.runs.push_back({(PageWidth - TextWidth(2 * FontSize, quote)) / 2, 1610, 2 * FontSize, quote});
+            page.rules.push_back(CRect(Margin, footerBaseline - 70, PageWidth - Margin, footerBaseline - 66));
+        }
     }
     if (c.footer.size() == 1) {
         page.footer.push_back(
@@ -275,8 +293,9 @@ CMagazinePage ComposePage(const CFooterCase& c) {
 }
 
 // The white inside a photograph across the columns is no spacing of the text, a caption
-// far over the footer is no line of it, and a footer naming its page number is a
-// running title however close under the columns it stands.
+// far over the footer is no line of it, a footer naming its page number is a running
+// title however close under the columns it stands, and so is a footer under a rule
+// across the page, whatever white a pull quote leaves in the columns.
 TEST(MagazineTitlePageTest, TheFooterAndItsPageNumberAreRunningTitlesAfterTheBody) {
     const CFooterCase cases[] = {
             {"a light photograph across the columns, the number right of the footer",
@@ -291,6 +310,10 @@ TEST(MagazineTitlePageTest, TheFooterAndItsPageNumberAreRunningTitlesAfterTheBod
              CFooterCase::None,
              {"Valley Courier - Page 13"},
              100},
+            {"a footer under its rule, the columns spaced wider round a pull quote",
+             CFooterCase::Quote,
+             {"Town and Country", "23"},
+             3 * Pitch},
     };
     for (const CFooterCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -234,9 +234,13 @@ std::vector<int> CRunningTitlesDocumentModelGenerator::SelectBottomBands(const s
     return group;
 }
 
-void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, int top,
-                                                                     int bottom, std::vector<int>& topGroup,
+void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::vector<CBand>& bands,
+                                                                     const CRectangularArea& region,
+                                                                     const std::vector<CRectangularArea>& rules,
+                                                                     std::vector<int>& topGroup,
                                                                      std::vector<int>& bottomGroup) {
+    const int top = region.top;
+    const int bottom = region.bottom;
     const int n = static_cast<int>(bands.size());
     const int quarter = (bottom - top) / 4;
     // The top group runs down from band 0, the bottom group up from the last band.
@@ -258,8 +262,19 @@ void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::
     if (inner < 0) {
         return;
     }
-    // Set apart by at least 5/4 of the widest gap inside the body.
-    const auto apart = [&](int k) { return 4 * gap(k) >= 5 * inner; };
+    // Set apart by at least 5/4 of the widest gap inside the body, or by a rule in the
+    // gap between bands k and k + 1: its middle under band k's middle and over band
+    // k + 1's middle (a sloping rule's box, as high as its drift, reaches into the
+    // band it runs along).
+    const auto ruledOff = [&](int k) {
+        return std::any_of(rules.begin(), rules.end(), [&](const CRectangularArea& rule) {
+            const int middle = rule.top + rule.bottom;
+            return 2 * rule.Width() >= region.Width() && middle > bands[k].top + bands[k].bottom &&
+                   middle < bands[k + 1].top + bands[k + 1].bottom && rule.top >= bands[k].top &&
+                   rule.bottom <= bands[k + 1].bottom;
+        });
+    };
+    const auto apart = [&](int k) { return 4 * gap(k) >= 5 * inner || ruledOff(k); };
     if (!topGroup.empty() && topGroup.back() + 1 < n && !apart(topGroup.back())) {
         topGroup.clear();
     }
@@ -765,7 +780,14 @@ void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
     std::vector<int> topGroup = SelectTopBands(bands);
     std::vector<int> bottomGroup = SelectBottomBands(bands);
     const CRectangularArea region = PageExtent();
-    KeepBandsWhereTitlesStand(bands, region.top, region.bottom, topGroup, bottomGroup);
+    std::vector<CRectangularArea> rules;
+    for (const CImageObject* rule = Context().GetObjects().BlackSeparators().First(); rule != nullptr;
+         rule = CImageObjectList::Next(rule)) {
+        if (!rule->IsVertical()) {
+            rules.push_back(rule->Rect());
+        }
+    }
+    KeepBandsWhereTitlesStand(bands, region, rules, topGroup, bottomGroup);
     topTitles = BuildTitlesOfBands(bands, topGroup);
     bottomTitles = BuildTitlesOfBands(bands, bottomGroup);
     for (CTitleList* list : {&topTitles, &bottomTitles}) {

@@ -111,8 +111,13 @@ public:
     // body than the body's own bands stand from one another (a heading or a last
     // paragraph a blank line away from the text belongs to it). The white inside
     // and around a photograph (bands of picture pieces) is no spacing of the text.
-    static void KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, int top, int bottom,
-                                          std::vector<int>& topGroup, std::vector<int>& bottomGroup);
+    // A group that a horizontal rule half the region's width (left .. right) or
+    // longer parts from the body stands apart however close it is: a magazine's
+    // header over its rule, whose body the white around a pull quote or a photograph
+    // spaces wider than the rule's gap. rules are the horizontal black rules' boxes.
+    static void KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, const CRectangularArea& region,
+                                          const std::vector<CRectangularArea>& rules, std::vector<int>& topGroup,
+                                          std::vector<int>& bottomGroup);
     static void MergeTitles(CTitleList& titles);
     // Keeps of a title's lines those at the page's edge (the top ones for a header,
     // the bottom ones for a footer) up to the first white between two lines wider

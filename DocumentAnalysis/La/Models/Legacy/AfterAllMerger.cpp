@@ -31,6 +31,24 @@ bool IsText(const CDocumentObject& o) { return o.Kind() == DOK_TextBlock || o.Ki
 
 bool IsPicture(const CDocumentObject& o) { return o.Kind() == DOK_Picture || (o.ClassBits() & 0x1) != 0; }
 
+constexpr std::uint32_t HorizontalRuleBit = 0x4;
+
+// Whether the separator is a horizontal rule between the text and the object after
+// it: under the text, the two sharing half the width of each at least (a quote mark
+// or a word over a long rule is no text the rule closes), with the next object
+// starting under the rule's middle. The rule over a pull quote set into a column,
+// or under a paragraph of a ruled box: what follows it is not the text's next line.
+bool IsRuleBetween(const CDocumentObject& text, const CDocumentObject& rule) {
+    const CDocumentObject* next = rule.Next();
+    if ((rule.ClassBits() & HorizontalRuleBit) == 0 || next == nullptr) {
+        return false;
+    }
+    const int middle2 = rule.top + rule.bottom;
+    const int across = std::min(text.right, rule.right) - std::max(text.left, rule.left);
+    return middle2 >= 2 * text.bottom - text.LineHeight() && 2 * next->top >= middle2 &&
+           2 * across >= std::max(text.Width(), rule.Width());
+}
+
 // Whether head is one line in about the text's type over text, narrower than it,
 // across white of its own height and of three of the text's line whites: a
 // byline under a title, the title of a box over its text. The column's paragraphs
@@ -137,6 +155,12 @@ void CAfterAllMerger::MergeSiblings(CDocumentObject& group) {
                 continue;
             }
             if (IsSeparatorObject(*y)) {
+                // A rule under the text parts it from what follows: the rule stays, and the
+                // text after it is not merged across it.
+                if (IsRuleBetween(*x, *y)) {
+                    x = y;
+                    continue;
+                }
                 delete y;
                 changed = true;
                 continue;

@@ -17,6 +17,12 @@ namespace LA7 {
 namespace {
 
 constexpr std::uint32_t MarkedBit = 0x800000;
+// A black rule (0x100000) or a dotted one (0x40), horizontal (0x4) or vertical (0x8); text running
+// through a rule makes it transparent (0x8000000).
+constexpr std::uint32_t BlackRuleBit = 0x100000;
+constexpr std::uint32_t DottedRuleBit = 0x40;
+constexpr std::uint32_t RuleDirectionBits = 0x4 | 0x8;
+constexpr std::uint32_t TransparentRuleBit = 0x8000000;
 
 Rgn::CRegion ScaledRegion(const CDocumentObject& node, int k) {
     Rgn::CRegion region = DocumentObjectRegion(node);
@@ -104,6 +110,13 @@ void CollectMeasures(const CDocumentObject& node, TPairs& letters, TPairs& gaps)
     }
 }
 
+// A black or dotted rule of the page, not one text runs through, nor an inverted zone.
+bool IsRule(const CDocumentObject& node) {
+    const std::uint32_t bits = node.ClassBits();
+    return node.Kind() == DOK_Other && (bits & (BlackRuleBit | DottedRuleBit)) != 0 &&
+           (bits & RuleDirectionBits) != 0 && (bits & (TransparentRuleBit | MarkedBit)) == 0;
+}
+
 } // namespace
 
 Rgn::CRegion DocumentObjectRegion(const CDocumentObject& node) {
@@ -133,6 +146,12 @@ bool IsBackedByObjects(CExtractedImageObjects& objects, const Rgn::CRegion& regi
 
 OxObj::CPtr<CFoundBlock> MakeTextBlock(int k, const CDocumentObject& node, const Rgn::CRegion& region,
                                        CImagesAndObjectsStore& store) {
+    // A rule holds no text. A level rule's box, a few pixels high, is backed by no object once
+    // shrunk; a sloping rule's box is as high as its drift and takes in the words along it, which
+    // are text blocks of their own.
+    if (IsRule(node)) {
+        return {};
+    }
     Rgn::CRegion r = ScaledRegion(node, k);
     Intersect(r, Rgn::CRegion(r), region);
     if (r.IsEmpty()) {

@@ -46,12 +46,13 @@ int Slack(const OxObj::CRect& a, const OxObj::CRect& b) {
 
 // Whether a text block in the interruption of the column part `upper` spans every text column beside
 // that part's foot, as a headline over the next story does (vacuously so on a page of one column there).
+// A column beside may end a little above the part's foot (a skewed scan, a ragged last line).
 bool SpansAllBeside(const CItems& items, int upper, const OxObj::CRect& text) {
     const OxObj::CRect& part = items[upper].Rect;
     for (int i = 0; i < static_cast<int>(items.size()); i++) {
         const OxObj::CRect& other = items[i].Rect;
-        const bool beside = i != upper && items[i].Text && other.top < part.bottom && other.bottom >= part.bottom &&
-                            !OverlapsHorizontally(other, part);
+        const bool beside = i != upper && items[i].Text && other.top < part.bottom &&
+                            other.bottom >= part.bottom - Slack(part, other) && !OverlapsHorizontally(other, part);
         if (beside && !Covers(text, other)) {
             return false;
         }

@@ -47,6 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
                            Text(750, 1500, 1750, 1700), Text(700, 1800, 1200, 3000), Text(1300, 1800, 1800, 3000),
                            Text(1900, 500, 2400, 3000)},
                           {0, 1, 3, 4, 2, 5, 6}},
+                // The same on a skewed scan, the quote narrower than the columns: the right column's
+                // upper part ends a little above the left one's, and each column still goes on below
+                // the quote.
+                CFlowCase{"PullQuoteAcrossTwoColumnsOfASkewedScan",
+                          {Text(200, 520, 1200, 1210), Text(1300, 500, 2300, 1195), Text(500, 1300, 2000, 1450),
+                           Text(1300, 1580, 2300, 2990), Text(200, 1600, 1200, 3010)},
+                          {0, 2, 4, 1, 3}},
                 // A headline across both columns ends the story above it: the next story's columns stay
                 // below it.
                 CFlowCase{"HeadlineOverTheNextStory",

@@ -31,6 +31,14 @@ CDocumentObject* Fragment(const CRectangularArea& rect, std::uint32_t classBits 
     return new CDocumentObject(source);
 }
 
+// A text block of the legacy tree with its line measures.
+CDocumentObject* TextBlock(const CRectangularArea& rect, int lineHeight, int pitch) {
+    auto* block = new CDocumentObject(LA7::DOK_TextBlock);
+    block->SetRect(rect);
+    block->SetLineMeasures(lineHeight, pitch);
+    return block;
+}
+
 // The directions at the object's ends of its links.
 std::set<int> DirectionsOf(const CDocumentObject& object) {
     std::set<int> directions;
@@ -276,10 +284,8 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsALineInSmallerTypeApartFromTheText) {
         CImageObjectList pictures;
         CDocumentObject root(LA7::DOK_Group);
         CDocumentObject* g = InnermostGroup(root);
-        auto* text = new CDocumentObject(LA7::DOK_TextBlock);
         const int textTop = each.under ? 100 : 100 + 23 + each.white;
-        text->SetRect(CRectangularArea(837, textTop, 1191, textTop + 77));
-        text->SetLineMeasures(19, 25);
+        CDocumentObject* text = TextBlock(CRectangularArea(837, textTop, 1191, textTop + 77), 19, 25);
         const int lineTop = each.under ? textTop + 77 + each.white : 100;
         CDocumentObject* line = Fragment(CRectangularArea(835, lineTop, 1192, lineTop + 23));
         line->SetLineMeasures(each.lineHeight, 0);
@@ -288,6 +294,39 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsALineInSmallerTypeApartFromTheText) {
         LA7::CAfterAllMerger merger(&root, pictures);
         merger.Run();
         EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+    }
+}
+
+// A column's text block, lines 19 high at a pitch of 26, and under it a pull quote set into the column
+// between two rules, lines 25 high at a pitch of 33 (the measures of a magazine page at the legacy scale).
+// Across the white of about a line the two would merge; the rule between them across the column keeps
+// them apart and stays in the tree. A rule under a part of the text only (a word's underline left over)
+// goes, and the quote joins the text as before.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsTextApartAcrossARuleUnderIt) {
+    constexpr std::uint32_t horizontalRule = 0x100004;
+    const struct {
+        const char* name;
+        int ruleLeft, ruleRight;
+        int expectedChildren;
+    } cases[] = {
+            {"a rule across the column", 104, 432, 3},
+            {"no rule", 0, 0, 1},
+            {"a rule under a word of the last line", 104, 200, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        g->AddChild(TextBlock(CRectangularArea(95, 273, 438, 773), 19, 26));
+        if (each.ruleRight > each.ruleLeft) {
+            g->AddChild(Fragment(CRectangularArea(each.ruleLeft, 789, each.ruleRight, 792), horizontalRule));
+        }
+        g->AddChild(TextBlock(CRectangularArea(143, 806, 408, 873), 25, 33));
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+        EXPECT_EQ(g->First()->bottom, each.expectedChildren == 1 ? 873 : 773);
     }
 }
 
