@@ -371,4 +371,75 @@ TEST(FrameWidth, ColumnsHoldTheirLinesInTheDocumentsFace) {
     }
 }
 
+
+// A photograph over the first two of three columns, the third running on beside it, and its
+// caption under it over the first column, which the layout read after the third column's text:
+// the photograph stands in the first column's order where the page has it and the caption right
+// after it, out of the flow with no text beside it, and the first column's text goes on below
+// both. In LibreOffice no line of the first column under the photograph runs over the caption.
+TEST(FrameWidth, ACaptionUnderAPhotographAcrossTwoOfThreeColumnsFollowsItAndKeepsItsColumnBelow) {
+    static constexpr int columns[3][2] = {{200, 860}, {950, 1600}, {1690, 2340}};
+    const OxObj::CRect photoRect(205, 1330, 1600, 2175);
+    const OxObj::CRect captionRect(210, 2196, 660, 2228);
+    std::vector<CDocColumn> placed(3);
+    for (int c = 0; c < 3; c++) {
+        CDocColumn& column = placed[static_cast<size_t>(c)];
+        const int left = columns[c][0];
+        const int right = columns[c][1];
+        column.Rect = OxObj::CRect(left, 300, right, 3000);
+        if (c == 2) {
+            column.Items.emplace_back(Lines({left, 300, right, 330}, 54, 50, "orchard valley river", 10));
+            continue;
+        }
+        column.Items.emplace_back(Lines({left, 300, right, 330}, 20, 50, "market stone bridge over", 10));
+        column.Items.emplace_back(Lines({left, 2290, right, 2320}, 14, 50, c == 0 ? "goods week" : "water pass", 10));
+    }
+    CDocPicture photo;
+    photo.Rect = photoRect;
+    photo.Anchored = true;
+    placed[0].Items.emplace_back(photo);
+    CDocParagraph caption = Paragraph(captionRect, "Old trees by the stone wall.", 8);
+    caption.Frame = captionRect;
+    caption.KeepsLines = true;
+    caption.Caption = true;
+    placed[2].Items.emplace_back(caption);
+    CDocPage page = OneSectionPage(placed);
+    CPageLayout::Place(page);
+
+    const std::vector<CDocItem>& first = page.Sections[0].Columns[0].Items;
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_TRUE(std::holds_alternative<CDocPicture>(first[1])) << "the photograph after the paragraph it interrupts";
+    ASSERT_TRUE(std::holds_alternative<CDocParagraph>(first[2]));
+    const auto& placedCaption = std::get<CDocParagraph>(first[2]);
+    EXPECT_TRUE(placedCaption.Caption) << "the caption right after its photograph";
+    EXPECT_FALSE(placedCaption.TextBeside) << "no text of its columns passes beside the caption";
+    const auto& under = std::get<CDocParagraph>(first[3]);
+    EXPECT_GE(under.SpaceBelowObjects, 0) << "the first column goes on below the photograph and its caption";
+    EXPECT_LT(under.SpaceBelowObjects, under.SpaceBefore);
+    EXPECT_EQ(page.Sections[0].Columns[2].Items.size(), 1u) << "the third column keeps its text alone";
+
+    CScratchFolder folder;
+    CDocument document;
+    document.Pages.push_back(page);
+    const std::string written = folder.File("caption.docx");
+    CDocxWriter::Write(document, CExportOptions()).Write(written, written);
+    if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CRenderedResult result = CResultRenderer::Render(written, folder.File("docx"));
+    ASSERT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
+    const std::vector<CPdfWord> words = PdfWords(result.Pdf);
+    const CPdfWord* wall = FindPdfWord(words, "wall.");
+    ASSERT_NE(wall, nullptr);
+    const CPdfWord* trees = FindPdfWord(words, "trees");
+    ASSERT_NE(trees, nullptr);
+    for (const CPdfWord& word : words) {
+        if ((word.Text == "goods" || word.Text == "week") && word.Right < PixelsToPoints(columns[0][1], dpi)) {
+            EXPECT_FALSE(word.Bottom > trees->Top && word.Top < wall->Bottom)
+                    << word.Text << " at " << word.Top << " runs over the caption (points)";
+        }
+    }
+}
+
 } // namespace EngineTesting

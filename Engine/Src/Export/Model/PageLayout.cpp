@@ -364,7 +364,10 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
 // every column off its band. Where none does (a caption under a photograph across the columns, the
 // columns below it), the document keeps the flow off the band too: a face that sets the text a little
 // lower than the page would otherwise run the next lines up beside the frame, or under it.
-bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame) {
+// With ownColumns, only the text of the columns the frame meets counts, where it meets any: a
+// caption under a photograph across the first two of three columns has the third column's text
+// level with it, which passes beside nothing of the caption's own columns.
+bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame, bool ownColumns = false) {
     const auto beside = [&frame](const CDocItem& item) {
         const bool text = std::holds_alternative<CDocParagraph>(item) || std::holds_alternative<CDocTable>(item);
         const OxObj::CRect rect = CPageLayout::RectOf(item);
@@ -380,9 +383,17 @@ bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame) {
         return text && !IsFramed(item) && !rect.IsEmpty() &&
                std::min(rect.bottom, frame.bottom) - std::max(rect.top, frame.top) > slack;
     };
+    bool metAny = false;
+    if (ownColumns) {
+        for (const CDocSection& section : page.Sections) {
+            metAny = metAny || std::any_of(section.Columns.begin(), section.Columns.end(),
+                                           [&frame](const CDocColumn& each) { return MeetsColumn(frame, each.Rect); });
+        }
+    }
     for (const CDocSection& section : page.Sections) {
         for (const CDocColumn& column : section.Columns) {
-            if (std::any_of(column.Items.begin(), column.Items.end(), beside)) {
+            if ((!metAny || MeetsColumn(frame, column.Rect)) &&
+                std::any_of(column.Items.begin(), column.Items.end(), beside)) {
                 return true;
             }
         }
@@ -644,12 +655,13 @@ void MeasureWrapGaps(CDocPage& page) {
 // Whether the item is a caption in a frame.
 bool IsFramedCaption(const CDocItem& item) { return IsFramed(item) && std::get<CDocParagraph>(item).Caption; }
 
-// A picture anchored with the text passing beside it stands in its column's reading order where the
-// page has it, after the paragraph it interrupts (before the first item of the flow that starts at or
-// below its top), and its captions right after it: the framed ones that follow it, and those framed
+// The anchored pictures that `moves` picks stand in their column's reading order where the page has
+// them, after the paragraph they interrupt (before the first item of the flow that starts at or below
+// their top), and their captions right after them: the framed ones that follow each, and those framed
 // under or over it wherever the layout read them (a photograph on the gutter and its caption are
 // often read after the columns' text).
-void PutWrappedPicturesInPlace(CDocSection& section) {
+template <typename TMoves>
+void PutPicturesInPlace(CDocSection& section, TMoves moves) {
     struct CMoved {
         CDocColumn* Column;
         CDocItem Picture;
@@ -659,8 +671,7 @@ void PutWrappedPicturesInPlace(CDocSection& section) {
     for (CDocColumn& column : section.Columns) {
         for (auto it = column.Items.begin(); it != column.Items.end();) {
             const auto* picture = std::get_if<CDocPicture>(&*it);
-            if (picture != nullptr && picture->Anchored && !picture->InFlow &&
-                TextPassesBeside(*picture, column.Rect)) {
+            if (picture != nullptr && picture->Anchored && !picture->InFlow && moves(*picture, column)) {
                 moved.push_back({&column, std::move(*it), {}});
                 it = column.Items.erase(it);
                 // The captions framed right after it (one beside it within its rows too) go with it.
@@ -695,6 +706,24 @@ void PutWrappedPicturesInPlace(CDocSection& section) {
     }
 }
 
+// A picture anchored with the text passing beside it, once the section is placed.
+void PutWrappedPicturesInPlace(CDocSection& section) {
+    PutPicturesInPlace(section, [](const CDocPicture& picture, const CDocColumn& column) {
+        return TextPassesBeside(picture, column.Rect);
+    });
+}
+
+// A picture across columns that no text of its column passes beside (a photograph over the first two
+// of three columns, the third running on beside it), held by the first column it meets, before the
+// section is placed: its column's text under it, and under its caption, goes on below their foot as
+// the other columns' text does, and the caption, framed anywhere in the section, follows the picture.
+void PutPicturesAcrossInPlace(CDocSection& section) {
+    PutPicturesInPlace(section, [&section](const CDocPicture& picture, const CDocColumn& column) {
+        return MeetsSeveralColumns(section, picture.Rect) && !TextPassesBeside(picture, column.Rect) &&
+               IsFirstColumnMet(section, column.Rect, picture.Rect);
+    });
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -712,6 +741,7 @@ void CPageLayout::Place(CDocPage& page) {
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
         section.Top = sectionTop;
+        PutPicturesAcrossInPlace(section);
         SetFrames(section, page.Body);
         WidenColumnsForLines(section, page.Resolution);
         int sectionBottom = sectionTop;
@@ -742,7 +772,7 @@ void CPageLayout::Place(CDocPage& page) {
                         if (paragraph->Alignment == TDocAlignment::Justified) {
                             paragraph->Alignment = TDocAlignment::Left;
                         }
-                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect) && FlowBeside(page, frame);
+                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect) && FlowBeside(page, frame, true);
                     }
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);

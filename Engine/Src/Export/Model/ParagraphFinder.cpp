@@ -32,6 +32,11 @@ constexpr double justifiedToleranceShare = 0.2;
 constexpr double dotShare = 0.25;
 // An indent of at least this share of the em marks a paragraph's first line.
 constexpr double indentShare = 0.8;
+// The lines under a paragraph's first one that a drop capital set beside it indents at most.
+constexpr size_t capitalInsetLines = 3;
+// Lines under a paragraph's first one enough to tell a straight left edge where one of them starts
+// apart from the others.
+constexpr size_t straightEdgeLines = 5;
 // How far the ink of descenders reaches below the base line, as a share of the em.
 constexpr double descenderShare = 0.21;
 // A paragraph whose lines step from base line to base line within this share
@@ -505,7 +510,27 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
     // a right-aligned one: right-aligned lines start wherever their text
     // makes them, and two of them away from the column's left edge (which a
     // speck in the margin can widen, so it does not decide for more lines).
-    const bool raggedLefts = lines.size() <= 2 ? bodyLeft - columnLeft > tolerance : !leftsEven;
+    // The lines beside a drop capital: the first one starts at the capital's left edge, the next
+    // one to three are indented alike by its width, the lines under them start where the first
+    // does. A straight left edge, not the ragged one of right-aligned lines.
+    size_t inset = 1;
+    while (inset < lines.size() && inset <= capitalInsetLines && lines[inset].Rect.left - first.left > tolerance &&
+           near(lines[inset].Rect.left, lines[1].Rect.left)) {
+        inset++;
+    }
+    const bool capitalInset = inset > 1 && inset < lines.size() &&
+                              std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(inset), lines.end(),
+                                          [&](const CDocLine& line) { return near(line.Rect.left, first.left); });
+    // Many lines that all start alike but one (a speck before its first word, a misread first
+    // letter) have a straight left edge too.
+    std::vector<int> sortedLefts = lefts;
+    std::nth_element(sortedLefts.begin(), sortedLefts.begin() + static_cast<std::ptrdiff_t>(lefts.size() / 2),
+                     sortedLefts.end());
+    const int medianLeft = sortedLefts[lefts.size() / 2];
+    const auto offLeft = std::count_if(lefts.begin(), lefts.end(), [&](int left) { return !near(left, medianLeft); });
+    const bool straightButOne = lefts.size() >= straightEdgeLines && offLeft <= 1;
+    const bool raggedLefts =
+            lines.size() <= 2 ? bodyLeft - columnLeft > tolerance : !leftsEven && !capitalInset && !straightButOne;
     if (!allLeftsEven && allRightsEven && raggedLefts) {
         paragraph.Alignment = TDocAlignment::Right;
         return;

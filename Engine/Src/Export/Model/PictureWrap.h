@@ -56,6 +56,12 @@ inline bool MeetsColumn(const OxObj::CRect& picture, const OxObj::CRect& column)
     return std::min(column.right, picture.right) > std::max(column.left, picture.left);
 }
 
+// Whether the picture meets more than one of the section's columns.
+inline bool MeetsSeveralColumns(const CDocSection& section, const OxObj::CRect& picture) {
+    return std::count_if(section.Columns.begin(), section.Columns.end(),
+                         [&picture](const CDocColumn& each) { return MeetsColumn(picture, each.Rect); }) > 1;
+}
+
 // Whether the column is the first of the section's columns that the picture meets, left to right.
 inline bool IsFirstColumnMet(const CDocSection& section, const OxObj::CRect& column, const OxObj::CRect& picture) {
     for (const CDocColumn& each : section.Columns) {
@@ -83,10 +89,7 @@ PicturesAcrossColumns(const CDocSection& section) {
                 !TextPassesBeside(*picture, column.Rect)) {
                 continue;
             }
-            const auto met =
-                    std::count_if(section.Columns.begin(), section.Columns.end(),
-                                  [picture](const CDocColumn& each) { return MeetsColumn(picture->Rect, each.Rect); });
-            if (met > 1) {
+            if (MeetsSeveralColumns(section, picture->Rect)) {
                 across.emplace_back(picture, &column.Rect);
             }
         }
