@@ -2831,13 +2831,20 @@ private:
     // that passes its edges by a little (the lines of a page scanned a
     // little turned drift sideways down the page; a short paragraph's lines
     // end short of the column's edge) is not wider.
-    static bool StartsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+    static bool StartsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column,
+                              const CDocSection& section) {
         const OxObj::CRect& first = items[index].Rect;
         const int slack = first.Width() / 8;
+        const bool shortenedByPicture = IsBesideLaterPicture(items, index, column);
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             if (later.IsEmpty() || IsAnchoredPicture(items[k])) {
                 continue; // an anchored picture stands out of the flow: the text goes on around it
+            }
+            if (shortenedByPicture && IsFootLine(items, k, section)) {
+                // The page's foot under the section's columns (a page number under the gutter) stands
+                // beside no run of lines: the item left short by a picture beside it stays in its column.
+                continue;
             }
             if (Overlap(later, first)) {
                 if (later.left < first.left - slack || later.right > first.right + slack) {
@@ -2855,6 +2862,19 @@ private:
             }
         }
         return false;
+    }
+
+    // Whether a picture anchored at its place, read after items[index], stands beside it at its height
+    // in the room it leaves in its column (the short lines of a column wrapped round a photograph on
+    // the gutter that the layout reads after the columns).
+    static bool IsBesideLaterPicture(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+        const OxObj::CRect& text = items[index].Rect;
+        return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                           [&](const CPlacedItem& later) {
+                               const OxObj::CRect& picture = later.Rect;
+                               return IsAnchoredPicture(later) && Overlap(picture, column) && !Overlap(picture, text) &&
+                                      picture.top < text.bottom && picture.bottom > text.top;
+                           });
     }
 
     // Whether items[index] stands out of the flow close under or over a picture anchored at its place,
@@ -3049,19 +3069,20 @@ private:
     static constexpr size_t headingLines = 4;
 
     // Whether the item is a picture anchored at its place inside the section's columns and across two
-    // or more of them, each of which runs on above and below it (a photograph set on the gutter with
-    // the text of both columns wrapped round it): it stands out of the flow of columns that stay side
-    // by side.
+    // or more of them, each of which runs on above it and down beside it past its middle (a photograph
+    // set on the gutter with the text of both columns wrapped round it, which may end beside it at the
+    // foot of the columns): it stands out of the flow of columns that stay side by side.
     static bool IsSetIntoColumns(const CPlacedItem& placed, const CDocSection& section) {
         if (!IsAnchoredPicture(placed)) {
             return false;
         }
+        const int middle = placed.Rect.top + placed.Rect.Height() / 2;
         size_t met = 0;
         for (const CDocColumn& column : section.Columns) {
             if (column.Rect.IsEmpty() || !Overlap(placed.Rect, column.Rect)) {
                 continue;
             }
-            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= placed.Rect.bottom) {
+            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= middle) {
                 return false;
             }
             met++;
@@ -3378,7 +3399,7 @@ private:
             }
             if (frames && overlapping == 1 && section.Columns.size() > 1 && &section.Columns.front() != target &&
                 placed.Rect.top >= target->Rect.top && HoldsOnlyAHeading(*target) &&
-                target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect)) {
+                target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect, section)) {
                 // A title over the columns right of the first one: the columns under it go on beside
                 // the first, the title in a frame above them.
                 CDocColumn heading = std::move(*target);
@@ -3418,7 +3439,7 @@ private:
             const bool follows =
                     overlapping == 1 && (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
                     (GoesOnPastPicture(*target, placed.Rect) ||
-                     !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect)));
+                     !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect, section)));
             const bool besides = overlapping == 0 && placed.Rect.top < section.Rect.bottom &&
                                  placed.Rect.left >= section.Columns.back().Rect.right;
             if (besides && frames && IsAnchoredPicture(placed) && TextFollowsUnder(items, i)) {
