@@ -3068,21 +3068,34 @@ private:
     // The lines a heading over some of the columns (a title and its byline) may have.
     static constexpr size_t headingLines = 4;
 
-    // Whether the item is a picture anchored at its place inside the section's columns and across two
-    // or more of them, each of which runs on above it and down beside it past its middle (a photograph
-    // set on the gutter with the text of both columns wrapped round it, which may end beside it at the
-    // foot of the columns): it stands out of the flow of columns that stay side by side.
-    static bool IsSetIntoColumns(const CPlacedItem& placed, const CDocSection& section) {
+    // Whether items[index] is a picture anchored at its place inside the section's columns and across
+    // two or more of them, each of which runs on above it and down beside it, past its middle or going
+    // on under it in text read later (a photograph set on the gutter with the text of both columns wrapped
+    // round it, which may end beside it at the foot of the columns, or which the layout read in two
+    // parts, the part under the photograph after it): it stands out of the flow of columns that stay
+    // side by side.
+    static bool IsSetIntoColumns(const std::vector<CPlacedItem>& items, size_t index, const CDocSection& section) {
+        const CPlacedItem& placed = items[index];
         if (!IsAnchoredPicture(placed)) {
             return false;
         }
         const int middle = placed.Rect.top + placed.Rect.Height() / 2;
+        const auto goesOnUnder = [&](const OxObj::CRect& column) {
+            return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                               [&](const CPlacedItem& later) {
+                                   return !later.Floating && std::holds_alternative<CDocParagraph>(later.Item) &&
+                                          !later.Rect.IsEmpty() && later.Rect.top >= placed.Rect.bottom &&
+                                          later.Rect.left >= column.left - column.Width() / 8 &&
+                                          later.Rect.right <= column.right + column.Width() / 8;
+                               });
+        };
         size_t met = 0;
         for (const CDocColumn& column : section.Columns) {
             if (column.Rect.IsEmpty() || !Overlap(placed.Rect, column.Rect)) {
                 continue;
             }
-            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= middle) {
+            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= placed.Rect.top ||
+                (column.Rect.bottom <= middle && !goesOnUnder(column.Rect))) {
                 return false;
             }
             met++;
@@ -3361,7 +3374,7 @@ private:
                 continue;
             }
             meet();
-            if (frames && overlapping > 1 && IsSetIntoColumns(placed, section)) {
+            if (frames && overlapping > 1 && IsSetIntoColumns(items, i, section)) {
                 // At its place, the text of the columns it meets wrapped round it: it shapes no column.
                 const auto first = std::find_if(section.Columns.begin(), section.Columns.end(),
                                                 [&placed](const CDocColumn& column) {
