@@ -10,6 +10,7 @@
 #include "OxObj/Exception.h"
 #include "Host/Layout.h"
 #include "Host/MarkedAreas.h"
+#include "Host/PageObjects.h"
 #include "BatchPage.h"
 #include "BodyTextSize.h"
 #include "CellSizes.h"
@@ -582,6 +583,18 @@ std::vector<int> EdgesOf(ITableBoundaryList* lines) {
     return edges;
 }
 
+// The rectangles of the pictures a page draws of its own (page-image pixels).
+std::vector<OxObj::CRect> OwnRastersOf(IPageObjectSource* objects) {
+    std::vector<OxObj::CRect> rects;
+    IObjectCollection* rasters = objects != nullptr ? objects->GetRasters() : nullptr;
+    for (int i = 0; rasters != nullptr && i < rasters->GetCount(); i++) {
+        if (const auto* raster = dynamic_cast<IPageImageObject*>(rasters->GetItem(i))) {
+            rects.push_back(raster->GetRect());
+        }
+    }
+    return rects;
+}
+
 bool HasOwnText(IAnalysisPage* page) {
     return page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0;
 }
@@ -705,6 +718,7 @@ public:
           ink([this]() -> const CPageRaster& { return Raster(); }, kept) {
         if (ownText) {
             ownWords = OwnWordsOf(page->GetOwnObjects());
+            ownRasters = OwnRastersOf(page->GetOwnObjects());
         }
     }
 
@@ -942,7 +956,19 @@ private:
             const bool readable =
                     std::none_of(inside.begin(), inside.end(), [](const COwnWord* word) { return word->Unreadable; });
             if (text == nullptr || (!inside.empty() && readable && OwnWordsStand(text, inside))) {
-                return ParagraphsOfWords(std::move(inside), rect, resolution);
+                std::vector<OxObj::CRect> wordRects;
+                for (const COwnWord* word : inside) {
+                    wordRects.push_back(word->Word.Rect);
+                }
+                std::vector<CDocParagraph> paragraphs = ParagraphsOfWords(std::move(inside), rect, resolution);
+                if (text != nullptr) {
+                    std::vector<CDocParagraph> shown = TextOnlyPicturesShow(text, rect, wordRects);
+                    std::move(shown.begin(), shown.end(), std::back_inserter(paragraphs));
+                    std::stable_sort(
+                            paragraphs.begin(), paragraphs.end(),
+                            [](const CDocParagraph& a, const CDocParagraph& b) { return a.Rect.top < b.Rect.top; });
+                }
+                return paragraphs;
             }
             for (COwnWord* word : inside) {
                 word->Used = true;
@@ -958,6 +984,55 @@ private:
         }
         SettleLoneLines(paragraphs);
         return paragraphs;
+    }
+
+    // The recognised lines of a block of the page's own words that stand inside a picture the page
+    // draws and meet none of those words (a printed paragraph pasted into the page as an image, which
+    // the layout set in one block with the text beside it): the page has them only as pixels, so
+    // their recognised text is kept, in the paragraphs their lines show within the picture.
+    std::vector<CDocParagraph> TextOnlyPicturesShow(IHostText* text, const OxObj::CRect& rect,
+                                                    const std::vector<OxObj::CRect>& ownWordRects) {
+        std::vector<CDocParagraph> shown;
+        if (ownRasters.empty()) {
+            return shown;
+        }
+        std::vector<CDocLine> lines;
+        for (int l = 0; l < text->GetLineCount(); l++) {
+            lines.push_back(LineOfHostLine(text->GetLine(l)));
+        }
+        const auto meetsOwnWord = [&ownWordRects](const CDocLine& line) {
+            return std::any_of(ownWordRects.begin(), ownWordRects.end(), [&line](const OxObj::CRect& word) {
+                return word.left < line.Rect.right && line.Rect.left < word.right && word.top < line.Rect.bottom &&
+                       line.Rect.top < word.bottom;
+            });
+        };
+        std::erase_if(lines, [&meetsOwnWord](const CDocLine& line) {
+            return line.Rect.IsEmpty() || line.Words.empty() || meetsOwnWord(line);
+        });
+        for (const OxObj::CRect& raster : ownRasters) {
+            std::vector<CDocLine> inside;
+            for (CDocLine& line : lines) {
+                const OxObj::CPoint centre((line.Rect.left + line.Rect.right) / 2,
+                                           (line.Rect.top + line.Rect.bottom) / 2);
+                if (!line.Words.empty() && raster.PtInRect(centre)) {
+                    inside.push_back(std::move(line));
+                    line.Words.clear(); // taken
+                }
+            }
+            if (inside.empty()) {
+                continue;
+            }
+            if (findFaces) {
+                CWordInk::MeasureWords(inside, ink);
+            }
+            OxObj::CRect frame;
+            frame.Intersect(raster, rect);
+            for (CDocParagraph& paragraph : CParagraphFinder::Split(std::move(inside), frame, resolution)) {
+                GiveFace(paragraph);
+                shown.push_back(std::move(paragraph));
+            }
+        }
+        return shown;
     }
 
     // Lines set one a paragraph beside a picture tell their face from a line's
@@ -3493,6 +3568,8 @@ private:
     int onlyBlock;
     bool ownText;
     std::vector<COwnWord> ownWords;
+    // The pictures the page draws of its own, with its own words.
+    std::vector<OxObj::CRect> ownRasters;
     std::optional<CPageRaster> raster;
     // What the recognition measured on the page's image (null: none, or not
     // of these pixels).
