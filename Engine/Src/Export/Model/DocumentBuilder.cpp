@@ -1001,10 +1001,8 @@ private:
             lines.push_back(LineOfHostLine(text->GetLine(l)));
         }
         const auto meetsOwnWord = [&ownWordRects](const CDocLine& line) {
-            return std::any_of(ownWordRects.begin(), ownWordRects.end(), [&line](const OxObj::CRect& word) {
-                return word.left < line.Rect.right && line.Rect.left < word.right && word.top < line.Rect.bottom &&
-                       line.Rect.top < word.bottom;
-            });
+            return std::any_of(ownWordRects.begin(), ownWordRects.end(),
+                               [&line](const OxObj::CRect& word) { return OxObj::CRect().Intersect(word, line.Rect); });
         };
         std::erase_if(lines, [&meetsOwnWord](const CDocLine& line) {
             return line.Rect.IsEmpty() || line.Words.empty() || meetsOwnWord(line);
