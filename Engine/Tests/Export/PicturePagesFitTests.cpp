@@ -541,6 +541,87 @@ TEST(PicturePagesFit, HtmlPhotographAcrossTheGutterIsFloatedInBothColumns) {
     EXPECT_EQ(Count(html, ">The engine on the bridge.<"), 1);
 }
 
+// A photograph on the gutter at the foot of two columns, the text of both wrapped round it and ending
+// beside it (short lines on each side), its caption under it, and the page's number under the gutter
+// or no number. The columns are one section, the short lines beside the photograph in their columns
+// (the number below stands beside none of them), the photograph anchored in that section with the
+// text wrapped round it; one page.
+TEST(PicturePagesFit, PhotographOnTheGutterAtTheFootOfTheColumnsStaysInTheirSection) {
+    const OxObj::CRect photograph(900, 2200, 1650, 2750);
+    for (const bool numbered : {true, false}) {
+        SCOPED_TRACE(numbered ? "a page number under the gutter" : "no page number");
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 250, 1800, 320}, "Winter on the quay"}});
+        for (const auto& [left, right, name] :
+             std::vector<std::tuple<int, int, std::string>>{{300, 1225, "Column 1"}, {1325, 2250, "Column 2"}}) {
+            fixture.AddTextBlock(0, ShortLines(left, right, 400, 2140, name + " above", "the yard line "), 0, true);
+            // The lines beside it hold no figures, which would make them its labels.
+            const bool besideLeft = left < photograph.left;
+            std::vector<CFixtureLine> beside =
+                    Lines(besideLeft ? left : photograph.right + gutterGap,
+                          besideLeft ? photograph.left - gutterGap : right, 2200, 2600, name + " beside the nets");
+            for (size_t k = 1; k < beside.size(); k++) {
+                beside[k].Text = "the boats come in";
+            }
+            fixture.AddTextBlock(0, beside, 0, true);
+        }
+        fixture.AddPicture(0, photograph);
+        fixture.AddTextBlock(0, {{{photograph.left + 10, 2765, photograph.right - 100, 2805}, "The cat on the nets."}},
+                             2);
+        if (numbered) {
+            fixture.AddTextBlock(0, {{{1150, 3000, 1400, 3040}, "Page 24"}});
+        }
+        const std::string docx = fixture.File("foot.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        ExpectOneSectionOfColumns(document, "Column 1 above", "Column 2 beside", 2);
+        ExpectInOrder(TextsOf(document, "w:t"),
+                      {"Column 1 above", "Column 1 beside", "Column 2 above", "Column 2 beside"});
+        ASSERT_EQ(Count(document, "<wp:anchor "), 1);
+        const size_t anchor = document.find("<wp:anchor ");
+        EXPECT_NE(document.find("<wp:wrapSquare", anchor), std::string::npos);
+        const size_t columnsEnd = document.find("<w:cols w:num=\"2\"");
+        EXPECT_LT(document.find("<w:sectPr>"), anchor) << "the photograph is not in the columns' section";
+        EXPECT_LT(anchor, columnsEnd) << "the photograph is in a section of its own under the columns";
+        ExpectOnePage(fixture, docx);
+    }
+}
+
+// A photograph on the gutter between two columns that the layout read in the middle of the second
+// column: that column's text above it and its few short lines beside its upper part before it, the
+// text under it after it. The columns are one section, the photograph anchored in it with the text
+// wrapped round it, the second column's text under the photograph in that column; one page.
+TEST(PicturePagesFit, PhotographOnTheGutterReadInTheMiddleOfAColumnKeepsTheColumnsOneSection) {
+    const OxObj::CRect& photograph = gutterPhotograph;
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 250, 1800, 320}, "Steam returns to the valley"}});
+    fixture.AddTextBlock(0, ShortLines(300, 1225, 400, 1140, "Column 1 above", "the yard line "), 0, true);
+    for (int y = photograph.top; y + lineHeight <= photograph.bottom; y += pitch) {
+        fixture.AddTextBlock(0, {{{300, y, photograph.left - gutterGap, y + lineHeight}, "we went on"}});
+    }
+    fixture.AddTextBlock(0, ShortLines(300, 1225, 1870, 3000, "Column 1 below", "the yard line "), 0, true);
+    std::vector<CFixtureLine> upper = ShortLines(1325, 2250, 400, 1140, "Column 2 above", "the yard line ");
+    for (int y = photograph.top; y < photograph.top + photograph.Height() / 3; y += pitch) {
+        upper.push_back({{photograph.right + gutterGap, y, 2250, y + lineHeight}, "and so we went"});
+    }
+    fixture.AddTextBlock(0, upper, 0, true);
+    fixture.AddPicture(0, photograph);
+    fixture.AddTextBlock(0, {{{photograph.left + 10, 1765, photograph.right - 100, 1805}, "The engine on the bridge."}},
+                         2);
+    fixture.AddTextBlock(0, ShortLines(1325, 2250, 1870, 3000, "Column 2 below", "the yard line "), 0, true);
+    const std::string docx = fixture.File("middle.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectOneSectionOfColumns(document, "Column 1 above", "Column 2 below", 2);
+    ExpectInOrder(TextsOf(document, "w:t"), {"Column 1 above", "Column 1 below", "Column 2 above", "Column 2 below"});
+    ASSERT_EQ(Count(document, "<wp:anchor "), 1);
+    const size_t anchor = document.find("<wp:anchor ");
+    EXPECT_NE(document.find("<wp:wrapSquare", anchor), std::string::npos);
+    EXPECT_LT(document.find("<w:sectPr>"), anchor) << "the photograph is not in the columns' section";
+    EXPECT_EQ(Count(document, "<w:framePr"), 1) << "only the caption stands in a frame";
+    ExpectOnePage(fixture, docx);
+}
+
 // A scanned page of three columns with a dark photograph across the gutter of the last two, their
 // text wrapped round it on both sides, a title over the columns. The three columns are one section
 // (none of the lines beside the photograph in a section or frame of its own), the photograph is

@@ -10,6 +10,7 @@
 #include "OxObj/Exception.h"
 #include "Host/Layout.h"
 #include "Host/MarkedAreas.h"
+#include "Host/PageObjects.h"
 #include "BatchPage.h"
 #include "BodyTextSize.h"
 #include "CellSizes.h"
@@ -582,6 +583,18 @@ std::vector<int> EdgesOf(ITableBoundaryList* lines) {
     return edges;
 }
 
+// The rectangles of the pictures a page draws of its own (page-image pixels).
+std::vector<OxObj::CRect> OwnRastersOf(IPageObjectSource* objects) {
+    std::vector<OxObj::CRect> rects;
+    IObjectCollection* rasters = objects != nullptr ? objects->GetRasters() : nullptr;
+    for (int i = 0; rasters != nullptr && i < rasters->GetCount(); i++) {
+        if (const auto* raster = dynamic_cast<IPageImageObject*>(rasters->GetItem(i))) {
+            rects.push_back(raster->GetRect());
+        }
+    }
+    return rects;
+}
+
 bool HasOwnText(IAnalysisPage* page) {
     return page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0;
 }
@@ -705,6 +718,7 @@ public:
           ink([this]() -> const CPageRaster& { return Raster(); }, kept) {
         if (ownText) {
             ownWords = OwnWordsOf(page->GetOwnObjects());
+            ownRasters = OwnRastersOf(page->GetOwnObjects());
         }
     }
 
@@ -942,7 +956,19 @@ private:
             const bool readable =
                     std::none_of(inside.begin(), inside.end(), [](const COwnWord* word) { return word->Unreadable; });
             if (text == nullptr || (!inside.empty() && readable && OwnWordsStand(text, inside))) {
-                return ParagraphsOfWords(std::move(inside), rect, resolution);
+                std::vector<OxObj::CRect> wordRects;
+                for (const COwnWord* word : inside) {
+                    wordRects.push_back(word->Word.Rect);
+                }
+                std::vector<CDocParagraph> paragraphs = ParagraphsOfWords(std::move(inside), rect, resolution);
+                if (text != nullptr) {
+                    std::vector<CDocParagraph> shown = TextOnlyPicturesShow(text, rect, wordRects);
+                    std::move(shown.begin(), shown.end(), std::back_inserter(paragraphs));
+                    std::stable_sort(
+                            paragraphs.begin(), paragraphs.end(),
+                            [](const CDocParagraph& a, const CDocParagraph& b) { return a.Rect.top < b.Rect.top; });
+                }
+                return paragraphs;
             }
             for (COwnWord* word : inside) {
                 word->Used = true;
@@ -958,6 +984,53 @@ private:
         }
         SettleLoneLines(paragraphs);
         return paragraphs;
+    }
+
+    // The recognised lines of a block of the page's own words that stand inside a picture the page
+    // draws and meet none of those words (a printed paragraph pasted into the page as an image, which
+    // the layout set in one block with the text beside it): the page has them only as pixels, so
+    // their recognised text is kept, in the paragraphs their lines show within the picture.
+    std::vector<CDocParagraph> TextOnlyPicturesShow(IHostText* text, const OxObj::CRect& rect,
+                                                    const std::vector<OxObj::CRect>& ownWordRects) {
+        std::vector<CDocParagraph> shown;
+        if (ownRasters.empty()) {
+            return shown;
+        }
+        std::vector<CDocLine> lines;
+        for (int l = 0; l < text->GetLineCount(); l++) {
+            lines.push_back(LineOfHostLine(text->GetLine(l)));
+        }
+        const auto meetsOwnWord = [&ownWordRects](const CDocLine& line) {
+            return std::any_of(ownWordRects.begin(), ownWordRects.end(),
+                               [&line](const OxObj::CRect& word) { return OxObj::CRect().Intersect(word, line.Rect); });
+        };
+        std::erase_if(lines, [&meetsOwnWord](const CDocLine& line) {
+            return line.Rect.IsEmpty() || line.Words.empty() || meetsOwnWord(line);
+        });
+        for (const OxObj::CRect& raster : ownRasters) {
+            std::vector<CDocLine> inside;
+            for (CDocLine& line : lines) {
+                const OxObj::CPoint centre((line.Rect.left + line.Rect.right) / 2,
+                                           (line.Rect.top + line.Rect.bottom) / 2);
+                if (!line.Words.empty() && raster.PtInRect(centre)) {
+                    inside.push_back(std::move(line));
+                    line.Words.clear(); // taken
+                }
+            }
+            if (inside.empty()) {
+                continue;
+            }
+            if (findFaces) {
+                CWordInk::MeasureWords(inside, ink);
+            }
+            OxObj::CRect frame;
+            frame.Intersect(raster, rect);
+            for (CDocParagraph& paragraph : CParagraphFinder::Split(std::move(inside), frame, resolution)) {
+                GiveFace(paragraph);
+                shown.push_back(std::move(paragraph));
+            }
+        }
+        return shown;
     }
 
     // Lines set one a paragraph beside a picture tell their face from a line's
@@ -2831,13 +2904,20 @@ private:
     // that passes its edges by a little (the lines of a page scanned a
     // little turned drift sideways down the page; a short paragraph's lines
     // end short of the column's edge) is not wider.
-    static bool StartsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+    static bool StartsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column,
+                              const CDocSection& section) {
         const OxObj::CRect& first = items[index].Rect;
         const int slack = first.Width() / 8;
+        const bool shortenedByPicture = IsBesideLaterPicture(items, index, column);
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             if (later.IsEmpty() || IsAnchoredPicture(items[k])) {
                 continue; // an anchored picture stands out of the flow: the text goes on around it
+            }
+            if (shortenedByPicture && IsFootLine(items, k, section)) {
+                // The page's foot under the section's columns (a page number under the gutter) stands
+                // beside no run of lines: the item left short by a picture beside it stays in its column.
+                continue;
             }
             if (Overlap(later, first)) {
                 if (later.left < first.left - slack || later.right > first.right + slack) {
@@ -2855,6 +2935,19 @@ private:
             }
         }
         return false;
+    }
+
+    // Whether a picture anchored at its place, read after items[index], stands beside it at its height
+    // in the room it leaves in its column (the short lines of a column wrapped round a photograph on
+    // the gutter that the layout reads after the columns).
+    static bool IsBesideLaterPicture(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+        const OxObj::CRect& text = items[index].Rect;
+        return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                           [&](const CPlacedItem& later) {
+                               const OxObj::CRect& picture = later.Rect;
+                               return IsAnchoredPicture(later) && Overlap(picture, column) && !Overlap(picture, text) &&
+                                      picture.top < text.bottom && picture.bottom > text.top;
+                           });
     }
 
     // Whether items[index] stands out of the flow close under or over a picture anchored at its place,
@@ -3048,20 +3141,34 @@ private:
     // The lines a heading over some of the columns (a title and its byline) may have.
     static constexpr size_t headingLines = 4;
 
-    // Whether the item is a picture anchored at its place inside the section's columns and across two
-    // or more of them, each of which runs on above and below it (a photograph set on the gutter with
-    // the text of both columns wrapped round it): it stands out of the flow of columns that stay side
-    // by side.
-    static bool IsSetIntoColumns(const CPlacedItem& placed, const CDocSection& section) {
+    // Whether items[index] is a picture anchored at its place inside the section's columns and across
+    // two or more of them, each of which runs on above it and down beside it, past its middle or going
+    // on under it in text read later (a photograph set on the gutter with the text of both columns wrapped
+    // round it, which may end beside it at the foot of the columns, or which the layout read in two
+    // parts, the part under the photograph after it): it stands out of the flow of columns that stay
+    // side by side.
+    static bool IsSetIntoColumns(const std::vector<CPlacedItem>& items, size_t index, const CDocSection& section) {
+        const CPlacedItem& placed = items[index];
         if (!IsAnchoredPicture(placed)) {
             return false;
         }
+        const int middle = placed.Rect.top + placed.Rect.Height() / 2;
+        const auto goesOnUnder = [&](const OxObj::CRect& column) {
+            return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                               [&](const CPlacedItem& later) {
+                                   return !later.Floating && std::holds_alternative<CDocParagraph>(later.Item) &&
+                                          !later.Rect.IsEmpty() && later.Rect.top >= placed.Rect.bottom &&
+                                          later.Rect.left >= column.left - column.Width() / 8 &&
+                                          later.Rect.right <= column.right + column.Width() / 8;
+                               });
+        };
         size_t met = 0;
         for (const CDocColumn& column : section.Columns) {
             if (column.Rect.IsEmpty() || !Overlap(placed.Rect, column.Rect)) {
                 continue;
             }
-            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= placed.Rect.bottom) {
+            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= placed.Rect.top ||
+                (column.Rect.bottom <= middle && !goesOnUnder(column.Rect))) {
                 return false;
             }
             met++;
@@ -3340,7 +3447,7 @@ private:
                 continue;
             }
             meet();
-            if (frames && overlapping > 1 && IsSetIntoColumns(placed, section)) {
+            if (frames && overlapping > 1 && IsSetIntoColumns(items, i, section)) {
                 // At its place, the text of the columns it meets wrapped round it: it shapes no column.
                 const auto first = std::find_if(section.Columns.begin(), section.Columns.end(),
                                                 [&placed](const CDocColumn& column) {
@@ -3378,7 +3485,7 @@ private:
             }
             if (frames && overlapping == 1 && section.Columns.size() > 1 && &section.Columns.front() != target &&
                 placed.Rect.top >= target->Rect.top && HoldsOnlyAHeading(*target) &&
-                target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect)) {
+                target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect, section)) {
                 // A title over the columns right of the first one: the columns under it go on beside
                 // the first, the title in a frame above them.
                 CDocColumn heading = std::move(*target);
@@ -3418,7 +3525,7 @@ private:
             const bool follows =
                     overlapping == 1 && (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
                     (GoesOnPastPicture(*target, placed.Rect) ||
-                     !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect)));
+                     !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect, section)));
             const bool besides = overlapping == 0 && placed.Rect.top < section.Rect.bottom &&
                                  placed.Rect.left >= section.Columns.back().Rect.right;
             if (besides && frames && IsAnchoredPicture(placed) && TextFollowsUnder(items, i)) {
@@ -3459,6 +3566,8 @@ private:
     int onlyBlock;
     bool ownText;
     std::vector<COwnWord> ownWords;
+    // The pictures the page draws of its own, with its own words.
+    std::vector<OxObj::CRect> ownRasters;
     std::optional<CPageRaster> raster;
     // What the recognition measured on the page's image (null: none, or not
     // of these pixels).
