@@ -1,6 +1,8 @@
 #include "Frame/Analysis/LightPictures.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Page/Images/ImageLightness.h"
@@ -99,32 +101,67 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
         }
     }
     const int paper = Percentile(sample, paperPercentile);
+    // What a pixel adds to its cell's counts depends on its lightness and on
+    // whether its colour is clear, nothing else: the counts of each of the 512
+    // cases are set once, packed one count a 16-bit lane, and a cell's row adds
+    // them up without a branch. A lane holds at most a row of a cell.
+    constexpr int inkLane = 0, paperLane = 16, lightLane = 32, deepLane = 48;
+    std::array<std::uint64_t, 512> counts{};
+    std::array<std::uint8_t, 512> colouredCounts{};
+    for (int clear = 0; clear < 2; clear++) {
+        for (int value = 0; value < 256; value++) {
+            const bool ink = value < inkLightness && (value < binaryCut || clear == 0);
+            const bool light = !ink && value < paper - paperGrain;
+            std::uint64_t packed = std::uint64_t(ink ? 1 : 0) << inkLane;
+            packed |= std::uint64_t(value >= paper - paperGrain ? 1 : 0) << paperLane;
+            packed |= std::uint64_t(light ? 1 : 0) << lightLane;
+            packed |= std::uint64_t(!ink && value < paper - 2 * paperGrain ? 1 : 0) << deepLane;
+            counts[size_t(clear) * 256 + value] = packed;
+            colouredCounts[size_t(clear) * 256 + value] = light && clear != 0 ? 1 : 0;
+        }
+    }
+    const auto lane = [](std::uint64_t packed, int shift) { return static_cast<int>((packed >> shift) & 0xFFFF); };
+    // An image read without colour (a grey one) has none of a clear colour: its
+    // colourfulness is not read.
+    const bool grey = dynamic_cast<Image::IRGBImageReader*>(tones->GetReader().Get()) == nullptr;
     grid.cells.resize(static_cast<size_t>(grid.columns) * grid.rows);
     for (int band = 0; band < grid.rows; band++) {
         const int top = rect.top + band * cell;
         const OxObj::CRect bandRect(rect.left, top, rect.right, top + cell);
         const std::vector<unsigned char> lightness = ReadLightness(*tones, bandRect);
-        const std::vector<unsigned char> colourfulness = ReadColourfulness(*tones, bandRect);
+        const std::vector<unsigned char> colourfulness =
+                grey ? std::vector<unsigned char>() : ReadColourfulness(*tones, bandRect);
         CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
         // Cell by cell along each row: every pixel of a grey page passes here.
         for (int y = 0; y < cell; y++) {
             const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
-            const unsigned char* colours = &colourfulness[static_cast<size_t>(y) * rect.Width()];
+            const unsigned char* colours = grey ? nullptr : &colourfulness[static_cast<size_t>(y) * rect.Width()];
             for (int column = 0; column < grid.columns; column++) {
                 CCell& at = cells[column];
                 const size_t start = static_cast<size_t>(column) * cell;
                 const unsigned char* part = row + start;
-                const unsigned char* partColours = colours + start;
-                for (int x = 0; x < cell; x++) {
-                    const int value = part[x];
-                    const bool ink = value < inkLightness && (value < binaryCut || partColours[x] < colouredStep);
-                    at.sum += value;
-                    at.ink += ink ? 1 : 0;
-                    at.paper += value >= paper - paperGrain ? 1 : 0;
-                    at.light += !ink && value < paper - paperGrain ? 1 : 0;
-                    at.deep += !ink && value < paper - 2 * paperGrain ? 1 : 0;
-                    at.coloured += !ink && value < paper - paperGrain && partColours[x] >= colouredStep ? 1 : 0;
+                std::uint64_t packed = 0;
+                int sum = 0, coloured = 0;
+                if (grey) {
+                    for (int x = 0; x < cell; x++) {
+                        sum += part[x];
+                        packed += counts[part[x]];
+                    }
+                } else {
+                    const unsigned char* partColours = colours + start;
+                    for (int x = 0; x < cell; x++) {
+                        const size_t index = size_t(partColours[x] >= colouredStep ? 256 : 0) + part[x];
+                        sum += part[x];
+                        packed += counts[index];
+                        coloured += colouredCounts[index];
+                    }
                 }
+                at.sum += sum;
+                at.ink += lane(packed, inkLane);
+                at.paper += lane(packed, paperLane);
+                at.light += lane(packed, lightLane);
+                at.deep += lane(packed, deepLane);
+                at.coloured += coloured;
             }
         }
     }

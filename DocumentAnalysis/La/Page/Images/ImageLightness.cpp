@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -22,10 +24,10 @@ std::vector<unsigned char> ReadLightness(Image::IImage& image, const OxObj::CRec
     for (int y = rect.top; y < rect.bottom; y++) {
         unsigned char* row = &lightness[static_cast<size_t>(y - rect.top) * rect.Width()];
         if (grey != nullptr) {
+            // A grey pixel is its lightness, one byte: the row is copied whole.
+            static_assert(sizeof(Image::CGrayColor) == 1 && std::is_trivially_copyable_v<Image::CGrayColor>);
             const Image::CGrayColor* pixels = grey->GetRow(y);
-            for (int x = rect.left; x < rect.right; x++) {
-                row[x - rect.left] = pixels[x].Value;
-            }
+            std::memcpy(row, pixels + rect.left, static_cast<size_t>(rect.Width()));
         } else {
             const Image::CRGBColor* pixels = colour->GetRow(y);
             for (int x = rect.left; x < rect.right; x++) {

@@ -1,7 +1,9 @@
 #include "Stages/Lines/LineKernelExtractor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
@@ -186,7 +188,9 @@ void CLineKernelExtractor::BuildTextKernels(const Rgn::CRegion& area) {
 }
 
 void CLineKernelExtractor::BuildProfiles(const Rgn::CRegion& area, const CIndexedRLEImage& image) {
-    std::unordered_set<std::int32_t> components;
+    // The words' components: every run of the area's rows asks whether its
+    // component is one of them.
+    std::vector<std::int32_t> numbers;
     for (const CImageObject* object : objects) {
         if (object->Kind() != IOK_Simple && object->Kind() != IOK_NonRectangularSimple) {
             continue;
@@ -194,9 +198,26 @@ void CLineKernelExtractor::BuildProfiles(const Rgn::CRegion& area, const CIndexe
         const CSimpleImageObject* simple = static_cast<const CSimpleImageObject*>(object);
         for (const CConnectedComponentList::CNode* node = simple->Components().First(); node != nullptr;
              node = node->next) {
-            components.insert(node->payload->Number());
+            numbers.push_back(node->payload->Number());
         }
     }
+    // A component's number is its place among the page's components: a flag a
+    // number. Numbers that no flag can hold are looked up in the sorted list.
+    std::sort(numbers.begin(), numbers.end());
+    constexpr std::int32_t flaggedBelow = 1 << 24;
+    const bool flagged = !numbers.empty() && numbers.front() >= 0 && numbers.back() < flaggedBelow;
+    std::vector<bool> marked(flagged ? std::size_t(numbers.back()) + 1 : 0, false);
+    if (flagged) {
+        for (const std::int32_t number : numbers) {
+            marked[std::size_t(number)] = true;
+        }
+    }
+    const auto isWordComponent = [&](std::int32_t component) {
+        if (flagged) {
+            return component >= 0 && std::size_t(component) < marked.size() && marked[std::size_t(component)];
+        }
+        return std::binary_search(numbers.begin(), numbers.end(), component);
+    };
     const OxObj::CRect bounds = area.GetBoundingRect();
     if (bounds.IsEmpty()) {
         OX_INTERNAL_ERROR_AT("LineKernelExtractor", 154);
@@ -213,7 +234,7 @@ void CLineKernelExtractor::BuildProfiles(const Rgn::CRegion& area, const CIndexe
             run++;
         }
         for (; !run->run.IsTerminator() && run->run.start <= bounds.right; run++) {
-            if (components.count(run->component) != 0) {
+            if (isWordComponent(run->component)) {
                 black[row] += run->run.End() - run->run.start;
                 rawStrokes[row] += 1;
             }
