@@ -146,7 +146,22 @@ void AddRun(CPiece& piece, int start, int end, int y, int overlap) {
     piece.shape.AddRect(keepsThickness ? united : run);
 }
 
-void UnitePieces(CPiece& target, CPiece& other) {
+// A shape of a piece that is done with, emptied, kept for a later piece: a few
+// hundred of them at most, none with room for many rectangles, so that a large
+// page keeps no more memory than its pieces need; any other is freed.
+void KeepSpareShape(CShortRegion& shape, std::vector<CShortRegion>& spareShapes) {
+    const std::size_t keptShapes = 256;
+    const int keptRoom = 64;
+    if (spareShapes.size() < keptShapes && shape.Rects().Capacity() <= keptRoom) {
+        shape.Empty();
+        spareShapes.push_back(std::move(shape));
+    } else {
+        const CShortRegion released(std::move(shape));
+    }
+}
+
+// The other piece's shape joins the spare shapes.
+void UnitePieces(CPiece& target, CPiece& other, std::vector<CShortRegion>& spareShapes) {
     target.rect = CRectangularArea::UnionOf(target.rect, other.rect);
     target.pixels += other.pixels;
     target.runs += other.runs;
@@ -156,7 +171,7 @@ void UnitePieces(CPiece& target, CPiece& other) {
     target.centreSum += other.centreSum;
     target.lastRow = std::max(target.lastRow, other.lastRow);
     target.shape.AddRegion(other.shape);
-    other.shape = CShortRegion();
+    KeepSpareShape(other.shape, spareShapes);
 }
 
 // Height of the bounding union of rects[first, last); 0 when none.
@@ -430,6 +445,9 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
     // A piece's thickness is known once it runs this long.
     const int establishedRows = Pixels(OxObj::rational(1), resolution);
     std::vector<CPiece> pieces;
+    // The shapes of finished and joined pieces, emptied: a new piece takes one
+    // with its room instead of making room for its first rectangle.
+    std::vector<CShortRegion> spareShapes;
     std::vector<int> open;
     std::vector<CRunOfPiece> previous, current;
     std::vector<int> joined;
@@ -542,11 +560,15 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
                 if (joined.empty()) {
                     target = static_cast<int>(pieces.size());
                     pieces.emplace_back();
+                    if (!spareShapes.empty()) {
+                        pieces.back().shape = std::move(spareShapes.back());
+                        spareShapes.pop_back();
+                    }
                     open.push_back(target);
                 } else {
                     target = joined[0];
                     for (std::size_t j = 1; j < joined.size(); j++) {
-                        UnitePieces(pieces[target], pieces[joined[j]]);
+                        UnitePieces(pieces[target], pieces[joined[j]], spareShapes);
                         pieces[joined[j]].parent = target;
                     }
                 }
@@ -564,8 +586,7 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
                 open[stillOpen++] = index;
             } else {
                 finalise(pieces[index]);
-                // Its rectangles are freed now (moved out).
-                const CShortRegion released(std::move(pieces[index].shape));
+                KeepSpareShape(pieces[index].shape, spareShapes);
             }
         }
         open.resize(stillOpen);
