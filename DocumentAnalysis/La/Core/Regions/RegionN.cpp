@@ -252,25 +252,39 @@ void CRegion::MakeEmpty() {
 
 namespace {
 
-// Room for exactly count elements, unless the array has it already and not
-// much more (a region that shrinks gives back its room).
+// The array has room for count elements and not much more (a region that
+// shrinks gives back its room).
 template <class TArray>
-void FitRoom(TArray& array, int count) {
-    if (array.Capacity() < count || array.Capacity() > 2 * count + 16) {
-        array.SetBufferSize(count);
+bool HasFittingRoom(const TArray& array, int count) {
+    return array.Capacity() >= count && array.Capacity() <= 2 * count + 16;
+}
+
+// Replaces the array's elements by the count items: in its own room when that
+// fits, else in fresh, whose room of exactly count elements the caller has made.
+template <class TArray, class T>
+void CopyItems(TArray& array, TArray& fresh, const T* items, int count) {
+    TArray& target = HasFittingRoom(array, count) ? array : fresh;
+    target.SetSize(count);
+    std::copy(items, items + count, target.Ptr());
+    if (&target == &fresh) {
+        array = std::move(fresh);
     }
 }
 
 } // namespace
 
 void CRegion::CopyArrays(const CRowEntry* newRows, int rowCount, const CRun* newRuns, int runCount) {
-    // The room first: a memory exception leaves the region as it was.
-    FitRoom(rows, rowCount);
-    FitRoom(runs, runCount);
-    rows.SetSize(rowCount);
-    runs.SetSize(runCount);
-    std::copy(newRows, newRows + rowCount, rows.Ptr());
-    std::copy(newRuns, newRuns + runCount, runs.Ptr());
+    // All new room is made first: a memory exception leaves the region as it was.
+    TRowIndex freshRows;
+    TRunArray freshRuns;
+    if (!HasFittingRoom(rows, rowCount)) {
+        freshRows.SetBufferSize(rowCount);
+    }
+    if (!HasFittingRoom(runs, runCount)) {
+        freshRuns.SetBufferSize(runCount);
+    }
+    CopyItems(rows, freshRows, newRows, rowCount);
+    CopyItems(runs, freshRuns, newRuns, runCount);
     currentBand = 0;
     rowCache.Empty();
 }
