@@ -27,6 +27,8 @@ public:
 
     int Size() const { return rects.Size(); }
     bool IsEmpty() const { return rects.IsEmpty(); }
+    // No rectangles; the room is kept for the next ones.
+    void Empty() { rects.Empty(); }
     const CRectangularArea& operator[](int index) const { return rects[index]; }
     const OxObj::CArray<CRectangularArea>& Rects() const { return rects; }
 

@@ -59,7 +59,7 @@ void CRegionBuilder::AddEmptyBand(int y) { AddBand(y, &RunTerminator, 1); }
 
 void CRegionBuilder::Finish(CRegion& target) {
     rows.Add(CRowEntry{INT_MAX, runs.Size()});
-    target.TakeArrays(rows, runs);
+    target.CopyArrays(rows.Ptr(), rows.Size(), runs.Ptr(), runs.Size());
 }
 
 } // namespace Rgn

@@ -2,8 +2,10 @@
 
 // Builds the arrays of a region band by band from the top, keeping the canonical
 // form: a band whose runs equal the previous band's runs is not started, the
-// previous band simply extends downwards. The arrays move into the target region at
-// the end, so a region being rebuilt is changed only in that last step.
+// previous band simply extends downwards. The arrays are copied into the target
+// region at the end, so a region being rebuilt is changed only in that last step;
+// the builder's own room holds the bands of most regions, so that a region made in
+// a loop allocates only its own arrays, at their exact size.
 
 #include "Core/Regions/RegionN.h"
 
@@ -35,8 +37,8 @@ public:
     void Finish(CRegion& target);
 
 private:
-    TRowIndex rows;
-    TRunArray runs;
+    OxObj::CInlineBufferArray<CRowEntry, 64> rows;
+    OxObj::CInlineBufferArray<CRun, 128> runs;
     int bandStart = 0;
 };
 

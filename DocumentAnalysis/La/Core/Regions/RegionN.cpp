@@ -68,29 +68,33 @@ bool IsEventBefore(const CEdgeEvent& a, const CEdgeEvent& b) {
     return IsBeforeByEdges(a, b);
 }
 
-// Merges the ordered array opened into the ordered array active and empties it.
-void MergeOpened(OxObj::CArray<OxObj::CRect>& active, OxObj::CArray<OxObj::CRect>& opened,
-                 OxObj::CArray<OxObj::CRect>& scratch) {
+// The sweep's working arrays of rectangles: the rectangles of most regions
+// fit in their own room, so that a sweep allocates nothing of its own.
+using TSweepRects = OxObj::CInlineBufferArray<OxObj::CRect, 32>;
+
+// Merges the ordered array opened into the ordered array active and empties it:
+// the merge is written into spare, which then becomes the active array.
+void MergeOpened(TSweepRects*& active, TSweepRects& opened, TSweepRects*& spare) {
     if (opened.IsEmpty()) {
         return;
     }
-    scratch.Empty();
+    spare->Empty();
     int i = 0;
     int j = 0;
-    while (i < active.Size() || j < opened.Size()) {
-        if (j >= opened.Size() || (i < active.Size() && !IsBeforeByEdges(opened[j], active[i]))) {
-            scratch.Add(active[i++]);
+    while (i < active->Size() || j < opened.Size()) {
+        if (j >= opened.Size() || (i < active->Size() && !IsBeforeByEdges(opened[j], (*active)[i]))) {
+            spare->Add((*active)[i++]);
         } else {
-            scratch.Add(opened[j++]);
+            spare->Add(opened[j++]);
         }
     }
-    active.Swap(scratch);
+    std::swap(active, spare);
     opened.Empty();
 }
 
 // Removes every rectangle of the ordered array closed from the ordered array active
 // and empties it.
-void RemoveClosed(OxObj::CArray<OxObj::CRect>& active, OxObj::CArray<OxObj::CRect>& closed) {
+void RemoveClosed(TSweepRects& active, TSweepRects& closed) {
     if (closed.IsEmpty()) {
         return;
     }
@@ -113,7 +117,7 @@ void RemoveClosed(OxObj::CArray<OxObj::CRect>& active, OxObj::CArray<OxObj::CRec
 
 // Writes the runs covered by the ordered active rectangles; returns the number
 // written, terminator included.
-int WriteActiveRuns(const OxObj::CArray<OxObj::CRect>& active, CRun* out) {
+int WriteActiveRuns(const TSweepRects& active, CRun* out) {
     int written = 0;
     for (int i = 0; i < active.Size(); i++) {
         const OxObj::CRect& rect = active[i];
@@ -246,9 +250,41 @@ void CRegion::MakeEmpty() {
     rowCache.Empty();
 }
 
-void CRegion::TakeArrays(TRowIndex& newRows, TRunArray& newRuns) {
-    rows = std::move(newRows);
-    runs = std::move(newRuns);
+namespace {
+
+// The array has room for count elements and not much more (a region that
+// shrinks gives back its room).
+template <class TArray>
+bool HasFittingRoom(const TArray& array, int count) {
+    return array.Capacity() >= count && array.Capacity() <= 2 * count + 16;
+}
+
+// Replaces the array's elements by the count items: in its own room when that
+// fits, else in fresh, whose room of exactly count elements the caller has made.
+template <class TArray, class T>
+void CopyItems(TArray& array, TArray& fresh, const T* items, int count) {
+    TArray& target = HasFittingRoom(array, count) ? array : fresh;
+    target.SetSize(count);
+    std::copy(items, items + count, target.Ptr());
+    if (&target == &fresh) {
+        array = std::move(fresh);
+    }
+}
+
+} // namespace
+
+void CRegion::CopyArrays(const CRowEntry* newRows, int rowCount, const CRun* newRuns, int runCount) {
+    // All new room is made first: a memory exception leaves the region as it was.
+    TRowIndex freshRows;
+    TRunArray freshRuns;
+    if (!HasFittingRoom(rows, rowCount)) {
+        freshRows.SetBufferSize(rowCount);
+    }
+    if (!HasFittingRoom(runs, runCount)) {
+        freshRuns.SetBufferSize(runCount);
+    }
+    CopyItems(rows, freshRows, newRows, rowCount);
+    CopyItems(runs, freshRuns, newRuns, runCount);
     currentBand = 0;
     rowCache.Empty();
 }
@@ -298,9 +334,13 @@ void CRegion::AddRect(const OxObj::CRect& rect) {
     Combine(CRegion(rect), UniteRuns);
 }
 
-void CRegion::SetRects(const OxObj::CArray<OxObj::CRect>& rects) {
-    OxObj::CArray<CEdgeEvent> events;
-    events.Grow(rects.Size() * 2);
+void CRegion::SetRects(const OxObj::CArray<OxObj::CRect>& rects) { SetRectList(rects.Ptr(), rects.Size()); }
+
+void CRegion::SetRectList(const OxObj::CRect* rects, int count) {
+    // Most regions are made of a few dozen rectangles at most: their edges fit
+    // in the array's own room.
+    OxObj::CInlineBufferArray<CEdgeEvent, 64> events;
+    events.Grow(count * 2);
     bool isSorted = true;
     auto addEvent = [&events, &isSorted](const CEdgeEvent& event) {
         if (!events.IsEmpty() && !IsEventBefore(events.Last(), event)) {
@@ -308,7 +348,8 @@ void CRegion::SetRects(const OxObj::CArray<OxObj::CRect>& rects) {
         }
         events.Add(event);
     };
-    for (const OxObj::CRect& rect : rects) {
+    for (int i = 0; i < count; i++) {
+        const OxObj::CRect& rect = rects[i];
         // Empty rectangles add nothing to the union.
         if (!rect.IsEmpty()) {
             addEvent(CEdgeEvent{1, rect.left, rect.top, rect.right, rect.bottom});
@@ -322,25 +363,26 @@ void CRegion::SetRects(const OxObj::CArray<OxObj::CRect>& rects) {
     CRegionBuilder builder;
     // A band starts at each edge at most, after the empty band above them
     // all; the runs are a guess: a terminator a band and a run a rectangle
-    // (exact for rectangles one below the other, and for one rectangle all
-    // stays in the arrays' own room).
+    // (exact for rectangles one below the other).
     builder.Reserve(events.Size() + 1, events.Size() + 1 + events.Size() / 2);
     if (events.IsEmpty() || events[0].Y() != INT_MIN) {
         builder.AddEmptyBand(INT_MIN);
     }
-    OxObj::CArray<OxObj::CRect> active;
-    OxObj::CArray<OxObj::CRect> opened;
-    OxObj::CArray<OxObj::CRect> closed;
-    OxObj::CArray<OxObj::CRect> scratch;
+    TSweepRects activeRects;
+    TSweepRects spareRects;
+    TSweepRects* active = &activeRects;
+    TSweepRects* spare = &spareRects;
+    TSweepRects opened;
+    TSweepRects closed;
     for (int i = 0; i + 1 < events.Size(); i++) {
         const CEdgeEvent& event = events[i];
         const OxObj::CRect rect(event.left, event.top, event.right, event.bottom);
         (event.opens ? opened : closed).Add(rect);
         if (events[i + 1].Y() > event.Y()) {
-            MergeOpened(active, opened, scratch);
-            RemoveClosed(active, closed);
-            CRun* room = builder.BeginBand(event.Y(), active.Size() + 1);
-            builder.EndBand(WriteActiveRuns(active, room));
+            MergeOpened(active, opened, spare);
+            RemoveClosed(*active, closed);
+            CRun* room = builder.BeginBand(event.Y(), active->Size() + 1);
+            builder.EndBand(WriteActiveRuns(*active, room));
         }
     }
     if (!events.IsEmpty() && events.Last().Y() != INT_MAX) {

@@ -185,8 +185,10 @@ private:
     const CRun* BandRuns(int band) const { return runs.Ptr() + rows[band].firstRun; }
     bool IsBandEmpty(int band) const { return BandRuns(band)->IsTerminator(); }
     int BandCount() const { return rows.Size() - 1; }
-    // Takes over the arrays of a builder and empties the row cache.
-    void TakeArrays(TRowIndex& newRows, TRunArray& newRuns);
+    // Replaces the arrays by copies of a builder's and empties the row cache.
+    void CopyArrays(const CRowEntry* newRows, int rowCount, const CRun* newRuns, int runCount);
+    // SetRects on a list of count rectangles.
+    void SetRectList(const OxObj::CRect* rects, int count);
 };
 
 // Builds merger(a, b) into result.

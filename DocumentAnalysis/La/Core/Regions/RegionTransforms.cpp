@@ -26,12 +26,16 @@ int ScaleCoordinate(int value, int numerator, int denominator) {
 } // namespace
 
 void CRegion::Transpose() {
-    OxObj::CArray<OxObj::CRect> rects;
-    GetRects(rects);
-    for (OxObj::CRect& rect : rects) {
-        rect = OxObj::CRect(rect.top, rect.left, rect.bottom, rect.right);
+    // The rectangle of each run, turned; those of most regions fit in the
+    // array's own room.
+    OxObj::CInlineBufferArray<OxObj::CRect, 32> rects;
+    rects.Grow(runs.Size() - BandCount());
+    for (int band = 0; band < BandCount(); band++) {
+        for (const CRun* run = BandRuns(band); !run->IsTerminator(); run++) {
+            rects.Add(OxObj::CRect(BandStart(band), run->x0, BandEnd(band), run->x1));
+        }
     }
-    SetRects(rects);
+    SetRectList(rects.Ptr(), rects.Size());
 }
 
 void CRegion::Scale(int xNumerator, int xDenominator, int yNumerator, int yDenominator) {

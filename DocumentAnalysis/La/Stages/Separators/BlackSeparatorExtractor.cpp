@@ -146,7 +146,22 @@ void AddRun(CPiece& piece, int start, int end, int y, int overlap) {
     piece.shape.AddRect(keepsThickness ? united : run);
 }
 
-void UnitePieces(CPiece& target, CPiece& other) {
+// A shape of a piece that is done with, emptied, kept for a later piece: a few
+// hundred of them at most, none with room for many rectangles, so that a large
+// page keeps no more memory than its pieces need; any other is freed.
+void KeepSpareShape(CShortRegion& shape, std::vector<CShortRegion>& spareShapes) {
+    const std::size_t keptShapes = 256;
+    const int keptRoom = 64;
+    if (spareShapes.size() < keptShapes && shape.Rects().Capacity() <= keptRoom) {
+        shape.Empty();
+        spareShapes.push_back(std::move(shape));
+    } else {
+        const CShortRegion released(std::move(shape));
+    }
+}
+
+// The other piece's shape joins the spare shapes.
+void UnitePieces(CPiece& target, CPiece& other, std::vector<CShortRegion>& spareShapes) {
     target.rect = CRectangularArea::UnionOf(target.rect, other.rect);
     target.pixels += other.pixels;
     target.runs += other.runs;
@@ -156,7 +171,7 @@ void UnitePieces(CPiece& target, CPiece& other) {
     target.centreSum += other.centreSum;
     target.lastRow = std::max(target.lastRow, other.lastRow);
     target.shape.AddRegion(other.shape);
-    other.shape = CShortRegion();
+    KeepSpareShape(other.shape, spareShapes);
 }
 
 // Height of the bounding union of rects[first, last); 0 when none.
@@ -196,13 +211,15 @@ int BlackBetween(const CRLEImageBody& image, int row, int x0, int x1) {
 // rect.left + i (those inside the image), its runs those of [rect.top, rect.bottom)
 // moved to start at 0. Only the few rows the rect covers are read: the whole
 // image need not be transposed to cross one line.
-OxObj::CPtr<CRLEImageBody> CrossingOf(const CRLEImageBody& image, const CRectangularArea& rect) {
+// cropped is the room of one cut row, kept by the caller from one call to the next.
+OxObj::CPtr<CRLEImageBody> CrossingOf(const CRLEImageBody& image, const CRectangularArea& rect,
+                                      std::vector<CRun>& cropped) {
     const int first = std::max<int>(0, rect.left);
     const int last = std::min<int>(image.Width(), rect.right);
     const int span = rect.Height();
     OxObj::CPtr<CRLEImageBody> part(new CRLEImageBody(last - first, span));
     const CRun emptyRow[] = {RLELine::Terminator};
-    std::vector<CRun> cropped((last - first + 3) / 2 + 2);
+    cropped.resize(std::max<std::size_t>(cropped.size(), (last - first + 3) / 2 + 2));
     for (int y = rect.top; y < rect.bottom; y++) {
         if (y < 0 || y >= image.Height()) {
             part->AppendRow(emptyRow);
@@ -219,7 +236,9 @@ OxObj::CPtr<CRLEImageBody> CrossingOf(const CRLEImageBody& image, const CRectang
 // [rect.left, rect.right) the white runs of [rect.top, rect.bottom), with black gaps
 // of at most maxGap closed, are connected from column to column; every connected
 // white set that spans the whole cross range is a break.
-int CountBreaks(const CRLEImageBody& image, const CRectangularArea& rect, int maxGap) {
+// The working arrays of CountBreaks, kept from one line to the next: a page's
+// lines are rated one after another, each with arrays of about the same size.
+struct CBreakArrays {
     struct CWhiteRun {
         int start;
         int end;
@@ -230,14 +249,26 @@ int CountBreaks(const CRLEImageBody& image, const CRectangularArea& rect, int ma
         int low;
         int high;
     };
+    std::vector<CRun> cropped;
+    std::vector<CRun> white;
+    std::vector<CWhiteSet> sets;
+    std::vector<CWhiteRun> previous;
+    std::vector<CWhiteRun> current;
+};
+
+int CountBreaks(const CRLEImageBody& image, const CRectangularArea& rect, int maxGap, CBreakArrays& arrays) {
     const int span = rect.Height();
     if (span <= 0 || std::max<int>(0, rect.left) >= std::min<int>(image.Width(), rect.right)) {
         return 0;
     }
-    const OxObj::CPtr<CRLEImageBody> crossing = CrossingOf(image, rect);
-    std::vector<CWhiteSet> sets;
-    std::vector<CWhiteRun> previous, current;
-    std::vector<CRun> white(span + 4);
+    const OxObj::CPtr<CRLEImageBody> crossing = CrossingOf(image, rect, arrays.cropped);
+    std::vector<CBreakArrays::CWhiteSet>& sets = arrays.sets;
+    std::vector<CBreakArrays::CWhiteRun>& previous = arrays.previous;
+    std::vector<CBreakArrays::CWhiteRun>& current = arrays.current;
+    std::vector<CRun>& white = arrays.white;
+    sets.clear();
+    previous.clear();
+    white.resize(std::max<std::size_t>(white.size(), span + 4));
     const auto rootOf = [&sets](int set) {
         while (sets[set].parent >= 0) {
             set = sets[set].parent;
@@ -252,7 +283,7 @@ int CountBreaks(const CRLEImageBody& image, const CRectangularArea& rect, int ma
             const int start = run->start;
             const int end = run->End();
             int set = -1;
-            for (const CWhiteRun& before : previous) {
+            for (const CBreakArrays::CWhiteRun& before : previous) {
                 if (before.start < end && start < before.end) {
                     const int root = rootOf(before.set);
                     if (set < 0) {
@@ -275,7 +306,7 @@ int CountBreaks(const CRLEImageBody& image, const CRectangularArea& rect, int ma
         previous.swap(current);
     }
     int breaks = 0;
-    for (const CWhiteSet& set : sets) {
+    for (const CBreakArrays::CWhiteSet& set : sets) {
         if (set.parent < 0 && set.low <= 0 && set.high >= span) {
             breaks++;
         }
@@ -414,11 +445,16 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
     // A piece's thickness is known once it runs this long.
     const int establishedRows = Pixels(OxObj::rational(1), resolution);
     std::vector<CPiece> pieces;
+    // The shapes of finished and joined pieces, emptied: a new piece takes one
+    // with its room instead of making room for its first rectangle.
+    std::vector<CShortRegion> spareShapes;
     std::vector<int> open;
     std::vector<CRunOfPiece> previous, current;
     std::vector<int> joined;
     // The pieces' rectangles in page coordinates.
     const auto toPage = [&context](const CRectangularArea& r) { return TransposeIfVertical(!context.horizontal, r); };
+    // The rectangles of a piece's body in page coordinates, kept for the next piece.
+    OxObj::CArray<OxObj::CRect> inside;
 
     const auto finalise = [&](CPiece& piece) {
         const OxObj::CArray<CRectangularArea>& rects = piece.shape.Rects();
@@ -476,7 +512,7 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
         separator->SetRect(pageBody);
         separator->SetFlags(context.horizontal ? 0 : ImageObjectVerticalFlag);
         separator->SetStatistics(pageStatistics);
-        OxObj::CArray<OxObj::CRect> inside;
+        inside.Empty();
         inside.Grow(tail - head);
         for (int i = head; i < tail; i++) {
             inside.Add(toPage(rects[i]).ToRect());
@@ -524,11 +560,15 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
                 if (joined.empty()) {
                     target = static_cast<int>(pieces.size());
                     pieces.emplace_back();
+                    if (!spareShapes.empty()) {
+                        pieces.back().shape = std::move(spareShapes.back());
+                        spareShapes.pop_back();
+                    }
                     open.push_back(target);
                 } else {
                     target = joined[0];
                     for (std::size_t j = 1; j < joined.size(); j++) {
-                        UnitePieces(pieces[target], pieces[joined[j]]);
+                        UnitePieces(pieces[target], pieces[joined[j]], spareShapes);
                         pieces[joined[j]].parent = target;
                     }
                 }
@@ -546,8 +586,7 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
                 open[stillOpen++] = index;
             } else {
                 finalise(pieces[index]);
-                // Its rectangles are freed now (moved out).
-                const CShortRegion released(std::move(pieces[index].shape));
+                KeepSpareShape(pieces[index].shape, spareShapes);
             }
         }
         open.resize(stillOpen);
@@ -653,6 +692,7 @@ void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& o
     const CQualityRange<OxObj::rational> neighbourRange(OxObj::rational(1, 4), OxObj::rational(4));
     const CQualityRange<OxObj::rational> spacingRange(OxObj::rational(base), OxObj::rational(4 * base));
 
+    CBreakArrays breakArrays;
     CImageObject* object = output.First();
     while (object != nullptr) {
         CImageObject* next = CImageObjectList::Next(object);
@@ -670,8 +710,8 @@ void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& o
             const CQuality q2 = neighbourRange.FallingQuality(OxObj::rational(neighbours, std::max(1, length)));
             CQuality q3 = CQuality::Maximum;
             if (q2 < CQuality::Maximum) {
-                const int breaks =
-                        CountBreaks(a, r, DivideRounded(separator->BodyPixelCount(), std::max(1, length)) / 4);
+                const int breaks = CountBreaks(
+                        a, r, DivideRounded(separator->BodyPixelCount(), std::max(1, length)) / 4, breakArrays);
                 if (breaks > 0) {
                     q3 = spacingRange.RisingQuality(OxObj::rational(length, breaks + 1));
                 }

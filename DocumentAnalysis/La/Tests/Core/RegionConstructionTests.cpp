@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RegionTestHelpers.h"
 
@@ -118,4 +122,52 @@ TEST(RegionConstruction, CopiesAndSelfAssignmentKeepTheShape) {
     Rgn::CRegion assigned;
     assigned = copy;
     EXPECT_TRUE(assigned.IsEqual(copy));
+}
+
+namespace {
+
+// A memory manager that has no memory to give.
+class CExhaustedMemory : public OxObj::IMemoryManager {
+public:
+    void* Alloc(size_t) override { OxObj::ThrowMemoryException(); }
+    void Free(void* block) override { std::free(block); }
+};
+
+} // namespace
+
+// A union that needs room the memory cannot give leaves the region as it was,
+// also when the result has fewer bands than the region (its row index would
+// shrink) and more runs (its runs would grow).
+TEST(RegionConstruction, ExhaustedMemoryLeavesACombinedRegionAsItWas) {
+    // A staircase of thirty bands, one run each.
+    OxObj::CArray<OxObj::CRect> stairs;
+    for (int y = 0; y < 30; y++) {
+        stairs.Add(OxObj::CRect(0, y, 1 + y % 10, y + 1));
+    }
+    Rgn::CRegion region(stairs);
+    const Rgn::CRegion before(region);
+    // The staircase's block and sixty teeth beside it over the same rows: one
+    // band of 61 runs, more runs than the staircase has.
+    OxObj::CArray<OxObj::CRect> comb;
+    comb.Add(OxObj::CRect(0, 0, 10, 30));
+    for (int i = 0; i < 60; i++) {
+        comb.Add(OxObj::CRect(12 + 2 * i, 0, 13 + 2 * i, 30));
+    }
+    const Rgn::CRegion teeth(comb);
+    ASSERT_LT(region.RunsSize(), teeth.RunsSize());
+    ASSERT_LT(teeth.RowIndexSize(), region.RowIndexSize());
+    CExhaustedMemory exhausted;
+    bool thrown = false;
+    try {
+        OxObj::CMemoryManagerSwitcher switcher(&exhausted);
+        region.Combine(teeth, Rgn::UniteRuns);
+    } catch (OxObj::CMemoryException* exception) {
+        exception->Delete();
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(region.IsEqual(before));
+    EXPECT_EQ(CanonicalFormProblem(region), "");
+    region.Combine(teeth, Rgn::UniteRuns);
+    EXPECT_TRUE(region.IsEqual(teeth));
 }

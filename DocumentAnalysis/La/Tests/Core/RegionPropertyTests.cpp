@@ -314,3 +314,55 @@ TEST(RegionProperties, TransformsMatchPixelSets) {
         ASSERT_TRUE(foundHoles == expectedHoles) << holes.Size() << " holes";
     }
 }
+
+// Shapes of many narrow rectangles: dozens of rectangles open at once, hundreds
+// of edges and runs, more than the construction keeps in its own room; and a
+// region rebuilt from such a shape to a small one and back to a large one.
+TEST(RegionProperties, ShapesOfManyRectanglesMatchPixelSets) {
+    CRandomShapes shapes(4099);
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        OxObj::CArray<OxObj::CRect> rects;
+        const int count = shapes.Uniform(80, 140);
+        for (int i = 0; i < count; i++) {
+            // On every other column: neighbours never join into one run.
+            const int left = 2 * shapes.Uniform(0, shapeSize / 2 - 1);
+            const int top = shapes.Uniform(0, shapeSize - 1);
+            rects.Add(OxObj::CRect(left, top, left + 1, std::min(shapeSize, top + shapes.Uniform(1, 6))));
+        }
+        // And forty rectangles over most rows of the first column, all open at once.
+        for (int i = 0; i < 40; i++) {
+            rects.Add(OxObj::CRect(0, shapes.Uniform(0, 4), 1, shapes.Uniform(shapeSize - 4, shapeSize)));
+        }
+        const CPixelSet pixels = PixelsOf(rects);
+        const Rgn::CRegion region(rects);
+        ExpectRegionHolds(region, pixels, "SetRects");
+        ASSERT_GT(region.RunsSize(), 128);
+
+        Rgn::CRegion transposed = region;
+        transposed.Transpose();
+        ExpectRegionHolds(transposed, CPixelSet::Where([&](int x, int y) { return pixels.Has(y, x); }), "Transpose");
+
+        // The region less its transpose, then less everything but one rectangle,
+        // then united with the whole shape again: each result in the same region.
+        Rgn::CRegion changing = region;
+        changing.Combine(transposed, Rgn::SubtractRuns);
+        ExpectRegionHolds(changing,
+                          CPixelSet::Where([&](int x, int y) { return pixels.Has(x, y) && !pixels.Has(y, x); }),
+                          "Subtract");
+        const OxObj::CRect kept = rects[0];
+        changing = region;
+        changing.Combine(Rgn::CRegion(kept), Rgn::IntersectRuns);
+        ExpectRegionHolds(changing, CPixelSet::Where([&](int x, int y) {
+                              return pixels.Has(x, y) && kept.PtInRect(OxObj::CPoint(x, y));
+                          }),
+                          "Intersect");
+        changing.Combine(transposed, Rgn::UniteRuns);
+        ExpectRegionHolds(changing, CPixelSet::Where([&](int x, int y) {
+                              return pixels.Has(y, x) || (pixels.Has(x, y) && kept.PtInRect(OxObj::CPoint(x, y)));
+                          }),
+                          "Unite");
+        transposed.Transpose();
+        ASSERT_TRUE(transposed.IsEqual(region));
+    }
+}
