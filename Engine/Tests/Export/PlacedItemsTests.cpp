@@ -1102,3 +1102,71 @@ TEST(PlacedItems, TheWordsReadInsideAChartDescribeItWithoutThePiecesOfTurnedLett
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// Two columns under a title, broken by a pull quote across both in the middle of the page that the
+// layout reads after the first column's text above it, then the first column's text below it, then
+// the second column, top and bottom; a running head and foot with the page number. The DOCX keeps
+// the quote in the columns' section, between the first column's text above and below it, in the flow
+// at its width on the page: rendered by LibreOffice it fills one page, the second column starts at
+// its top and the quote and the text under it stand at their height.
+TEST(PlacedItems, APullQuoteAcrossTwoColumnsStaysBetweenThemOnOnePage) {
+    // A column's lines of body text, each as wide as the column.
+    const auto column = [](int left, int top, int count, const std::string& first) {
+        std::vector<CFixtureLine> lines;
+        for (int i = 0; i < count; i++) {
+            const std::string text = i == 0 ? first : "and the line goes on with words of the text";
+            lines.push_back({{left, top + i * 55, left + 947, top + i * 55 + 34}, text});
+        }
+        return lines;
+    };
+    const std::string quote = "Quoted: the buses will run for the early trains.";
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{270, 141, 717, 171}, "THE HARBOUR QUARTERLY"}});
+    fixture.AddTextBlock(0, {{{2264, 142, 2280, 165}, "3"}});
+    fixture.AddTextBlock(0, {{{270, 276, 1854, 377}, "Winter Work on the Gorge Line"}});
+    fixture.AddTextBlock(0, {{{271, 428, 691, 476}, "Report by Owen Pryce"}});
+    fixture.AddTextBlock(0, column(268, 548, 17, "Above the quote on the left we read"), 0, true);
+    fixture.AddTextBlock(0, {{{510, 1561, 2046, 1616}, quote}});
+    fixture.AddTextBlock(0, column(268, 1824, 22, "Below the quote on the left we read"), 0, true);
+    fixture.AddTextBlock(0, column(1334, 548, 17, "Right column above the quote we read"), 0, true);
+    fixture.AddTextBlock(0, column(1334, 1816, 22, "Right column below the quote we read"), 0, true);
+    fixture.AddTextBlock(0, {{{269, 3141, 625, 3172}, "The Harbour Quarterly"}});
+    fixture.AddTextBlock(0, {{{2263, 3143, 2279, 3166}, "3"}});
+    const std::string path = fixture.File("quote.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const size_t above = document.find("Above the quote");
+    const size_t at = document.find(quote);
+    const size_t below = document.find("Below the quote");
+    const size_t columnBreak = document.find("<w:br w:type=\"column\"/>");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(columnBreak, std::string::npos);
+    EXPECT_TRUE(above < at && at < below && below < columnBreak) << "the quote is not read in the first column";
+    // No section ends between the first column's text above the quote and the column break.
+    EXPECT_EQ(document.find("<w:sectPr", above), document.find("<w:sectPr", columnBreak));
+    const std::string quoteParagraph = document.substr(document.rfind("<w:p>", at), at - document.rfind("<w:p>", at));
+    EXPECT_EQ(quoteParagraph.find("<w:framePr"), std::string::npos) << quoteParagraph;
+
+    if (!CResultRenderer::CanRender(path)) {
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
+    ASSERT_EQ(rendered.Error, "");
+    EXPECT_EQ(rendered.PageCount, 1);
+    const std::vector<CPdfWord> words = PdfWords(rendered.Pdf);
+    const double points = 72.0 / resolution;
+    const CPdfWord* right = FirstWord(words, "Right");
+    const CPdfWord* quoted = FirstWord(words, "Quoted:");
+    const CPdfWord* under = FirstWord(words, "Below");
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(quoted, nullptr);
+    ASSERT_NE(under, nullptr);
+    EXPECT_NEAR(right->Top, 548 * points, 8) << "the second column does not start at its top";
+    EXPECT_NEAR(quoted->Top, 1561 * points, 10);
+    EXPECT_GE(under->Top, quoted->Bottom) << "the text under the quote is set over it";
+    EXPECT_NEAR(under->Top, 1824 * points, 12);
+}
+
+} // namespace EngineTesting

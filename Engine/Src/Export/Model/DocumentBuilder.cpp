@@ -3362,14 +3362,21 @@ private:
         for (CDocColumn& each : above.Columns) {
             for (auto item = each.Items.begin(); item != each.Items.end();) {
                 const OxObj::CRect rect = CPageLayout::RectOf(*item);
+                // A paragraph across the columns between the column's head and the section below (a
+                // pull quote read after the text above it) goes down with them too: left above, it
+                // would start the columns' section under it and push the column beside down by the
+                // height of the text over it.
+                const bool between = rect.top >= column.top && rect.bottom <= below.Rect.top;
                 const bool beside = std::holds_alternative<CDocParagraph>(*item) && !rect.IsEmpty() &&
-                                    rect.right <= column.left && rect.bottom > column.top &&
-                                    rect.left < below.Rect.right;
+                                    rect.bottom > column.top && rect.left < below.Rect.right &&
+                                    (rect.right <= column.left || between);
                 if (!beside) {
                     ++item;
                     continue;
                 }
-                Frame(*item, rect);
+                if (rect.right <= column.left) {
+                    Frame(*item, rect);
+                }
                 lifted.push_back(std::move(*item));
                 item = each.Items.erase(item);
             }

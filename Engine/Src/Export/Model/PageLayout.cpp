@@ -237,6 +237,24 @@ void KeepRoomForLines(CDocParagraph& paragraph, const OxObj::CRect& column, int 
     paragraph.RightIndent = std::clamp(column.Width() - needed, 0, paragraph.RightIndent);
 }
 
+// A paragraph of the column's flow that runs on across the gutter past the next column's left edge
+// (a pull quote set across two columns, read down the first): it keeps its lines at their width on
+// the page, its right indent reaching past its column's edge into the white the next column leaves
+// at its height. Wrapped at its column's width, it would set more lines than the page and push the
+// column's text down.
+void KeepWidthAcrossGutter(CDocParagraph& paragraph, const CDocSection& section, const CDocColumn& column,
+                           int resolution) {
+    const auto at = std::find_if(section.Columns.begin(), section.Columns.end(),
+                                 [&column](const CDocColumn& each) { return &each == &column; });
+    if (at == section.Columns.end() || at + 1 == section.Columns.end() || paragraph.Rect.IsEmpty() ||
+        paragraph.Rect.right <= (at + 1)->Rect.left || paragraph.Rect.left >= column.Rect.right) {
+        return;
+    }
+    const int right = paragraph.Rect.right;
+    CParagraphFinder::Place(paragraph, column.Rect.left, right, resolution);
+    paragraph.RightIndent -= right - column.Rect.right;
+}
+
 // Bordered paragraphs one after the other in the column's flow (a ruled box's)
 // take one pair of side indents, the smallest of theirs, each first line kept
 // where it stands: the documents' readers draw one box around bordered
@@ -829,6 +847,7 @@ void CPageLayout::Place(CDocPage& page) {
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                     PlaceBesidePictures(*paragraph, section, column, page.Resolution);
+                    KeepWidthAcrossGutter(*paragraph, section, column, page.Resolution);
                     KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
