@@ -12,6 +12,7 @@
 #include "Stages/TableFinder/TableObjectHypothesesFinder.h"
 #include "Stages/Pictures/TextLikeness.h"
 #include "Stages/Tables/TableAnalyzer.h"
+#include "Stages/Tables/TableTextLines.h"
 #include "Stages/Tables/Quality/TableQualityCalculator.h"
 
 namespace {
@@ -65,6 +66,53 @@ CQuality CellTextQuality(const CTableStructure& structure) {
     }
     const int mean = static_cast<int>(CQuality::WeightedMean(lines));
     return CQualityRange<int>(pictureTextQuality, tableTextQuality).RisingQuality(mean);
+}
+
+// A chart draws its grid as rules and its curves, bars and marks over the
+// cells; the only text inside the frame is the key, in one or two cells, while
+// the axis labels stand outside. A table's cells hold its text, and a drawing
+// in a table (a logo, a signature) stays within its cell. So a grid in which
+// fewer than a quarter of the cells hold lines and a drawing runs across the
+// others is a picture: the quality falls to 0 as the empty cells that drawings
+// meet grow from two to six (a line chart's curve crosses a cell or two in
+// each column of the grid). An empty form (nothing drawn in its boxes) is left
+// alone.
+const int drawingClassQuality = 256;
+const int fewDrawnCells = 2;
+const int manyDrawnCells = 6;
+
+CQuality DrawnOverQuality(const CTableStructure& structure, const CImageObjectList& objects) {
+    const int height = std::max(1, structure.GetTextHeight());
+    const CTableCellsStructure& cells = structure.GetCells();
+    std::vector<const CTableCell*> empty;
+    int count = 0;
+    int withLines = 0;
+    for (const CTableCell* cell = cells.GetFirstCell(); cell != nullptr; cell = cells.GetNextCell(cell)) {
+        count++;
+        if (cell->Objects.IsEmpty()) {
+            empty.push_back(cell);
+        } else {
+            withLines++;
+        }
+    }
+    if (count < 4 || 4 * withLines >= count) {
+        return CQuality::Maximum;
+    }
+    const CRectangularArea& table = structure;
+    std::vector<bool> met(empty.size(), false);
+    for (const CImageObject* object = objects.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const bool simple = object->Kind() == IOK_Simple || object->Kind() == IOK_NonRectangularSimple;
+        if (!simple || object->MinSide() < height / 3 || std::max(object->Width(), object->Height()) < 2 * height ||
+            GetClassQuality(*object) >= CQuality(drawingClassQuality) ||
+            !table.ContainsWithTolerance(*object, height, height)) {
+            continue;
+        }
+        for (std::size_t i = 0; i < empty.size(); i++) {
+            met[i] = met[i] || object->Intersects(static_cast<const CRectangularArea&>(*empty[i]));
+        }
+    }
+    const int drawn = static_cast<int>(std::count(met.begin(), met.end(), true));
+    return CQualityRange<int>(fewDrawnCells, manyDrawnCells).FallingQuality(drawn);
 }
 
 // A table's cells stand beside each other; a line alone in its row that is
@@ -278,6 +326,7 @@ void CTableObjectExtractor::RateCandidate(CTableObjectCandidate& candidate) {
     q = CQuality::Product(q, calculator.CalculateLineContinuityQuality());
     q = CQuality::Product(q, calculator.CalculateCellsShapeQuality());
     q = CQuality::Product(q, CellTextQuality(structure));
+    q = CQuality::Product(q, DrawnOverQuality(structure, Objects().Objects()));
     if (!ProseRows(structure).empty()) {
         q = CQuality::Product(q, proseRowQuality);
     }
