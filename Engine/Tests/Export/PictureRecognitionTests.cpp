@@ -93,7 +93,7 @@ CTestPage ColumnsWithPicturePage(bool withPicture = true) {
 
 // Drawings of fine lines beside a text column: the frames, rules and grids
 // they make are no table, and the pieces of their lines no text.
-enum class TFineLines { Engraving, Hatching, LineChart };
+enum class TFineLines { Engraving, Hatching, LineChart, LineChartWithKey };
 
 // The drawing's place on its page, in points from the top left corner.
 constexpr int DrawingLeft = 300;
@@ -163,8 +163,10 @@ std::string Hatching(unsigned& state) {
 }
 
 // A line chart: two jagged lines over a grey grid of fine rules, with the
-// values written left of the grid.
-std::string LineChart(unsigned& state) {
+// values written left of the grid; with a key, the names of the lines in a
+// framed box inside the grid's top right corner, each beside a piece of its
+// line.
+std::string LineChart(unsigned& state, bool key) {
     const auto next = [&state](int range) { return Next(state, range); };
     const int left = DrawingLeft + 30;
     std::string content = "0.5 G 0.5 w\n";
@@ -190,6 +192,20 @@ std::string LineChart(unsigned& state) {
             y = nextY;
         }
     }
+    if (key) {
+        const int keyLeft = DrawingRight - 80;
+        const int keyTop = DrawingTop + 8;
+        content += "1 g " + std::to_string(keyLeft) + " " + std::to_string(PageHeight - keyTop - 34) +
+                   " 72 34 re f 0.5 w " + std::to_string(keyLeft) + " " + std::to_string(PageHeight - keyTop - 34) +
+                   " 72 34 re S 0 g\n";
+        const char* names[2] = {"Rents", "Wages"};
+        for (int series = 0; series < 2; series++) {
+            const int y = keyTop + 12 + 14 * series;
+            content += Line(keyLeft + 4, y - 3, keyLeft + 24, y - 3);
+            content += "BT /F1 9 Tf " + std::to_string(keyLeft + 30) + " " + std::to_string(PageHeight - y) + " Td (" +
+                       names[series] + ") Tj ET\n";
+        }
+    }
     return content;
 }
 
@@ -201,7 +217,7 @@ CTestPage FineLinesPage(TFineLines kind) {
     unsigned state = 12345u + static_cast<unsigned>(kind);
     std::string content = kind == TFineLines::Engraving  ? Engraving(state)
                           : kind == TFineLines::Hatching ? Hatching(state)
-                                                         : LineChart(state);
+                                                         : LineChart(state, kind == TFineLines::LineChartWithKey);
     content += "0 g\n";
     const std::vector<std::string> lines = ColumnLines(3);
     for (int i = 0; i < LineCount; i++) {
@@ -382,7 +398,7 @@ TEST_P(FineLinesTest, ADrawingOfFineLinesIsAPictureNeitherTableNorText) {
     // No text block meets the drawing (of the chart: its grid; the values
     // beside the grid are text).
     OxObj::CRect lines = drawing;
-    if (GetParam().kind == TFineLines::LineChart) {
+    if (GetParam().kind == TFineLines::LineChart || GetParam().kind == TFineLines::LineChartWithKey) {
         lines.left = static_cast<int>((DrawingLeft + 30) * scale);
     }
     ExpectNoTextBlockMeets(fixture.Page(0), lines);
@@ -400,7 +416,9 @@ INSTANTIATE_TEST_SUITE_P(EngravingHatchingLineChart, FineLinesTest,
                                            CFineLinesCase{"Hatching150", TFineLines::Hatching, 150},
                                            CFineLinesCase{"Hatching300", TFineLines::Hatching, 300},
                                            CFineLinesCase{"LineChart150", TFineLines::LineChart, 150},
-                                           CFineLinesCase{"LineChart300", TFineLines::LineChart, 300}),
+                                           CFineLinesCase{"LineChart300", TFineLines::LineChart, 300},
+                                           CFineLinesCase{"LineChartWithKey200", TFineLines::LineChartWithKey, 200},
+                                           CFineLinesCase{"LineChartWithKey300", TFineLines::LineChartWithKey, 300}),
                          [](const ::testing::TestParamInfo<CFineLinesCase>& info) { return info.param.name; });
 
 TEST(PictureRecognition, APictureBetweenTwoColumnsStaysAPictureBlockBetweenTheirTextBlocks) {

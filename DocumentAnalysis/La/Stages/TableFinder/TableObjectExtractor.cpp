@@ -1,6 +1,7 @@
 #include "Stages/TableFinder/TableObjectExtractor.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,58 @@ CQuality CellTextQuality(const CTableStructure& structure) {
     }
     const int mean = static_cast<int>(CQuality::WeightedMean(lines));
     return CQualityRange<int>(pictureTextQuality, tableTextQuality).RisingQuality(mean);
+}
+
+// A chart draws its grid as rules and its curves, bars and marks over the
+// cells; the only text inside the frame is the key, in one or two cells, while
+// the axis labels stand outside. A table's cells hold its text, its empty cells
+// are blank, and a drawing in a table (a logo, a signature) stays within its
+// cell. So a grid in which fewer than a quarter of the cells hold lines and
+// ink lies in the others (a curve, whole or cut by the rules into pieces) is
+// a picture: the quality falls to 0 as the empty cells holding ink grow from
+// two to six (a line chart's curve crosses a cell or two in each column of the
+// grid). An empty form (nothing drawn in its boxes) is left alone. Specks and
+// the slivers of a rule are no drawing. The ink is looked for among the page's
+// objects and among those the word building rejected as too large for letters,
+// where the pieces of a curve cut by the rules lie.
+const int fewDrawnCells = 2;
+const int manyDrawnCells = 6;
+
+CQuality DrawnOverQuality(const CTableStructure& structure, std::initializer_list<const CImageObjectList*> lists) {
+    const int height = std::max(1, structure.GetTextHeight());
+    const int sliver = std::max(2, height / 8);
+    const CTableCellsStructure& cells = structure.GetCells();
+    std::vector<const CTableCell*> empty;
+    int count = 0;
+    int withLines = 0;
+    for (const CTableCell* cell = cells.GetFirstCell(); cell != nullptr; cell = cells.GetNextCell(cell)) {
+        count++;
+        if (cell->Objects.IsEmpty()) {
+            empty.push_back(cell);
+        } else {
+            withLines++;
+        }
+    }
+    if (count < 4 || 4 * withLines >= count) {
+        return CQuality::Maximum;
+    }
+    const CRectangularArea& table = structure;
+    std::vector<bool> met(empty.size(), false);
+    for (const CImageObjectList* objects : lists) {
+        for (const CImageObject* object = objects->First(); object != nullptr;
+             object = CImageObjectList::Next(object)) {
+            const bool simple = object->Kind() == IOK_Simple || object->Kind() == IOK_NonRectangularSimple;
+            if (!simple || object->MinSide() < sliver || std::max(object->Width(), object->Height()) < height / 2 ||
+                !table.ContainsWithTolerance(*object, height, height)) {
+                continue;
+            }
+            for (std::size_t i = 0; i < empty.size(); i++) {
+                met[i] = met[i] || object->Intersects(static_cast<const CRectangularArea&>(*empty[i]));
+            }
+        }
+    }
+    const int drawn = static_cast<int>(std::count(met.begin(), met.end(), true));
+    return CQualityRange<int>(fewDrawnCells, manyDrawnCells).FallingQuality(drawn);
 }
 
 // A table's cells stand beside each other; a line alone in its row that is
@@ -278,6 +331,7 @@ void CTableObjectExtractor::RateCandidate(CTableObjectCandidate& candidate) {
     q = CQuality::Product(q, calculator.CalculateLineContinuityQuality());
     q = CQuality::Product(q, calculator.CalculateCellsShapeQuality());
     q = CQuality::Product(q, CellTextQuality(structure));
+    q = CQuality::Product(q, DrawnOverQuality(structure, {&Objects().Objects(), &Objects().Noise()}));
     if (!ProseRows(structure).empty()) {
         q = CQuality::Product(q, proseRowQuality);
     }

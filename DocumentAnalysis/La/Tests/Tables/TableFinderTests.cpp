@@ -238,6 +238,56 @@ TEST(TableObjectExtractor, AGridIsATableOnlyWhenItsCellsHoldText) {
     }
 }
 
+// A chart's frame and grid lines: six columns and four rows of ruled cells,
+// the key (a line of words) in the top right cell and nothing else in the
+// cells. With curves, the pieces of a drawing that the letter classifier does
+// not take for letters run across the grid.
+void ChartGrid(CDrawnTablePage& page, bool curves) {
+    const int left = 300, top = 400, column = 200, row = 150;
+    for (int x = 0; x <= 6; x++) {
+        page.VertRule(left + x * column, top - 2, top + 4 * row + 2);
+    }
+    for (int y = 0; y <= 4; y++) {
+        page.HorzRule(left, top + y * row, left + 6 * column);
+    }
+    const int keyLeft = left + 5 * column + 30, keyTop = top + 50;
+    page.Line({page.Word(CRectangularArea(keyLeft, keyTop, keyLeft + 60, keyTop + 40)),
+               page.Word(CRectangularArea(keyLeft + 80, keyTop, keyLeft + 140, keyTop + 40))});
+    if (!curves) {
+        return;
+    }
+    // One thin curve rising from the bottom left to the top right corner, in
+    // steps of 20 pixels: its box holds the key, its ink is a sliver of it.
+    auto* curve = new CNonRectangularSimpleImageObject();
+    Rgn::CRegion ink;
+    CRectangularArea box;
+    for (int step = 0; step < 59; step++) {
+        const int x = left + 10 + step * 20;
+        const int y = top + 4 * row - 30 - step * 9;
+        const CRectangularArea dot(x, y, x + 20, y + 6);
+        Rgn::CRegion piece(dot.ToRect());
+        ink.Combine(piece, Rgn::UniteRuns);
+        box.Union(box, dot);
+    }
+    curve->SetRect(box);
+    curve->SetRegion(ink);
+    page.objects->Objects().AddLast(curve);
+}
+
+// An empty ruled grid with a key is a form the finder may keep; the same grid
+// with a drawing running across its empty cells is a chart, no table.
+TEST(TableObjectExtractor, AGridWithADrawingAcrossItsEmptyCellsIsNoTable) {
+    for (const bool curves : {false, true}) {
+        SCOPED_TRACE(curves ? "curves across the grid" : "an empty grid");
+        CDrawnTablePage page;
+        ChartGrid(page, curves);
+        CExtractorOnPage on(page);
+        CTableObjectArray tables;
+        on.extractor.Extract(tables);
+        EXPECT_EQ(tables.IsEmpty(), curves);
+    }
+}
+
 TEST(CommonTextTableCellsMerger, AHeadingAcrossAWhiteGapJoinsItsCellsButNotAcrossARule) {
     struct CCase {
         std::uint32_t columnKind;
