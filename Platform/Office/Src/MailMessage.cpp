@@ -196,7 +196,12 @@ bool ReadParts(std::string_view body, const std::string& boundary, int depth,
         if (end == std::string_view::npos) {
             break;
         }
-        if (!ReadPart(body.substr(start + 1, end - start - 1), depth + 1, attachments)) {
+        // The line end before a boundary line belongs to the boundary.
+        std::string_view part = body.substr(start + 1, end - start - 1);
+        if (part.ends_with('\n')) {
+            part.remove_suffix(part.ends_with("\r\n") ? 2 : 1);
+        }
+        if (!ReadPart(part, depth + 1, attachments)) {
             return false;
         }
         if (body.substr(end + boundary.size(), 2) == "--") {
