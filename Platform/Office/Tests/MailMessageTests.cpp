@@ -142,7 +142,9 @@ TEST_F(MailMessage, EachAttachmentIsDecodedToItsOwnBytes) {
         std::string bytes;
     };
     const Expected expected[] = {
-            {"b.bin", std::string("\0\xff" "abc", 5)},
+            {"b.bin", std::string("\0\xff"
+                                  "abc",
+                                  5)},
             {"\xc3\xa4.txt", "a=b long line"},
             {"plain.txt", "as it is"},
     };
@@ -151,9 +153,9 @@ TEST_F(MailMessage, EachAttachmentIsDecodedToItsOwnBytes) {
         const Expected& item = expected[i - 1];
         SCOPED_TRACE(item.name);
         Com::CVariant attachment;
-        ASSERT_EQ(Com::InvokeByName(attachments.pdispVal, u"Item", DISPATCH_METHOD, {Com::MakeVariantI4(i)},
-                                    &attachment),
-                  S_OK);
+        ASSERT_EQ(
+                Com::InvokeByName(attachments.pdispVal, u"Item", DISPATCH_METHOD, {Com::MakeVariantI4(i)}, &attachment),
+                S_OK);
         Com::CVariant name;
         ASSERT_EQ(Com::InvokeByName(attachment.pdispVal, u"FileName", DISPATCH_PROPERTYGET, {}, &name), S_OK);
         EXPECT_EQ(Win::Utf16ToUtf8(name.bstrVal), item.name);

@@ -23,6 +23,7 @@
 #include "Program/Tests/ProgramRun.h"
 #include "Base/Application/StartupMessages.h"
 #include "Base/Application/StartupSettings.h"
+#include "FileSizeLimit.h"
 #include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
@@ -204,6 +205,25 @@ TEST_F(ServerRunTest, TransformReturnsWhenTheResultsAreWrittenAndAFileLeftOutFai
     EXPECT_NE(ProgramTest::RunProgram(Client(), {"Acrobat", locked}, Environment(), detached).Errors.find("protected"),
               std::string::npos);
     EXPECT_EQ(FilesBelow(folder.Path(), "locked"), std::vector<std::string>{"locked.pdf"});
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
+}
+
+TEST_F(ServerRunTest, ALoneFileWhoseConversionFailsTellsItsClientWhy) {
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, Environment()).ExitCode, 0);
+    const std::string path = Pdf("lone.pdf");
+    // A limit on the size of the files written fails the result's write as
+    // a full disk does; the server the client starts works under it too.
+    ProgramTest::CProgramResult call;
+    {
+        const CFileSizeLimit limit(static_cast<rlim_t>(fs::file_size(path) + 200));
+        call = ProgramTest::RunProgram(Client(), {"Acrobat", path}, Environment());
+    }
+    EXPECT_EQ(call.ExitCode, 1) << call.Errors;
+    // The reason the server logged, after the name of the file it concerns.
+    EXPECT_NE(call.Errors.find("Transform failed: lone.pdf: "), std::string::npos) << call.Errors;
+    EXPECT_NE(call.Errors.find("cannot be written: File too large"), std::string::npos) << call.Errors;
+    EXPECT_EQ(call.Errors.find("The conversion was stopped"), std::string::npos) << call.Errors;
+    EXPECT_EQ(FilesBelow(folder.Path(), "lone"), std::vector<std::string>{"lone.pdf"});
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 

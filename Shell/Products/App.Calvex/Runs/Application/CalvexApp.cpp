@@ -423,7 +423,11 @@ bool CCalvexApp::RunSilentTask() {
     // A file left out for want of its password fails the run too.
     const bool allFiles = task.Files.Size() == asked.Size();
     exitCode = done && allFiles && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
-    if (!done) {
+    // The caller learns why from the log's error lines; a run stopped
+    // without one was stopped from outside.
+    if (!task.ErrorText.IsEmpty() && (!done || task.FailedFiles != 0 || task.ErrorsLogged)) {
+        AddRunProblem(task.ErrorText);
+    } else if (!done) {
         AddRunProblem(u"The conversion was stopped");
     } else if (task.FailedFiles != 0 || task.ErrorsLogged) {
         AddRunProblem(u"The conversion failed or left pages out; the program's log names the reason");
