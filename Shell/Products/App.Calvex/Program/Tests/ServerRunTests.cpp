@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -210,20 +211,60 @@ TEST_F(ServerRunTest, TransformReturnsWhenTheResultsAreWrittenAndAFileLeftOutFai
 
 TEST_F(ServerRunTest, ALoneFileWhoseConversionFailsTellsItsClientWhy) {
     ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, Environment()).ExitCode, 0);
-    const std::string path = Pdf("lone.pdf");
-    // A limit on the size of the files written fails the result's write as
-    // a full disk does; the server the client starts works under it too.
-    ProgramTest::CProgramResult call;
-    {
-        const CFileSizeLimit limit(static_cast<rlim_t>(fs::file_size(path) + 200));
-        call = ProgramTest::RunProgram(Client(), {"Acrobat", path}, Environment());
+    const std::string lone = Pdf("lone.pdf");
+    const std::string nested = folder.Path() + "/nested.pdf";
+    fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/../Fuzz/PdfBatch/corpus/nested-forms.pdf", nested);
+    struct CCase {
+        std::vector<std::string> files;
+        // A limit on the size of the files written fails the result's write
+        // as a full disk does; the server the client starts works under it
+        // too. 0: none.
+        rlim_t sizeLimit;
+        // In the client's error output: the reasons the server logged (a
+        // file's own after its name).
+        std::vector<std::string> reasons;
+        std::vector<std::string> left; // the folder's files of the sources' names afterwards
+    };
+    const CCase cases[] = {
+            {{lone},
+             static_cast<rlim_t>(fs::file_size(lone) + 200),
+             {"Transform failed: lone.pdf: ", "lone(1).pdf cannot be written: File too large"},
+             {"lone.pdf", "nested.pdf"}},
+            // A page that cannot be converted is left blank in its file's
+            // result; the other file's result is whole.
+            {{lone, nested},
+             0,
+             {"Transform failed: The conversion failed or left pages out:\n",
+              "of the file 'nested.pdf' draws more objects than a page can hold"},
+             {"lone(1).pdf", "lone.pdf", "nested(1).pdf", "nested.pdf"}},
+    };
+    for (const CCase& item : cases) {
+        SCOPED_TRACE(item.files.size());
+        std::vector<std::string> arguments = {"Acrobat"};
+        arguments.insert(arguments.end(), item.files.begin(), item.files.end());
+        ProgramTest::CProgramResult call;
+        {
+            std::optional<CFileSizeLimit> limit;
+            if (item.sizeLimit != 0) {
+                limit.emplace(item.sizeLimit);
+            }
+            call = ProgramTest::RunProgram(Client(), arguments, Environment());
+        }
+        if (item.sizeLimit != 0) {
+            // The server started under the limit keeps it; the next call starts another.
+            WaitForTheServerToEnd();
+        }
+        EXPECT_EQ(call.ExitCode, 1) << call.Errors;
+        for (const std::string& reason : item.reasons) {
+            EXPECT_NE(call.Errors.find(reason), std::string::npos) << reason << "\n" << call.Errors;
+        }
+        EXPECT_EQ(call.Errors.find("The conversion was stopped"), std::string::npos) << call.Errors;
+        EXPECT_EQ(call.Errors.find("the program's log names the reason"), std::string::npos) << call.Errors;
+        std::vector<std::string> left = FilesBelow(folder.Path(), "lone");
+        const std::vector<std::string> nestedLeft = FilesBelow(folder.Path(), "nested");
+        left.insert(left.end(), nestedLeft.begin(), nestedLeft.end());
+        EXPECT_EQ(left, item.left);
     }
-    EXPECT_EQ(call.ExitCode, 1) << call.Errors;
-    // The reason the server logged, after the name of the file it concerns.
-    EXPECT_NE(call.Errors.find("Transform failed: lone.pdf: "), std::string::npos) << call.Errors;
-    EXPECT_NE(call.Errors.find("cannot be written: File too large"), std::string::npos) << call.Errors;
-    EXPECT_EQ(call.Errors.find("The conversion was stopped"), std::string::npos) << call.Errors;
-    EXPECT_EQ(FilesBelow(folder.Path(), "lone"), std::vector<std::string>{"lone.pdf"});
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 
