@@ -5,6 +5,8 @@
 // the files as the silent run does and answers the call when it is done.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -225,6 +227,10 @@ TEST_F(ServerRunTest, ALoneFileWhoseConversionFailsTellsItsClientWhy) {
         std::vector<std::string> reasons;
         std::vector<std::string> left; // the folder's files of the sources' names afterwards
     };
+    // Each case has a runtime folder of its own, where its client finds no
+    // server and starts one: under the case's limit, and never one that
+    // another test's client started.
+    std::vector<AppTest::CTempFolder> runtimes(2);
     const CCase cases[] = {
             {{lone},
              static_cast<rlim_t>(fs::file_size(lone) + 200),
@@ -238,21 +244,21 @@ TEST_F(ServerRunTest, ALoneFileWhoseConversionFailsTellsItsClientWhy) {
               "of the file 'nested.pdf' draws more objects than a page can hold"},
              {"lone(1).pdf", "lone.pdf", "nested(1).pdf", "nested.pdf"}},
     };
-    for (const CCase& item : cases) {
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const CCase& item = cases[i];
         SCOPED_TRACE(item.files.size());
         std::vector<std::string> arguments = {"Acrobat"};
         arguments.insert(arguments.end(), item.files.begin(), item.files.end());
+        chmod(runtimes[i].Path().c_str(), 0700);
+        std::vector<std::string> environment = Environment();
+        environment.push_back("XDG_RUNTIME_DIR=" + runtimes[i].Path());
         ProgramTest::CProgramResult call;
         {
             std::optional<CFileSizeLimit> limit;
             if (item.sizeLimit != 0) {
                 limit.emplace(item.sizeLimit);
             }
-            call = ProgramTest::RunProgram(Client(), arguments, Environment());
-        }
-        if (item.sizeLimit != 0) {
-            // The server started under the limit keeps it; the next call starts another.
-            WaitForTheServerToEnd();
+            call = ProgramTest::RunProgram(Client(), arguments, environment);
         }
         EXPECT_EQ(call.ExitCode, 1) << call.Errors;
         for (const std::string& reason : item.reasons) {
@@ -265,6 +271,8 @@ TEST_F(ServerRunTest, ALoneFileWhoseConversionFailsTellsItsClientWhy) {
         left.insert(left.end(), nestedLeft.begin(), nestedLeft.end());
         EXPECT_EQ(left, item.left);
     }
+    // The servers end before their runtime folders go.
+    WaitForTheServerToEnd();
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 
