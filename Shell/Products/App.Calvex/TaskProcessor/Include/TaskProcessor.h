@@ -95,7 +95,8 @@ public:
     // left out); the results were written without it.
     bool ErrorsLogged = false;
     // Out: the error lines of the task's log, one a line, each after the
-    // name of its file when it has one; empty when none was logged.
+    // top-level line it was logged under (its file's name, or the stage of
+    // several files); empty when none was logged.
     OxObj::CUnicodeString ErrorText;
 };
 
