@@ -48,8 +48,9 @@ std::string Trim(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-std::string DecodeBase64(const std::string& text) {
+std::string DecodeBase64(std::string_view text) {
     std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
     unsigned word = 0;
     int bits = 0;
     for (char c : text) {
@@ -87,8 +88,9 @@ int HexValue(char c) {
 }
 
 // "%41" escapes (parameter values) or "=41" escapes with soft line breaks (quoted-printable).
-std::string DecodeEscapes(const std::string& text, char escape) {
+std::string DecodeEscapes(std::string_view text, char escape) {
     std::string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); i++) {
         if (text[i] == escape && escape == '=' && i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n')) {
             i += text[i + 1] == '\r' && i + 2 < text.size() && text[i + 2] == '\n' ? 2 : 1;
@@ -194,7 +196,12 @@ bool ReadParts(std::string_view body, const std::string& boundary, int depth,
         if (end == std::string_view::npos) {
             break;
         }
-        if (!ReadPart(body.substr(start + 1, end - start - 1), depth + 1, attachments)) {
+        // The line end before a boundary line belongs to the boundary.
+        std::string_view part = body.substr(start + 1, end - start - 1);
+        if (part.ends_with('\n')) {
+            part.remove_suffix(part.ends_with("\r\n") ? 2 : 1);
+        }
+        if (!ReadPart(part, depth + 1, attachments)) {
             return false;
         }
         if (body.substr(end + boundary.size(), 2) == "--") {
@@ -231,10 +238,11 @@ bool ReadPart(std::string_view part, int depth, std::vector<CAttachmentData>& at
         return true;
     }
     const std::string encoding = Lower(header("content-transfer-encoding"));
-    const std::string text(body);
-    std::string bytes = encoding == "base64"             ? DecodeBase64(text)
-                        : encoding == "quoted-printable" ? DecodeEscapes(text, '=')
-                                                         : text;
+    // Decoded straight from the message's text: an attachment of a large
+    // message is held once encoded (the message) and once decoded.
+    std::string bytes = encoding == "base64"             ? DecodeBase64(body)
+                        : encoding == "quoted-printable" ? DecodeEscapes(body, '=')
+                                                         : std::string(body);
     attachments.push_back({Win::Utf8ToUtf16(name), std::move(bytes), AT_ByValue});
     return true;
 }

@@ -118,3 +118,51 @@ TEST_F(MailMessage, AFileLargerThanAnyMessageIsRefusedUnread) {
     EXPECT_EQ(Win::Utf16ToUtf8(Com::TakeErrorDescription()),
               "The message file is larger than 256 MB, more than a mail message holds: " + path);
 }
+
+TEST_F(MailMessage, EachAttachmentIsDecodedToItsOwnBytes) {
+    // The line end before a boundary line belongs to the boundary, not to
+    // the part; base64 ignores line ends, quoted-printable joins soft breaks.
+    const std::string text = "From: a@example.org\r\nSubject: parts\r\n"
+                             "Content-Type: multipart/mixed; boundary=\"sep\"\r\n\r\n"
+                             "--sep\r\nContent-Type: text/plain\r\n\r\nThe message's own text\r\n"
+                             "--sep\r\nContent-Type: application/octet-stream; name=\"b.bin\"\r\n"
+                             "Content-Transfer-Encoding: base64\r\n\r\nAP9h\r\nYmM=\r\n"
+                             "--sep\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; "
+                             "filename*=utf-8''%C3%A4.txt\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                             "a=3Db long=\r\n line\r\n"
+                             "--sep\r\nContent-Type: text/plain; name=\"plain.txt\"\n\nas it is\n"
+                             "--sep--\r\n";
+    const std::string path = Write(folder, text);
+    Com::CComPtr<IDispatch> message;
+    ASSERT_EQ(Office::OpenMailMessage(Win::Utf8ToUtf16(path), message), S_OK);
+    Com::CVariant attachments;
+    ASSERT_EQ(Com::InvokeByName(message.Get(), u"Attachments", DISPATCH_PROPERTYGET, {}, &attachments), S_OK);
+    struct Expected {
+        std::string name;
+        std::string bytes;
+    };
+    const Expected expected[] = {
+            {"b.bin", std::string("\0\xff"
+                                  "abc",
+                                  5)},
+            {"\xc3\xa4.txt", "a=b long line"},
+            {"plain.txt", "as it is"},
+    };
+    ASSERT_EQ(AttachmentCount(message.Get()), 3);
+    for (LONG i = 1; i <= 3; i++) {
+        const Expected& item = expected[i - 1];
+        SCOPED_TRACE(item.name);
+        Com::CVariant attachment;
+        ASSERT_EQ(
+                Com::InvokeByName(attachments.pdispVal, u"Item", DISPATCH_METHOD, {Com::MakeVariantI4(i)}, &attachment),
+                S_OK);
+        Com::CVariant name;
+        ASSERT_EQ(Com::InvokeByName(attachment.pdispVal, u"FileName", DISPATCH_PROPERTYGET, {}, &name), S_OK);
+        EXPECT_EQ(Win::Utf16ToUtf8(name.bstrVal), item.name);
+        const std::string saved = folder / ("saved" + std::to_string(i));
+        Com::CVariant target(Com::MakeVariantBStr(Win::Utf8ToUtf16(saved)));
+        ASSERT_EQ(Com::InvokeByName(attachment.pdispVal, u"SaveAsFile", DISPATCH_METHOD, {target}, nullptr), S_OK);
+        std::ifstream in(saved, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), item.bytes);
+    }
+}

@@ -4,6 +4,7 @@
 #include "Tesk/Window.h"
 
 #include "Win/Errors.h"
+#include "Win/PrivateFolder.h"
 #include "Win/SessionDisplay.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace Tesk {
 
@@ -66,6 +69,54 @@ void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
 }
 
+// While it starts, the windowing layer looks into the user's runtime folder
+// (to learn whether it runs in a sandbox). Without $XDG_RUNTIME_DIR it would
+// make that folder at the fixed name runtime-<user> in the temporary folder,
+// where another user can make it first (a link, a folder of their own). For
+// that moment it is shown the user's own private folder instead; then the
+// variable is as before, as the program's own parts and its child processes
+// find their folders through it and must agree with their peers.
+class CRuntimeFolderForStart {
+public:
+    CRuntimeFolderForStart() {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime != nullptr && runtime[0] == '/') {
+            return;
+        }
+        std::string failure;
+        const std::string folder = Win::PrivateFolder("calvex-runtime", 0, failure);
+        if (folder.empty()) {
+            return;
+        }
+        if (runtime != nullptr) {
+            previous = runtime;
+        }
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        replaced = true;
+    }
+    ~CRuntimeFolderForStart() {
+        if (!replaced) {
+            return;
+        }
+        if (previous) {
+            setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    CRuntimeFolderForStart(const CRuntimeFolderForStart&) = delete;
+    CRuntimeFolderForStart& operator=(const CRuntimeFolderForStart&) = delete;
+
+private:
+    bool replaced = false;
+    std::optional<std::string> previous;
+};
+
+QApplication* MakeApplication(int& argc, char** argv) {
+    const CRuntimeFolderForStart runtime;
+    return new QApplication(argc, argv);
+}
+
 } // namespace
 
 bool CanShowWindows() { return HasDisplay() || PlatformChosenByEnvironment(); }
@@ -90,7 +141,7 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "Calvex";
     static char* argv[] = {program_invocation_short_name != nullptr ? program_invocation_short_name : name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
+    static QApplication* application = MakeApplication(argc, argv);
     application->setQuitOnLastWindowClosed(false);
     Tesk::UseProgramIcon();
 }

@@ -5,12 +5,15 @@
 // the files as the silent run does and answers the call when it is done.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -23,6 +26,7 @@
 #include "Program/Tests/ProgramRun.h"
 #include "Base/Application/StartupMessages.h"
 #include "Base/Application/StartupSettings.h"
+#include "FileSizeLimit.h"
 #include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
@@ -204,6 +208,71 @@ TEST_F(ServerRunTest, TransformReturnsWhenTheResultsAreWrittenAndAFileLeftOutFai
     EXPECT_NE(ProgramTest::RunProgram(Client(), {"Acrobat", locked}, Environment(), detached).Errors.find("protected"),
               std::string::npos);
     EXPECT_EQ(FilesBelow(folder.Path(), "locked"), std::vector<std::string>{"locked.pdf"});
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
+}
+
+TEST_F(ServerRunTest, ALoneFileWhoseConversionFailsTellsItsClientWhy) {
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, Environment()).ExitCode, 0);
+    const std::string lone = Pdf("lone.pdf");
+    const std::string nested = folder.Path() + "/nested.pdf";
+    fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/../Fuzz/PdfBatch/corpus/nested-forms.pdf", nested);
+    struct CCase {
+        std::vector<std::string> files;
+        // A limit on the size of the files written fails the result's write
+        // as a full disk does; the server the client starts works under it
+        // too. 0: none.
+        rlim_t sizeLimit;
+        // In the client's error output: the reasons the server logged (a
+        // file's own after its name).
+        std::vector<std::string> reasons;
+        std::vector<std::string> left; // the folder's files of the sources' names afterwards
+    };
+    // Each case has a runtime folder of its own, where its client finds no
+    // server and starts one: under the case's limit, and never one that
+    // another test's client started.
+    std::vector<AppTest::CTempFolder> runtimes(2);
+    const CCase cases[] = {
+            {{lone},
+             static_cast<rlim_t>(fs::file_size(lone) + 200),
+             {"Transform failed: lone.pdf: ", "lone(1).pdf cannot be written: File too large"},
+             {"lone.pdf", "nested.pdf"}},
+            // A page that cannot be converted is left blank in its file's
+            // result; the other file's result is whole.
+            {{lone, nested},
+             0,
+             {"Transform failed: The conversion failed or left pages out:\n",
+              "of the file 'nested.pdf' draws more objects than a page can hold"},
+             {"lone(1).pdf", "lone.pdf", "nested(1).pdf", "nested.pdf"}},
+    };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const CCase& item = cases[i];
+        SCOPED_TRACE(item.files.size());
+        std::vector<std::string> arguments = {"Acrobat"};
+        arguments.insert(arguments.end(), item.files.begin(), item.files.end());
+        chmod(runtimes[i].Path().c_str(), 0700);
+        std::vector<std::string> environment = Environment();
+        environment.push_back("XDG_RUNTIME_DIR=" + runtimes[i].Path());
+        ProgramTest::CProgramResult call;
+        {
+            std::optional<CFileSizeLimit> limit;
+            if (item.sizeLimit != 0) {
+                limit.emplace(item.sizeLimit);
+            }
+            call = ProgramTest::RunProgram(Client(), arguments, environment);
+        }
+        EXPECT_EQ(call.ExitCode, 1) << call.Errors;
+        for (const std::string& reason : item.reasons) {
+            EXPECT_NE(call.Errors.find(reason), std::string::npos) << reason << "\n" << call.Errors;
+        }
+        EXPECT_EQ(call.Errors.find("The conversion was stopped"), std::string::npos) << call.Errors;
+        EXPECT_EQ(call.Errors.find("the program's log names the reason"), std::string::npos) << call.Errors;
+        std::vector<std::string> left = FilesBelow(folder.Path(), "lone");
+        const std::vector<std::string> nestedLeft = FilesBelow(folder.Path(), "nested");
+        left.insert(left.end(), nestedLeft.begin(), nestedLeft.end());
+        EXPECT_EQ(left, item.left);
+    }
+    // The servers end before their runtime folders go.
+    WaitForTheServerToEnd();
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 

@@ -525,6 +525,37 @@ TEST_F(SilentRunTest, AFullDiskFailsTheRunAndKeepsEveryFile) {
     EXPECT_EQ(kept, "previous");
 }
 
+TEST_F(SilentRunTest, WithoutARuntimeFolderNothingIsMadeAtAFixedNameInTheTemporaryFolder) {
+    // No runtime folder of the user: the windowing layer would make one at a
+    // name any other user could make first in the shared temporary folder.
+    const std::string temporary = home.Path() + "/tmp";
+    fs::create_directories(temporary);
+    Pdf("a.pdf", "First");
+    Pdf("b.pdf", "Second");
+    std::vector<std::string> environment = Environment();
+    environment.push_back("TMPDIR=" + temporary);
+    environment.push_back("XDG_RUNTIME_DIR=");
+    const ProgramTest::CProgramResult run = RunCalvex({"a.pdf", "b.pdf"}, environment, {folder.Path(), {}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(FilesIn(temporary), std::vector<std::string>{});
+    // It was shown a private folder of the user instead, made at a fresh name.
+    const std::vector<std::string> kept = AppTest::ReadLines(home.Path() + "/cache/calvex/calvex-runtime.folder");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rfind("/tmp/calvex-runtime-", 0), 0u) << kept[0];
+    struct stat info {};
+    ASSERT_EQ(lstat(kept[0].c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    // Only while the windowing layer started: the program's own private
+    // folders are where its peers look for them, not inside that folder.
+    const std::vector<std::string> engine = AppTest::ReadLines(home.Path() + "/cache/calvex/calvex-engine.folder");
+    ASSERT_EQ(engine.size(), 1u);
+    EXPECT_EQ(engine[0].rfind("/tmp/calvex-engine-", 0), 0u) << engine[0];
+    fs::remove_all(kept[0]);
+    fs::remove_all(engine[0]);
+}
+
 // ---- the scanned sample ----
 
 // A dim colour scan as a cheap scanner makes it: text lines beside a grey

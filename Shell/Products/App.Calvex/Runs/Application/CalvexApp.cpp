@@ -423,10 +423,15 @@ bool CCalvexApp::RunSilentTask() {
     // A file left out for want of its password fails the run too.
     const bool allFiles = task.Files.Size() == asked.Size();
     exitCode = done && allFiles && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
+    // The caller learns why from the log's error lines; a run stopped
+    // without one was stopped from outside.
     if (!done) {
-        AddRunProblem(u"The conversion was stopped");
+        AddRunProblem(task.ErrorText.IsEmpty() ? CUnicodeString(u"The conversion was stopped") : task.ErrorText);
     } else if (task.FailedFiles != 0 || task.ErrorsLogged) {
-        AddRunProblem(u"The conversion failed or left pages out; the program's log names the reason");
+        AddRunProblem(task.ErrorText.IsEmpty()
+                              ? CUnicodeString(u"The conversion failed or left pages out; the program's log names "
+                                               u"the reason")
+                              : CUnicodeString(u"The conversion failed or left pages out:\n") + task.ErrorText);
     }
     return exitCode == 0;
 }

@@ -94,6 +94,10 @@ public:
     // Out: an error was logged for a page or a file (a page left blank or
     // left out); the results were written without it.
     bool ErrorsLogged = false;
+    // Out: the error lines of the task's log, one a line, each after the
+    // top-level line it was logged under (its file's name, or the stage of
+    // several files); empty when none was logged.
+    OxObj::CUnicodeString ErrorText;
 };
 
 // The clipboard format of a copied picture's resolution: {16, 0, resolution,

@@ -239,6 +239,18 @@ int CProcessDialog::GetLineImage(HTREEITEM item) const {
 
 namespace {
 
+void AppendLinesWithImage(const Tesk::CTreeCtrl& tree, HTREEITEM first, const std::u16string& group,
+                          const std::map<HTREEITEM, int>& images, int image, std::u16string& text) {
+    for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
+        const auto found = images.find(item);
+        if (found != images.end() && found->second == image) {
+            text += (text.empty() ? u"" : u"\n") + (group.empty() ? u"" : group + u": ") + tree.GetItemText(item);
+        }
+        AppendLinesWithImage(tree, tree.GetChildItem(item), group.empty() ? tree.GetItemText(item) : group, images,
+                             image, text);
+    }
+}
+
 void AppendLines(const Tesk::CTreeCtrl& tree, HTREEITEM first, int level, std::u16string& text) {
     for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
         text += u"\r\n" + std::u16string(level, u'\t') + tree.GetItemText(item);
@@ -260,6 +272,13 @@ OxObj::CUnicodeString CProcessDialog::GetLogText(bool fromSelection) const {
     } else {
         AppendLines(tree, tree.GetRootItem(), 0, text);
     }
+    return OxObj::CUnicodeString(text.c_str());
+}
+
+OxObj::CUnicodeString CProcessDialog::GetLinesWithImage(int image) const {
+    Tesk::CTreeCtrl tree = Tree();
+    std::u16string text;
+    AppendLinesWithImage(tree, tree.GetRootItem(), std::u16string(), lineImages, image, text);
     return OxObj::CUnicodeString(text.c_str());
 }
 

@@ -68,6 +68,10 @@ public:
     // (fromSelection), else the whole tree; CR LF and one tab per level below
     // the start before each line, three levels deep at most.
     OxObj::CUnicodeString GetLogText(bool fromSelection) const;
+    // The lines added with the image, in the log's order, one a line; a line
+    // below a top-level line (a file's group) comes after that line's text
+    // and ": ".
+    OxObj::CUnicodeString GetLinesWithImage(int image) const;
     // A double-click or Enter on a line.
     void ActivateLine(HTREEITEM item);
 

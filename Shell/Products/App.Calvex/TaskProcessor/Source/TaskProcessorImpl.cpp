@@ -6,6 +6,7 @@
 #include "Base/Support/EnvironmentTexts.h"
 #include "Options/Settings/ExportOptions.h"
 #include "Base/Support/FileAssociations.h"
+#include "TaskProcessor/Engine/CallbackBase.h"
 #include "TaskProcessor/Source/LongOperation.h"
 #include "TaskProcessor/Source/TaskViews.h"
 #include "OxObj/Exception.h"
@@ -41,6 +42,8 @@ const OxObj::CRegisterCreateObject<CTaskProcessor> taskProcessorClass(TaskProces
 constexpr int fileGroupImage = 2;
 constexpr int resultImage = 13;
 constexpr int failureImage = 14;
+// The task's failures and the engine's errors are one kind of line.
+static_assert(failureImage == CCallbackBase::ErrorImage);
 
 // The style of the question before exporting marked pages: OK and Cancel
 // with a do-not-show-again mark; 1 is the answer to go on.
@@ -535,6 +538,7 @@ bool CTaskProcessor::RunTask(HWND parent, CTaskDescription& task) {
         task.FailedFiles = 1;
     }
     task.ErrorsLogged = (AttributesOf(&context) & PA_ErrorLogged) != 0;
+    task.ErrorText = context.GetDialogObject().GetLinesWithImage(failureImage);
     if (!IsStopped(&context)) {
         Tesk::BeepIfConsoleSession(); // the end of a task that ran through
     }

@@ -80,6 +80,23 @@ TEST_F(ProcessDialogTest, FirstLineShowsTheLogAndLineBreaksBecomeSpaces) {
     EXPECT_EQ(dialog.GetLogText(false), OxObj::CUnicodeString(u"\r\nfirst  line\r\n\tchild line"));
 }
 
+TEST_F(ProcessDialogTest, TheLinesOfAnImageComeInTheLogsOrderAfterTheirTopLevelLine) {
+    auto context = StartContext();
+    CProcessDialog& dialog = context->GetDialogObject();
+    constexpr int error = 14;
+    EXPECT_EQ(dialog.GetLinesWithImage(error), OxObj::CUnicodeString());
+    dialog.AddLogLine(nullptr, OxObj::CUnicodeString(u"Stopped at the start"), error);
+    HTREEITEM first = dialog.AddGroupLine(nullptr, OxObj::CUnicodeString(u"a.pdf"), 2);
+    HTREEITEM stage = dialog.AddLogLine(first, OxObj::CUnicodeString(u"Exporting"), 5);
+    dialog.AddLogLine(stage, OxObj::CUnicodeString(u"a.doc cannot be written"), error);
+    dialog.AddLogLine(stage, OxObj::CUnicodeString(u"Page 2 left blank"), 15);
+    HTREEITEM second = dialog.AddGroupLine(nullptr, OxObj::CUnicodeString(u"b.pdf"), 2);
+    dialog.AddLogLine(second, OxObj::CUnicodeString(u"Conversion\nfailed"), error);
+    EXPECT_EQ(dialog.GetLinesWithImage(error),
+              OxObj::CUnicodeString(u"Stopped at the start\na.pdf: a.doc cannot be written\nb.pdf: Conversion failed"));
+    EXPECT_EQ(dialog.GetLinesWithImage(15), OxObj::CUnicodeString(u"a.pdf: Page 2 left blank"));
+}
+
 TEST_F(ProcessDialogTest, TheLogFollowsItsNewestLine) {
     auto context = StartContext();
     CProcessDialog& dialog = context->GetDialogObject();
