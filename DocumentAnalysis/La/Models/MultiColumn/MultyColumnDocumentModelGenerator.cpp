@@ -89,7 +89,8 @@ int NearestLetterFootAbove(const CRectangularArea& r, const OxObj::CArray<CImage
     return above;
 }
 
-CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects, int textHeight) {
+CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects, int textHeight,
+                           int linePitch) {
     CWrappingText text;
     text.Wrapped = true;
     for (const bool leftSide : {true, false}) {
@@ -116,10 +117,13 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
     // lowest letter: a line whose descenders end within the three text heights and its
     // other letters just beyond them still runs on over the picture. A letter-sized
     // object under a line of another block (a drop capital under a caption) is not
-    // measured so: any word of that line would cover its width.
+    // measured so: any word of that line would cover its width. Over such a picture a
+    // paragraph of one column may end just above it, its next paragraph starting
+    // beside it: that column's last line stands a line pitch higher than the other's,
+    // and is still text running on over the picture.
     const int nearestAbove = NearestLetterFootAbove(r, objects, textHeight);
     const int reach = r.MinSide() >= 4 * textHeight && nearestAbove > r.top - 3 * textHeight
-                              ? std::min(r.top - 3 * textHeight, nearestAbove - textHeight)
+                              ? std::min(r.top - 3 * textHeight, nearestAbove - textHeight) - linePitch
                               : r.top - 3 * textHeight;
     std::vector<std::pair<int, int>> spans;
     for (const CImageObject* object : objects) {
@@ -398,10 +402,11 @@ void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocument
             continue;
         }
         const CRectangularArea found = object->Rect();
-        const CWrappingText aroundFound = WrappingText(found, inWork, textHeight);
+        const CWrappingText aroundFound = WrappingText(found, inWork, textHeight, textHeight + lineGap);
         const CRectangularArea r = WithLightPartAbove(found, aroundFound, inWork, textHeight);
         // Measured again only when the light part above made the picture taller.
-        const CWrappingText wrapping = r == found ? aroundFound : WrappingText(r, inWork, textHeight);
+        const CWrappingText wrapping =
+                r == found ? aroundFound : WrappingText(r, inWork, textHeight, textHeight + lineGap);
         if (wrapping.Wrapped) {
             CTextColumnIncut incut;
             const CRectangularArea caption = CaptionBelow(r, wrapping, inWork, textHeight);
