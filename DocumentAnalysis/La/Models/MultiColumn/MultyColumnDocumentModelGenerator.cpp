@@ -66,6 +66,67 @@ std::vector<CRectangularArea> RowsOfLargeObjects(const OxObj::CArray<const CImag
     return bands;
 }
 
+// The white hole in the columns' text round a piece of a picture that the thresholding
+// left of it (a pale photograph keeps only its dark parts): sideways up to the text
+// beside the piece's rows (a stretch of letters covering a quarter of its rows), up and
+// down to the rows where letters cover a quarter of the hole's width. Letters are the
+// objects of half to twice the text height; the photograph's specks are smaller.
+CRectangularArea HoleAround(const CRectangularArea& piece, const OxObj::CArray<CImageObject*>& objects,
+                            const CRectangularArea& workRect, int textHeight) {
+    std::vector<CRectangularArea> letters;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (2 * o.Height() >= textHeight && o.Height() <= 2 * textHeight) {
+            letters.push_back(o);
+        }
+    }
+    const int step = std::max(1, textHeight / 2);
+    int edges[2] = {INT_MIN, INT_MIN};
+    for (const int side : {-1, 1}) {
+        for (int x = side < 0 ? piece.left : piece.right; x > workRect.left && x < workRect.right; x += side * step) {
+            const int low = side < 0 ? x - step : x;
+            const int high = side < 0 ? x : x + step;
+            std::vector<std::pair<int, int>> rows;
+            for (const CRectangularArea& o : letters) {
+                const bool beside = side < 0 ? o.right <= piece.left : o.left >= piece.right;
+                if (beside && o.left < high && o.right > low && o.top < piece.bottom && o.bottom > piece.top) {
+                    rows.emplace_back(std::max<int>(o.top, piece.top), std::min<int>(o.bottom, piece.bottom));
+                }
+            }
+            if (4 * CoveredLength(rows, piece.top) >= piece.Height()) {
+                edges[side < 0 ? 0 : 1] = side < 0 ? high : low;
+                break;
+            }
+        }
+    }
+    if (edges[0] == INT_MIN || edges[1] == INT_MIN) {
+        return piece;
+    }
+    const int left = edges[0] + textHeight;
+    const int right = edges[1] - textHeight;
+    if (right <= left) {
+        return piece;
+    }
+    const auto blocked = [&](int top, int bottom) {
+        std::vector<std::pair<int, int>> spans;
+        for (const CRectangularArea& o : letters) {
+            if (o.top < bottom && o.bottom > top && o.right > left && o.left < right) {
+                spans.emplace_back(std::max<int>(o.left, left), std::min<int>(o.right, right));
+            }
+        }
+        return 4 * CoveredLength(spans, left) >= right - left;
+    };
+    int top = piece.top;
+    while (top - step > workRect.top && !blocked(top - textHeight, top)) {
+        top -= step;
+    }
+    int bottom = piece.bottom;
+    while (bottom + step < workRect.bottom && !blocked(bottom, bottom + textHeight)) {
+        bottom += step;
+    }
+    return CRectangularArea(edges[0], top, edges[1], bottom);
+}
+
 // The text wrapped round a picture: the letters (objects no more than twice the text
 // height high) wholly left and wholly right of it beside its rows. Wrapped is whether
 // they cover, on each side, at least half its rows, and the text above it runs across
@@ -371,6 +432,13 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
         CRectangularArea area = object->Rect();
         area.Inflate(textHeight / 2, textHeight / 2);
         SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(area, workRect))), inWork);
+        if (!InGutterPicture(object->Rect())) {
+            const CRectangularArea hole = HoleAround(object->Rect(), inWork, workRect, textHeight);
+            if (hole != object->Rect()) {
+                SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(hole, workRect))),
+                                        inWork);
+            }
+        }
     }
     // A pale photograph that the thresholding broke into pieces holds large objects only
     // where it is dark, and read in its own area each of them is a few junk lines: the
