@@ -788,8 +788,10 @@ CTextColumnDocumentModelObject* ColumnWithPictures(const CDocumentModelContext& 
     return withPictures;
 }
 
-// The page of the test below, its photograph's upper lightTop rows as light as the paper.
-void ExpectPictureOnTheGutterSetApart(int lightTop) {
+// The page of the test below, its photograph's upper lightTop rows as light as the paper
+// and the second column's last blankLines lines above it left out (its paragraph ends
+// there and the next begins beside the photograph).
+void ExpectPictureOnTheGutterSetApart(int lightTop, int blankLines) {
     CFixedModelObjectRatings ratings;
     const CObjectPageServices services;
     TextColumnServices().ExtractColumn = &ColumnWithPictures;
@@ -804,7 +806,11 @@ void ExpectPictureOnTheGutterSetApart(int lightTop) {
             const bool beside = top + CRXYCTestPage::WordHeight > photograph.top && top < photograph.bottom;
             const int left = column == 0 ? 200 : beside ? photograph.right + 40 : 1270;
             const int right = column == 1 ? 2260 : beside ? photograph.left - 40 : 1190;
-            page.Line(left, top, right, k + 7 * column);
+            const bool blank = column == 1 && top + CRXYCTestPage::WordHeight <= photograph.top &&
+                               top + blankLines * CRXYCTestPage::LinePitch >= photograph.top;
+            if (!blank) {
+                page.Line(left, top, right, k + 7 * column);
+            }
         }
     }
     // The photograph's dark part: one object too large to be a word over pieces of word
@@ -856,14 +862,17 @@ void ExpectPictureOnTheGutterSetApart(int lightTop) {
 // The photograph is set apart as an incut, the title read above the columns, and each
 // column holds its own lines, those beside the photograph too. So too where the
 // photograph's upper part is as light as the paper and only its lower part is found as
-// a picture: the text stands back from the whole of it.
+// a picture: the text stands back from the whole of it; and where a paragraph of the
+// second column ends a few lines above the photograph, its next one beginning beside it.
 TEST(MultiColumnBounds, APictureOnTheGutterWithTextWrappedOnBothSidesLeavesTwoColumns) {
     struct CCase {
         const char* name;
         int lightTop;
+        int blankLines;
     };
-    for (const CCase& c : {CCase{"a dark photograph", 0}, CCase{"a photograph with a light upper part", 200}}) {
+    for (const CCase& c : {CCase{"a dark photograph", 0, 0}, CCase{"a photograph with a light upper part", 200, 0},
+                           CCase{"a paragraph break above the photograph in one column", 0, 2}}) {
         SCOPED_TRACE(c.name);
-        ExpectPictureOnTheGutterSetApart(c.lightTop);
+        ExpectPictureOnTheGutterSetApart(c.lightTop, c.blankLines);
     }
 }

@@ -133,6 +133,46 @@ TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictu
     }
 }
 
+// A page of two columns scanned at 150 dpi, drawn at 300 dpi and straightened as a
+// conversion does, with a pale photograph set on the gutter: of it the thresholding keeps
+// only specks and one dark piece at its upper right, and the second column's paragraph
+// ends a few lines above it, its next paragraph starting beside it. The text stands back
+// from the whole photograph on both sides: it is one picture, its caption one text block
+// right after it, and no text block runs across the gutter.
+TEST(PhotographAcrossGutterPageTest, APalePhotographUnderAParagraphBreakIsOnePictureWithItsCaption) {
+    const CRect photograph(768, 709, 1713, 1350);
+    const int gutter = 1266;
+    const int columnsBottom = 2950;
+    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+        SCOPED_TRACE(flags);
+        const std::vector<CLayoutBlockFound> blocks =
+                SampleLayoutBlocks("photograph-on-the-gutter-under-a-paragraph-break-straightened-scan.jpg", flags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        int picture = -1;
+        for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
+            if (blocks[i].kind == LBK_Picture && Overlap(blocks[i].rect, photograph) >= 0.9) {
+                EXPECT_EQ(picture, -1) << "the photograph is more than one picture";
+                picture = i;
+            }
+        }
+        ASSERT_GE(picture, 0) << "the photograph is no picture";
+        ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
+        const CLayoutBlockFound& caption = blocks[picture + 1];
+        EXPECT_EQ(caption.kind, LBK_Text) << "the caption does not follow the picture";
+        EXPECT_GE(caption.rect.top, blocks[picture].rect.bottom);
+        EXPECT_LT(caption.rect.bottom, photograph.bottom + 80) << "the caption takes in more than its line";
+        for (const CLayoutBlockFound& block : blocks) {
+            if (block.kind != LBK_Text || &block == &caption || block.rect.bottom <= photograph.top - 300 ||
+                block.rect.top >= columnsBottom) {
+                continue; // the title over the columns and the running title under them
+            }
+            EXPECT_FALSE(block.rect.left < gutter - 20 && block.rect.right > gutter + 20)
+                    << "a text block runs across the gutter: " << block.rect.left << "," << block.rect.top << ","
+                    << block.rect.right << "," << block.rect.bottom;
+        }
+    }
+}
+
 // A page of two columns under a title, scanned at 150 dpi and straightened as a
 // conversion does, with a framed photograph of a brick wall across both columns
 // between the title and the columns. The bricks are darker than the thresholding's

@@ -66,6 +66,67 @@ std::vector<CRectangularArea> RowsOfLargeObjects(const OxObj::CArray<const CImag
     return bands;
 }
 
+// The white hole in the columns' text round a piece of a picture that the thresholding
+// left of it (a pale photograph keeps only its dark parts): sideways up to the text
+// beside the piece's rows (a stretch of letters covering a quarter of its rows), up and
+// down to the rows where letters cover a quarter of the hole's width. Letters are the
+// objects of half to twice the text height; the photograph's specks are smaller.
+CRectangularArea HoleAround(const CRectangularArea& piece, const OxObj::CArray<CImageObject*>& objects,
+                            const CRectangularArea& workRect, int textHeight) {
+    std::vector<CRectangularArea> letters;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (2 * o.Height() >= textHeight && o.Height() <= 2 * textHeight) {
+            letters.push_back(o);
+        }
+    }
+    const int step = std::max(1, textHeight / 2);
+    int edges[2] = {INT_MIN, INT_MIN};
+    for (const int side : {-1, 1}) {
+        for (int x = side < 0 ? piece.left : piece.right; x > workRect.left && x < workRect.right; x += side * step) {
+            const int low = side < 0 ? x - step : x;
+            const int high = side < 0 ? x : x + step;
+            std::vector<std::pair<int, int>> rows;
+            for (const CRectangularArea& o : letters) {
+                const bool beside = side < 0 ? o.right <= piece.left : o.left >= piece.right;
+                if (beside && o.left < high && o.right > low && o.top < piece.bottom && o.bottom > piece.top) {
+                    rows.emplace_back(std::max<int>(o.top, piece.top), std::min<int>(o.bottom, piece.bottom));
+                }
+            }
+            if (4 * CoveredLength(rows, piece.top) >= piece.Height()) {
+                edges[side < 0 ? 0 : 1] = side < 0 ? high : low;
+                break;
+            }
+        }
+    }
+    if (edges[0] == INT_MIN || edges[1] == INT_MIN) {
+        return piece;
+    }
+    const int left = edges[0] + textHeight;
+    const int right = edges[1] - textHeight;
+    if (right <= left) {
+        return piece;
+    }
+    const auto blocked = [&](int top, int bottom) {
+        std::vector<std::pair<int, int>> spans;
+        for (const CRectangularArea& o : letters) {
+            if (o.top < bottom && o.bottom > top && o.right > left && o.left < right) {
+                spans.emplace_back(std::max<int>(o.left, left), std::min<int>(o.right, right));
+            }
+        }
+        return 4 * CoveredLength(spans, left) >= right - left;
+    };
+    int top = piece.top;
+    while (top - step > workRect.top && !blocked(top - textHeight, top)) {
+        top -= step;
+    }
+    int bottom = piece.bottom;
+    while (bottom + step < workRect.bottom && !blocked(bottom, bottom + textHeight)) {
+        bottom += step;
+    }
+    return CRectangularArea(edges[0], top, edges[1], bottom);
+}
+
 // The text wrapped round a picture: the letters (objects no more than twice the text
 // height high) wholly left and wholly right of it beside its rows. Wrapped is whether
 // they cover, on each side, at least half its rows, and the text above it runs across
@@ -89,7 +150,8 @@ int NearestLetterFootAbove(const CRectangularArea& r, const OxObj::CArray<CImage
     return above;
 }
 
-CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects, int textHeight) {
+CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects, int textHeight,
+                           int linePitch) {
     CWrappingText text;
     text.Wrapped = true;
     for (const bool leftSide : {true, false}) {
@@ -116,10 +178,13 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
     // lowest letter: a line whose descenders end within the three text heights and its
     // other letters just beyond them still runs on over the picture. A letter-sized
     // object under a line of another block (a drop capital under a caption) is not
-    // measured so: any word of that line would cover its width.
+    // measured so: any word of that line would cover its width. Over such a picture a
+    // paragraph of one column may end just above it, its next paragraph starting
+    // beside it: that column's last line stands a line pitch higher than the other's,
+    // and is still text running on over the picture.
     const int nearestAbove = NearestLetterFootAbove(r, objects, textHeight);
     const int reach = r.MinSide() >= 4 * textHeight && nearestAbove > r.top - 3 * textHeight
-                              ? std::min(r.top - 3 * textHeight, nearestAbove - textHeight)
+                              ? std::min(r.top - 3 * textHeight, nearestAbove - textHeight) - linePitch
                               : r.top - 3 * textHeight;
     std::vector<std::pair<int, int>> spans;
     for (const CImageObject* object : objects) {
@@ -367,6 +432,13 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
         CRectangularArea area = object->Rect();
         area.Inflate(textHeight / 2, textHeight / 2);
         SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(area, workRect))), inWork);
+        if (!InGutterPicture(object->Rect())) {
+            const CRectangularArea hole = HoleAround(object->Rect(), inWork, workRect, textHeight);
+            if (hole != object->Rect()) {
+                SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(hole, workRect))),
+                                        inWork);
+            }
+        }
     }
     // A pale photograph that the thresholding broke into pieces holds large objects only
     // where it is dark, and read in its own area each of them is a few junk lines: the
@@ -398,10 +470,11 @@ void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocument
             continue;
         }
         const CRectangularArea found = object->Rect();
-        const CWrappingText aroundFound = WrappingText(found, inWork, textHeight);
+        const CWrappingText aroundFound = WrappingText(found, inWork, textHeight, textHeight + lineGap);
         const CRectangularArea r = WithLightPartAbove(found, aroundFound, inWork, textHeight);
         // Measured again only when the light part above made the picture taller.
-        const CWrappingText wrapping = r == found ? aroundFound : WrappingText(r, inWork, textHeight);
+        const CWrappingText wrapping =
+                r == found ? aroundFound : WrappingText(r, inWork, textHeight, textHeight + lineGap);
         if (wrapping.Wrapped) {
             CTextColumnIncut incut;
             const CRectangularArea caption = CaptionBelow(r, wrapping, inWork, textHeight);
