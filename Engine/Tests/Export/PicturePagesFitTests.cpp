@@ -657,4 +657,32 @@ TEST(PicturePagesFit, AScannedPhotographAcrossTheGutterKeepsTheThreeColumnsOfIts
     ExpectOnePage(fixture, docx);
 }
 
+// A magazine page: a column down the whole left side, two columns of three
+// paragraphs each beside it, and a box under both of them (its heading under
+// the second column only, its text across both) while the left column runs
+// on beside the box. Each of the two columns is read down to its foot, the
+// second before the third, the box after both, its heading before its text.
+TEST(PicturePagesFit, ColumnsOverABoxAcrossThemAreEachReadWhole) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(300, 1000, 400, 3000, "Left column begins"), 0, true);
+    for (const auto& [left, right, name] :
+         std::vector<std::tuple<int, int, std::string>>{{1100, 1650, "Middle"}, {1750, 2300, "Right"}}) {
+        for (int paragraph = 0; paragraph < 3; paragraph++) {
+            const int top = 400 + paragraph * 480;
+            fixture.AddTextBlock(0,
+                                 Lines(left, right, top, top + 400,
+                                       name + " paragraph " + std::to_string(paragraph + 1) + " begins"),
+                                 0, true);
+        }
+    }
+    fixture.AddTextBlock(0, {{{1100, 1950, 1600, 1998}, "How the box was made"}});
+    fixture.AddTextBlock(0, Lines(1100, 2300, 2080, 2500, "The box text begins"), 0, true);
+    const std::string docx = fixture.File("box.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string texts = TextsOf(ReadPackage(docx).at("word/document.xml"), "w:t");
+    ExpectInOrder(texts, {"Left column begins", "Middle paragraph 1 begins", "Middle paragraph 2 begins",
+                          "Middle paragraph 3 begins", "Right paragraph 1 begins", "Right paragraph 2 begins",
+                          "Right paragraph 3 begins", "How the box was made", "The box text begins"});
+}
+
 } // namespace EngineTesting

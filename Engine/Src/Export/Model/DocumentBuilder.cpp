@@ -1,6 +1,7 @@
 #include "DocumentBuilder.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <cmath>
@@ -3219,15 +3220,32 @@ private:
         if (met.size() < 2 || !besideRunsOn || met.back() - met.front() + 1 != met.size()) {
             return false;
         }
+        // Two or more of them running text (columns over a photograph or a box across them): each is
+        // read down to its foot before the next, left to right; a picture's column and its labels are
+        // read in their order down the page.
+        const bool columnsOfText = std::count_if(met.begin(), met.end(), [&section](size_t c) {
+                                       return !HoldsOnlyAHeading(section.Columns[c]);
+                                   }) > 1;
+        int foot = std::numeric_limits<int>::max();
+        for (const size_t c : met) {
+            foot = std::min(foot, static_cast<int>(section.Columns[c].Rect.bottom));
+        }
         CDocColumn& joined = section.Columns[met.front()];
         for (size_t k = 1; k < met.size(); k++) {
             CDocColumn& other = section.Columns[met[k]];
             joined.Rect = Joined(joined.Rect, other.Rect);
             std::move(other.Items.begin(), other.Items.end(), std::back_inserter(joined.Items));
         }
-        std::stable_sort(joined.Items.begin(), joined.Items.end(), [](const CDocItem& a, const CDocItem& b) {
-            return CPageLayout::RectOf(a).top < CPageLayout::RectOf(b).top;
-        });
+        if (!columnsOfText) {
+            std::stable_sort(joined.Items.begin(), joined.Items.end(), [](const CDocItem& a, const CDocItem& b) {
+                return CPageLayout::RectOf(a).top < CPageLayout::RectOf(b).top;
+            });
+        } else {
+            // What stands below the shortest column's foot (the heading of the box under them) stands
+            // under all of them: it is read after them.
+            std::stable_partition(joined.Items.begin(), joined.Items.end(),
+                                  [foot](const CDocItem& item) { return CPageLayout::RectOf(item).top < foot; });
+        }
         section.Columns.erase(section.Columns.begin() + static_cast<std::ptrdiff_t>(met[1]),
                               section.Columns.begin() + static_cast<std::ptrdiff_t>(met.back()) + 1);
         return true;
