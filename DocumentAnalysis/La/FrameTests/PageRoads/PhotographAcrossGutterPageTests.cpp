@@ -37,6 +37,26 @@ const int titleBottom = 345;
 const std::uint32_t layoutFlags = 0x18;
 const std::uint32_t conversionFlags = 0x302018;
 
+// The index of the one picture block that covers at least share of rect, or -1; a
+// second such block fails the test.
+int OnePictureOver(const std::vector<CLayoutBlockFound>& blocks, const CRect& rect, double share) {
+    int picture = -1;
+    for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
+        if (blocks[i].kind == LBK_Picture && Overlap(blocks[i].rect, rect) >= share) {
+            EXPECT_EQ(picture, -1) << "the photograph is more than one picture";
+            picture = i;
+        }
+    }
+    return picture;
+}
+
+// The block does not run across the gutter at x.
+void ExpectNotAcross(const CLayoutBlockFound& block, int gutter) {
+    EXPECT_FALSE(block.rect.left < gutter - 20 && block.rect.right > gutter + 20)
+            << "a text block runs across the gutter: " << block.rect.left << "," << block.rect.top << ","
+            << block.rect.right << "," << block.rect.bottom;
+}
+
 } // namespace
 
 TEST(PhotographAcrossGutterPageTest, TheDarkPhotographIsOnePictureAndTheColumnsStayApart) {
@@ -105,13 +125,7 @@ TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictu
                 SampleLayoutBlocks("pale-photograph-on-the-gutter-of-two-columns-straightened-scan.jpg", flags);
         SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
-        int picture = -1;
-        for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
-            if (blocks[i].kind == LBK_Picture && Overlap(blocks[i].rect, pale) >= 0.8) {
-                EXPECT_EQ(picture, -1) << "the photograph is more than one picture";
-                picture = i;
-            }
-        }
+        const int picture = OnePictureOver(blocks, pale, 0.8);
         ASSERT_GE(picture, 0) << "the photograph is no picture";
         const CRect& found = blocks[picture].rect;
         EXPECT_LT(found.bottom, captionLastLine - 40) << "the picture takes in its caption";
@@ -126,9 +140,7 @@ TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictu
             if (block.kind != LBK_Text || &block == &caption || block.rect.bottom <= pale.top - 600) {
                 continue; // the title over the columns
             }
-            EXPECT_FALSE(block.rect.left < gutter - 20 && block.rect.right > gutter + 20)
-                    << "a text block runs across the gutter: " << block.rect.left << "," << block.rect.top << ","
-                    << block.rect.right << "," << block.rect.bottom;
+            ExpectNotAcross(block, gutter);
         }
     }
 }
@@ -148,13 +160,7 @@ TEST(PhotographAcrossGutterPageTest, APalePhotographUnderAParagraphBreakIsOnePic
         const std::vector<CLayoutBlockFound> blocks =
                 SampleLayoutBlocks("photograph-on-the-gutter-under-a-paragraph-break-straightened-scan.jpg", flags);
         SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-        int picture = -1;
-        for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
-            if (blocks[i].kind == LBK_Picture && Overlap(blocks[i].rect, photograph) >= 0.9) {
-                EXPECT_EQ(picture, -1) << "the photograph is more than one picture";
-                picture = i;
-            }
-        }
+        const int picture = OnePictureOver(blocks, photograph, 0.9);
         ASSERT_GE(picture, 0) << "the photograph is no picture";
         ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
         const CLayoutBlockFound& caption = blocks[picture + 1];
@@ -166,9 +172,7 @@ TEST(PhotographAcrossGutterPageTest, APalePhotographUnderAParagraphBreakIsOnePic
                 block.rect.top >= columnsBottom) {
                 continue; // the title over the columns and the running title under them
             }
-            EXPECT_FALSE(block.rect.left < gutter - 20 && block.rect.right > gutter + 20)
-                    << "a text block runs across the gutter: " << block.rect.left << "," << block.rect.top << ","
-                    << block.rect.right << "," << block.rect.bottom;
+            ExpectNotAcross(block, gutter);
         }
     }
 }

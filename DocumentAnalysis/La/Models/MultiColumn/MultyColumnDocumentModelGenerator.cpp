@@ -66,13 +66,9 @@ std::vector<CRectangularArea> RowsOfLargeObjects(const OxObj::CArray<const CImag
     return bands;
 }
 
-// The white hole in the columns' text round a piece of a picture that the thresholding
-// left of it (a pale photograph keeps only its dark parts): sideways up to the text
-// beside the piece's rows (a stretch of letters covering a quarter of its rows), up and
-// down to the rows where letters cover a quarter of the hole's width. Letters are the
-// objects of half to twice the text height; the photograph's specks are smaller.
-CRectangularArea HoleAround(const CRectangularArea& piece, const OxObj::CArray<CImageObject*>& objects,
-                            const CRectangularArea& workRect, int textHeight) {
+// The boxes of the letters among the objects: those of half to twice the text height
+// (a photograph's specks are smaller).
+std::vector<CRectangularArea> LettersOf(const OxObj::CArray<CImageObject*>& objects, int textHeight) {
     std::vector<CRectangularArea> letters;
     for (const CImageObject* object : objects) {
         const CRectangularArea& o = object->Rect();
@@ -80,6 +76,15 @@ CRectangularArea HoleAround(const CRectangularArea& piece, const OxObj::CArray<C
             letters.push_back(o);
         }
     }
+    return letters;
+}
+
+// The white hole in the columns' text round a piece of a picture that the thresholding
+// left of it (a pale photograph keeps only its dark parts): sideways up to the text
+// beside the piece's rows (a stretch of letters covering a quarter of its rows), up and
+// down to the rows where letters cover a quarter of the hole's width (LettersOf).
+CRectangularArea HoleAround(const CRectangularArea& piece, const std::vector<CRectangularArea>& letters,
+                            const CRectangularArea& workRect, int textHeight) {
     const int step = std::max(1, textHeight / 2);
     int edges[2] = {INT_MIN, INT_MIN};
     for (const int side : {-1, 1}) {
@@ -425,6 +430,7 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
     // and through a picture that the columns' text wraps, and the column holds no picture:
     // each large object not set apart yet is read again in its own area, grown by the
     // half text height its picture's loose edge may reach beyond it.
+    const std::vector<CRectangularArea> letters = LettersOf(inWork, textHeight);
     for (const CImageObject* object : large) {
         if (InGutterPicture(object->Rect())) {
             continue;
@@ -433,7 +439,7 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
         area.Inflate(textHeight / 2, textHeight / 2);
         SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(area, workRect))), inWork);
         if (!InGutterPicture(object->Rect())) {
-            const CRectangularArea hole = HoleAround(object->Rect(), inWork, workRect, textHeight);
+            const CRectangularArea hole = HoleAround(object->Rect(), letters, workRect, textHeight);
             if (hole != object->Rect()) {
                 SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(hole, workRect))),
                                         inWork);

@@ -65,6 +65,23 @@ protected:
     void SetUp() override { RegisterGeneralImageObjectClassifiers(); }
     void TearDown() override { CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, nullptr); }
 
+    // The objects the page holds read with no separators looked for.
+    std::vector<CRectangularArea> ObjectsAlone(const CSyntheticPage& page) {
+        CExtractedImageObjects alone;
+        CImageObjectsExtractor extractor(view.Get());
+        extractor.ExtractObjects = true;
+        extractor.Extract(BodyOfPage(page), 300, alone);
+        return RectsOf(alone.Objects());
+    }
+
+    // Reads the page into target with the black separators looked for.
+    void ExtractWithRules(const CSyntheticPage& page) {
+        CImageObjectsExtractor extractor(view.Get());
+        extractor.ExtractObjects = true;
+        extractor.ExtractBlackSeparators = true;
+        extractor.Extract(BodyOfPage(page), 300, *target);
+    }
+
     OxObj::CPtr<CImageForAnalysis> view = ViewOf(300, 600, 200);
     OxObj::CPtr<CExtractedImageObjects> target = OxObj::CPtr<CExtractedImageObjects>(new CExtractedImageObjects());
 };
@@ -132,21 +149,15 @@ TEST_F(ImageObjectsExtractorTest, TextCloseToARuleStaysTextAndSpecksOnItAreNoise
     CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &WideComponentsAreSeparators);
     CSyntheticPage text(600, 200);
     text.TextLine(20, 60, 580, 30);
-    CExtractedImageObjects alone;
-    CImageObjectsExtractor textOnly(view.Get());
-    textOnly.ExtractObjects = true;
-    textOnly.Extract(BodyOfPage(text), 300, alone);
-    ASSERT_GT(Count(alone.Objects()), 3);
+    const std::vector<CRectangularArea> alone = ObjectsAlone(text);
+    ASSERT_GT(alone.size(), 3u);
 
     CSyntheticPage page = text;
     page.FillRect(20, 92, 580, 96);
     page.FillRect(300, 97, 330, 100);
-    CImageObjectsExtractor extractor(view.Get());
-    extractor.ExtractObjects = true;
-    extractor.ExtractBlackSeparators = true;
-    extractor.Extract(BodyOfPage(page), 300, *target);
+    ExtractWithRules(page);
     ASSERT_EQ(Count(target->BlackSeparators()), 1);
-    EXPECT_EQ(RectsOf(target->Objects()), RectsOf(alone.Objects()));
+    EXPECT_EQ(RectsOf(target->Objects()), alone);
     const std::vector<CRectangularArea> noise = RectsOf(target->Noise());
     EXPECT_NE(std::find(noise.begin(), noise.end(), CRectangularArea(300, 97, 330, 100)), noise.end());
 }
@@ -160,19 +171,12 @@ TEST_F(ImageObjectsExtractorTest, TypeTightlyBetweenTwoRulesStaysText) {
     CSyntheticPage text(600, 200);
     BoxWord(text, 40, 60, 6, 12, 16, 3, 4);
     BoxWord(text, 160, 60, 5, 12, 16, 3, 4);
-    CExtractedImageObjects alone;
-    CImageObjectsExtractor textOnly(view.Get());
-    textOnly.ExtractObjects = true;
-    textOnly.Extract(BodyOfPage(text), 300, alone);
-    const std::vector<CRectangularArea> words = RectsOf(alone.Objects());
+    const std::vector<CRectangularArea> words = ObjectsAlone(text);
     ASSERT_FALSE(words.empty());
     CSyntheticPage page = text;
     page.FillRect(20, 55, 580, 59);
     page.FillRect(20, 77, 580, 81);
-    CImageObjectsExtractor extractor(view.Get());
-    extractor.ExtractObjects = true;
-    extractor.ExtractBlackSeparators = true;
-    extractor.Extract(BodyOfPage(page), 300, *target);
+    ExtractWithRules(page);
     ASSERT_EQ(Count(target->BlackSeparators()), 2);
     EXPECT_EQ(RectsOf(target->Objects()), words);
 }
