@@ -50,6 +50,18 @@ int OnePictureOver(const std::vector<CLayoutBlockFound>& blocks, const CRect& re
     return picture;
 }
 
+// The area of the rectangle that the block's rectangles cover.
+double CoveredArea(const CLayoutBlockFound& block, const CRect& rect) {
+    double covered = 0;
+    for (const CRect& part : block.rects) {
+        CRect common;
+        if (common.Intersect(part, rect)) {
+            covered += static_cast<double>(common.Width()) * common.Height();
+        }
+    }
+    return covered;
+}
+
 // The block does not run across the gutter at x.
 void ExpectNotAcross(const CLayoutBlockFound& block, int gutter) {
     EXPECT_FALSE(block.rect.left < gutter - 20 && block.rect.right > gutter + 20)
@@ -81,14 +93,7 @@ TEST(PhotographAcrossGutterPageTest, TheDarkPhotographIsOnePictureAndTheColumnsS
                     continue;
                 }
                 // The columns' text wraps the photograph: no text block takes in a part of it.
-                double inPhotograph = 0;
-                for (const CRect& rect : block.rects) {
-                    CRect common;
-                    if (common.Intersect(rect, photograph)) {
-                        inPhotograph += static_cast<double>(common.Width()) * common.Height();
-                    }
-                }
-                EXPECT_LT(inPhotograph, 0.02 * photograph.Width() * photograph.Height())
+                EXPECT_LT(CoveredArea(block, photograph), 0.02 * photograph.Width() * photograph.Height())
                         << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
                         << block.rect.right << "," << block.rect.bottom;
                 if (block.rect.bottom <= titleBottom) {
@@ -145,34 +150,57 @@ TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictu
     }
 }
 
-// A page of two columns scanned at 150 dpi, drawn at 300 dpi and straightened as a
-// conversion does, with a pale photograph set on the gutter: of it the thresholding keeps
-// only specks and one dark piece at its upper right, and the second column's paragraph
-// ends a few lines above it, its next paragraph starting beside it. The text stands back
-// from the whole photograph on both sides: it is one picture, its caption one text block
-// right after it, and no text block runs across the gutter.
-TEST(PhotographAcrossGutterPageTest, APalePhotographUnderAParagraphBreakIsOnePictureWithItsCaption) {
-    const CRect photograph(768, 709, 1713, 1350);
-    const int gutter = 1266;
-    const int columnsBottom = 2950;
-    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
-        SCOPED_TRACE(flags);
-        const std::vector<CLayoutBlockFound> blocks =
-                SampleLayoutBlocks("photograph-on-the-gutter-under-a-paragraph-break-straightened-scan.jpg", flags);
-        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-        const int picture = OnePictureOver(blocks, photograph, 0.9);
-        ASSERT_GE(picture, 0) << "the photograph is no picture";
-        ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
-        const CLayoutBlockFound& caption = blocks[picture + 1];
-        EXPECT_EQ(caption.kind, LBK_Text) << "the caption does not follow the picture";
-        EXPECT_GE(caption.rect.top, blocks[picture].rect.bottom);
-        EXPECT_LT(caption.rect.bottom, photograph.bottom + 80) << "the caption takes in more than its line";
-        for (const CLayoutBlockFound& block : blocks) {
-            if (block.kind != LBK_Text || &block == &caption || block.rect.bottom <= photograph.top - 300 ||
-                block.rect.top >= columnsBottom) {
-                continue; // the title over the columns and the running title under them
+// Pages of two columns under a title with a pale photograph set on the gutter, the text
+// of both columns standing back from the whole photograph on both sides, its caption
+// under it. Of the photograph the thresholding keeps only specks and one dark piece at
+// its upper right, the text height's letters among the specks beside that piece: read
+// in its own area, the piece alone is a picture with text wrapped round it, a small
+// part of the hole the photograph leaves in the columns. The photograph is one picture,
+// its caption one text block right after it, no text block takes in a part of it, and
+// none runs across the gutter below the title.
+// - scanned at 150 dpi, drawn at 300 dpi and straightened as a conversion does; the
+//   second column's paragraph ends a few lines above the photograph, its next paragraph
+//   starting beside it;
+// - scanned in colour at 200 dpi, unrotated, the photograph high on the page under the
+//   columns' first paragraphs.
+TEST(PhotographAcrossGutterPageTest, APalePhotographDarkOnlyInOnePieceIsOnePictureWithItsCaption) {
+    struct CCase {
+        const char* sample;
+        CRect photograph;
+        int gutter;
+        int headBottom;    // the title over the columns ends above
+        int columnsBottom; // the running title under the columns starts below
+    };
+    const CCase cases[] = {
+            {"photograph-on-the-gutter-under-a-paragraph-break-straightened-scan.jpg", CRect(768, 709, 1713, 1350),
+             1266, 409, 2950},
+            {"photograph-on-the-gutter-dark-only-at-its-upper-right-200-dpi-scan.jpg", CRect(511, 482, 1142, 897), 827,
+             245, 2100},
+    };
+    for (const CCase& c : cases) {
+        for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+            SCOPED_TRACE(c.sample);
+            SCOPED_TRACE(flags);
+            const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(c.sample, flags);
+            SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+            const int picture = OnePictureOver(blocks, c.photograph, 0.9);
+            ASSERT_GE(picture, 0) << "the photograph is no picture";
+            ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
+            const CLayoutBlockFound& caption = blocks[picture + 1];
+            EXPECT_EQ(caption.kind, LBK_Text) << "the caption does not follow the picture";
+            EXPECT_GE(caption.rect.top, blocks[picture].rect.bottom);
+            EXPECT_LT(caption.rect.bottom, c.photograph.bottom + 80) << "the caption takes in more than its line";
+            for (const CLayoutBlockFound& block : blocks) {
+                if (block.kind != LBK_Text) {
+                    continue;
+                }
+                EXPECT_LT(CoveredArea(block, c.photograph), 0.02 * c.photograph.Width() * c.photograph.Height())
+                        << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
+                        << block.rect.right << "," << block.rect.bottom;
+                if (&block != &caption && block.rect.bottom > c.headBottom && block.rect.top < c.columnsBottom) {
+                    ExpectNotAcross(block, c.gutter);
+                }
             }
-            ExpectNotAcross(block, gutter);
         }
     }
 }

@@ -438,12 +438,12 @@ void CMultyColumnDocumentModelGenerator::SetApartPicturesAcrossGutters() {
         CRectangularArea area = object->Rect();
         area.Inflate(textHeight / 2, textHeight / 2);
         SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(area, workRect))), inWork);
-        if (!InGutterPicture(object->Rect())) {
-            const CRectangularArea hole = HoleAround(object->Rect(), letters, workRect, textHeight);
-            if (hole != object->Rect()) {
-                SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(hole, workRect))),
-                                        inWork);
-            }
+        // The white hole the wrapped text leaves round the object is read too where no
+        // picture fills it: a dark piece of a pale photograph may be set apart alone.
+        const CRectangularArea hole = HoleAround(object->Rect(), letters, workRect, textHeight);
+        if (hole != object->Rect() && !FillsHole(object->Rect(), hole)) {
+            SetApartWrappedPictures(ContextOver(RegionOfRect(CRectangularArea::IntersectionOf(hole, workRect))),
+                                    inWork);
         }
     }
     // A pale photograph that the thresholding broke into pieces holds large objects only
@@ -487,6 +487,14 @@ void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocument
             incut.rect = CRectangularArea::UnionOf(r, caption);
             if (!caption.IsEmpty()) {
                 incut.reserved |= IncutWithCaptionFlag;
+            }
+            // A piece of this picture set apart before (read in its own area) is left out.
+            for (int i = gutterPictures.Size() - 1; i >= 0; i--) {
+                CRectangularArea frame = incut.rect;
+                frame.Inflate(textHeight / 2, textHeight / 2);
+                if (LiesInside(gutterPictures[i].Incut.rect, frame)) {
+                    gutterPictures.DeleteAt(i);
+                }
             }
             gutterPictures.Add(CIncutLayout{incut, CDocumentModelInstancePtr()});
         }
@@ -695,6 +703,16 @@ bool CMultyColumnDocumentModelGenerator::InGutterPicture(const CRectangularArea&
         CRectangularArea frame = picture.Incut.rect;
         frame.Inflate(textHeight / 2, textHeight / 2);
         if (LiesInside(rect, frame)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMultyColumnDocumentModelGenerator::FillsHole(const CRectangularArea& rect, const CRectangularArea& hole) const {
+    for (const CIncutLayout& picture : gutterPictures) {
+        const CRectangularArea common = CRectangularArea::IntersectionOf(picture.Incut.rect, hole);
+        if (picture.Incut.rect.Intersects(rect) && 2 * common.Area() >= hole.Area()) {
             return true;
         }
     }

@@ -173,10 +173,16 @@ private:
     // leave them out and each is read as an incut. Not in a nested search.
     void SetApartPicturesAcrossGutters();
     // Sets apart the pictures of the column read over the context's region that the text
-    // (of inWork) wraps on both sides, each with its caption, where none is set apart yet.
+    // (of inWork) wraps on both sides, each with its caption, where none is set apart yet;
+    // the pictures set apart before that lie in one of them (its pieces) are dropped.
     void SetApartWrappedPictures(const CDocumentModelContext& context, const OxObj::CArray<CImageObject*>& inWork);
     // Whether the rectangle lies in a picture set apart (on its frame, too).
     bool InGutterPicture(const CRectangularArea& rect) const;
+    // Whether a picture set apart that meets the rectangle covers at least half the hole
+    // round it (HoleAround): read in its own area, the rectangle was found as a picture
+    // of its own. A piece that the thresholding left of a pale photograph, set apart
+    // alone, covers but a small part of the hole that the photograph leaves in the text.
+    bool FillsHole(const CRectangularArea& rect, const CRectangularArea& hole) const;
     CIncutLayoutArray gutterPictures;
 
     // Coverage phase.
