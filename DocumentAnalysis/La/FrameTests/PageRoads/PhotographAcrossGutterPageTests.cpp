@@ -153,17 +153,20 @@ TEST(PhotographAcrossGutterPageTest, ThePalePhotographBrokenIntoPiecesIsOnePictu
 // Pages of two columns under a title with a pale photograph set on the gutter, the text
 // of both columns standing back from the whole photograph on both sides, its caption
 // under it. Of the photograph the thresholding keeps only specks and one dark piece at
-// its upper right, the text height's letters among the specks beside that piece: read
-// in its own area, the piece alone is a picture with text wrapped round it, a small
-// part of the hole the photograph leaves in the columns. The photograph is one picture,
-// its caption one text block right after it, no text block takes in a part of it, and
-// none runs across the gutter below the title.
+// its upper right. The photograph is one picture, its caption one text block right
+// after it, no text block takes in a part of it, and none runs across the gutter below
+// the title.
 // - scanned at 150 dpi, drawn at 300 dpi and straightened as a conversion does; the
 //   second column's paragraph ends a few lines above the photograph, its next paragraph
 //   starting beside it;
-// - scanned in colour at 200 dpi, unrotated, the photograph high on the page under the
-//   columns' first paragraphs.
-TEST(PhotographAcrossGutterPageTest, APalePhotographDarkOnlyInOnePieceIsOnePictureWithItsCaption) {
+// - scanned in colour at 200 dpi, the photograph high on the page under the columns'
+//   first paragraphs, the text height's letters among the specks beside the dark
+//   piece: read in its own area the piece alone is a picture with text wrapped round
+//   it, a small part of the white hole the photograph leaves in the columns;
+// - scanned in colour at 150 dpi, the photograph under the columns' first lines: the
+//   gutter holds few letters, and growing up it the bound between the columns takes
+//   in the title's last word over the gutter and ends under the photograph.
+TEST(PhotographAcrossGutterPageTest, APalePhotographOnTheGutterIsOnePictureWithItsCaption) {
     struct CCase {
         const char* sample;
         CRect photograph;
@@ -176,6 +179,8 @@ TEST(PhotographAcrossGutterPageTest, APalePhotographDarkOnlyInOnePieceIsOnePictu
              1266, 409, 2950},
             {"photograph-on-the-gutter-dark-only-at-its-upper-right-200-dpi-scan.jpg", CRect(511, 482, 1142, 897), 827,
              245, 2100},
+            {"photograph-on-the-gutter-under-the-columns-first-lines-150-dpi-scan.jpg", CRect(384, 413, 856, 726), 620,
+             213, 1600},
     };
     for (const CCase& c : cases) {
         for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {

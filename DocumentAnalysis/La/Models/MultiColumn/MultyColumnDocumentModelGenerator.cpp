@@ -1070,15 +1070,46 @@ CColumnBound* CMultyColumnDocumentModelGenerator::CreateBoundAt(int x, const CRe
         const bool inside = bound->LeftmostX() <= x && x < bound->RightmostX();
         bound.reset();
         if (inside || request.WhiteSeparators.IsEmpty()) {
-            return nullptr;
+            return BoundUnderHeadOfPictures(request);
         }
         request.WhiteSeparators.DeleteAll();
         bound.reset(ColumnBoundServices().CreateBound(request));
         if (bound && !SpansWorkRect(*bound)) {
-            return nullptr;
+            return BoundUnderHeadOfPictures(request);
         }
     }
     if (!bound) {
+        return nullptr;
+    }
+    bounds.push_back(std::move(bound));
+    return bounds.back().get();
+}
+
+CColumnBound* CMultyColumnDocumentModelGenerator::BoundUnderHeadOfPictures(CColumnBoundRequest& request) {
+    if (gutterPictures.IsEmpty()) {
+        return nullptr;
+    }
+    // The bound grows up the gutter band by band, and where the window holds few
+    // objects (the picture's are left out) a band reaches from the columns' text under
+    // the picture up to a title over the columns whose letters stand on the gutter: the
+    // bound ends there. Without the objects above the pictures it runs on up; a title it
+    // then cuts is read above the columns (FindHeadLinesCutByBounds).
+    int picturesTop = INT_MAX;
+    for (const CIncutLayout& picture : gutterPictures) {
+        picturesTop = std::min<int>(picturesTop, picture.Incut.rect.top);
+    }
+    OxObj::CArray<CImageObject*> below;
+    for (CImageObject* object : request.HeadObjects) {
+        if (object->top >= picturesTop) {
+            below.Add(object);
+        }
+    }
+    if (below.Size() == request.HeadObjects.Size()) {
+        return nullptr;
+    }
+    request.HeadObjects = below;
+    std::unique_ptr<CColumnBound> bound(ColumnBoundServices().CreateBound(request));
+    if (!bound || !SpansWorkRect(*bound)) {
         return nullptr;
     }
     bounds.push_back(std::move(bound));

@@ -242,6 +242,10 @@ private:
     // Bounds phase.
     CColumnBound* FindBound(int x, int low, int high);
     CColumnBound* CreateBoundAt(int x, const CRectangularArea& window);
+    // Where pictures are set apart from the gutters and no bound of the request spans
+    // the work rectangle: the bound of the request without the objects above the
+    // highest picture, when it spans the work rectangle, else null.
+    CColumnBound* BoundUnderHeadOfPictures(CColumnBoundRequest& request);
     bool SpansWorkRect(const CColumnBound& bound) const;
     Rgn::CRegion GetBoundsColumnRegion(int index, const std::vector<CColumnBound*>& columnBounds);
 
