@@ -210,6 +210,48 @@ TEST(PhotographAcrossGutterPageTest, APalePhotographOnTheGutterIsOnePictureWithI
     }
 }
 
+// A page of three columns under a title, scanned at 150 dpi, straightened and drawn at
+// 300 dpi as a conversion does, with a photograph set on the second gutter and its
+// caption under it: the second column's text runs down beside the photograph's whole
+// height, the third column's strip beside it holds a few words over its upper quarter
+// only, white below them. The photograph is one picture that takes in no line of the
+// columns, its caption one text block under it, and no text block runs across a gutter.
+TEST(PhotographAcrossGutterPageTest, APhotographOnTheSecondGutterWithFewWordsBesideItIsOnePicture) {
+    const CRect photograph(1122, 838, 2066, 1465);
+    const int gutters[] = {894, 1587};
+    const int titleBottom = 420;
+    const int columnsBottom = 3100;
+    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+        SCOPED_TRACE(flags);
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+                "photograph-on-the-second-gutter-of-three-columns-few-words-beside-it-straightened-300-dpi.jpg", flags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        const int picture = OnePictureOver(blocks, photograph, 0.9);
+        ASSERT_GE(picture, 0) << "the photograph is no picture";
+        const CRect& found = blocks[picture].rect;
+        EXPECT_GE(found.left, photograph.left - 20) << "the picture takes in the second column's lines";
+        EXPECT_LE(found.right, photograph.right + 20) << "the picture takes in the third column's words";
+        int captions = 0;
+        for (const CLayoutBlockFound& block : blocks) {
+            if (block.kind != LBK_Text) {
+                continue;
+            }
+            EXPECT_LT(CoveredArea(block, photograph), 0.02 * photograph.Width() * photograph.Height())
+                    << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
+                    << block.rect.right << "," << block.rect.bottom;
+            const bool caption = block.rect.top >= found.bottom && block.rect.bottom < photograph.bottom + 80 &&
+                                 block.rect.left >= photograph.left - 20 && block.rect.right <= photograph.right + 20;
+            captions += caption ? 1 : 0;
+            if (!caption && block.rect.top >= titleBottom && block.rect.bottom <= columnsBottom) {
+                for (const int gutter : gutters) {
+                    ExpectNotAcross(block, gutter);
+                }
+            }
+        }
+        EXPECT_EQ(captions, 1) << "the caption is not one text block under the photograph";
+    }
+}
+
 // A page of two columns under a title, scanned at 150 dpi and straightened as a
 // conversion does, with a framed photograph of a brick wall across both columns
 // between the title and the columns. The bricks are darker than the thresholding's

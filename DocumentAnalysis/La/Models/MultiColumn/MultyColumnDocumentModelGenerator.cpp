@@ -134,8 +134,8 @@ CRectangularArea HoleAround(const CRectangularArea& piece, const std::vector<CRe
 
 // The text wrapped round a picture: the letters (objects no more than twice the text
 // height high) wholly left and wholly right of it beside its rows. Wrapped is whether
-// they cover, on each side, at least half its rows, and the text above it runs across
-// it; the edges are the nearest letters' on each side.
+// they cover at least half its rows on one side and a fifth of them on the other, and
+// the text above it runs across it; the edges are the nearest letters' on each side.
 struct CWrappingText {
     bool Wrapped = false;
     int LeftEdge = INT_MIN;
@@ -158,7 +158,7 @@ int NearestLetterFootAbove(const CRectangularArea& r, const OxObj::CArray<CImage
 CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects, int textHeight,
                            int linePitch) {
     CWrappingText text;
-    text.Wrapped = true;
+    int covered[2] = {0, 0};
     for (const bool leftSide : {true, false}) {
         std::vector<std::pair<int, int>> rows;
         for (const CImageObject* object : objects) {
@@ -174,8 +174,13 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
                 text.RightEdge = std::min<int>(text.RightEdge, o.left);
             }
         }
-        text.Wrapped = text.Wrapped && 2 * CoveredLength(rows, r.top) >= r.Height();
+        covered[leftSide ? 0 : 1] = CoveredLength(rows, r.top);
     }
+    // One column's text may stand beside a part of the picture only (its paragraph ends
+    // beside it, or the strip left beside it holds few words): a fifth of its rows on
+    // that side, where the other side's text covers at least half of them.
+    text.Wrapped =
+            2 * std::max(covered[0], covered[1]) >= r.Height() && 5 * std::min(covered[0], covered[1]) >= r.Height();
     // The columns run on over the picture: the letters of the text within three text
     // heights above it cover at least half its width (a picture standing between two
     // columns has none). Over a picture larger than a drop capital (four text heights
