@@ -60,7 +60,44 @@ bool SpansAllBeside(const CItems& items, int upper, const OxObj::CRect& text) {
     return true;
 }
 
+int Middle(const OxObj::CRect& r) { return (r.top + r.bottom) / 2; }
+
+// Whether the rule's middle lies in the white from the foot of a to the top of b (a skewed rule's box is as
+// high as its drift).
+bool RuleBetween(const OxObj::CRect& rule, const OxObj::CRect& a, const OxObj::CRect& b, int slack) {
+    return Middle(rule) >= a.bottom - slack && Middle(rule) <= b.top + slack;
+}
+
 } // namespace
+
+bool CColumnFlowOrder::RuleEndsColumn(const CItems& items, const std::vector<OxObj::CRect>& rules, int upper,
+                                      int lower) {
+    const OxObj::CRect& a = items[upper].Rect;
+    const OxObj::CRect& b = items[lower].Rect;
+    const int slack = Slack(a, b);
+    const std::vector<int> inside = InterruptionOf(items, upper, lower);
+    for (const OxObj::CRect& rule : rules) {
+        if (!RuleBetween(rule, a, b, slack) || !Covers(rule, a)) {
+            continue;
+        }
+        // Text set off between this rule and another one in the same white is a quote or a box the column
+        // runs past.
+        bool setOff = false;
+        for (int i : inside) {
+            const OxObj::CRect& text = items[i].Rect;
+            for (const OxObj::CRect& other : rules) {
+                setOff = setOff || (items[i].Text && &other != &rule && RuleBetween(other, a, b, slack) &&
+                                    OverlapsHorizontally(other, text) &&
+                                    std::min(Middle(rule), Middle(other)) <= Middle(text) &&
+                                    std::max(Middle(rule), Middle(other)) >= Middle(text));
+            }
+        }
+        if (!setOff) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<int> CColumnFlowOrder::InterruptionOf(const CItems& items, int upper, int lower) {
     const OxObj::CRect& a = items[upper].Rect;
@@ -96,7 +133,7 @@ bool CColumnFlowOrder::InterruptionLetsColumnGoOn(const CItems& items, int upper
     return true;
 }
 
-int CColumnFlowOrder::FindContinuation(const CItems& items, int upper) {
+int CColumnFlowOrder::FindContinuation(const CItems& items, const std::vector<OxObj::CRect>& rules, int upper) {
     const OxObj::CRect& a = items[upper].Rect;
     int best = -1;
     for (int i = 0; i < static_cast<int>(items.size()); i++) {
@@ -108,7 +145,9 @@ int CColumnFlowOrder::FindContinuation(const CItems& items, int upper) {
             best = i;
         }
     }
-    return best >= 0 && InterruptionLetsColumnGoOn(items, upper, best) ? best : -1;
+    return best >= 0 && InterruptionLetsColumnGoOn(items, upper, best) && !RuleEndsColumn(items, rules, upper, best)
+                   ? best
+                   : -1;
 }
 
 bool CColumnFlowOrder::HeadsThroughByline(const CItems& items, int title, int byline) {
@@ -195,11 +234,11 @@ std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
     return {};
 }
 
-std::vector<int> CColumnFlowOrder::Order(const CItems& items) {
+std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<OxObj::CRect>& rules) {
     const int count = static_cast<int>(items.size());
     std::vector<int> next(count, -1), previous(count, -1);
     for (int i = 0; i < count; i++) {
-        const int lower = items[i].Text ? FindContinuation(items, i) : -1;
+        const int lower = items[i].Text ? FindContinuation(items, rules, i) : -1;
         if (lower < 0) {
             continue;
         }
@@ -243,20 +282,44 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items) {
         last[i] = !emitted[i];
         emitted[i] = true;
     }
-    for (int head = 0; head < count; head++) {
-        if (emitted[head] || (previous[head] >= 0 && !emitted[previous[head]]) ||
-            (heads[head] >= 0 && !emitted[heads[head]])) {
-            continue;
-        }
-        for (int part = head; part >= 0 && !emitted[part]; part = next[part]) {
-            emit(part);
-            if (next[part] < 0) {
-                break;
+    // A block under a rule waits for the text above it that the rule spans (the story the rule ends), and
+    // once one has waited in a pass the blocks after it under that rule wait with it, keeping their order.
+    std::vector<bool> closed(rules.size(), false);
+    const auto waits = [&](int head) {
+        const OxObj::CRect& h = items[head].Rect;
+        bool wait = false;
+        for (size_t r = 0; r < rules.size(); r++) {
+            const OxObj::CRect& rule = rules[r];
+            if (h.top < Middle(rule) || !Covers(rule, h)) {
+                continue;
             }
-            // What stands in the interruption follows the first part it interrupts.
-            for (int inside : InterruptionOf(items, part, next[part])) {
-                if (previous[inside] < 0 && next[inside] < 0) {
-                    emit(inside);
+            for (int k = 0; k < count && !closed[r]; k++) {
+                closed[r] = !emitted[k] && items[k].Text && items[k].Rect.bottom <= Middle(rule) &&
+                            Covers(rule, items[k].Rect);
+            }
+            wait = wait || closed[r];
+        }
+        return wait;
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        std::fill(closed.begin(), closed.end(), false);
+        for (int head = 0; head < count; head++) {
+            if (emitted[head] || (previous[head] >= 0 && !emitted[previous[head]]) ||
+                (heads[head] >= 0 && !emitted[heads[head]]) || waits(head)) {
+                continue;
+            }
+            progress = true;
+            for (int part = head; part >= 0 && !emitted[part]; part = next[part]) {
+                emit(part);
+                if (next[part] < 0) {
+                    break;
+                }
+                // What stands in the interruption follows the first part it interrupts.
+                for (int inside : InterruptionOf(items, part, next[part])) {
+                    if (previous[inside] < 0 && next[inside] < 0) {
+                        emit(inside);
+                    }
                 }
             }
         }
@@ -272,7 +335,7 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items) {
     return order;
 }
 
-void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result) {
+void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result, const std::vector<OxObj::CRect>& rules) {
     // A double page's halves are read one after the other, each with its own header and footer.
     if (result.PageSplitPosition >= 0 || result.GetBlockCount() < 2) {
         return;
@@ -282,5 +345,5 @@ void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result) {
         const CFoundBlock* block = result.GetBlock(i);
         items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text});
     }
-    result.ReorderBlocks(Order(items));
+    result.ReorderBlocks(Order(items, rules));
 }

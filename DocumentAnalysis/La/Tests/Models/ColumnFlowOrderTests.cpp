@@ -17,6 +17,7 @@ struct CFlowCase {
     const char* name;
     std::vector<CItem> items; // in the order a page model gave them
     std::vector<int> expected;
+    std::vector<OxObj::CRect> rules = {}; // the page's horizontal rules
 };
 
 // Two columns 1000 wide at x 200 and 1300, text from y 500 to 3000.
@@ -27,7 +28,7 @@ const CItem pageNumber = Text(2250, 3100, 2300, 3150);
 class ColumnFlowOrder : public testing::TestWithParam<CFlowCase> {};
 
 TEST_P(ColumnFlowOrder, ReadsEachColumnDownToItsFoot) {
-    EXPECT_EQ(CColumnFlowOrder::Order(GetParam().items), GetParam().expected);
+    EXPECT_EQ(CColumnFlowOrder::Order(GetParam().items, GetParam().rules), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,6 +78,31 @@ INSTANTIATE_TEST_SUITE_P(
                           {Text(1300, 400, 2300, 520), Text(1300, 560, 1600, 610), Text(200, 400, 1200, 3000),
                            Text(1300, 700, 1750, 3000), Text(1850, 700, 2300, 3000)},
                           {2, 0, 1, 3, 4}},
+                // A rule across the page under a three-column story, the next story's headline over only
+                // two of its columns and a photo over the third: each column of the story above ends at
+                // the rule, and the story under it is read after them in the model's order.
+                CFlowCase{"RuleOverTheNextStoryUnderAShortHeadline",
+                          {Text(200, 500, 900, 1500), Text(200, 1650, 1200, 1750), Text(200, 1800, 900, 3000),
+                           Text(1000, 500, 1700, 1500), Text(1000, 1800, 1700, 3000), Text(1800, 500, 2500, 1500),
+                           Picture(1800, 1800, 2500, 2200), Text(1800, 2300, 2500, 3000)},
+                          {0, 3, 5, 1, 2, 4, 6, 7},
+                          {OxObj::CRect(200, 1590, 2500, 1610)}},
+                // A front page: a lead story over three of five columns, a second story down the last two
+                // from the top, and a third story under a rule across the first three. The lead's columns
+                // end at the rule; the second story, its headline higher, comes before the third.
+                CFlowCase{"RuleUnderTheLeadStoryBesideASecondStory",
+                          {Text(1000, 100, 2300, 200), Text(200, 300, 1700, 400), Text(200, 500, 700, 2000),
+                           Text(200, 2150, 1100, 2250), Text(200, 2300, 700, 3000), Text(800, 500, 1300, 2000),
+                           Text(800, 2300, 1300, 3000), Text(1400, 500, 1900, 2000), Text(1400, 2300, 1900, 3000),
+                           Text(2000, 300, 3100, 400), Text(2000, 500, 2500, 3000), Text(2600, 500, 3100, 3000)},
+                          {0, 1, 2, 5, 7, 9, 10, 11, 3, 4, 6, 8},
+                          {OxObj::CRect(200, 2090, 1900, 2110)}},
+                // A pull quote set off between two rules across both columns: each column goes on below it.
+                CFlowCase{"PullQuoteBetweenRulesAcrossBothColumns",
+                          {Text(200, 500, 1200, 1200), Text(1300, 500, 2300, 1200), Text(500, 1300, 2000, 1450),
+                           Text(200, 1550, 1200, 3000), Text(1300, 1550, 2300, 3000)},
+                          {0, 2, 3, 1, 4},
+                          {OxObj::CRect(200, 1255, 2300, 1265), OxObj::CRect(200, 1490, 2300, 1500)}},
                 // Columns the model already reads down, and no band apart: nothing moves.
                 CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
         [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });
