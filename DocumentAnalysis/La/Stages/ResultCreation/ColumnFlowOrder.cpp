@@ -282,20 +282,38 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
         last[i] = !emitted[i];
         emitted[i] = true;
     }
-    // A block under a rule waits for the text above it that the rule spans (the story the rule ends), and
-    // once one has waited in a pass the blocks after it under that rule wait with it, keeping their order.
+    // A block under a rule waits for the text above it that the rule spans (the story the rule ends). Where
+    // the rule heads text in several columns side by side (a story across them), it also waits for the text
+    // beside that starts higher (the stories standing there); a rule over a single column's quote does not
+    // hold the column's foot back behind the next columns. Once one block has waited in a pass the blocks
+    // after it under that rule wait with it, keeping their order.
+    const auto under = [&](const OxObj::CRect& rule, const OxObj::CRect& r) {
+        return r.top >= Middle(rule) && Covers(rule, r);
+    };
+    std::vector<bool> acrossColumns(rules.size(), false);
+    for (size_t r = 0; r < rules.size(); r++) {
+        for (int a = 0; a < count && !acrossColumns[r]; a++) {
+            for (int b = 0; b < count && !acrossColumns[r]; b++) {
+                const OxObj::CRect& ra = items[a].Rect;
+                const OxObj::CRect& rb = items[b].Rect;
+                acrossColumns[r] = items[a].Text && items[b].Text && under(rules[r], ra) && under(rules[r], rb) &&
+                                   ra.right <= rb.left && ra.top < rb.bottom && rb.top < ra.bottom;
+            }
+        }
+    }
     std::vector<bool> closed(rules.size(), false);
     const auto waits = [&](int head) {
-        const OxObj::CRect& h = items[head].Rect;
         bool wait = false;
         for (size_t r = 0; r < rules.size(); r++) {
             const OxObj::CRect& rule = rules[r];
-            if (h.top < Middle(rule) || !Covers(rule, h)) {
+            if (!under(rule, items[head].Rect)) {
                 continue;
             }
             for (int k = 0; k < count && !closed[r]; k++) {
-                closed[r] = !emitted[k] && items[k].Text && items[k].Rect.bottom <= Middle(rule) &&
-                            Covers(rule, items[k].Rect);
+                const OxObj::CRect& above = items[k].Rect;
+                closed[r] = !emitted[k] && items[k].Text &&
+                            (acrossColumns[r] ? above.top < Middle(rule)
+                                              : above.bottom <= Middle(rule) && Covers(rule, above));
             }
             wait = wait || closed[r];
         }

@@ -14,8 +14,8 @@
 // the others (a footer and the page number) comes last. A horizontal rule across a
 // column part's width in the white under it parts two stories (unless it sets
 // off text between itself and another rule, as round a pull quote): the column
-// ends there, and what stands under such a rule is read after the text above it
-// that the rule spans.
+// ends there, and what stands under such a rule is read after the text that
+// starts higher (the story it ends and those beside it).
 #pragma once
 
 #include <vector>

@@ -97,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
                            Text(2000, 300, 3100, 400), Text(2000, 500, 2500, 3000), Text(2600, 500, 3100, 3000)},
                           {0, 1, 2, 5, 7, 9, 10, 11, 3, 4, 6, 8},
                           {OxObj::CRect(200, 2090, 1900, 2110)}},
+                // The same page as a model that reads across the page band by band gives it: the third
+                // story still waits for the second, which starts higher.
+                CFlowCase{"RuleUnderTheLeadStoryBesideASecondStoryReadBandByBand",
+                          {Text(1000, 100, 2300, 200), Text(200, 300, 1700, 400), Text(200, 500, 700, 2000),
+                           Text(800, 500, 1300, 2000), Text(1400, 500, 1900, 2000), Text(200, 2150, 1100, 2250),
+                           Text(200, 2300, 700, 3000), Text(800, 2300, 1300, 3000), Text(1400, 2300, 1900, 3000),
+                           Text(2000, 300, 3100, 400), Text(2000, 500, 2500, 3000), Text(2600, 500, 3100, 3000)},
+                          {0, 1, 2, 3, 4, 9, 10, 11, 5, 6, 7, 8},
+                          {OxObj::CRect(200, 2090, 1900, 2110)}},
+                // A rule over a pull quote in the first of three columns holds none of the column's text
+                // under it back behind the columns beside.
+                CFlowCase{"RuleOverAPullQuoteInOneColumn",
+                          {Text(200, 500, 900, 1400), Text(200, 1500, 900, 1700), Text(200, 1800, 900, 3000),
+                           Text(1000, 500, 1700, 3000), Text(1800, 500, 2500, 3000)},
+                          {0, 1, 2, 3, 4},
+                          {OxObj::CRect(200, 1440, 900, 1460)}},
                 // A pull quote set off between two rules across both columns: each column goes on below it.
                 CFlowCase{"PullQuoteBetweenRulesAcrossBothColumns",
                           {Text(200, 500, 1200, 1200), Text(1300, 500, 2300, 1200), Text(500, 1300, 2000, 1450),
