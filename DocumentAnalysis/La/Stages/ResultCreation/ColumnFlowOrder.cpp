@@ -282,7 +282,8 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
         last[i] = !emitted[i];
         emitted[i] = true;
     }
-    // A block under a rule waits for the text above it that the rule spans (the story the rule ends). Where
+    // A block under a rule waits for the text above it that the rule spans (the story the rule ends), other
+    // than its own title. Where
     // the rule heads text in several columns side by side (a story across them), it also waits for the text
     // beside that starts higher (the stories standing there); a rule over a single column's quote does not
     // hold the column's foot back behind the next columns. Once one block has waited in a pass the blocks
@@ -311,7 +312,8 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
             }
             for (int k = 0; k < count && !closed[r]; k++) {
                 const OxObj::CRect& above = items[k].Rect;
-                closed[r] = !emitted[k] && items[k].Text &&
+                // A title heading the block comes out with it.
+                closed[r] = !emitted[k] && items[k].Text && heads[k] != head &&
                             (acrossColumns[r] ? above.top < Middle(rule)
                                               : above.bottom <= Middle(rule) && Covers(rule, above));
             }

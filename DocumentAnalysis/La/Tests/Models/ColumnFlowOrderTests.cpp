@@ -113,6 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                            Text(1000, 500, 1700, 3000), Text(1800, 500, 2500, 3000)},
                           {0, 1, 2, 3, 4},
                           {OxObj::CRect(200, 1440, 900, 1460)}},
+                // A pull quote between two rules in the middle of three columns, flush with its column:
+                // the column's foot under the lower rule comes right after the quote, which heads it.
+                CFlowCase{"PullQuoteBetweenRulesHeadingItsColumnsFoot",
+                          {Text(200, 500, 900, 3000), Text(1000, 500, 1700, 1400), Text(1010, 1500, 1500, 1700),
+                           Text(1000, 1800, 1700, 3000), Text(1800, 500, 2500, 3000)},
+                          {0, 1, 2, 3, 4},
+                          {OxObj::CRect(1000, 1440, 1700, 1460), OxObj::CRect(1000, 1740, 1700, 1760)}},
                 // A pull quote set off between two rules across both columns: each column goes on below it.
                 CFlowCase{"PullQuoteBetweenRulesAcrossBothColumns",
                           {Text(200, 500, 1200, 1200), Text(1300, 500, 2300, 1200), Text(500, 1300, 2000, 1450),
