@@ -86,10 +86,10 @@ bool CColumnFlowOrder::RuleEndsColumn(const CItems& items, const std::vector<OxO
         for (int i : inside) {
             const OxObj::CRect& text = items[i].Rect;
             for (const OxObj::CRect& other : rules) {
-                setOff = setOff || (items[i].Text && &other != &rule && RuleBetween(other, a, b, slack) &&
-                                    OverlapsHorizontally(other, text) &&
-                                    std::min(Middle(rule), Middle(other)) <= Middle(text) &&
-                                    std::max(Middle(rule), Middle(other)) >= Middle(text));
+                setOff = setOff ||
+                         (items[i].Text && &other != &rule && RuleBetween(other, a, b, slack) &&
+                          OverlapsHorizontally(other, text) && std::min(Middle(rule), Middle(other)) <= Middle(text) &&
+                          std::max(Middle(rule), Middle(other)) >= Middle(text));
             }
         }
         if (!setOff) {

@@ -310,11 +310,10 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         if (start + 1 >= count) {
             continue;
         }
-        const bool whereBylineStands =
-                start == 0 || paragraphs[start - 1]->TextHeight() >= apartHeightFactor * paragraphs[start]->TextHeight();
+        const bool whereBylineStands = start == 0 || paragraphs[start - 1]->TextHeight() >=
+                                                             apartHeightFactor * paragraphs[start]->TextHeight();
         if (IsBylineOver(*paragraphs[start], *paragraphs[start + 1],
-                                              paragraphs[start + 1]->top - paragraphs[start]->bottom,
-                                              whereBylineStands)) {
+                         paragraphs[start + 1]->top - paragraphs[start]->bottom, whereBylineStands)) {
             cuts.Add(start + 1);
         }
     }

@@ -25,6 +25,17 @@ const CItem header = Text(200, 100, 800, 150);
 const CItem footer = Text(200, 3100, 500, 3150);
 const CItem pageNumber = Text(2250, 3100, 2300, 3150);
 
+// A front page of five columns 500 wide from x 200: a lead story over the first three, a second story
+// down the last two from the top, and a third story under a rule across the first three.
+const CItem masthead = Text(1000, 100, 2300, 200);
+const CItem leadTitle = Text(200, 300, 1700, 400);
+const CItem lead[] = {Text(200, 500, 700, 2000), Text(800, 500, 1300, 2000), Text(1400, 500, 1900, 2000)};
+const OxObj::CRect ruleUnderTheLead(200, 2090, 1900, 2110);
+const CItem thirdTitle = Text(200, 2150, 1100, 2250);
+const CItem third[] = {Text(200, 2300, 700, 3000), Text(800, 2300, 1300, 3000), Text(1400, 2300, 1900, 3000)};
+const CItem secondTitle = Text(2000, 300, 3100, 400);
+const CItem second[] = {Text(2000, 500, 2500, 3000), Text(2600, 500, 3100, 3000)};
+
 class ColumnFlowOrder : public testing::TestWithParam<CFlowCase> {};
 
 TEST_P(ColumnFlowOrder, ReadsEachColumnDownToItsFoot) {
@@ -87,25 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
                            Picture(1800, 1800, 2500, 2200), Text(1800, 2300, 2500, 3000)},
                           {0, 3, 5, 1, 2, 4, 6, 7},
                           {OxObj::CRect(200, 1590, 2500, 1610)}},
-                // A front page: a lead story over three of five columns, a second story down the last two
-                // from the top, and a third story under a rule across the first three. The lead's columns
-                // end at the rule; the second story, its headline higher, comes before the third.
+                // The front page as a model that reads each column down gives it: the lead's columns end at
+                // the rule; the second story, its headline higher, comes before the third.
                 CFlowCase{"RuleUnderTheLeadStoryBesideASecondStory",
-                          {Text(1000, 100, 2300, 200), Text(200, 300, 1700, 400), Text(200, 500, 700, 2000),
-                           Text(200, 2150, 1100, 2250), Text(200, 2300, 700, 3000), Text(800, 500, 1300, 2000),
-                           Text(800, 2300, 1300, 3000), Text(1400, 500, 1900, 2000), Text(1400, 2300, 1900, 3000),
-                           Text(2000, 300, 3100, 400), Text(2000, 500, 2500, 3000), Text(2600, 500, 3100, 3000)},
+                          {masthead, leadTitle, lead[0], thirdTitle, third[0], lead[1], third[1], lead[2], third[2],
+                           secondTitle, second[0], second[1]},
                           {0, 1, 2, 5, 7, 9, 10, 11, 3, 4, 6, 8},
-                          {OxObj::CRect(200, 2090, 1900, 2110)}},
+                          {ruleUnderTheLead}},
                 // The same page as a model that reads across the page band by band gives it: the third
                 // story still waits for the second, which starts higher.
                 CFlowCase{"RuleUnderTheLeadStoryBesideASecondStoryReadBandByBand",
-                          {Text(1000, 100, 2300, 200), Text(200, 300, 1700, 400), Text(200, 500, 700, 2000),
-                           Text(800, 500, 1300, 2000), Text(1400, 500, 1900, 2000), Text(200, 2150, 1100, 2250),
-                           Text(200, 2300, 700, 3000), Text(800, 2300, 1300, 3000), Text(1400, 2300, 1900, 3000),
-                           Text(2000, 300, 3100, 400), Text(2000, 500, 2500, 3000), Text(2600, 500, 3100, 3000)},
+                          {masthead, leadTitle, lead[0], lead[1], lead[2], thirdTitle, third[0], third[1], third[2],
+                           secondTitle, second[0], second[1]},
                           {0, 1, 2, 3, 4, 9, 10, 11, 5, 6, 7, 8},
-                          {OxObj::CRect(200, 2090, 1900, 2110)}},
+                          {ruleUnderTheLead}},
                 // A rule over a pull quote in the first of three columns holds none of the column's text
                 // under it back behind the columns beside.
                 CFlowCase{"RuleOverAPullQuoteInOneColumn",
