@@ -62,6 +62,15 @@ bool SpansAllBeside(const CItems& items, int upper, const OxObj::CRect& text) {
 
 int Middle(const OxObj::CRect& r) { return (r.top + r.bottom) / 2; }
 
+// Whether a rule runs across a block from its left edge to its right edge. On a skewed scan the rule is drawn
+// along the ink, while the block's box widens by the drift over its height: the rule's box is as high as the
+// same drift over its width.
+bool RuleCovers(const OxObj::CRect& rule, const OxObj::CRect& block) {
+    const int drift = static_cast<int>(static_cast<long>(block.Height()) * rule.Height() / std::max(1, rule.Width()));
+    const int tolerance = block.Width() * edgeTolerancePercent / 100 + drift;
+    return rule.left <= block.left + tolerance && rule.right >= block.right - tolerance;
+}
+
 // Whether the rule's middle lies in the white from the foot of a to the top of b (a skewed rule's box is as
 // high as its drift).
 bool RuleBetween(const OxObj::CRect& rule, const OxObj::CRect& a, const OxObj::CRect& b, int slack) {
@@ -77,7 +86,7 @@ bool CColumnFlowOrder::RuleEndsColumn(const CItems& items, const std::vector<OxO
     const int slack = Slack(a, b);
     const std::vector<int> inside = InterruptionOf(items, upper, lower);
     for (const OxObj::CRect& rule : rules) {
-        if (!RuleBetween(rule, a, b, slack) || !Covers(rule, a)) {
+        if (!RuleBetween(rule, a, b, slack) || !RuleCovers(rule, a)) {
             continue;
         }
         // Text set off between this rule and another one in the same white is a quote or a box the column
@@ -289,7 +298,7 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
     // hold the column's foot back behind the next columns. Once one block has waited in a pass the blocks
     // after it under that rule wait with it, keeping their order.
     const auto under = [&](const OxObj::CRect& rule, const OxObj::CRect& r) {
-        return r.top >= Middle(rule) && Covers(rule, r);
+        return r.top >= Middle(rule) && RuleCovers(rule, r);
     };
     std::vector<bool> acrossColumns(rules.size(), false);
     for (size_t r = 0; r < rules.size(); r++) {
@@ -315,7 +324,7 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
                 // A title heading the block comes out with it.
                 closed[r] = !emitted[k] && items[k].Text && heads[k] != head &&
                             (acrossColumns[r] ? above.top < Middle(rule)
-                                              : above.bottom <= Middle(rule) && Covers(rule, above));
+                                              : above.bottom <= Middle(rule) && RuleCovers(rule, above));
             }
             wait = wait || closed[r];
         }

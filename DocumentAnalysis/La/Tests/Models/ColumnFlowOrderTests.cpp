@@ -98,6 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                            Picture(1800, 1800, 2500, 2200), Text(1800, 2300, 2500, 3000)},
                           {0, 3, 5, 1, 2, 4, 6, 7},
                           {OxObj::CRect(200, 1590, 2500, 1610)}},
+                // On a skewed scan the rule under a two-column story is drawn along the ink, well inside
+                // the columns' boxes, which widen by the drift over their height: it still ends them.
+                CFlowCase{"RuleOfASkewedScanInsideTheColumnsBoxes",
+                          {Text(200, 500, 900, 1500), Text(200, 1650, 1100, 1750), Text(200, 1800, 900, 3000),
+                           Text(1000, 500, 1700, 1500), Text(1000, 1800, 1700, 3000)},
+                          {0, 3, 1, 2, 4},
+                          {OxObj::CRect(270, 1590, 1630, 1615)}},
                 // The front page as a model that reads each column down gives it: the lead's columns end at
                 // the rule; the second story, its headline higher, comes before the third.
                 CFlowCase{"RuleUnderTheLeadStoryBesideASecondStory",
