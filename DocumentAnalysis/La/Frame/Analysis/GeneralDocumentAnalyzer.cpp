@@ -194,9 +194,24 @@ void CGeneralDocumentAnalyzer::BuildResult(CAnalysisResultRecord& record) {
         OX_INTERNAL_ERROR_AT("GeneralDocumentAnalyzer", 290);
         record.Result = new CDocumentAnalysisResult;
     }
-    // Columns broken by a picture or a quote are read down to their feet.
-    CColumnFlowOrder::Apply(*record.Result);
+    // Columns broken by a picture or a quote are read down to their feet; a rule across a column ends it.
+    CColumnFlowOrder::Apply(*record.Result, HorizontalRules());
     AddBarcodeBlocks(record);
+}
+
+std::vector<OxObj::CRect> CGeneralDocumentAnalyzer::HorizontalRules() {
+    std::vector<OxObj::CRect> rules;
+    const CImagesAndObjectsStore* store = GetRequest().GetStore().Get();
+    if (store == nullptr || store->ExtractedObjects.IsNull()) {
+        return rules;
+    }
+    for (const CImageObject* rule = store->GetExtractedObjects().BlackSeparators().First(); rule != nullptr;
+         rule = CImageObjectList::Next(rule)) {
+        if (!rule->IsVertical()) {
+            rules.push_back(rule->Rect().ToRect());
+        }
+    }
+    return rules;
 }
 
 void CGeneralDocumentAnalyzer::AddBarcodeBlocks(CAnalysisResultRecord& record) {

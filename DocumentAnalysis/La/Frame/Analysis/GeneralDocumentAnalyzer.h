@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Frame/Analysis/AnalysisStages.h"
 #include "Frame/Analysis/DocumentAnalyzerBase.h"
@@ -33,6 +34,8 @@ protected:
     void FindBarcodes();
     // The found barcodes as barcode blocks of the record's result.
     void AddBarcodeBlocks(CAnalysisResultRecord& record);
+    // The rectangles of the page's horizontal black rules, in the result's coordinates.
+    std::vector<OxObj::CRect> HorizontalRules();
 
     void PrepareStore(CImagesAndObjectsPreparer& preparer, const Rgn::CRegion& region, bool alwaysNewData);
     std::unique_ptr<IPageModelSearch> search;

@@ -60,7 +60,53 @@ bool SpansAllBeside(const CItems& items, int upper, const OxObj::CRect& text) {
     return true;
 }
 
+int Middle(const OxObj::CRect& r) { return (r.top + r.bottom) / 2; }
+
+// Whether a rule runs across a block from its left edge to its right edge. On a skewed scan the rule is drawn
+// along the ink, while the block's box widens by the drift over its height: the rule's box is as high as the
+// same drift over its width.
+bool RuleCovers(const OxObj::CRect& rule, const OxObj::CRect& block) {
+    const int drift = static_cast<int>(static_cast<long>(block.Height()) * rule.Height() / std::max(1, rule.Width()));
+    const int tolerance = block.Width() * edgeTolerancePercent / 100 + drift;
+    return rule.left <= block.left + tolerance && rule.right >= block.right - tolerance;
+}
+
+// Whether the rule's middle lies in the white from the foot of a to the top of b (a skewed rule's box is as
+// high as its drift).
+bool RuleBetween(const OxObj::CRect& rule, const OxObj::CRect& a, const OxObj::CRect& b, int slack) {
+    return Middle(rule) >= a.bottom - slack && Middle(rule) <= b.top + slack;
+}
+
 } // namespace
+
+bool CColumnFlowOrder::RuleEndsColumn(const CItems& items, const std::vector<OxObj::CRect>& rules, int upper,
+                                      int lower) {
+    const OxObj::CRect& a = items[upper].Rect;
+    const OxObj::CRect& b = items[lower].Rect;
+    const int slack = Slack(a, b);
+    const std::vector<int> inside = InterruptionOf(items, upper, lower);
+    for (const OxObj::CRect& rule : rules) {
+        if (!RuleBetween(rule, a, b, slack) || !RuleCovers(rule, a)) {
+            continue;
+        }
+        // Text set off between this rule and another one in the same white is a quote or a box the column
+        // runs past.
+        bool setOff = false;
+        for (int i : inside) {
+            const OxObj::CRect& text = items[i].Rect;
+            for (const OxObj::CRect& other : rules) {
+                setOff = setOff ||
+                         (items[i].Text && &other != &rule && RuleBetween(other, a, b, slack) &&
+                          OverlapsHorizontally(other, text) && std::min(Middle(rule), Middle(other)) <= Middle(text) &&
+                          std::max(Middle(rule), Middle(other)) >= Middle(text));
+            }
+        }
+        if (!setOff) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<int> CColumnFlowOrder::InterruptionOf(const CItems& items, int upper, int lower) {
     const OxObj::CRect& a = items[upper].Rect;
@@ -96,7 +142,7 @@ bool CColumnFlowOrder::InterruptionLetsColumnGoOn(const CItems& items, int upper
     return true;
 }
 
-int CColumnFlowOrder::FindContinuation(const CItems& items, int upper) {
+int CColumnFlowOrder::FindContinuation(const CItems& items, const std::vector<OxObj::CRect>& rules, int upper) {
     const OxObj::CRect& a = items[upper].Rect;
     int best = -1;
     for (int i = 0; i < static_cast<int>(items.size()); i++) {
@@ -108,7 +154,9 @@ int CColumnFlowOrder::FindContinuation(const CItems& items, int upper) {
             best = i;
         }
     }
-    return best >= 0 && InterruptionLetsColumnGoOn(items, upper, best) ? best : -1;
+    return best >= 0 && InterruptionLetsColumnGoOn(items, upper, best) && !RuleEndsColumn(items, rules, upper, best)
+                   ? best
+                   : -1;
 }
 
 bool CColumnFlowOrder::HeadsThroughByline(const CItems& items, int title, int byline) {
@@ -195,11 +243,11 @@ std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
     return {};
 }
 
-std::vector<int> CColumnFlowOrder::Order(const CItems& items) {
+std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<OxObj::CRect>& rules) {
     const int count = static_cast<int>(items.size());
     std::vector<int> next(count, -1), previous(count, -1);
     for (int i = 0; i < count; i++) {
-        const int lower = items[i].Text ? FindContinuation(items, i) : -1;
+        const int lower = items[i].Text ? FindContinuation(items, rules, i) : -1;
         if (lower < 0) {
             continue;
         }
@@ -243,20 +291,64 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items) {
         last[i] = !emitted[i];
         emitted[i] = true;
     }
-    for (int head = 0; head < count; head++) {
-        if (emitted[head] || (previous[head] >= 0 && !emitted[previous[head]]) ||
-            (heads[head] >= 0 && !emitted[heads[head]])) {
-            continue;
-        }
-        for (int part = head; part >= 0 && !emitted[part]; part = next[part]) {
-            emit(part);
-            if (next[part] < 0) {
-                break;
+    // A block under a rule waits for the text above it that the rule spans (the story the rule ends), other
+    // than its own title. Where
+    // the rule heads text in several columns side by side (a story across them), it also waits for the text
+    // beside that starts higher (the stories standing there); a rule over a single column's quote does not
+    // hold the column's foot back behind the next columns. Once one block has waited in a pass the blocks
+    // after it under that rule wait with it, keeping their order.
+    const auto under = [&](const OxObj::CRect& rule, const OxObj::CRect& r) {
+        return r.top >= Middle(rule) && RuleCovers(rule, r);
+    };
+    std::vector<bool> acrossColumns(rules.size(), false);
+    for (size_t r = 0; r < rules.size(); r++) {
+        for (int a = 0; a < count && !acrossColumns[r]; a++) {
+            for (int b = 0; b < count && !acrossColumns[r]; b++) {
+                const OxObj::CRect& ra = items[a].Rect;
+                const OxObj::CRect& rb = items[b].Rect;
+                acrossColumns[r] = items[a].Text && items[b].Text && under(rules[r], ra) && under(rules[r], rb) &&
+                                   ra.right <= rb.left && ra.top < rb.bottom && rb.top < ra.bottom;
             }
-            // What stands in the interruption follows the first part it interrupts.
-            for (int inside : InterruptionOf(items, part, next[part])) {
-                if (previous[inside] < 0 && next[inside] < 0) {
-                    emit(inside);
+        }
+    }
+    std::vector<bool> closed(rules.size(), false);
+    const auto waits = [&](int head) {
+        bool wait = false;
+        for (size_t r = 0; r < rules.size(); r++) {
+            const OxObj::CRect& rule = rules[r];
+            if (!under(rule, items[head].Rect)) {
+                continue;
+            }
+            for (int k = 0; k < count && !closed[r]; k++) {
+                const OxObj::CRect& above = items[k].Rect;
+                // A title heading the block comes out with it.
+                closed[r] = !emitted[k] && items[k].Text && heads[k] != head &&
+                            (acrossColumns[r] ? above.top < Middle(rule)
+                                              : above.bottom <= Middle(rule) && RuleCovers(rule, above));
+            }
+            wait = wait || closed[r];
+        }
+        return wait;
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        std::fill(closed.begin(), closed.end(), false);
+        for (int head = 0; head < count; head++) {
+            if (emitted[head] || (previous[head] >= 0 && !emitted[previous[head]]) ||
+                (heads[head] >= 0 && !emitted[heads[head]]) || waits(head)) {
+                continue;
+            }
+            progress = true;
+            for (int part = head; part >= 0 && !emitted[part]; part = next[part]) {
+                emit(part);
+                if (next[part] < 0) {
+                    break;
+                }
+                // What stands in the interruption follows the first part it interrupts.
+                for (int inside : InterruptionOf(items, part, next[part])) {
+                    if (previous[inside] < 0 && next[inside] < 0) {
+                        emit(inside);
+                    }
                 }
             }
         }
@@ -272,7 +364,7 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items) {
     return order;
 }
 
-void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result) {
+void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result, const std::vector<OxObj::CRect>& rules) {
     // A double page's halves are read one after the other, each with its own header and footer.
     if (result.PageSplitPosition >= 0 || result.GetBlockCount() < 2) {
         return;
@@ -282,5 +374,5 @@ void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result) {
         const CFoundBlock* block = result.GetBlock(i);
         items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text});
     }
-    result.ReorderBlocks(Order(items));
+    result.ReorderBlocks(Order(items, rules));
 }

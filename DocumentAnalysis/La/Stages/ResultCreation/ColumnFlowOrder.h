@@ -11,7 +11,11 @@
 // next story) ends the columns above it and is left where it is, as are blocks
 // of a column that does not go on. A band of blocks above all the others (a
 // running header, a title over the whole page) comes first, and a band below all
-// the others (a footer and the page number) comes last.
+// the others (a footer and the page number) comes last. A horizontal rule across a
+// column part's width in the white under it parts two stories (unless it sets
+// off text between itself and another rule, as round a pull quote): the column
+// ends there, and what stands under such a rule is read after the text that
+// starts higher (the story it ends and those beside it).
 #pragma once
 
 #include <vector>
@@ -26,16 +30,20 @@ public:
         bool Text = false; // a text block; the others (pictures, tables, barcodes) only interrupt columns
     };
 
-    // The items' indexes in the mended order (a permutation of 0..size-1).
-    static std::vector<int> Order(const std::vector<CItem>& items);
+    // The items' indexes in the mended order (a permutation of 0..size-1); rules are the page's
+    // horizontal rules.
+    static std::vector<int> Order(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules = {});
     // Puts the result's blocks in the mended order.
-    static void Apply(CDocumentAnalysisResult& result);
+    static void Apply(CDocumentAnalysisResult& result, const std::vector<OxObj::CRect>& rules = {});
 
 private:
     // The index of the column part that goes on below item `upper`, or -1.
-    static int FindContinuation(const std::vector<CItem>& items, int upper);
+    static int FindContinuation(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, int upper);
     // Whether the blocks between items upper and lower (over upper's width) let the column go on.
     static bool InterruptionLetsColumnGoOn(const std::vector<CItem>& items, int upper, int lower);
+    // Whether a rule in the white between items upper and lower parts two stories there.
+    static bool RuleEndsColumn(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, int upper,
+                               int lower);
     // The items inside the white between upper and lower over upper's width.
     static std::vector<int> InterruptionOf(const std::vector<CItem>& items, int upper, int lower);
     // The text block right below the text block `title` whose left edge is the title's, or -1.

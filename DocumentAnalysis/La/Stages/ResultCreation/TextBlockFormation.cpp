@@ -35,6 +35,10 @@ const int apartMostLines = 3;
 const int bylineWidthHalves = 1;
 const int bylineWhiteFactor = 3;
 const int bylineMostTypeTenths = 11;
+// At the top of a group or under a headline, white of this share of the text's line step is enough (a
+// paragraph break in the column keeps its line white and a little more).
+const int bylineStepShareNumerator = 3;
+const int bylineStepShareDenominator = 4;
 // A subhead is set in type at least this share (in 1/10) of the text's next to
 // it (15 or 16 points over 9.5 measure about 3/2 of it) and holds a few lines.
 // White of at least the text's line white parts it from the text: no more than
@@ -147,7 +151,11 @@ int LineWhiteOf(const CParagraphDocumentModelObject& text) {
     return text.LineGap() != -1 ? text.LineGap() : text.TextHeight();
 }
 
-bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphDocumentModelObject& text, int white) {
+// Whether byline, one short line in about the text's type, heads the text under it across white. Where it
+// starts the group or follows a headline (where a byline stands), white of most of the text's line step
+// parts it; elsewhere, more than a paragraph break keeps, so it is not a short first line of the column.
+bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphDocumentModelObject& text, int white,
+                  bool whereBylineStands) {
     const int own = byline.TextHeight();
     const int other = text.TextHeight();
     if (own <= 0 || other <= 0 || byline.Lines().Size() != 1 || own * 10 > other * bylineMostTypeTenths ||
@@ -155,6 +163,10 @@ bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphD
         return false;
     }
     const int lineWhite = LineWhiteOf(text);
+    if (white >= own && whereBylineStands && text.LineGap() != -1 &&
+        white * bylineStepShareDenominator >= text.LineStep() * bylineStepShareNumerator) {
+        return true;
+    }
     return white >= own && white >= bylineWhiteFactor * lineWhite;
 }
 
@@ -295,8 +307,13 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
     const int bylineRuns = cuts.Size();
     for (int c = 0; c < bylineRuns; c++) {
         const int start = cuts[c];
-        if (start + 1 < count && IsBylineOver(*paragraphs[start], *paragraphs[start + 1],
-                                              paragraphs[start + 1]->top - paragraphs[start]->bottom)) {
+        if (start + 1 >= count) {
+            continue;
+        }
+        const bool whereBylineStands = start == 0 || paragraphs[start - 1]->TextHeight() >=
+                                                             apartHeightFactor * paragraphs[start]->TextHeight();
+        if (IsBylineOver(*paragraphs[start], *paragraphs[start + 1],
+                         paragraphs[start + 1]->top - paragraphs[start]->bottom, whereBylineStands)) {
             cuts.Add(start + 1);
         }
     }

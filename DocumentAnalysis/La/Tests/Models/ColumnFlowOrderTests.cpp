@@ -17,6 +17,7 @@ struct CFlowCase {
     const char* name;
     std::vector<CItem> items; // in the order a page model gave them
     std::vector<int> expected;
+    std::vector<OxObj::CRect> rules = {}; // the page's horizontal rules
 };
 
 // Two columns 1000 wide at x 200 and 1300, text from y 500 to 3000.
@@ -24,10 +25,21 @@ const CItem header = Text(200, 100, 800, 150);
 const CItem footer = Text(200, 3100, 500, 3150);
 const CItem pageNumber = Text(2250, 3100, 2300, 3150);
 
+// A front page of five columns 500 wide from x 200: a lead story over the first three, a second story
+// down the last two from the top, and a third story under a rule across the first three.
+const CItem masthead = Text(1000, 100, 2300, 200);
+const CItem leadTitle = Text(200, 300, 1700, 400);
+const CItem lead[] = {Text(200, 500, 700, 2000), Text(800, 500, 1300, 2000), Text(1400, 500, 1900, 2000)};
+const OxObj::CRect ruleUnderTheLead(200, 2090, 1900, 2110);
+const CItem thirdTitle = Text(200, 2150, 1100, 2250);
+const CItem third[] = {Text(200, 2300, 700, 3000), Text(800, 2300, 1300, 3000), Text(1400, 2300, 1900, 3000)};
+const CItem secondTitle = Text(2000, 300, 3100, 400);
+const CItem second[] = {Text(2000, 500, 2500, 3000), Text(2600, 500, 3100, 3000)};
+
 class ColumnFlowOrder : public testing::TestWithParam<CFlowCase> {};
 
 TEST_P(ColumnFlowOrder, ReadsEachColumnDownToItsFoot) {
-    EXPECT_EQ(CColumnFlowOrder::Order(GetParam().items), GetParam().expected);
+    EXPECT_EQ(CColumnFlowOrder::Order(GetParam().items, GetParam().rules), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,6 +89,56 @@ INSTANTIATE_TEST_SUITE_P(
                           {Text(1300, 400, 2300, 520), Text(1300, 560, 1600, 610), Text(200, 400, 1200, 3000),
                            Text(1300, 700, 1750, 3000), Text(1850, 700, 2300, 3000)},
                           {2, 0, 1, 3, 4}},
+                // A rule across the page under a three-column story, the next story's headline over only
+                // two of its columns and a photo over the third: each column of the story above ends at
+                // the rule, and the story under it is read after them in the model's order.
+                CFlowCase{"RuleOverTheNextStoryUnderAShortHeadline",
+                          {Text(200, 500, 900, 1500), Text(200, 1650, 1200, 1750), Text(200, 1800, 900, 3000),
+                           Text(1000, 500, 1700, 1500), Text(1000, 1800, 1700, 3000), Text(1800, 500, 2500, 1500),
+                           Picture(1800, 1800, 2500, 2200), Text(1800, 2300, 2500, 3000)},
+                          {0, 3, 5, 1, 2, 4, 6, 7},
+                          {OxObj::CRect(200, 1590, 2500, 1610)}},
+                // On a skewed scan the rule under a two-column story is drawn along the ink, well inside
+                // the columns' boxes, which widen by the drift over their height: it still ends them.
+                CFlowCase{"RuleOfASkewedScanInsideTheColumnsBoxes",
+                          {Text(200, 500, 900, 1500), Text(200, 1650, 1100, 1750), Text(200, 1800, 900, 3000),
+                           Text(1000, 500, 1700, 1500), Text(1000, 1800, 1700, 3000)},
+                          {0, 3, 1, 2, 4},
+                          {OxObj::CRect(270, 1590, 1630, 1615)}},
+                // The front page as a model that reads each column down gives it: the lead's columns end at
+                // the rule; the second story, its headline higher, comes before the third.
+                CFlowCase{"RuleUnderTheLeadStoryBesideASecondStory",
+                          {masthead, leadTitle, lead[0], thirdTitle, third[0], lead[1], third[1], lead[2], third[2],
+                           secondTitle, second[0], second[1]},
+                          {0, 1, 2, 5, 7, 9, 10, 11, 3, 4, 6, 8},
+                          {ruleUnderTheLead}},
+                // The same page as a model that reads across the page band by band gives it: the third
+                // story still waits for the second, which starts higher.
+                CFlowCase{"RuleUnderTheLeadStoryBesideASecondStoryReadBandByBand",
+                          {masthead, leadTitle, lead[0], lead[1], lead[2], thirdTitle, third[0], third[1], third[2],
+                           secondTitle, second[0], second[1]},
+                          {0, 1, 2, 3, 4, 9, 10, 11, 5, 6, 7, 8},
+                          {ruleUnderTheLead}},
+                // A rule over a pull quote in the first of three columns holds none of the column's text
+                // under it back behind the columns beside.
+                CFlowCase{"RuleOverAPullQuoteInOneColumn",
+                          {Text(200, 500, 900, 1400), Text(200, 1500, 900, 1700), Text(200, 1800, 900, 3000),
+                           Text(1000, 500, 1700, 3000), Text(1800, 500, 2500, 3000)},
+                          {0, 1, 2, 3, 4},
+                          {OxObj::CRect(200, 1440, 900, 1460)}},
+                // A pull quote between two rules in the middle of three columns, flush with its column:
+                // the column's foot under the lower rule comes right after the quote, which heads it.
+                CFlowCase{"PullQuoteBetweenRulesHeadingItsColumnsFoot",
+                          {Text(200, 500, 900, 3000), Text(1000, 500, 1700, 1400), Text(1010, 1500, 1500, 1700),
+                           Text(1000, 1800, 1700, 3000), Text(1800, 500, 2500, 3000)},
+                          {0, 1, 2, 3, 4},
+                          {OxObj::CRect(1000, 1440, 1700, 1460), OxObj::CRect(1000, 1740, 1700, 1760)}},
+                // A pull quote set off between two rules across both columns: each column goes on below it.
+                CFlowCase{"PullQuoteBetweenRulesAcrossBothColumns",
+                          {Text(200, 500, 1200, 1200), Text(1300, 500, 2300, 1200), Text(500, 1300, 2000, 1450),
+                           Text(200, 1550, 1200, 3000), Text(1300, 1550, 2300, 3000)},
+                          {0, 2, 3, 1, 4},
+                          {OxObj::CRect(200, 1255, 2300, 1265), OxObj::CRect(200, 1490, 2300, 1500)}},
                 // Columns the model already reads down, and no band apart: nothing moves.
                 CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
         [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });

@@ -350,6 +350,38 @@ TEST_F(ResultCreator, AShortLineApartOverTheColumnTextIsABlockOfItsOwn) {
     }
 }
 
+// On a scan the white between a column's lines is about as tall as their type. A byline
+// there stands about one line step over the text: at the top of the column, or under a
+// headline read with it, that parts it; a short line a paragraph break over the text
+// stays with it.
+TEST_F(ResultCreator, ABylineALineStepOverTextOfOpenLinesIsABlockOfItsOwn) {
+    struct Case {
+        const char* name;
+        int white;
+        bool cut;
+    } cases[] = {
+            {"byline a line step over the text", 60, true},
+            {"byline most of a line step over the text", 48, true},
+            {"short line a paragraph break over the text", 36, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Paragraph(100, 1, 28, 100, 400, 30));
+        group.Add(Paragraph(group[0]->bottom + c.white, 4, 30, 100, 1000, 30));
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, page, objects, result);
+        EXPECT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
+        CParagraphArray headed;
+        headed.Add(Paragraph(100, 1, 90, 100, 1000));
+        headed.Add(Paragraph(headed[0]->bottom + 40, 1, 28, 100, 400, 30));
+        headed.Add(Paragraph(headed[1]->bottom + c.white, 4, 30, 100, 1000, 30));
+        CDocumentAnalysisResult headedResult;
+        AddParagraphTextBlocks(headed, MeasureParagraphs(headed), 0, page, objects, headedResult);
+        EXPECT_EQ(headedResult.GetBlockCount(), c.cut ? 3 : 2) << "under a headline";
+    }
+}
+
 // A byline set right over a story whose first paragraph opens with a drop cap is a
 // block of its own where its type is another than the text's: a sans or bolder face
 // measures a tenth taller than the text's roman, a smaller size a tenth shorter. It
