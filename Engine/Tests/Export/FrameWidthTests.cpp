@@ -442,4 +442,50 @@ TEST(FrameWidth, ACaptionUnderAPhotographAcrossTwoOfThreeColumnsFollowsItAndKeep
     }
 }
 
+// A title over the first of two columns and a photograph across both under it, anchored with the
+// title; each column's text goes on under the photograph. The second column's first paragraph keeps
+// its white from the section's top, not from the photograph's foot: the readers set the column's
+// first line in the white beside the title, over the photograph, and the white from its foot would
+// leave the line there. In LibreOffice the second column's first words stand under the photograph.
+TEST(FrameWidth, TheSecondColumnUnderAPhotographAcrossBothUnderATitleStartsBelowThePhotograph) {
+    static constexpr int columns[2][2] = {{200, 1200}, {1300, 2300}};
+    const OxObj::CRect photoRect(200, 520, 2300, 1300);
+    std::vector<CDocColumn> placed(2);
+    placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
+    placed[0].Items.emplace_back(Paragraph({200, 300, 1000, 400}, "Night works on the quay", 24));
+    CDocPicture photo;
+    photo.Rect = photoRect;
+    photo.Anchored = true;
+    placed[0].Items.emplace_back(photo);
+    placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
+    placed[1].Rect = OxObj::CRect(1300, 1390, 2300, 3000);
+    placed[1].Items.emplace_back(Lines({1300, 1390, 2300, 1420}, 20, 50, "among small debate frozen", 10));
+    CDocPage page = OneSectionPage(placed);
+    CPageLayout::Place(page);
+
+    const auto& second = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[0]);
+    EXPECT_LT(second.SpaceBelowObjects, 0) << "the white is reckoned from the photograph's foot";
+
+    CScratchFolder folder;
+    CDocument document;
+    document.Pages.push_back(page);
+    const std::string written = folder.File("under-title.docx");
+    CDocxWriter::Write(document, CExportOptions()).Write(written, written);
+    if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CRenderedResult result = CResultRenderer::Render(written, folder.File("docx"));
+    ASSERT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
+    const double photoBottom = PixelsToPoints(photoRect.bottom, dpi);
+    size_t seen = 0;
+    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        if (word.Text == "among" && word.Left >= PixelsToPoints(columns[1][0], dpi) - 10) {
+            seen++;
+            EXPECT_GT(word.Top, photoBottom) << "a line of the second column at " << word.Top << " over the photograph";
+        }
+    }
+    EXPECT_EQ(seen, 20u);
+}
+
 } // namespace EngineTesting
