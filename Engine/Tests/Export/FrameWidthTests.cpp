@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -78,6 +79,22 @@ CDocParagraph Lines(const OxObj::CRect& first, int count, int pitch, const std::
         paragraph.Rect.Union(paragraph.Rect, rect);
     }
     return paragraph;
+}
+
+// The words of the page written as a DOCX and laid out by LibreOffice, which sets it on one page;
+// nothing where LibreOffice or pdftotext is not installed.
+std::optional<std::vector<CPdfWord>> WordsOfDocxOnOnePage(const CDocPage& page, CScratchFolder& folder) {
+    CDocument document;
+    document.Pages.push_back(page);
+    const std::string written = folder.File("page.docx");
+    CDocxWriter::Write(document, CExportOptions()).Write(written, written);
+    if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+        return std::nullopt;
+    }
+    const CRenderedResult result = CResultRenderer::Render(written, folder.File("docx"));
+    EXPECT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
+    return PdfWords(result.Pdf);
 }
 
 // A page of a title over three columns, a photograph over the second and third anchored with the
@@ -419,17 +436,11 @@ TEST(FrameWidth, ACaptionUnderAPhotographAcrossTwoOfThreeColumnsFollowsItAndKeep
     EXPECT_EQ(page.Sections[0].Columns[2].Items.size(), 1u) << "the third column keeps its text alone";
 
     CScratchFolder folder;
-    CDocument document;
-    document.Pages.push_back(page);
-    const std::string written = folder.File("caption.docx");
-    CDocxWriter::Write(document, CExportOptions()).Write(written, written);
-    if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+    const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+    if (!rendered) {
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     }
-    const CRenderedResult result = CResultRenderer::Render(written, folder.File("docx"));
-    ASSERT_EQ(result.Error, "");
-    EXPECT_EQ(result.PageCount, 1);
-    const std::vector<CPdfWord> words = PdfWords(result.Pdf);
+    const std::vector<CPdfWord>& words = *rendered;
     const CPdfWord* wall = FindPdfWord(words, "wall.");
     ASSERT_NE(wall, nullptr);
     const CPdfWord* trees = FindPdfWord(words, "trees");
@@ -467,19 +478,13 @@ TEST(FrameWidth, TheSecondColumnUnderAPhotographAcrossBothUnderATitleStartsBelow
     EXPECT_LT(second.SpaceBelowObjects, 0) << "the white is reckoned from the photograph's foot";
 
     CScratchFolder folder;
-    CDocument document;
-    document.Pages.push_back(page);
-    const std::string written = folder.File("under-title.docx");
-    CDocxWriter::Write(document, CExportOptions()).Write(written, written);
-    if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+    const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+    if (!rendered) {
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     }
-    const CRenderedResult result = CResultRenderer::Render(written, folder.File("docx"));
-    ASSERT_EQ(result.Error, "");
-    EXPECT_EQ(result.PageCount, 1);
     const double photoBottom = PixelsToPoints(photoRect.bottom, dpi);
     size_t seen = 0;
-    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+    for (const CPdfWord& word : *rendered) {
         if (word.Text == "among" && word.Left >= PixelsToPoints(columns[1][0], dpi) - 10) {
             seen++;
             EXPECT_GT(word.Top, photoBottom) << "a line of the second column at " << word.Top << " over the photograph";
