@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -78,6 +79,22 @@ CDocParagraph Lines(const OxObj::CRect& first, int count, int pitch, const std::
         paragraph.Rect.Union(paragraph.Rect, rect);
     }
     return paragraph;
+}
+
+// The words of the page written as a DOCX and laid out by LibreOffice, which sets it on one page;
+// nothing where LibreOffice or pdftotext is not installed.
+std::optional<std::vector<CPdfWord>> WordsOfDocxOnOnePage(const CDocPage& page, CScratchFolder& folder) {
+    CDocument document;
+    document.Pages.push_back(page);
+    const std::string written = folder.File("page.docx");
+    CDocxWriter::Write(document, CExportOptions()).Write(written, written);
+    if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+        return std::nullopt;
+    }
+    const CRenderedResult result = CResultRenderer::Render(written, folder.File("docx"));
+    EXPECT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
+    return PdfWords(result.Pdf);
 }
 
 // A page of a title over three columns, a photograph over the second and third anchored with the
@@ -419,17 +436,11 @@ TEST(FrameWidth, ACaptionUnderAPhotographAcrossTwoOfThreeColumnsFollowsItAndKeep
     EXPECT_EQ(page.Sections[0].Columns[2].Items.size(), 1u) << "the third column keeps its text alone";
 
     CScratchFolder folder;
-    CDocument document;
-    document.Pages.push_back(page);
-    const std::string written = folder.File("caption.docx");
-    CDocxWriter::Write(document, CExportOptions()).Write(written, written);
-    if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+    const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+    if (!rendered) {
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     }
-    const CRenderedResult result = CResultRenderer::Render(written, folder.File("docx"));
-    ASSERT_EQ(result.Error, "");
-    EXPECT_EQ(result.PageCount, 1);
-    const std::vector<CPdfWord> words = PdfWords(result.Pdf);
+    const std::vector<CPdfWord>& words = *rendered;
     const CPdfWord* wall = FindPdfWord(words, "wall.");
     ASSERT_NE(wall, nullptr);
     const CPdfWord* trees = FindPdfWord(words, "trees");
@@ -440,6 +451,46 @@ TEST(FrameWidth, ACaptionUnderAPhotographAcrossTwoOfThreeColumnsFollowsItAndKeep
                     << word.Text << " at " << word.Top << " runs over the caption (points)";
         }
     }
+}
+
+// A title over the first of two columns and a photograph across both under it, anchored with the
+// title; each column's text goes on under the photograph. The second column's first paragraph keeps
+// its white from the section's top, not from the photograph's foot: the readers set the column's
+// first line in the white beside the title, over the photograph, and the white from its foot would
+// leave the line there. In LibreOffice the second column's first words stand under the photograph.
+TEST(FrameWidth, TheSecondColumnUnderAPhotographAcrossBothUnderATitleStartsBelowThePhotograph) {
+    static constexpr int columns[2][2] = {{200, 1200}, {1300, 2300}};
+    const OxObj::CRect photoRect(200, 520, 2300, 1300);
+    std::vector<CDocColumn> placed(2);
+    placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
+    placed[0].Items.emplace_back(Paragraph({200, 300, 1000, 400}, "Night works on the quay", 24));
+    CDocPicture photo;
+    photo.Rect = photoRect;
+    photo.Anchored = true;
+    placed[0].Items.emplace_back(photo);
+    placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
+    placed[1].Rect = OxObj::CRect(1300, 1390, 2300, 3000);
+    placed[1].Items.emplace_back(Lines({1300, 1390, 2300, 1420}, 20, 50, "among small debate frozen", 10));
+    CDocPage page = OneSectionPage(placed);
+    CPageLayout::Place(page);
+
+    const auto& second = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[0]);
+    EXPECT_LT(second.SpaceBelowObjects, 0) << "the white is reckoned from the photograph's foot";
+
+    CScratchFolder folder;
+    const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+    if (!rendered) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const double photoBottom = PixelsToPoints(photoRect.bottom, dpi);
+    size_t seen = 0;
+    for (const CPdfWord& word : *rendered) {
+        if (word.Text == "among" && word.Left >= PixelsToPoints(columns[1][0], dpi) - 10) {
+            seen++;
+            EXPECT_GT(word.Top, photoBottom) << "a line of the second column at " << word.Top << " over the photograph";
+        }
+    }
+    EXPECT_EQ(seen, 20u);
 }
 
 } // namespace EngineTesting

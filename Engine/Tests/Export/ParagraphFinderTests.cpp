@@ -597,7 +597,21 @@ CScannedLetters ScannedLetters(int footFrom, unsigned char footGrey) {
 // recogniser gives a word's blot to one letter and spreads the others evenly.
 // The space of a face of one width takes a cell: a title of a few words whose
 // letters are of much the same width, their spaces narrower, is not of one.
+// Nor is a condensed face set justified, whose stretched spaces take a cell
+// and whose letters are mostly of one width, while its narrow letters stand
+// close to the next and its broad ones far.
 TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
+    // The ink widths of a condensed sans at 8.5 points and 300 dpi: "i", "l", "t", "f", "r" narrow,
+    // "m" and "w" broad, the others much of a width.
+    const auto condensed = [](const std::u16string& text) {
+        std::vector<int> widths;
+        for (const char16_t letter : text) {
+            widths.push_back(std::u16string_view(u"iltfrj").find(letter) != std::u16string_view::npos ? 10
+                             : letter == u'm' || letter == u'w'                                       ? 26
+                                                                                                      : 16);
+        }
+        return std::make_pair(text, widths);
+    };
     struct Case {
         const char* name;
         std::vector<std::pair<std::u16string, std::vector<int>>> words;
@@ -655,6 +669,13 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
               {u"asleep", {22, 22, 22, 22, 22, 22}}},
              TDocFontFamily::Serif,
              true},
+            {"a condensed face set justified",
+             {condensed(u"each"), condensed(u"sound"), condensed(u"passengers"), condensed(u"company"),
+              condensed(u"towns"), condensed(u"along"), condensed(u"western")},
+             TDocFontFamily::Serif,
+             false,
+             0,
+             30},
             {"narrow letters at one pitch beside wide ones set close",
              {{u"each", {25, 25, 25, 25}},
               {u"sent", {25, 25, 25, 25}},

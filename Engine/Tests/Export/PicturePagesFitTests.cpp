@@ -685,4 +685,45 @@ TEST(PicturePagesFit, ColumnsOverABoxAcrossThemAreEachReadWhole) {
                           "Right paragraph 3 begins", "How the box was made", "The box text begins"});
 }
 
+// The same page laid out in three columns: the two columns over the box keep their own text side
+// by side beside the left column (one section of three columns, the box's paragraphs in frames at
+// their places under them, read after them), whether the box's heading is a block of its own under
+// the middle column or the first paragraph of the box's block; one page.
+TEST(PicturePagesFit, ColumnsOverABoxAcrossThemStayColumnsOfTheirOwnWithTheBoxFramedUnderThem) {
+    for (const bool headingInBox : {false, true}) {
+        SCOPED_TRACE(headingInBox ? "the heading in the box's block" : "the heading a block of its own");
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, Lines(300, 1000, 400, 3000, "Left column begins"), 0, true);
+        for (const auto& [left, right, name] :
+             std::vector<std::tuple<int, int, std::string>>{{1100, 1650, "Middle"}, {1750, 2300, "Right"}}) {
+            fixture.AddTextBlock(0, ShortLines(left, right, 400, 1800, name + " column begins", name + " line "), 0,
+                                 true);
+        }
+        const CFixtureLine heading{{1100, 1950, 1600, 2010}, "How the box was made"};
+        std::vector<CFixtureLine> box = Lines(1100, 2300, 2120, 2500, "The box text begins");
+        if (headingInBox) {
+            box.insert(box.begin(), heading);
+        } else {
+            fixture.AddTextBlock(0, {heading});
+        }
+        fixture.AddTextBlock(0, box, 0, !headingInBox);
+        const std::string docx = fixture.File("box.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        ExpectOneSectionOfColumns(document, "Left column begins", "The box text begins", 3);
+        EXPECT_EQ(Count(document, "<w:sectPr>"), 1);
+        ExpectInOrder(TextsOf(document, "w:t"), {"Left column begins", "Middle column begins", "Right column begins",
+                                                 "How the box was made", "The box text begins"});
+        for (const std::string& words : {std::string("How the box was made"), std::string("The box text begins")}) {
+            const size_t text = document.find(words);
+            ASSERT_NE(text, std::string::npos);
+            const size_t paragraph = document.rfind("<w:p>", text);
+            ASSERT_NE(paragraph, std::string::npos);
+            EXPECT_NE(document.substr(paragraph, text - paragraph).find("<w:framePr"), std::string::npos)
+                    << words << " stands in the flow";
+        }
+        ExpectOnePage(fixture, docx);
+    }
+}
+
 } // namespace EngineTesting

@@ -3194,23 +3194,20 @@ private:
         return !column.Items.empty() && lines <= headingLines;
     }
 
-    // Text that goes on under columns side by side that all end above it (a
-    // picture's column and the short labels beside the picture), while a
-    // column it does not meet runs on down beside it: one column of the
-    // section, whose items, in their order down the page, the text follows.
-    // A new section would start only below the column beside it, at the
-    // page's foot or past it. Whether the columns were joined.
-    static bool JoinColumnsAbove(CDocSection& section, const OxObj::CRect& text) {
+    // The columns side by side that all end above the text and that it meets, while a column it
+    // does not meet runs on down beside it (a picture's column and the short labels beside the
+    // picture; columns over a box across them): their indexes, left to right, or none.
+    static std::vector<size_t> ColumnsEndingAbove(const CDocSection& section, const OxObj::CRect& text) {
         std::vector<size_t> met;
         bool besideRunsOn = false;
         for (size_t c = 0; c < section.Columns.size(); c++) {
             const OxObj::CRect& column = section.Columns[c].Rect;
             if (column.IsEmpty()) {
-                return false;
+                return {};
             }
             if (Overlap(text, column)) {
                 if (column.bottom > text.top) {
-                    return false;
+                    return {};
                 }
                 met.push_back(c);
             } else if (column.top < text.top && column.bottom > text.top) {
@@ -3218,14 +3215,73 @@ private:
             }
         }
         if (met.size() < 2 || !besideRunsOn || met.back() - met.front() + 1 != met.size()) {
+            return {};
+        }
+        return met;
+    }
+
+    // Whether two or more of the columns hold running text, not only a heading.
+    static bool HoldRunningText(const CDocSection& section, const std::vector<size_t>& columns) {
+        return std::count_if(columns.begin(), columns.end(),
+                             [&section](size_t c) { return !HoldsOnlyAHeading(section.Columns[c]); }) > 1;
+    }
+
+    // The rectangle of the paragraphs of the item's layout block, joined with that of the block read
+    // next where it is a paragraph close under the item's block, as wide or wider (a box's heading
+    // the layout set apart from the box's text under it).
+    static OxObj::CRect BlockWithTextUnder(const std::vector<CPlacedItem>& items, size_t index) {
+        const auto ofBlock = [&items](int block) {
+            OxObj::CRect rect;
+            for (const CPlacedItem& other : items) {
+                if (block >= 0 && other.Block == block && !other.Floating &&
+                    std::holds_alternative<CDocParagraph>(other.Item)) {
+                    rect = Joined(rect, other.Rect);
+                }
+            }
+            return rect;
+        };
+        const CPlacedItem& placed = items[index];
+        const OxObj::CRect block = placed.Block >= 0 ? ofBlock(placed.Block) : placed.Rect;
+        const auto next = std::find_if(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                                       [&placed](const CPlacedItem& later) { return later.Block != placed.Block; });
+        if (next == items.end() || next->Floating || !std::holds_alternative<CDocParagraph>(next->Item)) {
+            return block;
+        }
+        const OxObj::CRect under = ofBlock(next->Block);
+        const int slack = block.Height();
+        const bool close = !under.IsEmpty() && under.top >= block.bottom && under.top - block.bottom <= 2 * slack;
+        return close && under.left <= block.left + slack && under.right >= block.right - slack ? Joined(block, under)
+                                                                                               : block;
+    }
+
+    // A paragraph of a box under two or more columns of running text that all end above the box,
+    // while a column it does not meet runs on beside it (a box across the foot of the last columns,
+    // its heading over its text under the first of them): with frames, the column the box meets
+    // last, in whose reading order it follows; else -1. The columns stay side by side, as many as the
+    // page has, and the paragraphs of the box stand in frames at their places under them.
+    static int BoxUnderColumnsOfText(const CDocSection& section, const std::vector<CPlacedItem>& items, size_t index) {
+        if (!std::holds_alternative<CDocParagraph>(items[index].Item)) {
+            return -1;
+        }
+        const std::vector<size_t> met = ColumnsEndingAbove(section, BlockWithTextUnder(items, index));
+        return !met.empty() && HoldRunningText(section, met) ? static_cast<int>(met.back()) : -1;
+    }
+
+    // Text that goes on under columns side by side that all end above it (a
+    // picture's column and the short labels beside the picture), while a
+    // column it does not meet runs on down beside it: one column of the
+    // section, whose items, in their order down the page, the text follows.
+    // A new section would start only below the column beside it, at the
+    // page's foot or past it. Whether the columns were joined.
+    static bool JoinColumnsAbove(CDocSection& section, const OxObj::CRect& text) {
+        const std::vector<size_t> met = ColumnsEndingAbove(section, text);
+        if (met.empty()) {
             return false;
         }
         // Two or more of them running text (columns over a photograph or a box across them): each is
         // read down to its foot before the next, left to right; a picture's column and its labels are
         // read in their order down the page.
-        const bool columnsOfText = std::count_if(met.begin(), met.end(), [&section](size_t c) {
-                                       return !HoldsOnlyAHeading(section.Columns[c]);
-                                   }) > 1;
+        const bool columnsOfText = HoldRunningText(section, met);
         int foot = std::numeric_limits<int>::max();
         for (const size_t c : met) {
             foot = std::min(foot, static_cast<int>(section.Columns[c].Rect.bottom));
@@ -3479,6 +3535,12 @@ private:
                                                     return !column.Rect.IsEmpty() && Overlap(placed.Rect, column.Rect);
                                                 });
                 first->Items.push_back(std::move(placed.Item));
+                continue;
+            }
+            if (const int last = frames ? BoxUnderColumnsOfText(section, items, i) : -1; last >= 0) {
+                // In a frame at its place under the columns, which keep their own text side by side.
+                Frame(placed.Item, placed.Rect);
+                section.Columns[static_cast<size_t>(last)].Items.push_back(std::move(placed.Item));
                 continue;
             }
             if (overlapping > 1 && JoinColumnsAbove(section, placed.Rect)) {

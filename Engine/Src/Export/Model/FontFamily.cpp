@@ -28,6 +28,14 @@ constexpr size_t leastPitchWords = 2;
 // a proportional face's space is about half its letters' width, one and a
 // half pitches. Below this many pitches the words are not of one width.
 constexpr double leastSpacePitches = 1.75;
+// In a face of one width a narrow letter ("i", "l", "t") takes a cell as wide as a broad one ("m",
+// "w"): the pitch beside the narrow letters and that beside the broad ones differ by a few
+// hundredths of the pitch. A proportional face of letters of much the same width (a condensed
+// sans set justified, whose spaces are stretched) sets the narrow ones close and the broad ones
+// far: beyond this share of the pitch between the two, its lines are of no face of one width.
+// Each kind counts where this many pairs of letters show it.
+constexpr double narrowBroadPitchSpread = 0.2;
+constexpr size_t leastPitchesOfKind = 3;
 // The share of the words whose letter boxes overlap beyond which the lines are
 // not of a face of one width.
 constexpr double mostOverlappingWords = 0.25;
@@ -151,8 +159,16 @@ std::vector<double> SpaceSpans(const std::vector<CDocLine>& lines) {
 
 // The pitch of the letters of a face of one width, 0 when the lines are not
 // set in one.
+bool IsNarrowLetter(char16_t code) {
+    return code == u'i' || code == u'l' || code == u'j' || code == u't' || code == u'f' || code == u'r';
+}
+
+bool IsBroadLetter(char16_t code) { return code == u'm' || code == u'w' || code == u'M' || code == u'W'; }
+
 double MonoPitch(const std::vector<CDocLine>& lines) {
     std::vector<double> pitches;
+    std::vector<double> narrowPitches; // beside a narrow letter, with no broad one
+    std::vector<double> broadPitches;  // beside a broad letter, with no narrow one
     size_t words = 0;
     size_t spread = 0; // words of two letters or more whose boxes are not their letters' own
     for (const CDocLine& line : lines) {
@@ -166,7 +182,13 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
                 const OxObj::CRect& left = word.Chars[c - 1];
                 const OxObj::CRect& right = word.Chars[c];
                 if (!IsFigure(word.Text[c - 1]) || !IsFigure(word.Text[c])) {
-                    pitches.push_back((right.left + right.right - left.left - left.right) / 2.0);
+                    const double pitch = (right.left + right.right - left.left - left.right) / 2.0;
+                    pitches.push_back(pitch);
+                    const bool narrow = IsNarrowLetter(word.Text[c - 1]) || IsNarrowLetter(word.Text[c]);
+                    const bool broad = IsBroadLetter(word.Text[c - 1]) || IsBroadLetter(word.Text[c]);
+                    if (narrow != broad) {
+                        (narrow ? narrowPitches : broadPitches).push_back(pitch);
+                    }
                 }
             }
             words += pitches.size() > before ? 1 : 0;
@@ -189,6 +211,10 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
         strays.push_back(std::abs(each - pitch));
     }
     if (Median(strays) >= monoSpread * pitch) {
+        return 0;
+    }
+    if (narrowPitches.size() >= leastPitchesOfKind && broadPitches.size() >= leastPitchesOfKind &&
+        Median(broadPitches) - Median(narrowPitches) > narrowBroadPitchSpread * pitch) {
         return 0;
     }
     // A few words of a proportional face whose letters are of much the same

@@ -332,8 +332,14 @@ constexpr int sectionTailParts = 12;
 // stood inside the column's text. The paragraph keeps its white from the section's top instead, which
 // sets its first line (boxTop, as the document sets it) below the frame where that line stands below
 // the frame's foot. A picture there does push the paragraph, white and all, below its foot.
+// Nor does a picture of another column of the section push the column's first paragraph where the
+// white between the section's top and the picture holds a line of the paragraph (lineRoom: a
+// photograph across the columns under a title over the first of them): the readers set the first
+// lines in that white, over the picture. The paragraph keeps its white from the section's top,
+// which sets it below the picture where it stands below the picture's foot. (A frame there pushes
+// the paragraph, white and all, below its foot.)
 bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int boxTop,
-                        int above, int sectionTop, int& below, int& belowInk) {
+                        int above, int sectionTop, int lineRoom, int& below, int& belowInk) {
     bool fromEarlierSection = false;
     auto pass = [&](const CDocColumn& other, bool fromAbove) {
         for (const CDocItem& item : other.Items) {
@@ -341,6 +347,10 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
             if (fromAbove && above == sectionTop && std::holds_alternative<CDocParagraph>(item) && !across.IsEmpty() &&
                 across.top >= sectionTop + page.Resolution / sectionTailParts &&
                 WrittenRectOf(item, page.Resolution).bottom <= boxTop) {
+                continue;
+            }
+            if (!fromAbove && above == sectionTop && lineRoom > 0 && std::holds_alternative<CDocPicture>(item) &&
+                !across.IsEmpty() && across.top - sectionTop >= lineRoom && across.bottom <= boxTop) {
                 continue;
             }
             // A frame with no text beside it keeps every column's text off its band, however little of
@@ -850,8 +860,10 @@ void CPageLayout::Place(CDocPage& page) {
                     KeepWidthAcrossGutter(*paragraph, section, column, page.Resolution);
                     KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
+                    // The room a reader needs to set the first line: its ink and half as much again.
+                    const int lineRoom = paragraph->Lines.empty() ? 0 : paragraph->Lines.front().Rect.Height() * 3 / 2;
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
-                                                                        sectionTop, below, belowInk);
+                                                                        sectionTop, lineRoom, below, belowInk);
                     paragraph->SpaceBefore = std::max(0, top - above);
                     // Only a paragraph that stands below them goes on below them: its first line
                     // may touch their foot by less than half its height (a name under a
