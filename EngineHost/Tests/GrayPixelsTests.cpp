@@ -303,3 +303,49 @@ TEST(GrayPixels, TextIsNoDarkGroundAndItsNegativeIs) {
         EXPECT_EQ(CGrayPixels::FromRecognizerImage(block.GetImage(), true).HoldsDarkGround(20), white);
     }
 }
+
+// A band of rows cut out around one line: the feet and tops of the lines
+// above and below that the cut rows run through go, the line's own letters
+// (reaching into its body) and what the cut missed stay.
+TEST(GrayPixels, ClearCutPiecesClearsWhatACutRowRunsThroughOutsideTheBody) {
+    // The band is rows 100-139 of its page, the line's body rows 115-125.
+    CGrayPixels page(60, 140);
+    Fill(page, 2, 100, 6, 105, 0);   // a foot of the line above on the first row
+    Fill(page, 10, 100, 14, 120, 0); // a tall letter from the first row into the body
+    Fill(page, 20, 135, 24, 140, 0); // a top of the line below on the last row
+    Fill(page, 30, 103, 33, 106, 0); // a dot above the body, clear of the cut
+    Fill(page, 40, 118, 50, 139, 0); // a letter's foot reaching the last row but one
+    Fill(page, 52, 90, 56, 100, 0);  // ink above the band, not in it
+    CGrayPixels band = page.Window(OxObj::CRect(0, 100, 60, 140), 0);
+    EXPECT_EQ(band.ClearCutPieces(100, 140, 115, 125), 2);
+    EXPECT_TRUE(IsWhite(band, 2, 0, 6, 5));
+    EXPECT_TRUE(IsWhite(band, 20, 35, 24, 40));
+    EXPECT_EQ(band.At(10, 100), 0);
+    EXPECT_EQ(band.At(31, 104), 0);
+    EXPECT_EQ(band.At(45, 138), 0);
+    // A body across the whole band keeps every piece.
+    Fill(band, 2, 39, 6, 40, 0);
+    EXPECT_EQ(band.ClearCutPieces(100, 140, 100, 140), 0);
+    EXPECT_EQ(band.ClearCutPieces(100, 140, 115, 125), 1);
+}
+
+// The window of a rectangle (white where it reaches past the pixels),
+// the bounds of its ink, and ink outside given bands of rows.
+TEST(GrayPixels, AWindowKeepsItsPlaceAndItsInk) {
+    CGrayPixels pixels(40, 30);
+    Fill(pixels, 5, 4, 9, 12, 0);
+    Fill(pixels, 20, 22, 26, 25, 0);
+    EXPECT_EQ(pixels.InkBounds(), OxObj::CRect(5, 4, 26, 25));
+    EXPECT_TRUE(CGrayPixels(10, 10).InkBounds().IsEmpty());
+    const CGrayPixels window = pixels.Window(OxObj::CRect(3, 2, 50, 14), 2);
+    EXPECT_EQ(window.Width(), 51);
+    EXPECT_EQ(window.Height(), 16);
+    EXPECT_EQ(window.Left(), 1);
+    EXPECT_EQ(window.Top(), 0);
+    EXPECT_EQ(window.InkBounds(), OxObj::CRect(5, 4, 9, 12));
+    EXPECT_EQ(window.At(5, 4), 0);
+    EXPECT_EQ(window.At(45, 4), 255); // past the pixels' right edge
+    EXPECT_FALSE(pixels.HoldsInkOutside({{0, 13}, {13, 30}}));
+    EXPECT_TRUE(pixels.HoldsInkOutside({{0, 13}, {23, 30}}));
+    EXPECT_TRUE(pixels.HoldsInkOutside({{5, 30}}));
+}

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "../Src/GrayPixels.h"
+#include "../Src/TesseractSession.h"
 #include "HostTestSupport.h"
 #include "Lingotab/LanguageIds.h"
 #include "RecognitionTestSupport.h"
@@ -380,6 +381,154 @@ TEST_F(TesseractSessionTest, LeadersOfAContentsPageAreDotsAndTheirNumbersDigits)
         EXPECT_EQ(dotsRead.find_first_not_of('.'), std::string::npos);
         EXPECT_EQ(leader->GetRect(), leaders[l]);
         EXPECT_EQ(words, entries[l].first + " " + dotsRead + " " + entries[l].second);
+    }
+}
+
+// A line as the layout describes it, with the band it may occupy and the
+// limits of a piece of a cut line.
+class CDescribedLine : public CBinaryAttributesImpl<ITextLineDescription> {
+public:
+    CDescribedLine(int top, int bottom, int outerTop, int outerBottom, int leftLimit = 0, int rightLimit = 32767)
+        : top(top), bottom(bottom), outerTop(outerTop), outerBottom(outerBottom), leftLimit(leftLimit),
+          rightLimit(rightLimit) {}
+    int GetBottom() const override { return bottom; }
+    int GetTop() const override { return top; }
+    int GetOuterTop() const override { return outerTop; }
+    int GetOuterBottom() const override { return outerBottom; }
+    int GetLeftLimit() const override { return leftLimit; }
+    int GetRightLimit() const override { return rightLimit; }
+    int GetReserved() const override { return 0; }
+    int GetHeight() const override { return bottom - top; }
+    IArray<IVerticalSeparatorZone>* GetEmptyZones() override { return nullptr; }
+
+private:
+    int top, bottom, outerTop, outerBottom, leftLimit, rightLimit;
+};
+
+class CDescribedLines : public IArray<ITextLineDescription> {
+public:
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    ITextLineDescription* GetItem(int index) override { return items[index].Get(); }
+    std::vector<CPtr<ITextLineDescription>> items;
+};
+
+// The layout's body of drawn line i (its small letters' band) and the band
+// it may occupy, as the layout reports them: the block's line pitch wide.
+struct CDrawnLine {
+    int top, bottom, outerTop, outerBottom;
+};
+CDrawnLine DrawnLine(const CTextDrawing& drawing, int i) {
+    const int base = drawing.Top + drawing.Size + i * drawing.Size * 3 / 2;
+    return {base - drawing.Size * 55 / 100, base, base - drawing.Size * 6 / 5, base + drawing.Size * 2 / 5};
+}
+
+TEST(LinesToReadAlone, TakesTheLayoutsLinesOnlyWhereEachHoldsOneLineOfText) {
+    struct Line {
+        int top, bottom, outerTop, outerBottom, leftLimit = 0, rightLimit = 32767;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        std::vector<CLineRows> rows; // none: the block is read whole
+    } cases[] = {
+            // Rows from the letters' band with a tenth of the body around it
+            // to halfway between two bodies.
+            {"three lines",
+             {{100, 130, 80, 150}, {160, 190, 140, 210}, {220, 250, 200, 270}},
+             {{77, 145, 100, 130}, {145, 205, 160, 190}, {205, 273, 220, 250}}},
+            {"one line", {{100, 130, 80, 150}}, {{77, 153, 100, 130}}},
+            // At least the tops and feet of the letters taller than the body's.
+            {"a band within the body", {{100, 130, 110, 120}}, {{79, 151, 100, 130}}},
+            {"an empty description is passed over",
+             {{100, 130, 80, 150}, {140, 140, 140, 140}, {160, 190, 140, 210}},
+             {{77, 145, 100, 130}, {145, 213, 160, 190}}},
+            {"no lines", {}, {}},
+            {"a piece of a cut line", {{100, 130, 80, 150}, {160, 190, 140, 210, 0, 500}}, {}},
+            {"a piece after a cut", {{100, 130, 80, 150, 500, 32767}}, {}},
+            {"two lines of text taken for one", {{100, 130, 80, 150}, {160, 250, 140, 270}, {280, 310, 260, 330}}, {}},
+            {"overlapping bodies", {{100, 130, 80, 150}, {120, 150, 100, 170}}, {}},
+            {"out of order", {{160, 190, 140, 210}, {100, 130, 80, 150}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<CDescribedLines> lines(new CDescribedLines);
+        for (const Line& line : c.lines) {
+            lines->items.emplace_back(new CDescribedLine(line.top, line.bottom, line.outerTop, line.outerBottom,
+                                                         line.leftLimit, line.rightLimit));
+        }
+        EXPECT_EQ(LinesToReadAlone(lines.Get()), c.rows);
+    }
+    EXPECT_TRUE(LinesToReadAlone(nullptr).empty());
+}
+
+// A grey scan's block of prose, a paragraph's short last line among its
+// lines: read line by line from the layout's lines, it gives the words it
+// gives read as one block, a line of text for each of the layout's lines.
+TEST_F(TesseractSessionTest, TheLayoutsLinesReadAloneGiveTheWordsOfTheBlock) {
+    const std::vector<std::string> lines = {
+            "Quarterly figures of the regional committee were",
+            "revised before the meeting of the engineering staff.",
+            "Deliveries.",
+            "The supplier sent the original contract in March",
+            "with a schedule of the volume and the pressure.",
+    };
+    CTextDrawing drawing{lines};
+    drawing.Noise = 24;
+    drawing.Blur = 1;
+    drawing.Font = "DejaVu Serif";
+    CPtr<Image::IImageDocument> page = DrawTextPage(1500, 400, {drawing});
+    CPtr<CDocumentBlock> whole = Recognize(page.Get(), english);
+    CPtr<CDocumentBlock> byLines(new CDocumentBlock(page.Get(), english));
+    for (int i = 0; i < static_cast<int>(lines.size()); i++) {
+        const CDrawnLine line = DrawnLine(drawing, i);
+        byLines->textLines->Add(line.top, line.bottom);
+    }
+    ASSERT_EQ(LinesToReadAlone(byLines->textLines.Get()).size(), lines.size());
+    IRecognizerBlock* blocks[] = {byLines.Get()};
+    ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+    const std::u16string read = TextOf(byLines->text.Get());
+    EXPECT_LT(CharacterErrorRate(Expected(lines), read), 0.01) << OxObj::CUnicodeString(read.c_str()).ToUtf8();
+    EXPECT_EQ(read, TextOf(whole->text.Get()));
+    ASSERT_EQ(byLines->text->GetLineCount(), static_cast<int>(lines.size()));
+    for (int i = 0; i < byLines->text->GetLineCount(); i++) {
+        // Each line's words stand on its own drawn line.
+        const CRect rect = byLines->text->GetLine(i)->GetRect();
+        EXPECT_LE(rect.top, DrawnLine(drawing, i).top);
+        EXPECT_GE(rect.bottom, DrawnLine(drawing, i).bottom);
+    }
+}
+
+// Where the layout's lines do not hold one line of text each, the block is
+// read whole, and every drawn line comes back with its words.
+TEST_F(TesseractSessionTest, ABlockWhoseLinesCannotBeTrustedIsReadWhole) {
+    const std::vector<std::string> lines = {
+            "Quarterly figures of the regional committee",
+            "revised before the meeting of the staff.",
+            "The supplier sent the original contract",
+            "with a schedule of the volume and pressure.",
+    };
+    CTextDrawing drawing{lines};
+    drawing.Noise = 16;
+    drawing.Font = "DejaVu Serif";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> described; // the drawn lines each description spans
+    } cases[] = {
+            {"two lines taken for one", {{0, 0}, {1, 2}, {3, 3}}},
+            {"a line the layout did not find", {{0, 0}, {1, 1}, {3, 3}}},
+    };
+    CPtr<Image::IImageDocument> page = DrawTextPage(1300, 330, {drawing});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english));
+        for (const auto& [first, last] : c.described) {
+            block->textLines->Add(DrawnLine(drawing, first).top, DrawnLine(drawing, last).bottom);
+        }
+        IRecognizerBlock* blocks[] = {block.Get()};
+        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        const std::u16string read = TextOf(block->text.Get());
+        EXPECT_LT(CharacterErrorRate(Expected(lines), read), 0.02) << OxObj::CUnicodeString(read.c_str()).ToUtf8();
+        EXPECT_EQ(block->text->GetLineCount(), static_cast<int>(lines.size()));
     }
 }
 
