@@ -200,38 +200,6 @@ CGrayPixels CGrayPixels::WithBorder(int border) const {
     return framed;
 }
 
-CGrayPixels CGrayPixels::Window(const OxObj::CRect& rect, int border) const {
-    const int margin = std::max(0, border);
-    CGrayPixels window(std::max(0, rect.Width()) + 2 * margin, std::max(0, rect.Height()) + 2 * margin);
-    const int from = std::max(rect.left, left);
-    const int to = std::min(rect.right, left + width);
-    for (int y = std::max(rect.top, top); y < std::min(rect.bottom, top + height) && from < to; y++) {
-        std::memcpy(window.Row(y - rect.top + margin) + (from - rect.left + margin),
-                    pixels.data() + static_cast<size_t>(y - top) * width + (from - left), to - from);
-    }
-    window.left = rect.left - margin;
-    window.top = rect.top - margin;
-    window.imageWidth = imageWidth;
-    window.imageHeight = imageHeight;
-    return window;
-}
-
-OxObj::CRect CGrayPixels::InkBounds() const {
-    int minX = width, minY = height, maxX = -1, maxY = -1;
-    for (int y = 0; y < height; y++) {
-        const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; x++) {
-            if (row[x] < darkBelow) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = y;
-            }
-        }
-    }
-    return maxX < 0 ? OxObj::CRect() : OxObj::CRect(minX + left, minY + top, maxX + 1 + left, maxY + 1 + top);
-}
-
 CGrayPixels CGrayPixels::Shrunk(int factor) const {
     if (factor < 2) {
         return *this;
@@ -428,73 +396,6 @@ int CGrayPixels::EraseSmall(const OxObj::CRect& rect, int maxArea, int maxExtent
     });
     for (const auto& [x, y] : erased) {
         Row(y)[x] = white;
-    }
-    return count;
-}
-
-bool CGrayPixels::HoldsInkOutside(const std::vector<std::pair<int, int>>& bands) const {
-    std::vector<bool> covered(static_cast<size_t>(height), false);
-    for (const auto& [first, end] : bands) {
-        for (int y = std::max(0, first - top); y < std::min(height, end - top); y++) {
-            covered[static_cast<size_t>(y)] = true;
-        }
-    }
-    for (int y = 0; y < height; y++) {
-        const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
-        if (!covered[static_cast<size_t>(y)] &&
-            std::any_of(row, row + width, [](uint8_t value) { return value < darkBelow; })) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int CGrayPixels::ClearCutPieces(int first, int end, int keepTop, int keepBottom) {
-    const int keepFrom = keepTop - top;
-    const int keepTo = keepBottom - top;
-    const auto dark = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x] < darkBelow; };
-    // Only the components with ink on a cut row are followed, from there.
-    std::vector<uint8_t> seen;
-    std::vector<std::pair<int, int>> component;
-    std::vector<std::pair<int, int>> pending;
-    int count = 0;
-    for (const int row : {first - top, end - 1 - top}) {
-        if (row < 0 || row >= height) {
-            continue;
-        }
-        for (int x = 0; x < width; x++) {
-            if (!dark(x, row) || (!seen.empty() && seen[static_cast<size_t>(row) * width + x] != 0)) {
-                continue;
-            }
-            if (seen.empty()) {
-                seen.assign(pixels.size(), 0);
-            }
-            component.clear();
-            pending.assign(1, {x, row});
-            seen[static_cast<size_t>(row) * width + x] = 1;
-            bool kept = false;
-            while (!pending.empty()) {
-                const auto [px, py] = pending.back();
-                pending.pop_back();
-                component.emplace_back(px, py);
-                kept = kept || (py >= keepFrom && py < keepTo);
-                for (int ny = std::max(0, py - 1); ny <= std::min(height - 1, py + 1); ny++) {
-                    for (int nx = std::max(0, px - 1); nx <= std::min(width - 1, px + 1); nx++) {
-                        uint8_t& mark = seen[static_cast<size_t>(ny) * width + nx];
-                        if (mark == 0 && dark(nx, ny)) {
-                            mark = 1;
-                            pending.emplace_back(nx, ny);
-                        }
-                    }
-                }
-            }
-            if (!kept) {
-                for (const auto& [cx, cy] : component) {
-                    Row(cy)[cx] = white;
-                }
-                count++;
-            }
-        }
     }
     return count;
 }

@@ -73,23 +73,6 @@ public:
     // border below 1): pixel (x, y) becomes (x + border, y + border), and
     // the copy's Left() and Top() lie border pixels further out.
     CGrayPixels WithBorder(int border) const;
-    // The pixels of the rectangle of the image read from (white where it
-    // lies outside the window) inside a white border of border pixels on
-    // every side (none below 1): the copy's Left() and Top() lie border
-    // pixels outside the rectangle's.
-    CGrayPixels Window(const OxObj::CRect& rect, int border) const;
-    // The bounds of the dark pixels (darker than the middle grey) in the
-    // image read from; empty when there are none.
-    OxObj::CRect InkBounds() const;
-    // Whether a pixel darker than the middle grey lies on a row of the
-    // image read from outside every band of rows [first, end) given.
-    bool HoldsInkOutside(const std::vector<std::pair<int, int>>& bands) const;
-    // Every dark component with ink on row first or row end - 1 (rows of
-    // the image read from) and none in the rows keepTop to keepBottom
-    // becomes white: in a band of rows cut out around one line of text,
-    // the feet and tops of the lines above and below that the cut left.
-    // Returns the number of components cleared.
-    int ClearCutPieces(int first, int end, int keepTop, int keepBottom);
     // A copy factor times smaller either way (the copy as it is for a factor
     // below 2), each of its pixels the mean of the factor x factor pixels it
     // stands for; pixels left over at the right and bottom edges are dropped.

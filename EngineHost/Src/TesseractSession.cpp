@@ -660,69 +660,7 @@ std::vector<CRect> EngineLineRects(tesseract::TessBaseAPI& engine, const OxObj::
     return rects;
 }
 
-// A line's rows reach beyond its letters' band by this share of its body's
-// height on either side: the letters' feet and tops the band measured
-// tightly stay whole, and little of the lines beside it comes in.
-constexpr int lineMarginPercent = 10;
-// How far the letters of a line reach above and below its body at most, in
-// hundredths of the body's height: the body of a line is the band of its
-// small letters.
-constexpr int reachPercent = 60;
-// The fewest pixels of its ground a line is read with around its ink:
-// letters touching the image's edge are misread.
-constexpr int leastLineMargin = 2;
-// A line whose body is more than this many times the middle body height of
-// its block's lines may hold two lines of text.
-constexpr int tallLineFactor = 2;
-// The limits of a line that is no piece of a cut line.
-constexpr int wholeLineLeft = 0;
-constexpr int wholeLineRight = 32767;
-
 } // namespace
-
-std::vector<CLineRows> LinesToReadAlone(IArray<ITextLineDescription>* lines) {
-    std::vector<CLineRows> rows;
-    if (lines == nullptr) {
-        return rows;
-    }
-    std::vector<int> heights;
-    for (int i = 0; i < lines->GetCount(); i++) {
-        ITextLineDescription* line = lines->GetItem(i);
-        if (line == nullptr || line->GetLeftLimit() != wholeLineLeft || line->GetRightLimit() != wholeLineRight) {
-            return {};
-        }
-        if (line->GetBottom() <= line->GetTop()) {
-            continue;
-        }
-        // The band the line may occupy, and at least its body with the
-        // tops and feet of letters taller than its small ones.
-        const int height = line->GetBottom() - line->GetTop();
-        const int outerTop = std::min(line->GetTop() - height * reachPercent / 100, line->GetOuterTop());
-        const int outerBottom = std::max(line->GetBottom() + height * reachPercent / 100, line->GetOuterBottom());
-        const int margin = height * lineMarginPercent / 100;
-        rows.push_back({outerTop - margin, outerBottom + margin, line->GetTop(), line->GetBottom()});
-        heights.push_back(line->GetBottom() - line->GetTop());
-    }
-    if (rows.empty()) {
-        return rows;
-    }
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const int middleHeight = heights[heights.size() / 2];
-    for (size_t i = 0; i < rows.size(); i++) {
-        if (rows[i].bodyBottom - rows[i].bodyTop > tallLineFactor * middleHeight ||
-            (i > 0 && rows[i].bodyTop < rows[i - 1].bodyBottom)) {
-            return {};
-        }
-    }
-    // Two lines' rows meet halfway between their bodies, where the feet of
-    // the upper line's letters meet the tops of the lower one's.
-    for (size_t i = 0; i + 1 < rows.size(); i++) {
-        const int halfway = (rows[i].bodyBottom + rows[i + 1].bodyTop) / 2;
-        rows[i].bottom = std::min(rows[i].bottom, halfway);
-        rows[i + 1].top = std::max(rows[i + 1].top, halfway);
-    }
-    return rows;
-}
 
 WORD LanguageIdOfRecognitionData(const std::string& name) { return LanguageIdOf(name.c_str(), 0); }
 
@@ -884,37 +822,14 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     const OxObj::CPoint origin(pixels.Left(), pixels.Top());
     const bool blackWhite = !greyRead;
     const bool darkGround = HoldsDarkGround(pixels, image->GetResolution());
-    // The layout found the block's lines: each is read alone, as one line,
-    // without the recogniser finding the lines again. A block turned a
-    // quarter, one whose lines are not to be trusted, and one with ink on
-    // no line's rows (a line the layout did not describe) are read as one
-    // uniform block of text.
-    std::vector<CLineRows> lines =
-            (block->GetAttributes() & 0x4) != 0 ? std::vector<CLineRows>() : LinesToReadAlone(block->GetTextLines());
-    if (!lines.empty()) {
-        std::vector<std::pair<int, int>> bands;
-        for (const CLineRows& rows : lines) {
-            bands.emplace_back(rows.top, rows.bottom);
-        }
-        if (pixels.HoldsInkOutside(bands)) {
-            lines.clear();
-        }
-    }
-    if (!lines.empty()) {
-        if (!ReadLinesAlone(blockSettings, lines, pixels, blackWhite, darkGround, image->GetResolution(), leaders,
-                            text)) {
-            return false;
-        }
-    } else {
-        engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-        SetEngineImage(engine, pixels, blackWhite, image->GetResolution(), darkGround);
-        if (engine.Recognize(nullptr) != 0) {
-            engine.Clear();
-            return false;
-        }
-        FillText(blockSettings, leaders, origin, text);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    SetEngineImage(engine, pixels, blackWhite, image->GetResolution(), darkGround);
+    if (engine.Recognize(nullptr) != 0) {
         engine.Clear();
+        return false;
     }
+    FillText(blockSettings, leaders, origin, text);
+    engine.Clear();
     ReadLostLines(block, blockSettings, pixels, blackWhite, darkGround, image->GetResolution(), leaders, text);
     SoftenLineEndHyphens(engine, text);
     ReadBullets(text);
@@ -926,50 +841,6 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         ReadCellFigures(blockSettings, pixels, image->GetResolution(), text);
     }
     PlaceDropCapitals(capitals, blockSettings.firstLanguage, text);
-    return true;
-}
-
-bool CTesseractSession::ReadLinesAlone(const CInstalled& settings, const std::vector<CLineRows>& lines,
-                                       const CGrayPixels& pixels, bool blackWhite, bool darkGround, int resolution,
-                                       const std::vector<CRect>& leaders, IRecognizerText* text) {
-    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
-    std::vector<bool> given(leaders.size(), false);
-    for (const CLineRows& rows : lines) {
-        std::vector<CRect> own;
-        for (size_t i = 0; i < leaders.size(); i++) {
-            const int middle = (leaders[i].top + leaders[i].bottom) / 2;
-            if (!given[i] && middle >= rows.top && middle < rows.bottom) {
-                own.push_back(leaders[i]);
-                given[i] = true;
-            }
-        }
-        // The line's rows with the pieces of its neighbours' letters the cut
-        // left cleared, then only its ink with a tenth of its height of its
-        // own ground around it. Read as one line, a stretch of white beside
-        // the words (a paragraph's short last line in a wide block) makes
-        // the recogniser lose the spaces between them and misread letters,
-        // and so does the edge of a white border on a grey scan's ground
-        // (a quote mark before a capital, a dash after the last word).
-        CGrayPixels band =
-                pixels.Window(CRect(pixels.Left(), rows.top, pixels.Left() + pixels.Width(), rows.bottom), 0);
-        band.ClearCutPieces(rows.top, rows.bottom, rows.bodyTop, rows.bodyBottom);
-        const CRect ink = band.InkBounds();
-        if (ink.IsEmpty()) {
-            continue;
-        }
-        const int margin = std::max(leastLineMargin, ink.Height() * lineMarginPercent / 100);
-        const CGrayPixels line =
-                band.Window(CRect(ink.left - margin, ink.top - margin, ink.right + margin, ink.bottom + margin), 0);
-        engine.SetPageSegMode(tesseract::PSM_RAW_LINE);
-        SetEngineImage(engine, line, blackWhite, resolution, darkGround);
-        if (engine.Recognize(nullptr) != 0) {
-            engine.Clear();
-            return false;
-        }
-        FillText(settings, own, OxObj::CPoint(line.Left(), line.Top()), text);
-        engine.Clear();
-    }
-    text->SetState(text->GetLineCount() > 0 ? 1 : 2);
     return true;
 }
 

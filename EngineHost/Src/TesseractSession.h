@@ -60,24 +60,6 @@ namespace EngineHost {
 
 class CGrayPixels;
 
-// One of the layout's lines of a block as the recogniser reads it alone: the
-// rows of the block image it is read from (its letters' band with a margin,
-// never into the body of the line above or below) and the rows of its body.
-struct CLineRows {
-    int top = 0;
-    int bottom = 0;
-    int bodyTop = 0;
-    int bodyBottom = 0;
-    bool operator==(const CLineRows&) const = default;
-};
-
-// The layout's lines of a block, top to bottom, each to be read alone as one
-// line; none when they cannot be trusted to hold one line of text each: no
-// lines, a line cut into pieces (letters at different heights side by
-// side), lines whose bodies overlap or are out of order, or a line whose
-// body is far taller than the others' (two lines of text taken for one).
-std::vector<CLineRows> LinesToReadAlone(IArray<ITextLineDescription>* lines);
-
 class CTesseractSession : public CBinaryAttributesImpl<IRecognizerSession> {
 public:
     // Keeps a copy of the parameters' languages and vertical-text mode; null
@@ -122,14 +104,6 @@ private:
     };
 
     bool RecognizeBlock(IRecognizerBlock* block);
-    // Reads each of the lines alone as one raw line (no layout analysis of
-    // the recogniser's own: the layout found the lines) from its rows of
-    // the block's pixels (the block's window inside a white border), each
-    // line read put after the ones before; a leader goes to the first line
-    // whose rows hold its middle row. False when the recogniser failed.
-    bool ReadLinesAlone(const CInstalled& settings, const std::vector<CLineRows>& lines, const CGrayPixels& pixels,
-                        bool blackWhite, bool darkGround, int resolution, const std::vector<OxObj::CRect>& leaders,
-                        IRecognizerText* text);
     // The block's drop capitals (the layout's, in block-image pixels) that
     // read as a letter alone, each cleared from the pixels, where the
     // block's lines are read after it.
