@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ProgramSymbols.h"
 
@@ -82,6 +83,45 @@ TEST(InMemoryPng, EveryKindOfImageReadsBackToItsOwnPixels) {
         EXPECT_EQ(pixGetXRes(back.get()), 300);
         // The level is lent for the write only.
         EXPECT_EQ(pix->special, 0);
+    }
+}
+
+// A grey image (a line of a grey scan) is written with its rows as they are,
+// unfiltered: libpng tries each of its row filters on every row of it, even
+// when nothing is compressed. Rows spanning several stored blocks read back.
+TEST(InMemoryPng, GreyRowsAreStoredUnfiltered) {
+    for (const auto& [w, h] : {std::pair{width, height}, std::pair{1000, 200}, std::pair{1, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        TPix pix(pixCreate(w, h, 8));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                pixSetPixel(pix.get(), x, y, static_cast<l_uint32>(x * 7 + y * 13 + x * y / 5) & 255);
+            }
+        }
+        pixSetResolution(pix.get(), 240, 200);
+        CPng png;
+        ASSERT_EQ(pixWriteMem(&png.data, &png.size, pix.get(), IFF_PNG), 0);
+        const std::string bytes(reinterpret_cast<const char*>(png.data), png.size);
+        for (const int y : {0, h / 2, h - 1}) {
+            std::string row(1, '\0'); // the filter byte: none
+            for (int x = 0; x < w; ++x) {
+                l_uint32 value = 0;
+                pixGetPixel(pix.get(), x, y, &value);
+                row.push_back(static_cast<char>(value));
+            }
+            // A row of one stored block (each holds 65535 bytes) stands as it is.
+            const size_t start = static_cast<size_t>(y) * (w + 1);
+            if (start / 65535 == (start + w) / 65535) {
+                EXPECT_NE(bytes.find(row), std::string::npos) << "row " << y;
+            }
+        }
+        TPix back(pixReadMem(png.data, png.size));
+        ASSERT_NE(back, nullptr);
+        l_int32 same = 0;
+        ASSERT_EQ(pixEqual(back.get(), pix.get(), &same), 0);
+        EXPECT_EQ(same, 1);
+        EXPECT_EQ(pixGetXRes(back.get()), 240);
+        EXPECT_EQ(pixGetYRes(back.get()), 200);
     }
 }
 
