@@ -151,6 +151,22 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
         }
         return;
     }
+    // Only a weak value inside the ends (from the low limit to the high limit)
+    // reads its window: a row without one, most rows of a page, keeps its
+    // strong values and is done without the window statistics.
+    bool weakInside = false;
+    for (int x = n; x < width - n; x++) {
+        const int magnitude = std::abs(row[x]);
+        weakInside |= (magnitude >= lowLimit) & (magnitude <= highLimit);
+    }
+    if (!weakInside) {
+        for (int x = 0; x < width; x++) {
+            const int magnitude = std::abs(row[x]);
+            const bool inside = (x >= n) & (x < width - n);
+            row[x] = magnitude > highLimit || (magnitude == highLimit && !inside) ? row[x] : 0;
+        }
+        return;
+    }
     // Running counts and sums of the positive and of the negative clipped values, so
     // that each window's statistics are two differences. The sums stay far inside an
     // int: at most width x high limit.
