@@ -221,26 +221,26 @@ TEST(GradientImage, HorizontalRowFilterOnGrainyRows) {
         }
     };
     for (const bool weakValues : {true, false}) {
-    for (const int n : {0, 1, 3, 8}) {
-        for (const int width : {2 * n + 1, 2 * n + 2, 40, 301}) {
-            for (int round = 0; round < 20; round++) {
-                std::vector<int> row(width);
-                // Runs of one sign, so that windows where the step runs on occur.
-                int sign = 1;
-                for (int x = 0; x < width; x++) {
-                    if (random() % 6 == 0) {
-                        sign = -sign;
+        for (const int n : {0, 1, 3, 8}) {
+            for (const int width : {2 * n + 1, 2 * n + 2, 40, 301}) {
+                for (int round = 0; round < 20; round++) {
+                    std::vector<int> row(width);
+                    // Runs of one sign, so that windows where the step runs on occur.
+                    int sign = 1;
+                    for (int x = 0; x < width; x++) {
+                        if (random() % 6 == 0) {
+                            sign = -sign;
+                        }
+                        row[x] = sign * (weakValues ? anyValue() : noWeakValue(x, width, n));
                     }
-                    row[x] = sign * (weakValues ? anyValue() : noWeakValue(x, width, n));
+                    SCOPED_TRACE(testing::Message() << (weakValues ? "" : "no weak values, ") << "n " << n << " width "
+                                                    << width << " round " << round);
+                    std::vector<int> filtered = row;
+                    CGradientImage::FilterHorizontalRow(filtered, n, low, high);
+                    ASSERT_EQ(filtered, reference(row, n));
                 }
-                SCOPED_TRACE(testing::Message() << (weakValues ? "" : "no weak values, ") << "n " << n << " width "
-                                                << width << " round " << round);
-                std::vector<int> filtered = row;
-                CGradientImage::FilterHorizontalRow(filtered, n, low, high);
-                ASSERT_EQ(filtered, reference(row, n));
             }
         }
-    }
     }
 }
 

@@ -14,15 +14,14 @@ constexpr std::size_t keptSearches = 16;
 // changed since the search from the set as it was: each list's length.
 std::vector<int> ListLengths(CExtractedImageObjects& objects) {
     std::vector<int> lengths;
-    for (const CImageObjectList* list :
-         {static_cast<const CImageObjectList*>(&objects.Objects()),
-          static_cast<const CImageObjectList*>(&objects.WhiteObjects()),
-          static_cast<const CImageObjectList*>(&objects.BlackSeparators()),
-          static_cast<const CImageObjectList*>(&objects.DottedSeparators()),
-          static_cast<const CImageObjectList*>(&objects.WhiteSeparators()),
-          static_cast<const CImageObjectList*>(&objects.GradientSeparators()),
-          static_cast<const CImageObjectList*>(&objects.InvertedZones()),
-          static_cast<const CImageObjectList*>(&objects.Noise())}) {
+    for (const CImageObjectList* list : {static_cast<const CImageObjectList*>(&objects.Objects()),
+                                         static_cast<const CImageObjectList*>(&objects.WhiteObjects()),
+                                         static_cast<const CImageObjectList*>(&objects.BlackSeparators()),
+                                         static_cast<const CImageObjectList*>(&objects.DottedSeparators()),
+                                         static_cast<const CImageObjectList*>(&objects.WhiteSeparators()),
+                                         static_cast<const CImageObjectList*>(&objects.GradientSeparators()),
+                                         static_cast<const CImageObjectList*>(&objects.InvertedZones()),
+                                         static_cast<const CImageObjectList*>(&objects.Noise())}) {
         int length = 0;
         for (const CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
             length++;
