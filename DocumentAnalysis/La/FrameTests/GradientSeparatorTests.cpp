@@ -203,22 +203,42 @@ TEST(GradientImage, HorizontalRowFilterOnGrainyRows) {
         return out;
     };
     std::mt19937 random(94);
-    for (const int n : {0, 1, 3, 8}) {
-        for (const int width : {2 * n + 1, 2 * n + 2, 40, 301}) {
-            for (int round = 0; round < 20; round++) {
-                std::vector<int> row(width);
-                // Runs of one sign, so that windows where the step runs on occur.
-                int sign = 1;
-                for (int& v : row) {
-                    if (random() % 6 == 0) {
-                        sign = -sign;
+    // The values a row draws from: every magnitude up to a little above the high
+    // limit; or, as on the rows between text lines and through strong edges, no
+    // weak value, only faint ones, the limits themselves and strong ones.
+    const auto anyValue = [&]() { return static_cast<int>(random() % (highLimit + 40)); };
+    const auto noWeakValue = [&](int x, int width, int n) {
+        // The high limit itself is weak inside the ends, strong at them.
+        const bool atEnd = x < n || x >= width - n;
+        switch (random() % 5) {
+        case 0:
+            return atEnd ? highLimit : highLimit + 1;
+        case 1:
+        case 2:
+            return highLimit + 1 + static_cast<int>(random() % 40);
+        default:
+            return random() % 3 == 0 ? lowLimit - 1 : static_cast<int>(random() % lowLimit);
+        }
+    };
+    for (const bool weakValues : {true, false}) {
+        for (const int n : {0, 1, 3, 8}) {
+            for (const int width : {2 * n + 1, 2 * n + 2, 40, 301}) {
+                for (int round = 0; round < 20; round++) {
+                    std::vector<int> row(width);
+                    // Runs of one sign, so that windows where the step runs on occur.
+                    int sign = 1;
+                    for (int x = 0; x < width; x++) {
+                        if (random() % 6 == 0) {
+                            sign = -sign;
+                        }
+                        row[x] = sign * (weakValues ? anyValue() : noWeakValue(x, width, n));
                     }
-                    v = sign * static_cast<int>(random() % (highLimit + 40));
+                    SCOPED_TRACE(testing::Message() << (weakValues ? "" : "no weak values, ") << "n " << n << " width "
+                                                    << width << " round " << round);
+                    std::vector<int> filtered = row;
+                    CGradientImage::FilterHorizontalRow(filtered, n, low, high);
+                    ASSERT_EQ(filtered, reference(row, n));
                 }
-                SCOPED_TRACE(testing::Message() << "n " << n << " width " << width << " round " << round);
-                std::vector<int> filtered = row;
-                CGradientImage::FilterHorizontalRow(filtered, n, low, high);
-                ASSERT_EQ(filtered, reference(row, n));
             }
         }
     }

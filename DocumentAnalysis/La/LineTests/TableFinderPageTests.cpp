@@ -14,6 +14,7 @@
 #include "Stages/Tables/TableAnalyzer.h"
 #include "Stages/Tables/TableConnections.h"
 #include "Stages/Tables/TableNeighbourServices.h"
+#include "Stages/TextColumns/TextColumnTables.h"
 #include "TestSupport/TextPageObjects.h"
 
 namespace {
@@ -219,14 +220,18 @@ TEST(TableFinderPage, PlainTwoColumnTextHoldsNoTable) {
 
 // In a text column the paragraph right above the table is its header caption, and the
 // table object covers it; the paragraph further down is no caption.
-TEST(TableFinderPage, InAColumnTheCaptionAboveATableIsItsHeader) {
-    InstallParagraphRatings();
-    CTablePage page;
+// The captioned ruled table of the column tests: a caption line, the table
+// under it, a paragraph of three lines lower down.
+void DrawCaptionedTable(CTablePage& page) {
     page.Text(300, 160, QStringLiteral("Table 1. Sales and profit by region"), 11);
     DrawRuledTable(page, 220);
     page.Paragraph(800, 3);
     page.Prepare();
-    // The column's paragraphs, from the lines outside the table.
+}
+
+// A text column's paragraphs, built from the lines of the page outside its
+// table, as the column reading builds them.
+void BuildColumnParagraphs(CTablePage& page, CParagraphList& paragraphs) {
     Rgn::CRegion outside = WholePage();
     outside.Combine(Rgn::CRegion(OxObj::CRect(290, 210, 1910, 590)), Rgn::SubtractRuns);
     const OxObj::CArray<CLineInterval> noIntervals;
@@ -238,8 +243,16 @@ TEST(TableFinderPage, InAColumnTheCaptionAboveATableIsItsHeader) {
     CLineExtractor lineExtractor(outside, *page.objects, noIntervals, CLineExtractionOptions());
     lineExtractor.Extract(lines, dropCaps, failures, noise, newObjects);
     lineExtractor.RateLines(lines);
-    CParagraphList paragraphs;
     CParagraphBuilder(lines, dropCaps, noise, failures, *page.objects, false, false, false).BuildParagraphs(paragraphs);
+}
+
+TEST(TableFinderPage, InAColumnTheCaptionAboveATableIsItsHeader) {
+    InstallParagraphRatings();
+    CTablePage page;
+    DrawCaptionedTable(page);
+    // The column's paragraphs, from the lines outside the table.
+    CParagraphList paragraphs;
+    BuildColumnParagraphs(page, paragraphs);
     ASSERT_EQ(paragraphs.Size(), 2);
     CParagraphPointers column;
     for (CParagraphDocumentModelObject* paragraph : paragraphs) {
@@ -267,6 +280,88 @@ TEST(TableFinderPage, InAColumnTheCaptionAboveATableIsItsHeader) {
     EXPECT_EQ(RowCount(table), 4);
     // The table spans the column's width: nothing stands beside it.
     EXPECT_TRUE(sideParagraphs.IsEmpty());
+}
+
+// The tables of a column area through a search of their own, as every reading
+// of the column made them before the page's searches were kept.
+void FindTablesAnew(const Rgn::CRegion& area, CTablePage& page, const CParagraphList& paragraphs,
+                    CColumnTables& found) {
+    CParagraphPointers column;
+    for (CParagraphDocumentModelObject* paragraph : paragraphs) {
+        column.Add(paragraph);
+    }
+    CTableFinderRequest request;
+    request.Region = &area;
+    request.Store = page.store.Get();
+    request.ColumnMode = true;
+    FindTablesInColumn(request, column, CTableCaptionFlags(), found.Tables, found.SideLines, found.SideParagraphs,
+                       found.SideObjects);
+}
+
+// The models read one column of a page several times, each reading with
+// paragraphs of its own; the tables of an area are searched for once per set
+// of page objects. Every reading gets the tables a search of its own finds,
+// captioned by its own paragraphs (never by an earlier reading's), and a page
+// whose objects were replaced is searched again.
+TEST(TableFinderPage, EachReadingOfAColumnGetsItsTablesWithItsOwnCaptions) {
+    InstallParagraphRatings();
+    CTablePage page;
+    DrawCaptionedTable(page);
+    const Rgn::CRegion area = WholePage();
+    // Three readings of the same area: two with paragraphs of their own, then
+    // one without the caption above the table.
+    CParagraphList paragraphs[3];
+    for (CParagraphList& list : paragraphs) {
+        BuildColumnParagraphs(page, list);
+        ASSERT_FALSE(list.IsEmpty());
+    }
+    paragraphs[2].DeleteAt(0);
+    BeginTableStructureCache();
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        CColumnTables kept;
+        CColumnTables anew;
+        FindColumnTables(area, *page.store, paragraphs[i], CColumnTableOptions(), kept);
+        FindTablesAnew(area, page, paragraphs[i], anew);
+        ASSERT_EQ(kept.Tables.Size(), 1);
+        ASSERT_EQ(anew.Tables.Size(), 1);
+        const CTableDocumentModelObject& table = *kept.Tables[0];
+        const CTableDocumentModelObject& expected = *anew.Tables[0];
+        EXPECT_EQ(table.TableRect(), expected.TableRect());
+        EXPECT_EQ(static_cast<const CRectangularArea&>(table), static_cast<const CRectangularArea&>(expected));
+        EXPECT_EQ(RowCount(table), 4);
+        EXPECT_EQ(ColumnCount(table), 3);
+        EXPECT_EQ(table.TableQuality(), expected.TableQuality());
+        for (const auto member : {&CCaptionParagraphs::HeaderParagraphs, &CCaptionParagraphs::FooterParagraphs,
+                                  &CCaptionParagraphs::LeftCaptions, &CCaptionParagraphs::RightCaptions}) {
+            const CParagraphPointers& captions = table.Captions().*member;
+            const CParagraphPointers& wanted = expected.Captions().*member;
+            ASSERT_EQ(captions.Size(), wanted.Size());
+            for (int c = 0; c < captions.Size(); c++) {
+                EXPECT_EQ(captions[c], wanted[c]);
+            }
+        }
+        EXPECT_EQ(kept.SideParagraphs.Size(), anew.SideParagraphs.Size());
+    }
+    EndTableStructureCache();
+    // The first reading's caption above the table is its header.
+    CColumnTables first;
+    FindColumnTables(area, *page.store, paragraphs[0], CColumnTableOptions(), first);
+    ASSERT_EQ(first.Tables.Size(), 1);
+    ASSERT_EQ(first.Tables[0]->Captions().HeaderParagraphs.Size(), 1);
+    EXPECT_EQ(first.Tables[0]->Captions().HeaderParagraphs[0], paragraphs[0][0]);
+
+    // The same area over the page's letters alone, without its rules: the
+    // search runs again and finds what a search of its own finds.
+    OxObj::CPtr<CExtractedImageObjects> letters(new CExtractedImageObjects());
+    FillTextPageObjects(page.text.Body(), dpi, *letters);
+    page.store->SetObjects(letters.Get());
+    CColumnTables kept;
+    CColumnTables anew;
+    FindColumnTables(area, *page.store, paragraphs[0], CColumnTableOptions(), kept);
+    FindTablesAnew(area, page, paragraphs[0], anew);
+    EXPECT_EQ(kept.Tables.Size(), anew.Tables.Size());
+    EXPECT_LT(kept.Tables.Size(), 1);
 }
 
 // The header test of tall bands rebuilds the letters of a band's lines into lines

@@ -37,6 +37,13 @@ public:
 using TStoreRecognizedObjectsFactory = std::unique_ptr<IStoreRecognizedObjects> (*)(CImagesAndObjectsStore& store);
 void SetStoreRecognizedObjectsFactory(TStoreRecognizedObjectsFactory factory);
 
+// Work a stage did over the store's objects that a later reading of the same
+// inputs takes again instead of doing it anew; the store owns it.
+class IStoreStageCache {
+public:
+    virtual ~IStoreStageCache() = default;
+};
+
 class CImagesAndObjectsStore : public OxObj::CFastObject {
 public:
     // An empty store for the part pageRect of the document's page.
@@ -108,6 +115,10 @@ public:
                                                    int* resultFlags = nullptr);
     // The store's cache, made on first use; null without an installed cache.
     IStoreRecognizedObjects* GetRecognizedObjects();
+
+    // The tables the column readings found over the store's objects (the
+    // table stage of the text columns makes and reads it).
+    std::unique_ptr<IStoreStageCache> ColumnTableSearches;
 
 private:
     std::unique_ptr<IStoreRecognizedObjects> recognizedObjects;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Export/RoundingDivisions.h"
@@ -151,46 +152,70 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
         }
         return;
     }
-    // Running counts and sums of the positive and of the negative clipped values, so
-    // that each window's statistics are two differences. The sums stay far inside an
-    // int: at most width x high limit.
-    sums.resize(4 * (std::size_t(width) + 1));
-    int* const positiveCounts = sums.data();
-    int* const positiveSums = positiveCounts + width + 1;
-    int* const negativeCounts = positiveSums + width + 1;
-    int* const negativeSums = negativeCounts + width + 1;
-    positiveCounts[0] = positiveSums[0] = negativeCounts[0] = negativeSums[0] = 0;
-    for (int x = 0; x < width; x++) {
-        const int v = row[x];
-        const int c = std::abs(v) < lowLimit ? 0 : std::clamp(v, -highLimit, highLimit);
-        positiveCounts[x + 1] = positiveCounts[x] + int(c > 0);
-        positiveSums[x + 1] = positiveSums[x] + std::max(c, 0);
-        negativeCounts[x + 1] = negativeCounts[x] + int(c < 0);
-        negativeSums[x + 1] = negativeSums[x] - std::min(c, 0);
+    // Faint values (below the low limit) go and count for no window: only the
+    // others, a small share of a row, are gathered, with their places, and the
+    // windows are summed over them alone as the window slides along the row.
+    sums.resize(2 * std::size_t(width));
+    int* const places = sums.data();
+    int* const values = places + width;
+    int count = 0;
+    const auto gather = [&](int from, int to) {
+        for (int x = from; x < to; x++) {
+            const int v = row[x];
+            places[count] = x;
+            values[count] = v;
+            count += int(std::abs(v) >= lowLimit);
+        }
+    };
+    // Most of a row is faint: it is passed over eight values at a time.
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        int any = 0;
+        for (int k = 0; k < 8; k++) {
+            any |= int(std::abs(row[x + k]) >= lowLimit);
+        }
+        if (any != 0) {
+            gather(x, x + 8);
+        }
     }
+    gather(x, width);
+    std::memset(row, 0, sizeof(int) * std::size_t(width));
     const int minimumCount = (10 * n + 5) / 6;
     const int minimumSum = (2 * n + 1) * (3 * highLimit / 5);
-    // Where the window does not fit, only strong values stay.
-    for (int x = 0; x < n; x++) {
-        row[x] = std::abs(row[x]) < highLimit ? 0 : row[x];
-    }
-    for (int x = width - n; x < width; x++) {
-        row[x] = std::abs(row[x]) < highLimit ? 0 : row[x];
-    }
-    // Inside, over the window [x - n, x + n]: faint values go, strong ones stay, weak
-    // ones stay where the step runs on. The row is changed in place; the windows
-    // read only the running sums.
-    for (int x = n; x < width - n; x++) {
-        const int first = x - n, end = x + n + 1;
-        const int v = row[x];
+    // The window [x - n, x + n] over the gathered values: entries [first, end),
+    // the counts and sums of their positive and of their negative clipped values.
+    int first = 0, end = 0;
+    int positives = 0, negatives = 0, positiveSum = 0, negativeSum = 0;
+    const auto enter = [&](int i, int sign) {
+        const int c = std::clamp(values[i], -highLimit, highLimit);
+        positives += sign * int(c > 0);
+        positiveSum += sign * std::max(c, 0);
+        negatives += sign * int(c < 0);
+        negativeSum -= sign * std::min(c, 0);
+    };
+    for (int i = 0; i < count; i++) {
+        const int x = places[i];
+        const int v = values[i];
         const int magnitude = std::abs(v);
-        // Bitwise, not short-circuit, so the loop has no branch and is vectorized.
-        const bool positivesPass = (positiveCounts[end] - positiveCounts[first] >= minimumCount) &
-                                   (positiveSums[end] - positiveSums[first] >= minimumSum);
-        const bool negativesPass = (negativeCounts[end] - negativeCounts[first] >= minimumCount) &
-                                   (negativeSums[end] - negativeSums[first] >= minimumSum);
-        const bool keep = (magnitude >= lowLimit) & ((magnitude > highLimit) | positivesPass | negativesPass);
-        row[x] = keep ? v : 0;
+        if (x < n || x >= width - n) {
+            // Where the window does not fit, only strong values stay.
+            row[x] = magnitude < highLimit ? 0 : v;
+            continue;
+        }
+        if (magnitude > highLimit) {
+            row[x] = v;
+            continue;
+        }
+        // A weak value stays where the step runs on over its window.
+        for (; end < count && places[end] <= x + n; end++) {
+            enter(end, 1);
+        }
+        for (; places[first] < x - n; first++) {
+            enter(first, -1);
+        }
+        const bool positivesPass = positives >= minimumCount && positiveSum >= minimumSum;
+        const bool negativesPass = negatives >= minimumCount && negativeSum >= minimumSum;
+        row[x] = positivesPass || negativesPass ? v : 0;
     }
 }
 

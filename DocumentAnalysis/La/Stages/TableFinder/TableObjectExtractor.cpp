@@ -217,7 +217,18 @@ void CTableObjectExtractor::ExtractInRegion(const CParagraphPointers& paragraphs
     sideLines.Empty();
     sideParagraphs.Empty();
     sideObjects.DeleteAll();
-    FindTables();
+    if (!searchDone) {
+        FindTables();
+        for (const CTableObjectCandidate* c : candidates) {
+            searched.Add(new CTableObjectCandidate(*c));
+        }
+        searchDone = true;
+    } else {
+        candidates.DeleteAll();
+        for (const CTableObjectCandidate* c : searched) {
+            candidates.Add(new CTableObjectCandidate(*c));
+        }
+    }
     if (!candidates.IsEmpty()) {
         FindCaptionsAndSideText(paragraphs, flags, sideLines, sideParagraphs, sideObjects);
         RemoveSharedCaptions();

@@ -7,8 +7,9 @@
 // becomes one table object. In a text column the extractor also finds the tables'
 // captions and the text beside them.
 //
-// One extractor serves one call: construct it, call Extract or ExtractInRegion once,
-// destroy it. The page objects are borrowed; the table objects go to the caller.
+// One extractor serves one region: construct it, call Extract once or
+// ExtractInRegion once or more, destroy it. The page objects are borrowed; the
+// table objects go to the caller.
 
 #include <memory>
 
@@ -87,7 +88,11 @@ public:
     void Extract(CTableObjectArray& tables);
     // The tables of a text column with their captions among the column's paragraphs,
     // and the lines, paragraphs and objects found beside the tables. The outputs are
-    // emptied first (their entries deleted).
+    // emptied first (their entries deleted). The search for the tables depends on
+    // the region and the page objects alone: a later call (the same region read
+    // with other paragraphs) starts from the candidates the first one found, and
+    // only their captions and the text beside them are found anew. The tables
+    // of two calls share their structures, which nothing changes after the search.
     void ExtractInRegion(const CParagraphPointers& paragraphs, const CTableCaptionFlags& flags,
                          CTableObjectArray& tables, CLineArray& sideLines, CParagraphList& sideParagraphs,
                          CImageObjectList& sideObjects);
@@ -218,6 +223,10 @@ private:
     CImageObjectList possibleLines;
     CObjectsMap<CImageObject> linesMap;
     CTableObjectCandidateArray candidates;
+    // The candidates as the search left them, before captions were found for
+    // them; kept for the next ExtractInRegion once a search has run.
+    CTableObjectCandidateArray searched;
+    bool searchDone = false;
     int madeCount = 0;
     CRectangularArea regionRect;
 
