@@ -36,7 +36,13 @@ private:
         int deep = 0;
         // Light pixels of a clear colour.
         int coloured = 0;
+        // Mid-grey pixels of a flat panel (white on the black-and-white
+        // image), counted as light; 0 in any other cell.
+        int mid = 0;
         int ink = 0;
+        // Pixels darker than the black-and-white image's cut by more than
+        // a paper's grain.
+        int dark = 0;
         int paper = 0;
         int sum = 0;
     };
@@ -63,6 +69,8 @@ private:
     // flat panels of more than one tone, or coloured panels of more than one
     // tone.
     static bool HasPictureTexture(const CGrid& grid, const CGroup& group);
+    // Whether next to no cell within the group's bounds is inked.
+    static bool IsEmptyOfInk(const CGrid& grid, const CGroup& group);
 
     Image::IImage* tones = nullptr;
     int width = 0;

@@ -283,3 +283,112 @@ TEST(LightPictures, AColouredLogoIsFoundAColouredTintAndAColouredHeadingAreNot) 
                   c.picture);
     }
 }
+
+namespace {
+
+// A bar chart of flat bars of one grey: five bars standing on a black axis,
+// a black axis up their left side with ticks, a scan's grain over the bars
+// (from `darker` levels darker up to two lighter: a grey of 128 grained a
+// level or two darker falls just under the black-and-white cut), and a tick
+// label under each bar.
+void DrawGreyBars(CRenderedTextPage& page, const CRect& area, int grey, int darker) {
+    QImage& canvas = page.Canvas();
+    std::mt19937 generator(static_cast<unsigned>(grey));
+    std::uniform_int_distribution<int> grain(-darker, 2);
+    const int axis = area.bottom - 60;
+    const int step = (area.Width() - 40) / 5;
+    const int heights[] = {70, 45, 90, 60, 80};
+    for (int bar = 0; bar < 5; bar++) {
+        const int left = area.left + 40 + bar * step + step / 8;
+        const int right = left + step * 3 / 4;
+        const int top = axis - (axis - area.top) * heights[bar] / 100;
+        for (int y = top; y < axis; y++) {
+            uchar* row = canvas.scanLine(y);
+            for (int x = left; x < right; x++) {
+                row[x] = static_cast<uchar>(std::clamp(grey + grain(generator), 0, 255));
+            }
+        }
+    }
+    QPainter painter(&canvas);
+    painter.fillRect(QRect(area.left + 36, axis, area.Width() - 36, 4), Qt::black);
+    painter.fillRect(QRect(area.left + 36, area.top, 4, axis - area.top), Qt::black);
+    for (int tick = 0; tick < 5; tick++) {
+        painter.fillRect(QRect(area.left + 20, area.top + tick * (axis - area.top) / 5, 16, 3), Qt::black);
+    }
+    painter.end();
+    const char* const labels[] = {"Jan", "Feb", "Mar", "Apr", "May"};
+    for (int bar = 0; bar < 5; bar++) {
+        page.Text(area.left + 40 + bar * step + step / 3, axis + 12, QString::fromLatin1(labels[bar]), 7);
+    }
+}
+
+} // namespace
+
+TEST(LightPictures, FlatMidGreyBarsAreFoundAMidGreyTintBehindTextIsNot) {
+    // Bars of the greys the black-and-white cut leaves white (128 to 159) and a
+    // box of prose on a tint of such a grey.
+    const CRect bars128(150, 150, 1050, 850);
+    const CRect bars150(1300, 150, 2200, 850);
+    const CRect tinted(150, 1100, 1050, 1900);
+    CRenderedTextPage page(2480, 2100);
+    DrawGreyBars(page, bars128, 128, 2);
+    DrawGreyBars(page, bars150, 150, 2);
+    QPainter(&page.Canvas())
+            .fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(140, 140, 140));
+    DrawProse(page, tinted.left + 40, tinted.top + 40, tinted.Width() - 80, 11, 14, 5);
+    ToPaper(page.Canvas());
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
+    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
+    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+
+    struct CCase {
+        const char* name;
+        CRect area;
+        bool picture;
+    } const cases[] = {
+            {"bars of grey 128", bars128, true},
+            {"bars of grey 150", bars150, true},
+            {"a box of text on a tint of grey 140", tinted, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bars alone are found: their axis and labels are ink, which the
+        // picture's growth on the page takes in.
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.5; }),
+                  c.picture);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) {
+                                  CRect common;
+                                  return common.Intersect(rect, c.area);
+                              }),
+                  c.picture);
+    }
+}
+
+TEST(LightPicturePageRoadTest, AChartOfFlatMidGreyBarsBesideTextIsOnePicture) {
+    const CRect chart(300, 400, 1200, 1100);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    DrawGreyBars(page, chart, 128, 0);
+    const CDrawnText column = DrawProse(page, 1400, 400, 800, 11, 40, 6);
+    const CDrawnText under = DrawProse(page, 300, 1300, 900, 11, 25, 7);
+    ToPaper(page.Canvas());
+    const CPtr<IAnalysisPage> host = HostPage(page, {&column, &under}, "grey-bars");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    int pictures = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == LBK_Picture) {
+            pictures++;
+            EXPECT_GE(Overlap(block.rect, chart), 0.5) << "a picture at " << block.rect.left << ", " << block.rect.top;
+        }
+    }
+    EXPECT_EQ(pictures, 1);
+    for (const CDrawnText* part : {&column, &under}) {
+        for (const CRect& line : part->lines) {
+            EXPECT_GE(BlockOf(blocks, line), 0) << "the line at " << line.left << ", " << line.top << " is lost";
+        }
+    }
+}
