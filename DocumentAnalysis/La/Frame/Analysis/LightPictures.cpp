@@ -35,8 +35,17 @@ const int colouredStep = 60;
 const int midPanelShare = 50;
 // Such panels make a picture (a chart's grey bars, a grey shape) when they
 // are most of its panels and fewer than one cell in this many of its bounds is
-// inked: a grey tint behind text holds its letters' ink in every line.
-const int inkedPanelShare = 5;
+// inked within them (panels of the group on each side of it, in its row and
+// in its column): a tint behind text holds its letters' ink in every line,
+// while a chart's axes and labels stand round its bars or its area.
+const int inkedPanelShare = 20;
+// A group of panels whose cells fill less than this share (in 1/100) of its
+// bounds is a shape drawn in flat tones, not a box.
+const int shapeFillShare = 92;
+// Such a shape or panel is solid: this share (in 1/100) of its cells lies
+// within it, panels all round. A heading's coloured letters are strokes a
+// cell or two wide.
+const int solidShare = 50;
 // A cell is inked when this share (in 1/100) of its pixels is ink: a letter's
 // stem crossing it, not a drawing's darkest stroke point.
 const int inkedShare = 2;
@@ -278,7 +287,13 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
         return false;
     }
     const int panels = static_cast<int>(panelTones.size());
-    if (100 * midPanels >= flatPanelShare * panels && IsEmptyOfInk(grid, group)) {
+    // A flat shape of panels, not a box: the grey bars of a chart, or the
+    // area under a chart's curve, fill part of their bounds only; a tint or a
+    // shaded field of a form fills its box.
+    const std::ptrdiff_t bounds = static_cast<std::ptrdiff_t>(group.bounds.Width()) * group.bounds.Height();
+    const bool shape = 100 * static_cast<std::ptrdiff_t>(members) < shapeFillShare * bounds;
+    if ((shape || 100 * midPanels >= flatPanelShare * panels) && 100 * panels >= flatPanelShare * members &&
+        IsSolid(grid, group) && IsEmptyOfInk(grid, group)) {
         return true;
     }
     const int darker = Percentile(panelTones, toneTail);
@@ -293,15 +308,50 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
            100 * flat >= flatPanelShare * static_cast<std::ptrdiff_t>(panelTones.size());
 }
 
+bool CLightPictures::IsSolid(const CGrid& grid, const CGroup& group) {
+    const auto isPanel = [&](int x, int y) {
+        const size_t index = static_cast<size_t>(y) * grid.columns + x;
+        return grid.light[index] != 0 && 100 * grid.cells[index].paper < strokePaperShare * grid.cellArea;
+    };
+    int inner = 0;
+    for (const int index : group.members) {
+        const int x = index % grid.columns;
+        const int y = index / grid.columns;
+        bool surrounded = x > 0 && y > 0 && x + 1 < grid.columns && y + 1 < grid.rows;
+        for (int ny = y - 1; ny <= y + 1 && surrounded; ny++) {
+            for (int nx = x - 1; nx <= x + 1 && surrounded; nx++) {
+                surrounded = isPanel(nx, ny);
+            }
+        }
+        inner += surrounded ? 1 : 0;
+    }
+    return 100 * inner >= solidShare * static_cast<int>(group.members.size());
+}
+
 bool CLightPictures::IsEmptyOfInk(const CGrid& grid, const CGroup& group) {
+    const OxObj::CRect& bounds = group.bounds;
+    // The first and last member of each row and of each column of the bounds.
+    std::vector<int> rowFirst(bounds.Height(), bounds.right), rowLast(bounds.Height(), bounds.left - 1);
+    std::vector<int> columnFirst(bounds.Width(), bounds.bottom), columnLast(bounds.Width(), bounds.top - 1);
+    for (const int index : group.members) {
+        const int x = index % grid.columns;
+        const int y = index / grid.columns;
+        rowFirst[y - bounds.top] = std::min(rowFirst[y - bounds.top], x);
+        rowLast[y - bounds.top] = std::max(rowLast[y - bounds.top], x);
+        columnFirst[x - bounds.left] = std::min(columnFirst[x - bounds.left], y);
+        columnLast[x - bounds.left] = std::max(columnLast[x - bounds.left], y);
+    }
     int inked = 0;
-    for (int y = group.bounds.top; y < group.bounds.bottom; y++) {
-        for (int x = group.bounds.left; x < group.bounds.right; x++) {
-            inked += 100 * grid.cells[static_cast<size_t>(y) * grid.columns + x].ink >= inkedShare * grid.cellArea ? 1
-                                                                                                                   : 0;
+    for (int y = bounds.top; y < bounds.bottom; y++) {
+        for (int x = bounds.left; x < bounds.right; x++) {
+            const bool enclosed = rowFirst[y - bounds.top] < x && x < rowLast[y - bounds.top] &&
+                                  columnFirst[x - bounds.left] < y && y < columnLast[x - bounds.left];
+            const bool isInked =
+                    100 * grid.cells[static_cast<size_t>(y) * grid.columns + x].ink >= inkedShare * grid.cellArea;
+            inked += enclosed && isInked ? 1 : 0;
         }
     }
-    return inkedPanelShare * inked < group.bounds.Width() * group.bounds.Height();
+    return inkedPanelShare * inked < bounds.Width() * bounds.Height();
 }
 
 std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect) const {

@@ -392,3 +392,69 @@ TEST(LightPicturePageRoadTest, AChartOfFlatMidGreyBarsBesideTextIsOnePicture) {
         }
     }
 }
+
+namespace {
+
+// An area chart: the area under a rising curve in one flat light grey, the
+// chart's light grid lines across it and black axes along its foot and left.
+void DrawFlatArea(QImage& canvas, const CRect& area, int grey) {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath shape;
+    shape.moveTo(area.left, area.bottom);
+    for (int x = area.left; x <= area.right; x += 10) {
+        const double t = static_cast<double>(x - area.left) / area.Width();
+        shape.lineTo(x, area.bottom - area.Height() * (0.35 + 0.55 * t + 0.08 * std::sin(9 * t)));
+    }
+    shape.lineTo(area.right, area.bottom);
+    shape.closeSubpath();
+    painter.fillPath(shape, QColor(grey, grey, grey));
+    painter.setPen(QPen(QColor(215, 215, 215), 2));
+    for (int y = area.top; y < area.bottom; y += area.Height() / 4) {
+        painter.drawLine(area.left, y, area.right, y);
+    }
+    painter.fillRect(QRect(area.left - 4, area.bottom, area.Width() + 4, 4), Qt::black);
+    painter.fillRect(QRect(area.left - 4, area.top, 4, area.Height()), Qt::black);
+}
+
+} // namespace
+
+TEST(LightPictures, AFlatAreaUnderACurveIsFoundAnEmptyShadedBoxIsNot) {
+    // One flat tone each: the area chart's shape fills part of its bounds, a
+    // form's shaded field or an empty tinted box fills its own.
+    const CRect chart(150, 150, 1050, 750);
+    const CRect field(1300, 150, 2300, 350);
+    const CRect box(1300, 500, 2000, 1100);
+    CRenderedTextPage page(2480, 1300);
+    DrawFlatArea(page.Canvas(), chart, 175);
+    QPainter painter(&page.Canvas());
+    painter.fillRect(QRect(field.left, field.top, field.Width(), field.Height()), QColor(215, 215, 215));
+    painter.fillRect(QRect(box.left, box.top, box.Width(), box.Height()), QColor(190, 190, 190));
+    painter.end();
+    ToPaper(page.Canvas());
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
+    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
+    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+
+    struct CCase {
+        const char* name;
+        CRect area;
+        bool picture;
+    } const cases[] = {
+            {"a flat area under a curve", chart, true},
+            {"a form's shaded field", field, false},
+            {"an empty tinted box", box, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.6; }),
+                  c.picture);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) {
+                                  CRect common;
+                                  return common.Intersect(rect, c.area);
+                              }),
+                  c.picture);
+    }
+}
