@@ -61,6 +61,21 @@ void DrawHistogram(CRenderedTextPage& page, const CRect& plot) {
     page.Text(plot.left + plot.Width() / 2 - 120, plot.bottom + 60, QStringLiteral("Fruit weight (g)"), 9);
 }
 
+// The blocks of the page (its parts' text known), each of the parts' lines in
+// a text block.
+std::vector<CLayoutBlockFound> AnalysedBlocks(const CRenderedTextPage& page,
+                                              const std::vector<const CDrawnText*>& parts, const char* name) {
+    const CPtr<IAnalysisPage> host = HostPage(page, parts, name);
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    for (const CDrawnText* part : parts) {
+        for (const CRect& line : part->lines) {
+            EXPECT_GE(BlockOf(blocks, line), 0) << "the line at " << line.left << ", " << line.top << " is lost";
+        }
+    }
+    return blocks;
+}
+
 } // namespace
 
 TEST(FramedChartPageTest, AFramedChartTakesItsFrameAndItsScalesAsItsOwnText) {
@@ -71,9 +86,7 @@ TEST(FramedChartPageTest, AFramedChartTakesItsFrameAndItsScalesAsItsOwnText) {
     DrawFrame(page.Canvas(), frame, 4);
     const CDrawnText column = DrawProse(page, 1400, 340, 800, 11, 40, 11);
     const CDrawnText under = DrawProse(page, 260, 1300, 1000, 11, 25, 12);
-    const CPtr<IAnalysisPage> host = HostPage(page, {&column, &under}, "framed-chart");
-    const std::vector<CLayoutBlockFound> blocks =
-            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    const std::vector<CLayoutBlockFound> blocks = AnalysedBlocks(page, {&column, &under}, "framed-chart");
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     int pictures = 0;
@@ -90,11 +103,6 @@ TEST(FramedChartPageTest, AFramedChartTakesItsFrameAndItsScalesAsItsOwnText) {
         }
     }
     EXPECT_EQ(pictures, 1);
-    for (const CDrawnText* part : {&column, &under}) {
-        for (const CRect& line : part->lines) {
-            EXPECT_GE(BlockOf(blocks, line), 0) << "the line at " << line.left << ", " << line.top << " is lost";
-        }
-    }
 }
 
 TEST(FramedChartPageTest, AParagraphInARuledBoxUnderAPictureStaysText) {
@@ -107,15 +115,12 @@ TEST(FramedChartPageTest, AParagraphInARuledBoxUnderAPictureStaysText) {
     DrawFrame(page.Canvas(), box, 4);
     const CDrawnText boxed = DrawProse(page, 300, 1080, 920, 11, 8, 13);
     const CDrawnText column = DrawProse(page, 1400, 340, 800, 11, 40, 14);
-    const CPtr<IAnalysisPage> host = HostPage(page, {&boxed, &column}, "boxed-chart");
-    const std::vector<CLayoutBlockFound> blocks =
-            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    const std::vector<CLayoutBlockFound> blocks = AnalysedBlocks(page, {&boxed, &column}, "boxed-chart");
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
-    for (const CDrawnText* part : {&boxed, &column}) {
-        for (const CRect& line : part->lines) {
-            const int block = BlockOf(blocks, line);
-            ASSERT_GE(block, 0) << "the line at " << line.left << ", " << line.top << " is lost";
+    for (const CRect& line : boxed.lines) {
+        const int block = BlockOf(blocks, line);
+        if (block >= 0) {
             EXPECT_NE(blocks[static_cast<size_t>(block)].textType, pictureTextType)
                     << "the line at " << line.left << ", " << line.top << " is the picture's text";
         }

@@ -110,6 +110,30 @@ void ToPaper(QImage& canvas) {
     }
 }
 
+// An area of a page and whether it holds a picture.
+struct CLightCase {
+    const char* name;
+    CRect area;
+    bool picture;
+};
+
+// Each area that holds a picture is found, overlapping it by `overlap` at
+// least, and nothing found meets an area that holds none.
+void ExpectFound(const std::vector<CRect>& found, const std::vector<CLightCase>& cases, double overlap) {
+    for (const CLightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) { return Overlap(rect, c.area) >= overlap; }),
+                  c.picture);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) {
+                                  CRect common;
+                                  return common.Intersect(rect, c.area);
+                              }),
+                  c.picture);
+    }
+}
+
 } // namespace
 
 TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) {
@@ -133,26 +157,15 @@ TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) 
     ASSERT_TRUE(light.CanRead());
     const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
 
-    struct CCase {
-        const char* name;
-        CRect area;
-        bool picture;
-    } const cases[] = {
-            {"a pencil sketch", sketch, true},       {"a window of flat panels", window, true},
-            {"a tinted box of text", tinted, false}, {"a column of text", column, false},
-            {"a shade of the paper", shade, false},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const bool overlapped = std::any_of(found.begin(), found.end(),
-                                            [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.7; });
-        const bool touched = std::any_of(found.begin(), found.end(), [&](const CRect& rect) {
-            CRect common;
-            return common.Intersect(rect, c.area);
-        });
-        EXPECT_EQ(overlapped, c.picture);
-        EXPECT_EQ(touched, c.picture);
-    }
+    ExpectFound(found,
+                {
+                        {"a pencil sketch", sketch, true},
+                        {"a window of flat panels", window, true},
+                        {"a tinted box of text", tinted, false},
+                        {"a column of text", column, false},
+                        {"a shade of the paper", shade, false},
+                },
+                0.7);
     // Without a grey image nothing is read.
     EXPECT_FALSE(CLightPictures(nullptr, 2480, 300).CanRead());
 }
@@ -261,27 +274,13 @@ TEST(LightPictures, AColouredLogoIsFoundAColouredTintAndAColouredHeadingAreNot) 
     const CLightPictures light(document->GetColorImage(), canvas.width(), 300);
     const std::vector<CRect> found = light.Find(CRect(0, 0, canvas.width(), canvas.height()));
 
-    struct CCase {
-        const char* name;
-        CRect area;
-        bool picture;
-    } const cases[] = {
-            {"a coloured logo", logo, true},
-            {"a tinted box of text", tinted, false},
-            {"a coloured heading", heading, false},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(std::any_of(found.begin(), found.end(),
-                              [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.7; }),
-                  c.picture);
-        EXPECT_EQ(std::any_of(found.begin(), found.end(),
-                              [&](const CRect& rect) {
-                                  CRect common;
-                                  return common.Intersect(rect, c.area);
-                              }),
-                  c.picture);
-    }
+    ExpectFound(found,
+                {
+                        {"a coloured logo", logo, true},
+                        {"a tinted box of text", tinted, false},
+                        {"a coloured heading", heading, false},
+                },
+                0.7);
 }
 
 namespace {
@@ -341,29 +340,15 @@ TEST(LightPictures, FlatMidGreyBarsAreFoundAMidGreyTintBehindTextIsNot) {
     const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
     const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
 
-    struct CCase {
-        const char* name;
-        CRect area;
-        bool picture;
-    } const cases[] = {
-            {"bars of grey 128", bars128, true},
-            {"bars of grey 150", bars150, true},
-            {"a box of text on a tint of grey 140", tinted, false},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The bars alone are found: their axis and labels are ink, which the
-        // picture's growth on the page takes in.
-        EXPECT_EQ(std::any_of(found.begin(), found.end(),
-                              [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.5; }),
-                  c.picture);
-        EXPECT_EQ(std::any_of(found.begin(), found.end(),
-                              [&](const CRect& rect) {
-                                  CRect common;
-                                  return common.Intersect(rect, c.area);
-                              }),
-                  c.picture);
-    }
+    // The bars alone are found: their axis and labels are ink, which the
+    // picture's growth on the page takes in.
+    ExpectFound(found,
+                {
+                        {"bars of grey 128", bars128, true},
+                        {"bars of grey 150", bars150, true},
+                        {"a box of text on a tint of grey 140", tinted, false},
+                },
+                0.5);
 }
 
 TEST(LightPicturePageRoadTest, AChartOfFlatMidGreyBarsBesideTextIsOnePicture) {
@@ -436,25 +421,11 @@ TEST(LightPictures, AFlatAreaUnderACurveIsFoundAnEmptyShadedBoxIsNot) {
     const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
     const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
 
-    struct CCase {
-        const char* name;
-        CRect area;
-        bool picture;
-    } const cases[] = {
-            {"a flat area under a curve", chart, true},
-            {"a form's shaded field", field, false},
-            {"an empty tinted box", box, false},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(std::any_of(found.begin(), found.end(),
-                              [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.6; }),
-                  c.picture);
-        EXPECT_EQ(std::any_of(found.begin(), found.end(),
-                              [&](const CRect& rect) {
-                                  CRect common;
-                                  return common.Intersect(rect, c.area);
-                              }),
-                  c.picture);
-    }
+    ExpectFound(found,
+                {
+                        {"a flat area under a curve", chart, true},
+                        {"a form's shaded field", field, false},
+                        {"an empty tinted box", box, false},
+                },
+                0.6);
 }
