@@ -287,25 +287,25 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
         return false;
     }
     const int panels = static_cast<int>(panelTones.size());
-    // A flat shape of panels, not a box: the grey bars of a chart, or the
-    // area under a chart's curve, fill part of their bounds only; a tint or a
-    // shaded field of a form fills its box.
-    const std::ptrdiff_t bounds = static_cast<std::ptrdiff_t>(group.bounds.Width()) * group.bounds.Height();
-    const bool shape = 100 * static_cast<std::ptrdiff_t>(members) < shapeFillShare * bounds;
-    if ((shape || 100 * midPanels >= flatPanelShare * panels) && 100 * panels >= flatPanelShare * members &&
-        IsSolid(grid, group) && IsEmptyOfInk(grid, group)) {
-        return true;
-    }
     const int darker = Percentile(panelTones, toneTail);
     const int lighter = Percentile(panelTones, 100 - toneTail);
-    if (lighter - darker >= panelToneSpread && 100 * colouredPanels >= colouredPanelShare * panels) {
-        return true;
-    }
     const auto flat = std::count_if(panelTones.begin(), panelTones.end(), [&](int tone) {
         return std::abs(tone - darker) <= toneBand || std::abs(tone - lighter) <= toneBand;
     });
-    return lighter - darker >= panelToneSpread &&
-           100 * flat >= flatPanelShare * static_cast<std::ptrdiff_t>(panelTones.size());
+    const bool flatPanels = 100 * flat >= flatPanelShare * static_cast<std::ptrdiff_t>(panels);
+    // A flat shape of panels, not a box: the grey bars of a chart, or the
+    // area under a chart's curve, fill part of their bounds only; a tint or a
+    // shaded field of a form fills its box, and a shade is not flat.
+    const std::ptrdiff_t bounds = static_cast<std::ptrdiff_t>(group.bounds.Width()) * group.bounds.Height();
+    const bool shape = 100 * static_cast<std::ptrdiff_t>(members) < shapeFillShare * bounds;
+    if (flatPanels && (shape || 100 * midPanels >= flatPanelShare * panels) &&
+        100 * panels >= flatPanelShare * members && IsSolid(grid, group) && IsEmptyOfInk(grid, group)) {
+        return true;
+    }
+    if (lighter - darker >= panelToneSpread && 100 * colouredPanels >= colouredPanelShare * panels) {
+        return true;
+    }
+    return lighter - darker >= panelToneSpread && flatPanels;
 }
 
 bool CLightPictures::IsSolid(const CGrid& grid, const CGroup& group) {
