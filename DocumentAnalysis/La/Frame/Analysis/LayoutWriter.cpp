@@ -309,6 +309,45 @@ void TakePictureLabels(const CLABlockArray& written, int first, const CPictureEd
     }
 }
 
+// A chart's frame stands this far (in 1/100 inch) from its drawing at most:
+// the room of its scales' figures and titles.
+const int frameReachHundredths = 60;
+
+// The picture in a frame of rules takes the frame and what it holds: the
+// body text blocks inside the frame (a chart's scales, their titles, its
+// key) become the picture's own text (its description, never body text).
+void TakeFramedLabels(const CLABlockArray& written, int first, const CPictureEdges& edges) {
+    const int reach = edges.Resolution() * frameReachHundredths / 100;
+    for (int i = first; i < written.Size(); i++) {
+        if (!IsFoundPicture(written[i].Get())) {
+            continue;
+        }
+        const OxObj::CRect picture = written[i]->GetRegion()->GetBoundingRect();
+        const OxObj::CRect frame = edges.FrameAround(picture, reach);
+        if (frame == picture) {
+            continue;
+        }
+        for (int j = first; j < written.Size(); j++) {
+            auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
+            if (text == nullptr || text->GetTextType() != 0 || written[j]->GetRegion()->GetArea() == 0) {
+                continue;
+            }
+            const OxObj::CRect block = written[j]->GetRegion()->GetBoundingRect();
+            if (block.left >= frame.left && block.right <= frame.right && block.top >= frame.top &&
+                block.bottom <= frame.bottom) {
+                text->SetTextType(pictureTextType);
+            }
+        }
+        SetPictureRect(written[i].Get(), frame);
+        for (int j = first; j < written.Size(); j++) {
+            const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+            if (text != nullptr && text->GetTextType() == 0) {
+                written[j]->GetRegion()->SubtractRect(frame);
+            }
+        }
+    }
+}
+
 // Deletes the direct children of the tree whose host block left the layout.
 void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
     if (tree == nullptr) {
@@ -495,6 +534,9 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
             // The larger picture may now cover one it passed over before.
             j = i;
         }
+    }
+    if (edges.CanRead()) {
+        TakeFramedLabels(written, first, edges);
     }
     TakePictureKeys(written, first, edges);
     if (edges.CanRead()) {

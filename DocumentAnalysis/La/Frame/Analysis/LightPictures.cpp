@@ -26,6 +26,26 @@ const int inkLightness = 160;
 // grey: it is a light picture's colour, as a logo's green or orange panel.
 const int binaryCut = 128;
 const int colouredStep = 60;
+// A cell filled more than half with grey about that cut or lighter, up to
+// ink's limit, with next to none of it darker than the cut by more than a
+// paper's grain (fewer than an inked cell's share), is a flat mid-grey panel,
+// as a chart's grey bars: no letter's edge, which is a fringe round black,
+// fills a cell so. The black-and-white image leaves it white, or white with
+// the specks of its grain, so it is light here too.
+const int midPanelShare = 50;
+// Such panels make a picture (a chart's grey bars, a grey shape) when they
+// are most of its panels and fewer than one cell in this many of its bounds is
+// inked within them (panels of the group on each side of it, in its row and
+// in its column): a tint behind text holds its letters' ink in every line,
+// while a chart's axes and labels stand round its bars or its area.
+const int inkedPanelShare = 20;
+// A group of panels whose cells fill less than this share (in 1/100) of its
+// bounds is a shape drawn in flat tones, not a box.
+const int shapeFillShare = 92;
+// Such a shape or panel is solid: this share (in 1/100) of its cells lies
+// within it, panels all round. A heading's coloured letters are strokes a
+// cell or two wide.
+const int solidShare = 50;
 // A cell is inked when this share (in 1/100) of its pixels is ink: a letter's
 // stem crossing it, not a drawing's darkest stroke point.
 const int inkedShare = 2;
@@ -36,6 +56,9 @@ const int lightShare = 12;
 // Light cells this many cells apart (each way) are parts of one picture: a
 // sketch's strokes leave paper between them.
 const int groupReach = 4;
+// ... and mid-grey panels this many: a chart's bars stand apart by up to a
+// third of an inch.
+const int panelReach = 8;
 // A light cell is a stroke on paper when this share (in 1/100) of its pixels
 // is paper; a panel's cells are filled.
 const int strokePaperShare = 40;
@@ -103,9 +126,9 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
     const int paper = Percentile(sample, paperPercentile);
     // What a pixel adds to its cell's counts depends on its lightness and on
     // whether its colour is clear, nothing else: the counts of each of the 512
-    // cases are set once, packed one count a 16-bit lane, and a cell's row adds
+    // cases are set once, packed one count a 12-bit lane, and a cell's row adds
     // them up without a branch. A lane holds at most a row of a cell.
-    constexpr int inkLane = 0, paperLane = 16, lightLane = 32, deepLane = 48;
+    constexpr int inkLane = 0, paperLane = 12, lightLane = 24, deepLane = 36, darkLane = 48;
     std::array<std::uint64_t, 512> counts{};
     std::array<std::uint8_t, 512> colouredCounts{};
     for (int clear = 0; clear < 2; clear++) {
@@ -116,11 +139,12 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
             packed |= std::uint64_t(value >= paper - paperGrain ? 1 : 0) << paperLane;
             packed |= std::uint64_t(light ? 1 : 0) << lightLane;
             packed |= std::uint64_t(!ink && value < paper - 2 * paperGrain ? 1 : 0) << deepLane;
+            packed |= std::uint64_t(value < binaryCut - paperGrain ? 1 : 0) << darkLane;
             counts[size_t(clear) * 256 + value] = packed;
             colouredCounts[size_t(clear) * 256 + value] = light && clear != 0 ? 1 : 0;
         }
     }
-    const auto lane = [](std::uint64_t packed, int shift) { return static_cast<int>((packed >> shift) & 0xFFFF); };
+    const auto lane = [](std::uint64_t packed, int shift) { return static_cast<int>((packed >> shift) & 0xFFF); };
     // An image read without colour (a grey one) has none of a clear colour: its
     // colourfulness is not read.
     const bool grey = dynamic_cast<Image::IRGBImageReader*>(tones->GetReader().Get()) == nullptr;
@@ -161,8 +185,20 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
                 at.paper += lane(packed, paperLane);
                 at.light += lane(packed, lightLane);
                 at.deep += lane(packed, deepLane);
+                at.dark += lane(packed, darkLane);
                 at.coloured += coloured;
             }
+        }
+    }
+    // Mid grey is well below a paper that is no darker than it.
+    const bool midIsDeep = paper - 2 * paperGrain > inkLightness;
+    for (CCell& at : grid.cells) {
+        const int mid = at.ink - at.dark;
+        if (midIsDeep && 100 * at.dark < inkedShare * grid.cellArea && 100 * mid > midPanelShare * grid.cellArea) {
+            at.ink = at.dark;
+            at.light += mid;
+            at.deep += mid;
+            at.mid = mid;
         }
     }
     MarkLight(grid);
@@ -177,8 +213,11 @@ void CLightPictures::MarkLight(CGrid& grid) {
             if (100 * at.light < lightShare * grid.cellArea) {
                 continue;
             }
+            // A mid-grey panel is no letter's fringe, whatever ink stands beside it
+            // (a bar's edge, the axis it stands on).
+            const bool midPanel = at.mid > 0;
             bool nearInk = false;
-            for (int ny = std::max(0, y - 1); ny <= std::min(grid.rows - 1, y + 1) && !nearInk; ny++) {
+            for (int ny = std::max(0, y - 1); ny <= std::min(grid.rows - 1, y + 1) && !nearInk && !midPanel; ny++) {
                 for (int nx = std::max(0, x - 1); nx <= std::min(grid.columns - 1, x + 1) && !nearInk; nx++) {
                     nearInk = 100 * grid.cells[static_cast<size_t>(ny) * grid.columns + nx].ink >=
                               inkedShare * grid.cellArea;
@@ -205,8 +244,9 @@ std::vector<CLightPictures::CGroup> CLightPictures::Group(const CGrid& grid) {
         for (size_t next = 0; next < group.members.size(); next++) {
             const int x = group.members[next] % grid.columns;
             const int y = group.members[next] / grid.columns;
-            for (int ny = std::max(0, y - groupReach); ny <= std::min(grid.rows - 1, y + groupReach); ny++) {
-                for (int nx = std::max(0, x - groupReach); nx <= std::min(grid.columns - 1, x + groupReach); nx++) {
+            const int reach = grid.cells[static_cast<size_t>(group.members[next])].mid > 0 ? panelReach : groupReach;
+            for (int ny = std::max(0, y - reach); ny <= std::min(grid.rows - 1, y + reach); ny++) {
+                for (int nx = std::max(0, x - reach); nx <= std::min(grid.columns - 1, x + reach); nx++) {
                     const size_t index = static_cast<size_t>(ny) * grid.columns + nx;
                     if (grid.light[index] != 0 && seen[index] == 0) {
                         seen[index] = 1;
@@ -227,6 +267,7 @@ std::vector<CLightPictures::CGroup> CLightPictures::Group(const CGrid& grid) {
 bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
     int strokes = 0;
     int colouredPanels = 0;
+    int midPanels = 0;
     std::vector<int> panelTones;
     for (const int index : group.members) {
         const CCell& at = grid.cells[static_cast<size_t>(index)];
@@ -235,6 +276,7 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
         } else {
             panelTones.push_back(at.sum / grid.cellArea);
             colouredPanels += 2 * at.coloured > grid.cellArea ? 1 : 0;
+            midPanels += at.mid > 0 ? 1 : 0;
         }
     }
     const int members = static_cast<int>(group.members.size());
@@ -244,17 +286,72 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
     if (panelTones.empty()) {
         return false;
     }
+    const int panels = static_cast<int>(panelTones.size());
     const int darker = Percentile(panelTones, toneTail);
     const int lighter = Percentile(panelTones, 100 - toneTail);
-    const int panels = static_cast<int>(panelTones.size());
-    if (lighter - darker >= panelToneSpread && 100 * colouredPanels >= colouredPanelShare * panels) {
-        return true;
-    }
     const auto flat = std::count_if(panelTones.begin(), panelTones.end(), [&](int tone) {
         return std::abs(tone - darker) <= toneBand || std::abs(tone - lighter) <= toneBand;
     });
-    return lighter - darker >= panelToneSpread &&
-           100 * flat >= flatPanelShare * static_cast<std::ptrdiff_t>(panelTones.size());
+    const bool flatPanels = 100 * flat >= flatPanelShare * static_cast<std::ptrdiff_t>(panels);
+    // A flat shape of panels, not a box: the grey bars of a chart, or the
+    // area under a chart's curve, fill part of their bounds only; a tint or a
+    // shaded field of a form fills its box, and a shade is not flat.
+    const std::ptrdiff_t bounds = static_cast<std::ptrdiff_t>(group.bounds.Width()) * group.bounds.Height();
+    const bool shape = 100 * static_cast<std::ptrdiff_t>(members) < shapeFillShare * bounds;
+    if (flatPanels && (shape || 100 * midPanels >= flatPanelShare * panels) &&
+        100 * panels >= flatPanelShare * members && IsSolid(grid, group) && IsEmptyOfInk(grid, group)) {
+        return true;
+    }
+    if (lighter - darker >= panelToneSpread && 100 * colouredPanels >= colouredPanelShare * panels) {
+        return true;
+    }
+    return lighter - darker >= panelToneSpread && flatPanels;
+}
+
+bool CLightPictures::IsSolid(const CGrid& grid, const CGroup& group) {
+    const auto isPanel = [&](int x, int y) {
+        const size_t index = static_cast<size_t>(y) * grid.columns + x;
+        return grid.light[index] != 0 && 100 * grid.cells[index].paper < strokePaperShare * grid.cellArea;
+    };
+    int inner = 0;
+    for (const int index : group.members) {
+        const int x = index % grid.columns;
+        const int y = index / grid.columns;
+        bool surrounded = x > 0 && y > 0 && x + 1 < grid.columns && y + 1 < grid.rows;
+        for (int ny = y - 1; ny <= y + 1 && surrounded; ny++) {
+            for (int nx = x - 1; nx <= x + 1 && surrounded; nx++) {
+                surrounded = isPanel(nx, ny);
+            }
+        }
+        inner += surrounded ? 1 : 0;
+    }
+    return 100 * inner >= solidShare * static_cast<int>(group.members.size());
+}
+
+bool CLightPictures::IsEmptyOfInk(const CGrid& grid, const CGroup& group) {
+    const OxObj::CRect& bounds = group.bounds;
+    // The first and last member of each row and of each column of the bounds.
+    std::vector<int> rowFirst(bounds.Height(), bounds.right), rowLast(bounds.Height(), bounds.left - 1);
+    std::vector<int> columnFirst(bounds.Width(), bounds.bottom), columnLast(bounds.Width(), bounds.top - 1);
+    for (const int index : group.members) {
+        const int x = index % grid.columns;
+        const int y = index / grid.columns;
+        rowFirst[y - bounds.top] = std::min(rowFirst[y - bounds.top], x);
+        rowLast[y - bounds.top] = std::max(rowLast[y - bounds.top], x);
+        columnFirst[x - bounds.left] = std::min(columnFirst[x - bounds.left], y);
+        columnLast[x - bounds.left] = std::max(columnLast[x - bounds.left], y);
+    }
+    int inked = 0;
+    for (int y = bounds.top; y < bounds.bottom; y++) {
+        for (int x = bounds.left; x < bounds.right; x++) {
+            const bool enclosed = rowFirst[y - bounds.top] < x && x < rowLast[y - bounds.top] &&
+                                  columnFirst[x - bounds.left] < y && y < columnLast[x - bounds.left];
+            const bool isInked =
+                    100 * grid.cells[static_cast<size_t>(y) * grid.columns + x].ink >= inkedShare * grid.cellArea;
+            inked += enclosed && isInked ? 1 : 0;
+        }
+    }
+    return inkedPanelShare * inked < bounds.Width() * bounds.Height();
 }
 
 std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect) const {

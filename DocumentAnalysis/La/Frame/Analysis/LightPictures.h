@@ -1,14 +1,17 @@
 // The pictures drawn in light greys or light flat colours, found on the page's
 // grey or colour image. The analysis image is black and white, cut at a mid
-// grey: a pencil sketch's strokes (greys of 160 to 230) and a program window's
-// light flat panels turn white there, so nothing of them reaches the picture
-// stage but a few dark marks. On the grey image such a picture is an area that
+// grey: a pencil sketch's strokes (greys of 160 to 230), a program window's
+// light flat panels and a chart's flat bars or area in a grey at or above the
+// cut turn white there, so nothing of them reaches the picture stage but a few
+// dark marks. On the grey image such a picture is an area that
 // is no paper and holds next to no ink: cells of the page lighter than ink and
 // darker than paper, away from any inked cell (a text line's blurred edge is
 // near its ink). Its grey texture tells it from a tint behind text or a shade of
 // the paper: a drawing's cells are light strokes on paper, a flat picture has
-// flat panels of more than one tone, while a tinted box is one even tone around
-// its text and a shade fades through every tone.
+// flat panels of more than one tone, or a solid shape of one flat tone with no
+// ink in it (a chart's bars, the area under its curve), while a tinted box is
+// one even tone around its text or filling its box, and a shade fades through
+// every tone.
 #pragma once
 
 #include <vector>
@@ -36,7 +39,13 @@ private:
         int deep = 0;
         // Light pixels of a clear colour.
         int coloured = 0;
+        // Mid-grey pixels of a flat panel (white on the black-and-white
+        // image), counted as light; 0 in any other cell.
+        int mid = 0;
         int ink = 0;
+        // Pixels darker than the black-and-white image's cut by more than
+        // a paper's grain.
+        int dark = 0;
         int paper = 0;
         int sum = 0;
     };
@@ -63,6 +72,11 @@ private:
     // flat panels of more than one tone, or coloured panels of more than one
     // tone.
     static bool HasPictureTexture(const CGrid& grid, const CGroup& group);
+    // Whether most of the group's cells are panels with panels all round.
+    static bool IsSolid(const CGrid& grid, const CGroup& group);
+    // Whether next to no cell within the group (between its members along
+    // its row and its column) is inked.
+    static bool IsEmptyOfInk(const CGrid& grid, const CGroup& group);
 
     Image::IImage* tones = nullptr;
     int width = 0;

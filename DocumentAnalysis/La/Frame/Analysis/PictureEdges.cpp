@@ -54,6 +54,11 @@ const int allOverInkShare = 60;
 // least this many dark pixels and this share (in 1/100) of the side's
 // length: fewer are a speck or the grain of the paper.
 const int shapeLeastPixels = 3;
+// A frame's rule is dark along this share (in 1/100) of its side at least:
+// a scan's breaks in a thin rule, not a text line's letters or a dashed line.
+const int frameRuleShare = 95;
+// A frame stands off its picture's side by this part of an inch at least.
+const int frameOffTwentieths = 20;
 const int shapeLeastShare = 1;
 // Paper is judged against the paper around it: thin or aged paper scans
 // grey, and unevenly so, and its grey is no picture. The paper's lightness is
@@ -288,6 +293,45 @@ int CPictureEdges::Share(const CBand& band, const std::vector<unsigned char>& ma
         set += mask[row ? band.Index(i, at) : band.Index(at, i)];
     }
     return to > from ? set * 100 / (to - from) : 0;
+}
+
+OxObj::CRect CPictureEdges::FrameAround(const OxObj::CRect& rect, int reach) const {
+    const OxObj::CRect area(std::max(0, rect.left - reach), std::max(0, rect.top - reach),
+                            std::min(width, rect.right + reach), std::min(height, rect.bottom + reach));
+    if (!CanRead() || area.Width() <= rect.Width() || area.Height() <= rect.Height() || rect.IsEmpty()) {
+        return rect;
+    }
+    const CBand band = Read(area);
+    const int off = resolution / frameOffTwentieths;
+    // The first rule from the side outward over the side's whole length, or
+    // stop when there is none.
+    const auto rule = [&](bool row, int from, int step, int stop, int along, int alongEnd) {
+        for (int at = from; at != stop; at += step) {
+            if (Share(band, band.dark, row, at, along, alongEnd) >= frameRuleShare) {
+                return at;
+            }
+        }
+        return stop;
+    };
+    const OxObj::CRect inside(std::max(rect.left, area.left), std::max(rect.top, area.top),
+                              std::min(rect.right, area.right), std::min(rect.bottom, area.bottom));
+    const int top = rule(true, inside.top - off, -1, area.top - 1, inside.left, inside.right);
+    const int bottom = rule(true, inside.bottom - 1 + off, 1, area.bottom, inside.left, inside.right);
+    const int left = rule(false, inside.left - off, -1, area.left - 1, inside.top, inside.bottom);
+    const int right = rule(false, inside.right - 1 + off, 1, area.right, inside.top, inside.bottom);
+    if (top < area.top || bottom >= area.bottom || left < area.left || right >= area.right ||
+        inside.top - off < area.top || inside.bottom - 1 + off >= area.bottom || inside.left - off < area.left ||
+        inside.right - 1 + off >= area.right) {
+        return rect;
+    }
+    // The rules close round the frame: each runs the frame's whole side.
+    if (Share(band, band.dark, true, top, left, right + 1) < frameRuleShare ||
+        Share(band, band.dark, true, bottom, left, right + 1) < frameRuleShare ||
+        Share(band, band.dark, false, left, top, bottom + 1) < frameRuleShare ||
+        Share(band, band.dark, false, right, top, bottom + 1) < frameRuleShare) {
+        return rect;
+    }
+    return OxObj::CRect(left, top, right + 1, bottom + 1);
 }
 
 bool CPictureEdges::IsPictureAllOver(const OxObj::CRect& rect) const {

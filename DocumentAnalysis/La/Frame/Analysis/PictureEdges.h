@@ -56,6 +56,12 @@ public:
     // swatch may stand left of rect, its label in it. Each swatch's box
     // (page pixels) goes into boxes, where given.
     int KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes = nullptr) const;
+    // The frame of rules drawn round rect (page pixels), each rule a straight
+    // dark line along a whole side, standing off the side by a twentieth of
+    // an inch at least and by reach at most (a chart's frame round its
+    // drawing and its labels; the drawing's own axes lie on its edge); rect
+    // itself when no frame closes round it.
+    OxObj::CRect FrameAround(const OxObj::CRect& rect, int reach) const;
 
 private:
     // Whether each pixel of band is darker than paper, and whether it is

@@ -110,6 +110,30 @@ void ToPaper(QImage& canvas) {
     }
 }
 
+// An area of a page and whether it holds a picture.
+struct CLightCase {
+    const char* name;
+    CRect area;
+    bool picture;
+};
+
+// Each area that holds a picture is found, overlapping it by `overlap` at
+// least, and nothing found meets an area that holds none.
+void ExpectFound(const std::vector<CRect>& found, const std::vector<CLightCase>& cases, double overlap) {
+    for (const CLightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) { return Overlap(rect, c.area) >= overlap; }),
+                  c.picture);
+        EXPECT_EQ(std::any_of(found.begin(), found.end(),
+                              [&](const CRect& rect) {
+                                  CRect common;
+                                  return common.Intersect(rect, c.area);
+                              }),
+                  c.picture);
+    }
+}
+
 } // namespace
 
 TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) {
@@ -133,26 +157,15 @@ TEST(LightPictures, DrawingsAndFlatPanelsAreFoundTextOnATintAndPlainTextAreNot) 
     ASSERT_TRUE(light.CanRead());
     const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
 
-    struct CCase {
-        const char* name;
-        CRect area;
-        bool picture;
-    } const cases[] = {
-            {"a pencil sketch", sketch, true},       {"a window of flat panels", window, true},
-            {"a tinted box of text", tinted, false}, {"a column of text", column, false},
-            {"a shade of the paper", shade, false},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const bool overlapped = std::any_of(found.begin(), found.end(),
-                                            [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.7; });
-        const bool touched = std::any_of(found.begin(), found.end(), [&](const CRect& rect) {
-            CRect common;
-            return common.Intersect(rect, c.area);
-        });
-        EXPECT_EQ(overlapped, c.picture);
-        EXPECT_EQ(touched, c.picture);
-    }
+    ExpectFound(found,
+                {
+                        {"a pencil sketch", sketch, true},
+                        {"a window of flat panels", window, true},
+                        {"a tinted box of text", tinted, false},
+                        {"a column of text", column, false},
+                        {"a shade of the paper", shade, false},
+                },
+                0.7);
     // Without a grey image nothing is read.
     EXPECT_FALSE(CLightPictures(nullptr, 2480, 300).CanRead());
 }
@@ -261,25 +274,158 @@ TEST(LightPictures, AColouredLogoIsFoundAColouredTintAndAColouredHeadingAreNot) 
     const CLightPictures light(document->GetColorImage(), canvas.width(), 300);
     const std::vector<CRect> found = light.Find(CRect(0, 0, canvas.width(), canvas.height()));
 
-    struct CCase {
-        const char* name;
-        CRect area;
-        bool picture;
-    } const cases[] = {
-            {"a coloured logo", logo, true},
-            {"a tinted box of text", tinted, false},
-            {"a coloured heading", heading, false},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(std::any_of(found.begin(), found.end(),
-                              [&](const CRect& rect) { return Overlap(rect, c.area) >= 0.7; }),
-                  c.picture);
-        EXPECT_EQ(std::any_of(found.begin(), found.end(),
-                              [&](const CRect& rect) {
-                                  CRect common;
-                                  return common.Intersect(rect, c.area);
-                              }),
-                  c.picture);
+    ExpectFound(found,
+                {
+                        {"a coloured logo", logo, true},
+                        {"a tinted box of text", tinted, false},
+                        {"a coloured heading", heading, false},
+                },
+                0.7);
+}
+
+namespace {
+
+// A bar chart of flat bars of one grey: five bars standing on a black axis,
+// a black axis up their left side with ticks, a scan's grain over the bars
+// (from `darker` levels darker up to two lighter: a grey of 128 grained a
+// level or two darker falls just under the black-and-white cut), and a tick
+// label under each bar.
+void DrawGreyBars(CRenderedTextPage& page, const CRect& area, int grey, int darker) {
+    QImage& canvas = page.Canvas();
+    std::mt19937 generator(static_cast<unsigned>(grey));
+    std::uniform_int_distribution<int> grain(-darker, 2);
+    const int axis = area.bottom - 60;
+    const int step = (area.Width() - 40) / 5;
+    const int heights[] = {70, 45, 90, 60, 80};
+    for (int bar = 0; bar < 5; bar++) {
+        const int left = area.left + 40 + bar * step + step / 8;
+        const int right = left + step * 3 / 4;
+        const int top = axis - (axis - area.top) * heights[bar] / 100;
+        for (int y = top; y < axis; y++) {
+            uchar* row = canvas.scanLine(y);
+            for (int x = left; x < right; x++) {
+                row[x] = static_cast<uchar>(std::clamp(grey + grain(generator), 0, 255));
+            }
+        }
     }
+    QPainter painter(&canvas);
+    painter.fillRect(QRect(area.left + 36, axis, area.Width() - 36, 4), Qt::black);
+    painter.fillRect(QRect(area.left + 36, area.top, 4, axis - area.top), Qt::black);
+    for (int tick = 0; tick < 5; tick++) {
+        painter.fillRect(QRect(area.left + 20, area.top + tick * (axis - area.top) / 5, 16, 3), Qt::black);
+    }
+    painter.end();
+    const char* const labels[] = {"Jan", "Feb", "Mar", "Apr", "May"};
+    for (int bar = 0; bar < 5; bar++) {
+        page.Text(area.left + 40 + bar * step + step / 3, axis + 12, QString::fromLatin1(labels[bar]), 7);
+    }
+}
+
+} // namespace
+
+TEST(LightPictures, FlatMidGreyBarsAreFoundAMidGreyTintBehindTextIsNot) {
+    // Bars of the greys the black-and-white cut leaves white (128 to 159) and a
+    // box of prose on a tint of such a grey.
+    const CRect bars128(150, 150, 1050, 850);
+    const CRect bars150(1300, 150, 2200, 850);
+    const CRect tinted(150, 1100, 1050, 1900);
+    CRenderedTextPage page(2480, 2100);
+    DrawGreyBars(page, bars128, 128, 2);
+    DrawGreyBars(page, bars150, 150, 2);
+    QPainter(&page.Canvas())
+            .fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(140, 140, 140));
+    DrawProse(page, tinted.left + 40, tinted.top + 40, tinted.Width() - 80, 11, 14, 5);
+    ToPaper(page.Canvas());
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
+    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
+    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+
+    // The bars alone are found: their axis and labels are ink, which the
+    // picture's growth on the page takes in.
+    ExpectFound(found,
+                {
+                        {"bars of grey 128", bars128, true},
+                        {"bars of grey 150", bars150, true},
+                        {"a box of text on a tint of grey 140", tinted, false},
+                },
+                0.5);
+}
+
+TEST(LightPicturePageRoadTest, AChartOfFlatMidGreyBarsBesideTextIsOnePicture) {
+    const CRect chart(300, 400, 1200, 1100);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    DrawGreyBars(page, chart, 128, 0);
+    const CDrawnText column = DrawProse(page, 1400, 400, 800, 11, 40, 6);
+    const CDrawnText under = DrawProse(page, 300, 1300, 900, 11, 25, 7);
+    ToPaper(page.Canvas());
+    const CPtr<IAnalysisPage> host = HostPage(page, {&column, &under}, "grey-bars");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    int pictures = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == LBK_Picture) {
+            pictures++;
+            EXPECT_GE(Overlap(block.rect, chart), 0.5) << "a picture at " << block.rect.left << ", " << block.rect.top;
+        }
+    }
+    EXPECT_EQ(pictures, 1);
+    for (const CDrawnText* part : {&column, &under}) {
+        for (const CRect& line : part->lines) {
+            EXPECT_GE(BlockOf(blocks, line), 0) << "the line at " << line.left << ", " << line.top << " is lost";
+        }
+    }
+}
+
+namespace {
+
+// An area chart: the area under a rising curve in one flat light grey, the
+// chart's light grid lines across it and black axes along its foot and left.
+void DrawFlatArea(QImage& canvas, const CRect& area, int grey) {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath shape;
+    shape.moveTo(area.left, area.bottom);
+    for (int x = area.left; x <= area.right; x += 10) {
+        const double t = static_cast<double>(x - area.left) / area.Width();
+        shape.lineTo(x, area.bottom - area.Height() * (0.35 + 0.55 * t + 0.08 * std::sin(9 * t)));
+    }
+    shape.lineTo(area.right, area.bottom);
+    shape.closeSubpath();
+    painter.fillPath(shape, QColor(grey, grey, grey));
+    painter.setPen(QPen(QColor(215, 215, 215), 2));
+    for (int y = area.top; y < area.bottom; y += area.Height() / 4) {
+        painter.drawLine(area.left, y, area.right, y);
+    }
+    painter.fillRect(QRect(area.left - 4, area.bottom, area.Width() + 4, 4), Qt::black);
+    painter.fillRect(QRect(area.left - 4, area.top, 4, area.Height()), Qt::black);
+}
+
+} // namespace
+
+TEST(LightPictures, AFlatAreaUnderACurveIsFoundAnEmptyShadedBoxIsNot) {
+    // One flat tone each: the area chart's shape fills part of its bounds, a
+    // form's shaded field or an empty tinted box fills its own.
+    const CRect chart(150, 150, 1050, 750);
+    const CRect field(1300, 150, 2300, 350);
+    const CRect box(1300, 500, 2000, 1100);
+    CRenderedTextPage page(2480, 1300);
+    DrawFlatArea(page.Canvas(), chart, 175);
+    QPainter painter(&page.Canvas());
+    painter.fillRect(QRect(field.left, field.top, field.Width(), field.Height()), QColor(215, 215, 215));
+    painter.fillRect(QRect(box.left, box.top, box.Width(), box.Height()), QColor(190, 190, 190));
+    painter.end();
+    ToPaper(page.Canvas());
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
+    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
+    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+
+    ExpectFound(found,
+                {
+                        {"a flat area under a curve", chart, true},
+                        {"a form's shaded field", field, false},
+                        {"an empty tinted box", box, false},
+                },
+                0.6);
 }
