@@ -60,17 +60,34 @@ std::unique_ptr<Buffer> WholeFile(const std::string& path) {
     return bytes;
 }
 
+} // namespace
+
+void ProcessPdfFile(QPDF& pdf, const std::string& path, const char* password) {
+    std::unique_ptr<Buffer> bytes = WholeFile(path);
+    if (!bytes) {
+        pdf.processFile(path.c_str(), password);
+        return;
+    }
+    // The source owns the bytes from here on; errors name the file as qpdf's own reader does.
+    auto source = std::make_shared<BufferInputSource>(path, bytes.get(), true);
+    bytes.release();
+    pdf.processInputSource(source, password);
+}
+
+namespace {
+
 // Why the written file at path is not a sound PDF file; empty when it is.
 // Only its cross references and trailer are read (objects are read when
-// used), so the check costs little beside the write. A file written with an
-// open password is sound when qpdf asks for the password: that comes after
-// the cross references and trailer were read whole.
+// used), so the check costs little beside the write; the file is read in one
+// piece as every other file is, not in qpdf's many small reads. A file
+// written with an open password is sound when qpdf asks for the password:
+// that comes after the cross references and trailer were read whole.
 std::string WrittenFileFault(const std::string& path) {
     try {
         QPDF written;
         written.setSuppressWarnings(true);
         written.setAttemptRecovery(false);
-        written.processFile(path.c_str());
+        ProcessPdfFile(written, path, nullptr);
         if (!written.getRoot().isDictionary()) {
             return "the written PDF file has no catalogue";
         }
@@ -86,18 +103,6 @@ std::string WrittenFileFault(const std::string& path) {
 }
 
 } // namespace
-
-void ProcessPdfFile(QPDF& pdf, const std::string& path, const char* password) {
-    std::unique_ptr<Buffer> bytes = WholeFile(path);
-    if (!bytes) {
-        pdf.processFile(path.c_str(), password);
-        return;
-    }
-    // The source owns the bytes from here on; errors name the file as qpdf's own reader does.
-    auto source = std::make_shared<BufferInputSource>(path, bytes.get(), true);
-    bytes.release();
-    pdf.processInputSource(source, password);
-}
 
 bool WritePdfFile(QPDF& pdf, Win::CReplacementFile& file, const std::string& target,
                   const std::function<void(QPDFWriter&)>& configure) {

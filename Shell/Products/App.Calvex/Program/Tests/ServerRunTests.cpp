@@ -70,9 +70,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    std::vector<std::string> Environment() const {
+    // The programs' environment: settings and data in the test's folder, and
+    // the sockets in a runtime folder of the test's own (by default the
+    // fixture's), so that a client meets only a server this test started,
+    // never one that an earlier test left waiting for its last calls.
+    std::vector<std::string> Environment() const { return Environment(runtime.Path()); }
+    std::vector<std::string> Environment(const std::string& runtimeFolder) const {
+        chmod(runtimeFolder.c_str(), 0700);
         return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder.Path() + "/config",
-                "XDG_DATA_HOME=" + folder.Path() + "/data", "OMP_THREAD_LIMIT=1"};
+                "XDG_DATA_HOME=" + folder.Path() + "/data", "XDG_RUNTIME_DIR=" + runtimeFolder, "OMP_THREAD_LIMIT=1"};
     }
     // The installation log's text (UTF-16 LE, ASCII here).
     std::string InstallLog() const {
@@ -115,6 +121,7 @@ protected:
         return names;
     }
     AppTest::CTempFolder folder;
+    AppTest::CTempFolder runtime;
 };
 
 TEST_F(ServerRunTest, InstallRegistersTheClassesAndDeinstallRemovesThem) {
@@ -249,9 +256,7 @@ TEST_F(ServerRunTest, ALoneFileWhoseConversionFailsTellsItsClientWhy) {
         SCOPED_TRACE(item.files.size());
         std::vector<std::string> arguments = {"Acrobat"};
         arguments.insert(arguments.end(), item.files.begin(), item.files.end());
-        chmod(runtimes[i].Path().c_str(), 0700);
-        std::vector<std::string> environment = Environment();
-        environment.push_back("XDG_RUNTIME_DIR=" + runtimes[i].Path());
+        const std::vector<std::string> environment = Environment(runtimes[i].Path());
         ProgramTest::CProgramResult call;
         {
             std::optional<CFileSizeLimit> limit;

@@ -10,6 +10,7 @@
 #include "OxObj/FileSystem.h"
 #include "SharedToolset/FileLog.h"
 #include "Base/Application/StartupMessages.h"
+#include "Runs/PrintProcessor/XChangeSDK.h"
 
 namespace {
 
@@ -285,14 +286,17 @@ HRESULT CPrinterHolder::Invoke(DISPID event, const std::vector<Com::CVariant>& a
         case Printer::EventFailed: {
             Trace(u"PrinterEvents :: Failed");
             const ULONG code = arguments.size() >= 2 ? arguments[arguments.size() - 2].ulVal : 0;
-            OxObj::CUnicodeString text =
-                    MSG_CV_PRINTER_ERROR.SubstParam(OxObj::UnicodeStr(static_cast<unsigned>(code)));
-            if (!arguments.empty() && arguments[0].vt == VT_BSTR && arguments[0].bstrVal != nullptr &&
-                *arguments[0].bstrVal != 0) {
-                text += u"\r\n";
-                text += OxObj::CUnicodeString(arguments[0].bstrVal);
-            }
-            modifyState(PST_Failed, text);
+            const OxObj::CUnicodeString codeText = OxObj::UnicodeStr(static_cast<unsigned>(code));
+            Trace((u"PrinterEvents :: Failed code = " + codeText).Ptr());
+            // The printer's own reason ("The file … cannot be written: No space
+            // left on device.") is the error as it stands, as a join's failed
+            // write is; the general message with the code only where the
+            // printer gives none.
+            const bool reasonGiven = !arguments.empty() && arguments[0].vt == VT_BSTR &&
+                                     arguments[0].bstrVal != nullptr && *arguments[0].bstrVal != 0;
+            modifyState(PST_Failed, reasonGiven
+                                            ? ERR_CV_TEXT_AS_GIVEN.GetText(OxObj::CUnicodeString(arguments[0].bstrVal))
+                                            : MSG_CV_PRINTER_ERROR.SubstParam(codeText));
             break;
         }
         default:

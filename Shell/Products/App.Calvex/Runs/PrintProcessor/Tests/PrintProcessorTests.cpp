@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -224,6 +231,100 @@ TEST_F(PrintTasks, AJoinOntoAFullDiskNamesTheReasonAndKeepsTheTarget) {
         }
         EXPECT_EQ(error.ToUtf8(), folder / "two.pdf" + " cannot be written: File too large.");
         EXPECT_EQ(InfoField(folder / "two.pdf", "Pages"), before);
+    }
+}
+
+// print-file as the user runs it, with its output on a small full file
+// system (a tmpfs in a mount namespace of its own; the program's trace log
+// and temporary folder stay on the system's disk).
+TEST_F(PrintTasks, ATextPrintedOntoAFullDiskNamesTheReasonAndKeepsTheTarget) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const std::string source = WriteText("letter.txt", "Dear reader,\nthe letter's text.\n");
+    const std::string full = folder / "full";
+    const std::string target = full + "/letter.pdf";
+    const std::string errors = folder / "errors.txt";
+    const std::string program = Win::GetProgramFolder() + "/print-file";
+    mkdir(full.c_str(), 0700);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            _exit(2);
+        }
+        std::ofstream(target) << "the earlier letter";
+        {
+            // The rest of the room taken (the write stops at the full disk).
+            std::ofstream filler(full + "/filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            for (int i = 0; i < 32 && filler; i++) {
+                filler << block << std::flush;
+            }
+        }
+        const pid_t run = fork();
+        if (run == 0) {
+            const int output = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(output, STDERR_FILENO);
+            execl(program.c_str(), program.c_str(), source.c_str(), target.c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(run, &status, 0);
+        std::ifstream kept(target);
+        const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        // 0: it failed and the target is as it was; 1 otherwise.
+        _exit(WIFEXITED(status) && WEXITSTATUS(status) == 1 && content == "the earlier letter" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "no private mount namespace here (unshare or mount refused)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "print-file succeeded or changed the target";
+    std::ifstream shown(errors);
+    const std::string text((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "print-file: The file " + target + " cannot be written: No space left on device.\n");
+}
+
+// A failed job's error is the printer's own reason where it gives one, else
+// the general message with the printer's code.
+TEST_F(PrintTasks, AFailedJobsErrorIsThePrintersReasonOrItsCode) {
+    struct CCase {
+        const char16_t* Reason; // null: no text argument
+        std::string Error;
+    } const cases[] = {
+            {u"The file /x/out.pdf cannot be written: No space left on device.",
+             "The file /x/out.pdf cannot be written: No space left on device."},
+            {u"", MSG_CV_PRINTER_ERROR.SubstParam(u"3").ToUtf8()},
+            {nullptr, MSG_CV_PRINTER_ERROR.SubstParam(u"3").ToUtf8()},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.Error);
+        CPrinterHolder holder;
+        CPrintRequest request;
+        request.OutputPath = U(folder / "failed.pdf");
+        holder.CreatePrinter(request);
+        VARIANT code{};
+        code.vt = VT_UI4;
+        code.ulVal = Printer::JF_WriteFailed;
+        VARIANT job{};
+        job.vt = VT_UI4;
+        job.ulVal = 1;
+        std::vector<Com::CVariant> arguments;
+        if (c.Reason != nullptr) {
+            VARIANT reason = Com::MakeVariantBStr(c.Reason);
+            arguments.emplace_back(reason);
+            VariantClear(&reason);
+        }
+        arguments.emplace_back(code);
+        arguments.emplace_back(job);
+        Printer::IPrinterEvents& events = holder;
+        EXPECT_EQ(events.Invoke(Printer::EventFailed, arguments), S_OK);
+        EXPECT_EQ(holder.WaitWhilePrinting(), PST_Failed);
+        EXPECT_EQ(holder.GetErrorText().ToUtf8(), c.Error);
     }
 }
 
