@@ -200,6 +200,38 @@ int CColumnFlowOrder::FindHeadedBlock(const CItems& items, int title) {
     return -1;
 }
 
+std::vector<int> CColumnFlowOrder::CaptionsOf(const CItems& items, const std::vector<int>& next,
+                                              const std::vector<int>& previous) {
+    const int count = static_cast<int>(items.size());
+    std::vector<int> pictureOf(count, -1);
+    for (int i = 0; i < count; i++) {
+        const OxObj::CRect& text = items[i].Rect;
+        if (!items[i].Text || next[i] >= 0 || previous[i] >= 0) {
+            continue;
+        }
+        for (int p = 0; p < count && pictureOf[i] < 0; p++) {
+            const OxObj::CRect& picture = items[p].Rect;
+            const int gap = text.top - picture.bottom;
+            if (items[p].Text || text.Height() >= picture.Height() || !Covers(picture, text) ||
+                gap < -Slack(picture, text) || gap > std::max(text.Height(), picture.Height() / 10)) {
+                continue;
+            }
+            // Nothing stands in the white between them.
+            const OxObj::CRect white(text.left, picture.bottom, text.right, std::max(picture.bottom, text.top));
+            bool between = false;
+            for (int k = 0; k < count && !between; k++) {
+                const OxObj::CRect& other = items[k].Rect;
+                between = k != i && k != p && OverlapsHorizontally(other, white) && other.top >= white.top &&
+                          other.bottom <= white.bottom && other.Height() > 0;
+            }
+            if (!between) {
+                pictureOf[i] = p;
+            }
+        }
+    }
+    return pictureOf;
+}
+
 std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
     const int count = static_cast<int>(items.size());
     std::vector<int> byEdge(count);
@@ -266,11 +298,17 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
         const int headed = next[i] < 0 && previous[i] < 0 ? FindHeadedBlock(items, i) : -1;
         heads[i] = headed >= 0 && previous[headed] < 0 ? headed : -1;
     }
+    const std::vector<int> pictureOf = CaptionsOf(items, next, previous);
     std::vector<bool> emitted(count, false), last(count, false);
     std::vector<int> order;
-    // A block comes right after the titles that head it.
+    // A block comes right after the titles that head it; a caption right after its picture, which it fetches
+    // where it comes first (a caption wider than its column part's interruption).
     const std::function<void(int)> emit = [&](int i) {
         if (emitted[i]) {
+            return;
+        }
+        if (pictureOf[i] >= 0 && !emitted[pictureOf[i]]) {
+            emit(pictureOf[i]);
             return;
         }
         emitted[i] = true;
@@ -282,6 +320,11 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
             }
         }
         order.push_back(i);
+        for (int caption = 0; caption < count; caption++) {
+            if (pictureOf[caption] == i) {
+                emit(caption);
+            }
+        }
     };
     for (int i : OuterBand(items, true)) {
         emit(i);
