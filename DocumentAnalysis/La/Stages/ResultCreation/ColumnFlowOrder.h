@@ -52,7 +52,8 @@ private:
     // heads a block at least as much taller than the title as a title's text is.
     static bool HeadsThroughByline(const std::vector<CItem>& items, int title, int byline);
     // For each item, the picture whose caption it is (a text block of no column chain, lower than the
-    // picture, right under it within its width, nothing between them), or -1.
+    // picture, right under it within its width, nothing between them, no like block on its row beyond the
+    // picture's width nor elsewhere as near to the picture), or -1.
     static std::vector<int> CaptionsOf(const std::vector<CItem>& items, const std::vector<int>& next,
                                        const std::vector<int>& previous);
     // The items of a band above (top) or below all the others, in their order.
