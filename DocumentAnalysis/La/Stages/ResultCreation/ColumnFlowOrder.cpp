@@ -60,6 +60,12 @@ bool SpansAllBeside(const CItems& items, int upper, const OxObj::CRect& text) {
     return true;
 }
 
+// Of two blocks side by side, the left one first; of two above one another, the upper one.
+bool ReadsBefore(const OxObj::CRect& a, const OxObj::CRect& b) {
+    const bool sideBySide = a.top < b.bottom && b.top < a.bottom;
+    return sideBySide ? a.left < b.left : a.top < b.top;
+}
+
 int Middle(const OxObj::CRect& r) { return (r.top + r.bottom) / 2; }
 
 // Whether a rule runs across a block from its left edge to its right edge. On a skewed scan the rule is drawn
@@ -200,6 +206,47 @@ int CColumnFlowOrder::FindHeadedBlock(const CItems& items, int title) {
     return -1;
 }
 
+std::vector<int> CColumnFlowOrder::CaptionsOf(const CItems& items, const std::vector<int>& next,
+                                              const std::vector<int>& previous) {
+    const int count = static_cast<int>(items.size());
+    std::vector<int> pictureOf(count, -1);
+    for (int i = 0; i < count; i++) {
+        const OxObj::CRect& text = items[i].Rect;
+        if (!items[i].Text || next[i] >= 0 || previous[i] >= 0) {
+            continue;
+        }
+        for (int p = 0; p < count && pictureOf[i] < 0; p++) {
+            const OxObj::CRect& picture = items[p].Rect;
+            const int gap = text.top - picture.bottom;
+            const int near = std::max(text.Height(), picture.Height() / 10);
+            if (items[p].Text || text.Height() >= picture.Height() || !Covers(picture, text) ||
+                gap < -Slack(picture, text) || gap > near) {
+                continue;
+            }
+            // Nothing stands in the white between them, and no like block is set by the picture but on the
+            // caption's row under it: labels along a chart's axis (read as pieces of the chart) run past a
+            // piece of it, and names set round a chart are its own text, each as near to it as a caption.
+            const OxObj::CRect white(text.left, picture.bottom, text.right, std::max(picture.bottom, text.top));
+            bool apart = false;
+            for (int k = 0; k < count && !apart; k++) {
+                const OxObj::CRect& other = items[k].Rect;
+                const bool between = OverlapsHorizontally(other, white) && other.top >= white.top &&
+                                     other.bottom <= white.bottom && other.Height() > 0;
+                const bool sameRow = 2 * std::abs(other.top - text.top) <= text.Height();
+                const int dx = std::max({0, picture.left - other.right, other.left - picture.right});
+                const int dy = std::max({0, picture.top - other.bottom, other.top - picture.bottom});
+                const bool label = items[k].Text && other.Height() <= 2 * text.Height() &&
+                                   (sameRow ? !Covers(picture, other) : std::max(dx, dy) <= near);
+                apart = k != i && k != p && (between || label);
+            }
+            if (!apart) {
+                pictureOf[i] = p;
+            }
+        }
+    }
+    return pictureOf;
+}
+
 std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
     const int count = static_cast<int>(items.size());
     std::vector<int> byEdge(count);
@@ -232,12 +279,8 @@ std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
         }
         std::vector<int> members(byEdge.begin(), byEdge.begin() + size);
         // Side by side, left to right; above one another, top to bottom.
-        std::sort(members.begin(), members.end(), [&](int a, int b) {
-            const OxObj::CRect& ra = items[a].Rect;
-            const OxObj::CRect& rb = items[b].Rect;
-            const bool sideBySide = ra.top < rb.bottom && rb.top < ra.bottom;
-            return sideBySide ? ra.left < rb.left : ra.top < rb.top;
-        });
+        std::sort(members.begin(), members.end(),
+                  [&](int a, int b) { return ReadsBefore(items[a].Rect, items[b].Rect); });
         return members;
     }
     return {};
@@ -266,11 +309,17 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
         const int headed = next[i] < 0 && previous[i] < 0 ? FindHeadedBlock(items, i) : -1;
         heads[i] = headed >= 0 && previous[headed] < 0 ? headed : -1;
     }
+    const std::vector<int> pictureOf = CaptionsOf(items, next, previous);
     std::vector<bool> emitted(count, false), last(count, false);
     std::vector<int> order;
-    // A block comes right after the titles that head it.
+    // A block comes right after the titles that head it; a caption right after its picture, which it fetches
+    // where it comes first (a caption wider than its column part's interruption).
     const std::function<void(int)> emit = [&](int i) {
         if (emitted[i]) {
+            return;
+        }
+        if (pictureOf[i] >= 0 && !emitted[pictureOf[i]]) {
+            emit(pictureOf[i]);
             return;
         }
         emitted[i] = true;
@@ -282,6 +331,19 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
             }
         }
         order.push_back(i);
+        // The picture's captions (a label under each of the photographs it holds side by side) line by line,
+        // left to right.
+        std::vector<int> captions;
+        for (int caption = 0; caption < count; caption++) {
+            if (pictureOf[caption] == i) {
+                captions.push_back(caption);
+            }
+        }
+        std::stable_sort(captions.begin(), captions.end(),
+                         [&](int a, int b) { return ReadsBefore(items[a].Rect, items[b].Rect); });
+        for (int caption : captions) {
+            emit(caption);
+        }
     };
     for (int i : OuterBand(items, true)) {
         emit(i);

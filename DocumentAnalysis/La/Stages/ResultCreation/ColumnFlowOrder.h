@@ -6,7 +6,7 @@
 // column down to its foot. Here each column part is followed by the part that
 // goes on below the interruption at the same left and right edges, and what
 // stands in the interruption comes right after the first column part it
-// interrupts. A title or a byline comes right before the block below it that
+// interrupts; a caption right under a picture comes right after it. A title or a byline comes right before the block below it that
 // starts at its left edge (the first column it heads). A text block across every column beside it (a headline over the
 // next story) ends the columns above it and is left where it is, as are blocks
 // of a column that does not go on. A band of blocks above all the others (a
@@ -51,6 +51,11 @@ private:
     // Whether the title heads the byline under it, no taller than the title, that
     // heads a block at least as much taller than the title as a title's text is.
     static bool HeadsThroughByline(const std::vector<CItem>& items, int title, int byline);
+    // For each item, the picture whose caption it is (a text block of no column chain, lower than the
+    // picture, right under it within its width, nothing between them, no like block on its row beyond the
+    // picture's width nor elsewhere as near to the picture), or -1.
+    static std::vector<int> CaptionsOf(const std::vector<CItem>& items, const std::vector<int>& next,
+                                       const std::vector<int>& previous);
     // The items of a band above (top) or below all the others, in their order.
     static std::vector<int> OuterBand(const std::vector<CItem>& items, bool top);
 };

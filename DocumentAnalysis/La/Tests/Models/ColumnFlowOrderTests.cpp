@@ -139,6 +139,36 @@ INSTANTIATE_TEST_SUITE_P(
                            Text(200, 1550, 1200, 3000), Text(1300, 1550, 2300, 3000)},
                           {0, 2, 3, 1, 4},
                           {OxObj::CRect(200, 1255, 2300, 1265), OxObj::CRect(200, 1490, 2300, 1500)}},
+                // A photograph on the gutter of the last two of three columns, the second column one block
+                // beside it and the third broken by it: its caption, wider than the third column, stands in
+                // that column's interruption, and comes right after the photograph, before the column goes on.
+                CFlowCase{"CaptionUnderAPhotographOnTheGutterOfThreeColumnsFollowsIt",
+                          {Text(200, 500, 900, 3000), Text(1000, 500, 1700, 3000), Text(1800, 500, 2500, 1200),
+                           Text(1300, 1650, 2250, 1700), Text(1800, 1800, 2500, 3000), Picture(1300, 900, 2300, 1600)},
+                          {0, 1, 2, 5, 3, 4}},
+                // A photograph set into one column, its caption centred under it given before it: the caption follows it.
+                CFlowCase{"CaptionGivenBeforeItsPhotographInAColumnFollowsIt",
+                          {Text(200, 500, 900, 1200), Text(300, 1850, 800, 1900), Picture(200, 1300, 900, 1800),
+                           Text(200, 2000, 900, 3000), Text(1000, 500, 1700, 3000)},
+                          {0, 2, 1, 3, 4}},
+                // A picture of photographs side by side, a label under each: the labels follow it left to
+                // right, the text under them after them.
+                CFlowCase{"LabelsUnderAPictureFollowItLeftToRight",
+                          {Text(200, 200, 2300, 400), Picture(200, 500, 2300, 1500), Text(1300, 1520, 1500, 1560),
+                           Text(400, 1520, 600, 1560), Text(200, 1700, 2300, 3000)},
+                          {0, 1, 3, 2, 4}},
+                // The labels along a chart's axis under a piece of the chart, the row running past the piece
+                // on both sides: no label is its caption, the row keeps its order.
+                CFlowCase{"AxisLabelsRunningPastAPieceOfAChartAreNoCaptions",
+                          {Text(200, 200, 2300, 400), Picture(700, 500, 1700, 1000), Text(500, 1010, 650, 1050),
+                           Text(800, 1010, 950, 1050), Text(1100, 1010, 1250, 1050), Text(1400, 1010, 1550, 1050),
+                           Text(1700, 1010, 1850, 1050), Text(200, 1200, 2300, 3000)},
+                          {0, 1, 2, 3, 4, 5, 6, 7}},
+                // Text under a photograph but apart from it by more than its own height is no caption.
+                CFlowCase{"TextFarUnderAPictureIsNoCaption",
+                          {Text(200, 500, 900, 3000), Text(1300, 2400, 2000, 2450), Text(1000, 500, 1700, 1100),
+                           Picture(1100, 1200, 2200, 1800), Text(1000, 2600, 1700, 3000)},
+                          {0, 1, 2, 3, 4}},
                 // Columns the model already reads down, and no band apart: nothing moves.
                 CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
         [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });
