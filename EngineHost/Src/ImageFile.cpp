@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 #include "EngineHost/EngineHost.h"
@@ -36,6 +37,26 @@ struct CPixDestroyer {
     }
 };
 
+// A page file up to this size is read into memory once, and its format, its
+// header and its pixels are all taken from there (each read from the file
+// opened it again: three opens and reads a page). A larger file (a long
+// multi-page TIFF, of which only the first page is wanted) is decoded from
+// the file as it is read.
+constexpr off_t maxFileReadWhole = off_t{64} << 20;
+
+// The file's bytes, read in one piece; false when it cannot be read whole
+// (the reading from the file then gives the error).
+bool ReadWhole(const std::string& path, off_t size, std::vector<l_uint8>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    const bool whole = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fgetc(file) == EOF;
+    std::fclose(file);
+    return whole;
+}
+
 } // namespace
 
 CImageBuffer ReadImageFile(const std::string& path) {
@@ -47,8 +68,14 @@ CImageBuffer ReadImageFile(const std::string& path) {
     setMsgSeverity(L_SEVERITY_NONE);
     // The header tells the size before the decoder allocates for it.
     l_int32 format = 0, headerWidth = 0, headerHeight = 0, bits = 0, samples = 0, mapped = 0;
-    if (pixReadHeader(path.c_str(), &format, &headerWidth, &headerHeight, &bits, &samples, &mapped) != 0 ||
-        headerWidth <= 0 || headerHeight <= 0) {
+    std::vector<l_uint8> bytes;
+    const bool inMemory =
+            status.st_size > 0 && status.st_size <= maxFileReadWhole && ReadWhole(path, status.st_size, bytes);
+    const l_ok header =
+            inMemory ? pixReadHeaderMem(bytes.data(), bytes.size(), &format, &headerWidth, &headerHeight, &bits,
+                                        &samples, &mapped)
+                     : pixReadHeader(path.c_str(), &format, &headerWidth, &headerHeight, &bits, &samples, &mapped);
+    if (header != 0 || headerWidth <= 0 || headerHeight <= 0) {
         OxObj::GenerateCheck(ERR_HOST_IMAGE_UNREADABLE, name);
     }
     if (static_cast<long long>(headerWidth) * headerHeight > MaxPagePixels) {
@@ -56,7 +83,8 @@ CImageBuffer ReadImageFile(const std::string& path) {
                              OxObj::CUnicodeString::FromUtf8(std::to_string(headerWidth)),
                              OxObj::CUnicodeString::FromUtf8(std::to_string(headerHeight)));
     }
-    CPixDestroyer read{pixRead(path.c_str())};
+    CPixDestroyer read{inMemory ? pixReadMem(bytes.data(), bytes.size()) : pixRead(path.c_str())};
+    bytes = {};
     if (read.pix == nullptr) {
         OxObj::GenerateCheck(ERR_HOST_IMAGE_UNREADABLE, name);
     }

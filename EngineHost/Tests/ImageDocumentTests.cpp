@@ -649,6 +649,37 @@ TEST(ImageServices, FilesRoundTripAndBadFilesAreNamedErrors) {
     unlink(garbage.c_str());
 }
 
+// Page files as other programs write them, read in one piece: the pixels of
+// whole files; an empty file, a file cut short of the rows its header names
+// and a header alone are named errors, never a page of made-up rows.
+TEST(ImageServices, PageFilesReadWholeAndCutFilesAreNamedErrors) {
+    const std::string path = ::testing::TempDir() + "host-page-file.pnm";
+    struct CCase {
+        const char* What;
+        std::string Bytes;
+        TPicture Picture; // empty: a named error
+    } const cases[] = {
+            {"black and white",
+             std::string("P4\n16 2\n\xA0\x50\x50\xA0", 12),
+             {"#.#......#.#....", ".#.#....#.#....."}},
+            {"grey", std::string("P5\n3 1\n255\n\x00\x80\xFF", 14), {"#+."}},
+            {"extra bytes after the pixels", std::string("P5\n2 1\n255\n\x00\xFFtrailing", 19), {"#."}},
+            {"empty", "", {}},
+            {"rows cut short", std::string("P5\n4 4\n255\n\x00\x00\x00\x00\x00", 17), {}},
+            {"header alone", "P4\n8 8\n", {}},
+    };
+    for (const CCase& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.Bytes;
+        if (c.Picture.empty()) {
+            EXPECT_TRUE(RaisesCheckError([&] { CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path)); })) << c.What;
+            continue;
+        }
+        CPtr<IAnalysisPage> page = CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+        EXPECT_EQ(PictureOf(page->GetImageDocument()), c.Picture) << c.What;
+    }
+    unlink(path.c_str());
+}
+
 // A PNG file's bytes: its header chunk for the size (8-bit colour), one data
 // chunk of the bytes given and the end chunk. Nothing past the header is
 // decoded when the size is refused.

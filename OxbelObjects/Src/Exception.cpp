@@ -319,7 +319,17 @@ CFileException::CFileException(DWORD code, const CUnicodeString& fileName)
     }
 }
 
-CUnicodeString CFileException::GetErrorText() const { return FileErrorMessage(kind).SubstParam(fileName); }
+// Where no module carries the kind's text (a tool run before its language
+// module is loaded, or without one), the system's text of the code says what
+// happened to the file instead of the message's bare name.
+CUnicodeString CFileException::GetErrorText() const {
+    const CMessage& message = FileErrorMessage(kind);
+    CUnicodeString system;
+    if (!message.HasText() && message.GetFallbackText() == nullptr && SystemText(code, system)) {
+        return fileName.IsEmpty() ? system : fileName + u": " + system;
+    }
+    return message.SubstParam(fileName);
+}
 
 CCheckException::CCheckException(const CError& error, const CUnicodeString& p0, const CUnicodeString& p1,
                                  const CUnicodeString& p2)

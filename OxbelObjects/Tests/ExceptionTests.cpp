@@ -91,9 +91,18 @@ TEST_F(ExceptionTest, Texts) {
         std::u16string text;
     };
     const Case cases[] = {
-            {"file 32", new CFileException(32, CUnicodeString(u"c:\\a.txt")), u"ERR_FILE_SHARING_VIOLATION c:\\a.txt"},
+            // Without a module's text of its kind, a file error names the
+            // file and the system's text of its code (a log on a full disk),
+            // never the message's bare name; a code the system has no text
+            // for keeps the stand-in.
+            {"file 32", new CFileException(32, CUnicodeString(u"c:\\a.txt")),
+             u"c:\\a.txt: The process cannot access the file because it is being used by another process."},
             {"file 5000", new CFileException(5000, CUnicodeString(u"b")), u"ERR_FILE_GENERIC b"},
-            {"file 2", new CFileException(2, CUnicodeString(u"c")), u"ERR_FILE_NOT_FOUND c"},
+            {"file 2", new CFileException(2, CUnicodeString(u"c")), u"c: The system cannot find the file specified."},
+            {"disk full", new CFileException(112, CUnicodeString(u"/home/u/.local/share/print-file.log")),
+             u"/home/u/.local/share/print-file.log: There is not enough space on the disk."},
+            {"disk full, no name", new CFileException(112, CUnicodeString()),
+             u"There is not enough space on the disk."},
             {"COM Win32", new CCOMException(static_cast<HRESULT>(0x80070005u), nullptr), u"Access is denied."},
             {"COM unknown", new CCOMException(static_cast<HRESULT>(0x8123ABCDu), nullptr),
              u"ERR_UNKNOWN_COM_ERROR 8123abcd"},

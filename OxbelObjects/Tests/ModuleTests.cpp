@@ -206,7 +206,7 @@ TEST_F(ModuleTest, AttachExecutable_FailingEntryRoutineIsRefused) {
     EXPECT_FALSE(IsModuleRegistered(FakeModule()));
     // The exception was reported as a warning.
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, u"ERR_FILE_ACCESS_DENIED x");
+    EXPECT_EQ(Boxes()[0].text, u"x: Access is denied.");
 }
 
 TEST_F(ModuleTest, DebugFlags_ReadAtInitialize) {

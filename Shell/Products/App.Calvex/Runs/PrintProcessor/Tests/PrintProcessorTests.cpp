@@ -235,8 +235,9 @@ TEST_F(PrintTasks, AJoinOntoAFullDiskNamesTheReasonAndKeepsTheTarget) {
 }
 
 // print-file as the user runs it, with its output on a small full file
-// system (a tmpfs in a mount namespace of its own; the program's trace log
-// and temporary folder stay on the system's disk).
+// system (a tmpfs in a mount namespace of its own), its trace log and
+// temporary folder on the system's disk or its trace log's folder on the full
+// file system too: the reasons it gives are sentences, and the target is kept.
 TEST_F(PrintTasks, ATextPrintedOntoAFullDiskNamesTheReasonAndKeepsTheTarget) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "mounting a small file system needs root";
@@ -246,47 +247,62 @@ TEST_F(PrintTasks, ATextPrintedOntoAFullDiskNamesTheReasonAndKeepsTheTarget) {
     const std::string target = full + "/letter.pdf";
     const std::string errors = folder / "errors.txt";
     const std::string program = Win::GetProgramFolder() + "/print-file";
-    mkdir(full.c_str(), 0700);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
-            _exit(2);
-        }
-        std::ofstream(target) << "the earlier letter";
-        {
-            // The rest of the room taken (the write stops at the full disk).
-            std::ofstream filler(full + "/filler", std::ios::binary);
-            const std::string block(4096, 'x');
-            for (int i = 0; i < 32 && filler; i++) {
-                filler << block << std::flush;
+    const std::string written = "print-file: The file " + target + " cannot be written: No space left on device.\n";
+    struct CCase {
+        const char* What;
+        std::string Data; // the user's data folder (the trace log's); empty: the test's own
+        std::string Errors;
+    } const cases[] = {
+            {"the log on the system's disk", "", written},
+            {"the log on the full disk", full + "/data",
+             full + "/data/Zentu/print-file/print-file.log: There is not enough space on the disk.\n" + written},
+    };
+    for (const CCase& c : cases) {
+        mkdir(full.c_str(), 0700);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
+                _exit(2);
             }
-        }
-        const pid_t run = fork();
-        if (run == 0) {
-            const int output = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(output, STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), source.c_str(), target.c_str(), nullptr);
-            _exit(127);
+            std::ofstream(target) << "the earlier letter";
+            {
+                // The rest of the room taken (the write stops at the full disk).
+                std::ofstream filler(full + "/filler", std::ios::binary);
+                const std::string block(4096, 'x');
+                for (int i = 0; i < 32 && filler; i++) {
+                    filler << block << std::flush;
+                }
+            }
+            if (!c.Data.empty()) {
+                setenv("XDG_DATA_HOME", c.Data.c_str(), 1);
+            }
+            const pid_t run = fork();
+            if (run == 0) {
+                const int output = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(output, STDERR_FILENO);
+                execl(program.c_str(), program.c_str(), source.c_str(), target.c_str(), nullptr);
+                _exit(127);
+            }
+            int status = 0;
+            waitpid(run, &status, 0);
+            std::ifstream kept(target);
+            const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+            // 0: it failed and the target is as it was; 1 otherwise.
+            _exit(WIFEXITED(status) && WEXITSTATUS(status) == 1 && content == "the earlier letter" ? 0 : 1);
         }
         int status = 0;
-        waitpid(run, &status, 0);
-        std::ifstream kept(target);
-        const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-        // 0: it failed and the target is as it was; 1 otherwise.
-        _exit(WIFEXITED(status) && WEXITSTATUS(status) == 1 && content == "the earlier letter" ? 0 : 1);
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) {
+            GTEST_SKIP() << "no private mount namespace here (unshare or mount refused)";
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.What << ": print-file succeeded or changed the target";
+        std::ifstream shown(errors);
+        const std::string text((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.Errors) << c.What;
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) {
-        GTEST_SKIP() << "no private mount namespace here (unshare or mount refused)";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "print-file succeeded or changed the target";
-    std::ifstream shown(errors);
-    const std::string text((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "print-file: The file " + target + " cannot be written: No space left on device.\n");
 }
 
 // A failed job's error is the printer's own reason where it gives one, else
