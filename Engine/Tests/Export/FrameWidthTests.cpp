@@ -54,6 +54,20 @@ CDocParagraph Framed(const OxObj::CRect& frame, const std::string& text, double 
     return paragraph;
 }
 
+// A photograph anchored at its place on the page, drawn there in grey (a PNG of one pixel): a
+// picture without pixels is left out of the document and would push no text in the readers.
+CDocPicture AnchoredPhoto(const OxObj::CRect& rect) {
+    static const char grey[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0\x3a\x7e\x9b\x55\0\0\0\n"
+                               "IDAT\x78\x9c\x63\x68\0\0\0\x82\0\x81\x77\xcd\x72\xb6\0\0\0\0IEND\xae\x42\x60\x82";
+    CDocPicture photo;
+    photo.Rect = rect;
+    photo.Anchored = true;
+    photo.Png.assign(grey, sizeof grey - 1);
+    photo.Width = 1;
+    photo.Height = 1;
+    return photo;
+}
+
 CDocPage OneSectionPage(std::vector<CDocColumn> columns) {
     CDocPage page;
     page.Width = pageWidth;
@@ -464,10 +478,7 @@ TEST(FrameWidth, TheSecondColumnUnderAPhotographAcrossBothUnderATitleStartsBelow
     std::vector<CDocColumn> placed(2);
     placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
     placed[0].Items.emplace_back(Paragraph({200, 300, 1000, 400}, "Night works on the quay", 24));
-    CDocPicture photo;
-    photo.Rect = photoRect;
-    photo.Anchored = true;
-    placed[0].Items.emplace_back(photo);
+    placed[0].Items.emplace_back(AnchoredPhoto(photoRect));
     placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
     placed[1].Rect = OxObj::CRect(1300, 1390, 2300, 3000);
     placed[1].Items.emplace_back(Lines({1300, 1390, 2300, 1420}, 20, 50, "among small debate frozen", 10));
@@ -512,21 +523,12 @@ TEST(FrameWidth, EachColumnUnderAPhotographAcrossBothStartsBelowIt) {
             {"a title close over the photograph", {200, 410, 1000, 510}, false},
     };
     const OxObj::CRect photoRect(200, 520, 2300, 1300);
-    // A grey PNG of one pixel, drawn over the photograph's place.
-    static const char grey[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0\x3a\x7e\x9b\x55\0\0\0\n"
-                               "IDAT\x78\x9c\x63\x68\0\0\0\x82\0\x81\x77\xcd\x72\xb6\0\0\0\0IEND\xae\x42\x60\x82";
     for (const CCase& each : cases) {
         SCOPED_TRACE(each.name);
         std::vector<CDocColumn> placed(2);
         placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
         placed[0].Items.emplace_back(Paragraph(each.over, "Night works on the quay", 24));
-        CDocPicture photo;
-        photo.Rect = photoRect;
-        photo.Anchored = true;
-        photo.Png.assign(grey, sizeof grey - 1);
-        photo.Width = 1;
-        photo.Height = 1;
-        placed[0].Items.emplace_back(photo);
+        placed[0].Items.emplace_back(AnchoredPhoto(photoRect));
         placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
         placed[1].Rect = OxObj::CRect(1300, 1304, 2300, 3000);
         placed[1].Items.emplace_back(Lines({1300, 1304, 2300, 1334}, 20, 50, "among small debate frozen", 10));
