@@ -111,6 +111,20 @@ std::optional<std::vector<CPdfWord>> WordsOfDocxOnOnePage(const CDocPage& page, 
     return PdfWords(result.Pdf);
 }
 
+// A title (or other text) over the first of two columns, a photograph across both under it anchored
+// with it, the first column's text from 1390 and the second's from secondTop, each 20 lines.
+CDocPage PhotoAcrossTwoColumnsPage(const OxObj::CRect& over, const OxObj::CRect& photo, int secondTop) {
+    std::vector<CDocColumn> placed(2);
+    placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
+    placed[0].Items.emplace_back(Paragraph(over, "Night works on the quay", 24));
+    placed[0].Items.emplace_back(AnchoredPhoto(photo));
+    placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
+    placed[1].Rect = OxObj::CRect(1300, secondTop, 2300, 3000);
+    placed[1].Items.emplace_back(
+            Lines({1300, secondTop, 2300, secondTop + 30}, 20, 50, "among small debate frozen", 10));
+    return OneSectionPage(placed);
+}
+
 // A page of a title over three columns, a photograph over the second and third anchored with the
 // title, and its caption in the white beside it, over the first column (the page's other items,
 // the byline and the columns' text, as a magazine sets them).
@@ -475,14 +489,7 @@ TEST(FrameWidth, ACaptionUnderAPhotographAcrossTwoOfThreeColumnsFollowsItAndKeep
 TEST(FrameWidth, TheSecondColumnUnderAPhotographAcrossBothUnderATitleStartsBelowThePhotograph) {
     static constexpr int columns[2][2] = {{200, 1200}, {1300, 2300}};
     const OxObj::CRect photoRect(200, 520, 2300, 1300);
-    std::vector<CDocColumn> placed(2);
-    placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
-    placed[0].Items.emplace_back(Paragraph({200, 300, 1000, 400}, "Night works on the quay", 24));
-    placed[0].Items.emplace_back(AnchoredPhoto(photoRect));
-    placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
-    placed[1].Rect = OxObj::CRect(1300, 1390, 2300, 3000);
-    placed[1].Items.emplace_back(Lines({1300, 1390, 2300, 1420}, 20, 50, "among small debate frozen", 10));
-    CDocPage page = OneSectionPage(placed);
+    CDocPage page = PhotoAcrossTwoColumnsPage({200, 300, 1000, 400}, photoRect, 1390);
     CPageLayout::Place(page);
 
     const auto& second = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[0]);
@@ -525,14 +532,7 @@ TEST(FrameWidth, EachColumnUnderAPhotographAcrossBothStartsBelowIt) {
     const OxObj::CRect photoRect(200, 520, 2300, 1300);
     for (const CCase& each : cases) {
         SCOPED_TRACE(each.name);
-        std::vector<CDocColumn> placed(2);
-        placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
-        placed[0].Items.emplace_back(Paragraph(each.over, "Night works on the quay", 24));
-        placed[0].Items.emplace_back(AnchoredPhoto(photoRect));
-        placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
-        placed[1].Rect = OxObj::CRect(1300, 1304, 2300, 3000);
-        placed[1].Items.emplace_back(Lines({1300, 1304, 2300, 1334}, 20, 50, "among small debate frozen", 10));
-        CDocPage page = OneSectionPage(placed);
+        CDocPage page = PhotoAcrossTwoColumnsPage(each.over, photoRect, 1304);
         CPageLayout::Place(page);
 
         const auto& first = std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[2]);
@@ -541,19 +541,13 @@ TEST(FrameWidth, EachColumnUnderAPhotographAcrossBothStartsBelowIt) {
         EXPECT_LT(second.SpaceBelowObjects, 0) << "the white is reckoned from the photograph's foot";
 
         CScratchFolder folder;
-        CDocument document;
-        document.Pages.push_back(page);
-        const std::string written = folder.File("under-photo.docx");
-        CDocxWriter::Write(document, CExportOptions()).Write(written, written);
-        if (!CResultRenderer::CanRender(written) || !HasProgram("pdftotext")) {
+        const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+        if (!rendered) {
             GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
         }
-        const CRenderedResult result = CResultRenderer::Render(written, folder.File("docx"));
-        ASSERT_EQ(result.Error, "");
-        EXPECT_EQ(result.PageCount, 1);
         const double photoBottom = PixelsToPoints(photoRect.bottom, dpi);
         size_t seen[2] = {0, 0};
-        for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        for (const CPdfWord& word : *rendered) {
             const size_t column = word.Left >= PixelsToPoints(columns[1][0], dpi) - 10 ? 1 : 0;
             if (word.Text == (column == 0 ? "fishermen" : "among")) {
                 seen[column]++;
