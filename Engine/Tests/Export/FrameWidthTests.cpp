@@ -54,6 +54,20 @@ CDocParagraph Framed(const OxObj::CRect& frame, const std::string& text, double 
     return paragraph;
 }
 
+// A photograph anchored at its place on the page, drawn there in grey (a PNG of one pixel): a
+// picture without pixels is left out of the document and would push no text in the readers.
+CDocPicture AnchoredPhoto(const OxObj::CRect& rect) {
+    static const char grey[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0\x3a\x7e\x9b\x55\0\0\0\n"
+                               "IDAT\x78\x9c\x63\x68\0\0\0\x82\0\x81\x77\xcd\x72\xb6\0\0\0\0IEND\xae\x42\x60\x82";
+    CDocPicture photo;
+    photo.Rect = rect;
+    photo.Anchored = true;
+    photo.Png.assign(grey, sizeof grey - 1);
+    photo.Width = 1;
+    photo.Height = 1;
+    return photo;
+}
+
 CDocPage OneSectionPage(std::vector<CDocColumn> columns) {
     CDocPage page;
     page.Width = pageWidth;
@@ -95,6 +109,20 @@ std::optional<std::vector<CPdfWord>> WordsOfDocxOnOnePage(const CDocPage& page, 
     EXPECT_EQ(result.Error, "");
     EXPECT_EQ(result.PageCount, 1);
     return PdfWords(result.Pdf);
+}
+
+// A title (or other text) over the first of two columns, a photograph across both under it anchored
+// with it, the first column's text from 1390 and the second's from secondTop, each 20 lines.
+CDocPage PhotoAcrossTwoColumnsPage(const OxObj::CRect& over, const OxObj::CRect& photo, int secondTop) {
+    std::vector<CDocColumn> placed(2);
+    placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
+    placed[0].Items.emplace_back(Paragraph(over, "Night works on the quay", 24));
+    placed[0].Items.emplace_back(AnchoredPhoto(photo));
+    placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
+    placed[1].Rect = OxObj::CRect(1300, secondTop, 2300, 3000);
+    placed[1].Items.emplace_back(
+            Lines({1300, secondTop, 2300, secondTop + 30}, 20, 50, "among small debate frozen", 10));
+    return OneSectionPage(placed);
 }
 
 // A page of a title over three columns, a photograph over the second and third anchored with the
@@ -461,17 +489,7 @@ TEST(FrameWidth, ACaptionUnderAPhotographAcrossTwoOfThreeColumnsFollowsItAndKeep
 TEST(FrameWidth, TheSecondColumnUnderAPhotographAcrossBothUnderATitleStartsBelowThePhotograph) {
     static constexpr int columns[2][2] = {{200, 1200}, {1300, 2300}};
     const OxObj::CRect photoRect(200, 520, 2300, 1300);
-    std::vector<CDocColumn> placed(2);
-    placed[0].Rect = OxObj::CRect(200, 300, 1200, 3000);
-    placed[0].Items.emplace_back(Paragraph({200, 300, 1000, 400}, "Night works on the quay", 24));
-    CDocPicture photo;
-    photo.Rect = photoRect;
-    photo.Anchored = true;
-    placed[0].Items.emplace_back(photo);
-    placed[0].Items.emplace_back(Lines({200, 1390, 1200, 1420}, 20, 50, "fishermen quay rents fund", 10));
-    placed[1].Rect = OxObj::CRect(1300, 1390, 2300, 3000);
-    placed[1].Items.emplace_back(Lines({1300, 1390, 2300, 1420}, 20, 50, "among small debate frozen", 10));
-    CDocPage page = OneSectionPage(placed);
+    CDocPage page = PhotoAcrossTwoColumnsPage({200, 300, 1000, 400}, photoRect, 1390);
     CPageLayout::Place(page);
 
     const auto& second = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[0]);
@@ -491,6 +509,55 @@ TEST(FrameWidth, TheSecondColumnUnderAPhotographAcrossBothUnderATitleStartsBelow
         }
     }
     EXPECT_EQ(seen, 20u);
+}
+
+// A photograph across both columns, anchored in the first under the text over it; each column's first
+// paragraph under it. Where the white between the text over the photograph and its top holds a line,
+// the readers set a paragraph's first line there, over the photograph, unless its white is reckoned
+// from the text's foot: so for the first column's own photograph, and for the second column whose
+// first line's box reaches a few pixels over the photograph's foot (its ink below it, a skewed scan).
+// Where the white over the photograph holds no line, the readers start the text at its foot and the
+// white is reckoned from there.
+TEST(FrameWidth, EachColumnUnderAPhotographAcrossBothStartsBelowIt) {
+    static constexpr int columns[2][2] = {{200, 1200}, {1300, 2300}};
+    struct CCase {
+        const char* name;
+        OxObj::CRect over;  // the text over the photograph in the first column
+        bool whiteFromText; // the first column's white is reckoned from that text's foot
+    };
+    const CCase cases[] = {
+            {"a title well over the photograph", {200, 300, 1000, 400}, true},
+            {"a title close over the photograph", {200, 410, 1000, 510}, false},
+    };
+    const OxObj::CRect photoRect(200, 520, 2300, 1300);
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        CDocPage page = PhotoAcrossTwoColumnsPage(each.over, photoRect, 1304);
+        CPageLayout::Place(page);
+
+        const auto& first = std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[2]);
+        EXPECT_EQ(first.SpaceBelowObjects < 0, each.whiteFromText) << first.SpaceBelowObjects;
+        const auto& second = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[0]);
+        EXPECT_LT(second.SpaceBelowObjects, 0) << "the white is reckoned from the photograph's foot";
+
+        CScratchFolder folder;
+        const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+        if (!rendered) {
+            GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+        }
+        const double photoBottom = PixelsToPoints(photoRect.bottom, dpi);
+        size_t seen[2] = {0, 0};
+        for (const CPdfWord& word : *rendered) {
+            const size_t column = word.Left >= PixelsToPoints(columns[1][0], dpi) - 10 ? 1 : 0;
+            if (word.Text == (column == 0 ? "fishermen" : "among")) {
+                seen[column]++;
+                EXPECT_GT((word.Top + word.Bottom) / 2, photoBottom)
+                        << "a line of column " << column + 1 << " at " << word.Top << " over the photograph";
+            }
+        }
+        EXPECT_EQ(seen[0], 20u);
+        EXPECT_EQ(seen[1], 20u);
+    }
 }
 
 } // namespace EngineTesting

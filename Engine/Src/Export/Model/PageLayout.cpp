@@ -336,7 +336,8 @@ constexpr int sectionTailParts = 12;
 // white between the section's top and the picture holds a line of the paragraph (lineRoom: a
 // photograph across the columns under a title over the first of them): the readers set the first
 // lines in that white, over the picture. The paragraph keeps its white from the section's top,
-// which sets it below the picture where it stands below the picture's foot. (A frame there pushes
+// which sets it below the picture where its ink stands below the picture's foot (a first line whose
+// box reaches a few pixels over the foot is pushed under it by the readers). (A frame there pushes
 // the paragraph, white and all, below its foot.)
 bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int boxTop,
                         int above, int sectionTop, int lineRoom, int& below, int& belowInk) {
@@ -350,7 +351,7 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
                 continue;
             }
             if (!fromAbove && above == sectionTop && lineRoom > 0 && std::holds_alternative<CDocPicture>(item) &&
-                !across.IsEmpty() && across.top - sectionTop >= lineRoom && across.bottom <= boxTop) {
+                !across.IsEmpty() && across.top - sectionTop >= lineRoom && across.bottom <= top) {
                 continue;
             }
             // A frame with no text beside it keeps every column's text off its band, however little of
@@ -783,6 +784,10 @@ void CPageLayout::Place(CDocPage& page) {
             // The bottom of the framed paragraph before, within its frame.
             OxObj::CRect frame;
             int frameAbove = 0;
+            // The foot of the column's own picture out of the flow that the next paragraph goes on
+            // below (-1: none), and the white between the flow's foot and the picture's top.
+            int ownPictureFoot = -1;
+            int whiteOverOwnPicture = 0;
             for (size_t i = 0; i < column.Items.size(); i++) {
                 CDocItem& item = column.Items[i];
                 const OxObj::CRect rect = RectOf(item);
@@ -850,6 +855,10 @@ void CPageLayout::Place(CDocPage& page) {
                                 }
                             }
                         }
+                        if (!picture->InFlow) {
+                            whiteOverOwnPicture = rect.top - std::max(above, below);
+                            ownPictureFoot = rect.bottom;
+                        }
                         below = std::max(below, rect.bottom);
                         belowInk = std::max(belowInk, rect.bottom);
                     }
@@ -872,6 +881,16 @@ void CPageLayout::Place(CDocPage& page) {
                     const int touch = paragraph->Lines.empty() ? 0 : paragraph->Lines.front().Rect.Height() / 2;
                     paragraph->SpaceBelowObjects =
                             below > above && rect.top + touch >= belowInk ? std::max(0, top - below) : -1;
+                    // Where the white between the flow's foot and the column's own picture holds the
+                    // first line (a photograph across the columns under a title over the first of them),
+                    // the readers set the line there, over the picture, rather than start it at the
+                    // picture's foot: the paragraph keeps its white from the flow's foot, which sets it
+                    // below the picture.
+                    if (paragraph->SpaceBelowObjects >= 0 && !underEarlierPicture && below == ownPictureFoot &&
+                        lineRoom > 0 && whiteOverOwnPicture >= lineRoom) {
+                        paragraph->SpaceBelowObjects = -1;
+                    }
+                    ownPictureFoot = -1;
                     paragraph->BelowPictureOfSectionAbove = underEarlierPicture && paragraph->SpaceBelowObjects >= 0;
                     above = std::max(above, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     continue;
