@@ -672,17 +672,23 @@ CPageLight LightOf(Image::IImage* image) {
     for (auto& tile : counts) {
         tile.fill(0);
     }
-    // The tile across of each column, worked out once for all the rows.
-    std::vector<int> tileOfColumn(static_cast<size_t>(width));
-    for (int x = 0; x < width; x++) {
-        tileOfColumn[static_cast<size_t>(x)] = x * lightTiles / width;
+    // The first column of each tile across (column x lies in tile
+    // x * lightTiles / width), worked out once for all the rows: a row's
+    // pixels are counted a tile's stretch at a time.
+    std::vector<int> tileStart(lightTiles + 1, width);
+    for (int x = width - 1; x >= 0; x--) {
+        tileStart[static_cast<size_t>(x * lightTiles / width)] = x;
     }
     OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
     for (int y = 0; y < height; y++) {
         const Image::CGrayColor* row = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
         std::array<int, 256>* tiles = &counts[static_cast<size_t>(y * lightTiles / height * lightTiles)];
-        for (int x = 0; x < width; x++) {
-            tiles[tileOfColumn[static_cast<size_t>(x)]][row[x].Value]++;
+        for (int tile = 0; tile < lightTiles; tile++) {
+            std::array<int, 256>& levels = tiles[tile];
+            const int end = tileStart[static_cast<size_t>(tile) + 1];
+            for (int x = tileStart[static_cast<size_t>(tile)]; x < end; x++) {
+                levels[row[x].Value]++;
+            }
         }
         reader->ReleaseRow(y);
     }
