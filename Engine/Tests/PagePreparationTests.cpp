@@ -82,7 +82,7 @@ TEST(PagePreparation, GreyRowsBecomeTheWordsOfTheirDarkPixels) {
             for (int x = 0; x < width; x++) {
                 const int near[] = {threshold - 1, threshold, threshold + 1};
                 row[static_cast<size_t>(x)] = x % 4 == 3 ? grey[static_cast<size_t>(x)]
-                                                          : static_cast<unsigned char>(std::clamp(near[x % 4], 0, 255));
+                                                         : static_cast<unsigned char>(std::clamp(near[x % 4], 0, 255));
             }
             for (const std::vector<unsigned char>* pixels : {&grey, &row}) {
                 std::vector<std::uint32_t> words(static_cast<size_t>((width + 31) / 32), 0xdeadbeef);

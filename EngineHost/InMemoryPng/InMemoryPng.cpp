@@ -190,7 +190,8 @@ bool ReadStoredStream(const CChunk& chunk, std::vector<l_uint8>& raw) {
     const l_uint8* at = chunk.data;
     size_t left = chunk.length;
     // deflate with a window of at most 32K, no preset dictionary
-    if (left < 2 || (at[0] & 0x0f) != 8 || (at[0] >> 4) > 7 || (at[1] & 0x20) != 0 || ((at[0] << 8) | at[1]) % 31 != 0) {
+    if (left < 2 || (at[0] & 0x0f) != 8 || (at[0] >> 4) > 7 || (at[1] & 0x20) != 0 ||
+        ((at[0] << 8) | at[1]) % 31 != 0) {
         return false;
     }
     at += 2;
@@ -211,7 +212,7 @@ bool ReadStoredStream(const CChunk& chunk, std::vector<l_uint8>& raw) {
         left -= 5 + length;
     }
     return left == 4 && GetWord(at) == static_cast<l_uint32>(adler32(adler32(0, nullptr, 0), raw.data(),
-                                                                          static_cast<uInt>(raw.size())));
+                                                                     static_cast<uInt>(raw.size())));
 }
 
 // An image in the form WriteStoredGrey writes (eight-bit grey, rows
@@ -252,8 +253,8 @@ PIX* ReadStoredGrey(const l_uint8* data, size_t size) {
     }
     std::vector<l_uint8> raw;
     CChunk end;
-    if (!IsType(chunk, "IDAT") || !ReadStoredStream(chunk, raw) || !ReadChunk(at, left, end) ||
-        !IsType(end, "IEND") || end.length != 0 || left != 0 || raw.size() != static_cast<size_t>(width + 1) * height) {
+    if (!IsType(chunk, "IDAT") || !ReadStoredStream(chunk, raw) || !ReadChunk(at, left, end) || !IsType(end, "IEND") ||
+        end.length != 0 || left != 0 || raw.size() != static_cast<size_t>(width + 1) * height) {
         return nullptr;
     }
     for (l_uint32 y = 0; y < height; y++) {
