@@ -168,7 +168,7 @@ TEST(ScannerStreaks, ColumnInkCountsAreLeptonicasCounts) {
             }
         }
         std::unique_ptr<NUMA, void (*)(NUMA*)> library(pixCountPixelsByColumn(page.get()),
-                                                        [](NUMA* numbers) { numaDestroy(&numbers); });
+                                                       [](NUMA* numbers) { numaDestroy(&numbers); });
         ASSERT_NE(library, nullptr);
         std::vector<int> expected;
         for (int i = 0; i < numaGetCount(library.get()); i++) {
