@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -185,6 +186,47 @@ CPageSkew SkewOfBinary(PIX* binary) {
     return skew;
 }
 
+// Of eight grey pixels (the first in the lowest byte), the ones darker than
+// the threshold as the bits of a byte, the first pixel's the highest: each
+// byte's low seven bits are compared by one addition for all eight (no carry
+// leaves a byte), its high bit apart, and the eight results gathered by one
+// multiplication (each lands on its own bit of the top byte).
+unsigned DarkBitsOfEight(std::uint64_t pixels, int threshold) {
+    static_assert(std::endian::native == std::endian::little, "the first pixel read into the lowest byte");
+    const std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t highs = 0x80 * ones;
+    const auto lowThreshold = static_cast<std::uint64_t>(threshold & 0x7f);
+    // The high bit of each byte set where its low seven bits reach the threshold's.
+    const std::uint64_t lowReaches = ((pixels & ~highs) + (0x80 - lowThreshold) * ones) & highs;
+    const std::uint64_t reaches = threshold >= 0x80 ? pixels & lowReaches : (pixels & highs) | lowReaches;
+    const std::uint64_t dark = (~reaches & highs) >> 7;
+    return static_cast<unsigned>((dark * 0x8040201008040201ULL) >> 56);
+}
+
+} // namespace
+
+void DarkPixelWords(const unsigned char* grey, int width, int threshold, std::uint32_t* words) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        std::uint32_t word = 0;
+        for (int part = 0; part < 4; part++) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, grey + x + 8 * part, sizeof eight);
+            word = word << 8 | DarkBitsOfEight(eight, threshold);
+        }
+        words[x / 32] = word;
+    }
+    if (x < width) {
+        std::uint32_t word = 0;
+        for (int i = 0; x + i < width; i++) {
+            word |= static_cast<std::uint32_t>(grey[x + i] < threshold) << (31 - i);
+        }
+        words[x / 32] = word;
+    }
+}
+
+namespace {
+
 // The black-and-white form of the host image: ink where its grey (a colour
 // image's luminance) is darker than the ink threshold. A grey image is read
 // straight from its rows, without a copy of the page.
@@ -204,16 +246,8 @@ CPixPtr BinaryOf(Image::IImage* image) {
     for (int y = 0; y < height; y++) {
         l_uint32* row = pixGetData(binary.get()) + static_cast<size_t>(y) * pixGetWpl(binary.get());
         const Image::CGrayColor* source = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
-        // Leptonica's words hold 32 pixels, the leftmost in the highest bit:
-        // each is made whole, not set a bit at a time.
-        for (int x = 0; x < width; x += 32) {
-            const int count = std::min(32, width - x);
-            l_uint32 word = 0;
-            for (int i = 0; i < count; i++) {
-                word |= static_cast<l_uint32>(source[x + i].Value < inkThreshold) << (31 - i);
-            }
-            row[x / 32] = word;
-        }
+        static_assert(sizeof(Image::CGrayColor) == 1);
+        DarkPixelWords(reinterpret_cast<const unsigned char*>(source), width, inkThreshold, row);
         reader->ReleaseRow(y);
     }
     return binary;
@@ -638,17 +672,23 @@ CPageLight LightOf(Image::IImage* image) {
     for (auto& tile : counts) {
         tile.fill(0);
     }
-    // The tile across of each column, worked out once for all the rows.
-    std::vector<int> tileOfColumn(static_cast<size_t>(width));
-    for (int x = 0; x < width; x++) {
-        tileOfColumn[static_cast<size_t>(x)] = x * lightTiles / width;
+    // The first column of each tile across (column x lies in tile
+    // x * lightTiles / width), worked out once for all the rows: a row's
+    // pixels are counted a tile's stretch at a time.
+    std::vector<int> tileStart(lightTiles + 1, width);
+    for (int x = width - 1; x >= 0; x--) {
+        tileStart[static_cast<size_t>(x * lightTiles / width)] = x;
     }
     OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
     for (int y = 0; y < height; y++) {
         const Image::CGrayColor* row = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
         std::array<int, 256>* tiles = &counts[static_cast<size_t>(y * lightTiles / height * lightTiles)];
-        for (int x = 0; x < width; x++) {
-            tiles[tileOfColumn[static_cast<size_t>(x)]][row[x].Value]++;
+        for (int tile = 0; tile < lightTiles; tile++) {
+            std::array<int, 256>& levels = tiles[tile];
+            const int end = tileStart[static_cast<size_t>(tile) + 1];
+            for (int x = tileStart[static_cast<size_t>(tile)]; x < end; x++) {
+                levels[row[x].Value]++;
+            }
         }
         reader->ReleaseRow(y);
     }

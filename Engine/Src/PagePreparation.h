@@ -13,6 +13,8 @@
 // picture) go with the old image.
 #pragma once
 
+#include <cstdint>
+
 #include "Host/DocumentAnalyzer.h"
 #include "Host/Layout.h"
 
@@ -38,6 +40,11 @@ double FindLineBend(Image::IImageDocument* document);
 // Whether lines bent by that many pixels on a page of the resolution are
 // straightened before the page's analysis.
 bool IsBentPage(double bendPixels, int resolution);
+// A row of width grey pixels in black and white as Leptonica's words hold it:
+// bit 31 - i % 32 of word i / 32 set where pixel i is darker than threshold
+// (1 to 255), the bits past the row's end clear.
+void DarkPixelWords(const unsigned char* grey, int width, int threshold, std::uint32_t* words);
+
 // Whether the page shows anything to read: words of its own, or a pixel of
 // its grey or colour image darker than the ink threshold (in any colour
 // channel). Stops at the first such row, so a page with ink costs little; a

@@ -69,8 +69,10 @@ struct CNumaDeleter {
 
 // The ink count of every column (vertical) or row of the image.
 std::vector<int> InkCounts(Pix* binary, bool vertical) {
-    std::unique_ptr<NUMA, CNumaDeleter> counts(vertical ? pixCountPixelsByColumn(binary)
-                                                        : pixCountPixelsByRow(binary, nullptr));
+    if (vertical) {
+        return ColumnInkCounts(binary);
+    }
+    std::unique_ptr<NUMA, CNumaDeleter> counts(pixCountPixelsByRow(binary, nullptr));
     std::vector<int> values;
     for (int i = 0; counts && i < numaGetCount(counts.get()); i++) {
         l_int32 value = 0;
@@ -221,6 +223,39 @@ l_uint32 PaperBeside(Pix* image, const CBandView& view, const CScannerStreak& ba
 }
 
 } // namespace
+
+std::vector<int> ColumnInkCounts(Pix* binary) {
+    if (binary == nullptr || pixGetDepth(binary) != 1) {
+        return {};
+    }
+    const int width = pixGetWidth(binary);
+    const int height = pixGetHeight(binary);
+    const int wpl = pixGetWpl(binary);
+    const l_uint32* data = pixGetData(binary);
+    std::vector<int> counts(static_cast<size_t>(width), 0);
+    // A scan's ink covers a small share of it: the set bits of each word
+    // (the leftmost pixel in the highest) are visited one by one, the white
+    // words passed over whole; the bits past the row's end are left out.
+    const int fullWords = width / 32;
+    const l_uint32 lastMask = width % 32 == 0 ? 0 : ~0u << (32 - width % 32);
+    for (int y = 0; y < height; y++) {
+        const l_uint32* row = data + static_cast<size_t>(y) * wpl;
+        const auto count = [&](int w, l_uint32 word) {
+            while (word != 0) {
+                const int bit = __builtin_clz(word);
+                counts[static_cast<size_t>(32 * w + bit)]++;
+                word &= ~(0x80000000u >> bit);
+            }
+        };
+        for (int w = 0; w < fullWords; w++) {
+            count(w, row[w]);
+        }
+        if (lastMask != 0) {
+            count(fullWords, row[fullWords] & lastMask);
+        }
+    }
+    return counts;
+}
 
 std::vector<CScannerStreak> FindScannerStreaks(Pix* binary, int resolution) {
     std::vector<CScannerStreak> streaks;

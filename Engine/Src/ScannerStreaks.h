@@ -37,6 +37,11 @@ struct CScannerStreak {
 // which ink lies on both sides, in letter-sized runs, at several places.
 std::vector<CScannerStreak> FindScannerStreaks(Pix* binary, int resolution);
 
+// The ink count of each column of a black-and-white image (1 bit a pixel, 1
+// ink), as Leptonica's pixCountPixelsByColumn counts it; empty for an image
+// of another depth.
+std::vector<int> ColumnInkCounts(Pix* binary);
+
 // Paints the streaks out of the image (8-bit grey or 32-bit colour, of the
 // binary's size) with the paper's colour beside each pixel, and out of the
 // black-and-white form, except where that form shows ink on both sides of

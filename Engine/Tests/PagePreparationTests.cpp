@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -62,6 +63,40 @@ OxObj::CPtr<IAnalysisPage> HostPageOf(PIX* pix) {
         writer->ReleaseRow(y);
     }
     return EngineHost::CreatePage(document.Get());
+}
+
+// A row's black-and-white words hold a bit for each pixel darker than the
+// threshold, the row's first pixel in the first word's highest bit, nothing
+// past the row's end: rows of whole words and of a part of one, thresholds
+// either side of the middle grey and at its ends, greys on both sides of each.
+TEST(PagePreparation, GreyRowsBecomeTheWordsOfTheirDarkPixels) {
+    for (const int width : {1, 7, 8, 31, 32, 33, 64, 100, 257}) {
+        std::vector<unsigned char> grey(static_cast<size_t>(width));
+        for (int x = 0; x < width; x++) {
+            grey[static_cast<size_t>(x)] = static_cast<unsigned char>((x * 97 + x * x * 13 + 5) % 256);
+        }
+        for (const int threshold : {1, 2, 100, 127, 128, 129, 160, 200, 255}) {
+            SCOPED_TRACE(std::to_string(width) + " pixels below " + std::to_string(threshold));
+            // Each grey and the ones next to the threshold, in turn.
+            std::vector<unsigned char> row = grey;
+            for (int x = 0; x < width; x++) {
+                const int near[] = {threshold - 1, threshold, threshold + 1};
+                row[static_cast<size_t>(x)] = x % 4 == 3 ? grey[static_cast<size_t>(x)]
+                                                         : static_cast<unsigned char>(std::clamp(near[x % 4], 0, 255));
+            }
+            for (const std::vector<unsigned char>* pixels : {&grey, &row}) {
+                std::vector<std::uint32_t> words(static_cast<size_t>((width + 31) / 32), 0xdeadbeef);
+                Engine::DarkPixelWords(pixels->data(), width, threshold, words.data());
+                std::vector<std::uint32_t> expected(words.size(), 0);
+                for (int x = 0; x < width; x++) {
+                    if ((*pixels)[static_cast<size_t>(x)] < threshold) {
+                        expected[static_cast<size_t>(x / 32)] |= 1u << (31 - x % 32);
+                    }
+                }
+                EXPECT_EQ(words, expected);
+            }
+        }
+    }
 }
 
 TEST(PagePreparation, SkewedPagesAreStraightenedAndLevelPagesKept) {

@@ -6,6 +6,7 @@
 #include <leptonica/allheaders.h>
 
 #include <memory>
+#include <vector>
 
 #include "../Src/ScannerStreaks.h"
 
@@ -145,6 +146,40 @@ TEST(ScannerStreaks, ErasingAStreakKeepsTheStrokesItCrosses) {
         crossedStrokeKept = left == 20 && inside == 20;
     }
     EXPECT_TRUE(crossedStrokeKept);
+}
+
+// The column counts are Leptonica's: images of whole words and of a part of
+// one, ink of every density (an empty row, a full one), and bits set past
+// each row's end, which count for no column.
+TEST(ScannerStreaks, ColumnInkCountsAreLeptonicasCounts) {
+    for (const int width : {1, 31, 32, 33, 64, 100, 1000}) {
+        SCOPED_TRACE(width);
+        const int height = 40;
+        CPixPtr page(pixCreate(width, height, 1));
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                const bool ink = y == 1 || (y != 0 && (x * 7 + y * y * 3 + x * y) % (1 + y % 5) == 0);
+                pixSetPixel(page.get(), x, y, ink ? 1 : 0);
+            }
+            // Bits past the row's end.
+            l_uint32* row = pixGetData(page.get()) + static_cast<size_t>(y) * pixGetWpl(page.get());
+            if (width % 32 != 0) {
+                row[width / 32] |= ~0u >> (width % 32);
+            }
+        }
+        std::unique_ptr<NUMA, void (*)(NUMA*)> library(pixCountPixelsByColumn(page.get()),
+                                                       [](NUMA* numbers) { numaDestroy(&numbers); });
+        ASSERT_NE(library, nullptr);
+        std::vector<int> expected;
+        for (int i = 0; i < numaGetCount(library.get()); i++) {
+            l_int32 value = 0;
+            numaGetIValue(library.get(), i, &value);
+            expected.push_back(value);
+        }
+        EXPECT_EQ(Engine::ColumnInkCounts(page.get()), expected);
+    }
+    CPixPtr grey(pixCreate(10, 10, 8));
+    EXPECT_TRUE(Engine::ColumnInkCounts(grey.get()).empty());
 }
 
 } // namespace EngineTesting

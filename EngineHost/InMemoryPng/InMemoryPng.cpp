@@ -18,6 +18,10 @@
 // RTLD_NEXT, at level 0. Every other write goes there unchanged. Files on
 // disk are written through Leptonica's file writers, which do not pass
 // through here.
+//
+// The program exports pixReadMem too: data in the very form the grey writer
+// makes is read here, to the image Leptonica's reader gives for it; any
+// other data, and such data whose checksums fail, goes to Leptonica's reader.
 #include <dlfcn.h>
 #include <zlib.h>
 
@@ -31,12 +35,19 @@
 namespace {
 
 using TWriteMem = l_ok(l_uint8**, size_t*, PIX*, l_int32);
+using TReadMem = PIX*(const l_uint8*, size_t);
 
 // Leptonica's own writer (the next definition after this program's); null
 // where Leptonica is not loaded.
 TWriteMem* LibraryWriteMem() {
     static TWriteMem* const writeMem = reinterpret_cast<TWriteMem*>(::dlsym(RTLD_NEXT, "pixWriteMem"));
     return writeMem;
+}
+
+// Leptonica's own reader, as its writer.
+TReadMem* LibraryReadMem() {
+    static TReadMem* const readMem = reinterpret_cast<TReadMem*>(::dlsym(RTLD_NEXT, "pixReadMem"));
+    return readMem;
 }
 
 // zlib's level that stores the data as it is.
@@ -136,9 +147,157 @@ bool WriteStoredGrey(l_uint8** data, size_t* size, PIX* pix) {
     return true;
 }
 
+l_uint32 GetWord(const l_uint8* at) {
+    return (static_cast<l_uint32>(at[0]) << 24) | (static_cast<l_uint32>(at[1]) << 16) |
+           (static_cast<l_uint32>(at[2]) << 8) | static_cast<l_uint32>(at[3]);
+}
+
+// A chunk of PNG data read in place.
+struct CChunk {
+    const l_uint8* type = nullptr;
+    const l_uint8* data = nullptr;
+    size_t length = 0;
+};
+
+// The chunk at at (bytes left before the end): false where it runs past the
+// end or its CRC does not match.
+bool ReadChunk(const l_uint8*& at, size_t& left, CChunk& chunk) {
+    if (left < chunkFrame) {
+        return false;
+    }
+    const size_t length = GetWord(at);
+    if (length > left - chunkFrame) {
+        return false;
+    }
+    const uLong crc = crc32(crc32(0, nullptr, 0), at + 4, static_cast<uInt>(length + 4));
+    if (GetWord(at + 8 + length) != static_cast<l_uint32>(crc)) {
+        return false;
+    }
+    chunk.type = at + 4;
+    chunk.data = at + 8;
+    chunk.length = length;
+    at += chunkFrame + length;
+    left -= chunkFrame + length;
+    return true;
+}
+
+bool IsType(const CChunk& chunk, const char* type) { return std::memcmp(chunk.type, type, 4) == 0; }
+
+// The rows of a zlib stream of stored deflate blocks (filter bytes and all)
+// into raw: false where the stream holds any other block, runs past its end
+// or its Adler-32 does not match.
+bool ReadStoredStream(const CChunk& chunk, std::vector<l_uint8>& raw) {
+    const l_uint8* at = chunk.data;
+    size_t left = chunk.length;
+    // deflate with a window of at most 32K, no preset dictionary
+    if (left < 2 || (at[0] & 0x0f) != 8 || (at[0] >> 4) > 7 || (at[1] & 0x20) != 0 ||
+        ((at[0] << 8) | at[1]) % 31 != 0) {
+        return false;
+    }
+    at += 2;
+    left -= 2;
+    raw.clear();
+    bool last = false;
+    while (!last) {
+        if (left < 5 || (at[0] & ~1u) != 0) {
+            return false;
+        }
+        last = (at[0] & 1) != 0;
+        const size_t length = at[1] | (at[2] << 8);
+        if ((length ^ (at[3] | (at[4] << 8))) != 0xffff || length > left - 5) {
+            return false;
+        }
+        raw.insert(raw.end(), at + 5, at + 5 + length);
+        at += 5 + length;
+        left -= 5 + length;
+    }
+    return left == 4 && GetWord(at) == static_cast<l_uint32>(adler32(adler32(0, nullptr, 0), raw.data(),
+                                                                     static_cast<uInt>(raw.size())));
+}
+
+// An image in the form WriteStoredGrey writes (eight-bit grey, rows
+// unfiltered in stored blocks, its resolution in metres where it has one) as
+// Leptonica reads it; null for any other data, which Leptonica reads.
+PIX* ReadStoredGrey(const l_uint8* data, size_t size) {
+    if (data == nullptr || size < sizeof pngSignature || std::memcmp(data, pngSignature, sizeof pngSignature) != 0) {
+        return nullptr;
+    }
+    const l_uint8* at = data + sizeof pngSignature;
+    size_t left = size - sizeof pngSignature;
+    CChunk header;
+    const l_uint8 headerTail[] = {8, 0, 0, 0, 0};
+    if (!ReadChunk(at, left, header) || !IsType(header, "IHDR") || header.length != 13 ||
+        std::memcmp(header.data + 8, headerTail, sizeof headerTail) != 0) {
+        return nullptr;
+    }
+    const l_uint32 width = GetWord(header.data);
+    const l_uint32 height = GetWord(header.data + 4);
+    if (width == 0 || height == 0 || width >= largestStoredSide || height >= largestStoredSide) {
+        return nullptr;
+    }
+    CChunk chunk;
+    if (!ReadChunk(at, left, chunk)) {
+        return nullptr;
+    }
+    l_int32 xRes = 0;
+    l_int32 yRes = 0;
+    if (IsType(chunk, "pHYs")) {
+        if (chunk.length != 9 || chunk.data[8] != 1) {
+            return nullptr;
+        }
+        xRes = static_cast<l_int32>(GetWord(chunk.data) / inchesPerMetre + 0.5);
+        yRes = static_cast<l_int32>(GetWord(chunk.data + 4) / inchesPerMetre + 0.5);
+        if (!ReadChunk(at, left, chunk)) {
+            return nullptr;
+        }
+    }
+    std::vector<l_uint8> raw;
+    CChunk end;
+    if (!IsType(chunk, "IDAT") || !ReadStoredStream(chunk, raw) || !ReadChunk(at, left, end) || !IsType(end, "IEND") ||
+        end.length != 0 || left != 0 || raw.size() != static_cast<size_t>(width + 1) * height) {
+        return nullptr;
+    }
+    for (l_uint32 y = 0; y < height; y++) {
+        if (raw[static_cast<size_t>(y) * (width + 1)] != 0) {
+            return nullptr;
+        }
+    }
+    PIX* pix = pixCreate(static_cast<l_int32>(width), static_cast<l_int32>(height), 8);
+    if (pix == nullptr) {
+        return nullptr;
+    }
+    l_uint32* rows = pixGetData(pix);
+    const l_int32 wordsPerRow = pixGetWpl(pix);
+    for (l_uint32 y = 0; y < height; y++) {
+        const l_uint8* source = raw.data() + static_cast<size_t>(y) * (width + 1) + 1;
+        l_uint32* target = rows + static_cast<size_t>(y) * wordsPerRow;
+        l_uint32 x = 0;
+        for (; x + 4 <= width; x += 4) {
+            *target++ = GetWord(source + x);
+        }
+        for (; x < width; x++) {
+            SET_DATA_BYTE(rows + static_cast<size_t>(y) * wordsPerRow, x, source[x]);
+        }
+    }
+    pixSetResolution(pix, xRes, yRes);
+    pixSetInputFormat(pix, IFF_PNG);
+    return pix;
+}
+
 } // namespace
 
 extern "C" {
+
+// The word images written above are read back at once: their stored rows are copied straight into the image instead of
+// going through libpng, zlib and Leptonica's pixel by pixel copy. Any other
+// data goes to Leptonica's reader.
+__attribute__((visibility("default"))) PIX* pixReadMem(const l_uint8* data, size_t size) {
+    if (PIX* pix = ReadStoredGrey(data, size)) {
+        return pix;
+    }
+    TReadMem* const readMem = LibraryReadMem();
+    return readMem == nullptr ? nullptr : readMem(data, size);
+}
 
 __attribute__((visibility("default"))) l_ok pixWriteMem(l_uint8** data, size_t* size, PIX* pix, l_int32 format) {
     TWriteMem* const writeMem = LibraryWriteMem();
