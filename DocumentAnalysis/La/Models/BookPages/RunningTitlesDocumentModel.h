@@ -115,9 +115,20 @@ public:
     // longer parts from the body stands apart however close it is: a magazine's
     // header over its rule, whose body the white around a pull quote or a photograph
     // spaces wider than the rule's gap. rules are the horizontal black rules' boxes.
+    // A group dropped so gives way to the short lines alone at the region's top or
+    // foot that read as a header or a footer (RunningLinesAtTheEdge).
     static void KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, const CRectangularArea& region,
                                           const std::vector<CRectangularArea>& rules, std::vector<int>& topGroup,
                                           std::vector<int>& bottomGroup);
+    // The bands at the region's top (or foot) that read as a header (a footer) however
+    // wide the body's own white: up to three short lines alone beyond the body's first
+    // (last) band, set apart from it by at least their height and closer to one
+    // another, in no larger type than the body's, one of them a page number (a piece
+    // no longer than 5/2 of its height) or set in smaller type. Edge band first;
+    // the body band must lie short of beyond (the other edge's innermost title band:
+    // the band count, or -1, where there is none).
+    static std::vector<int> RunningLinesAtTheEdge(const std::vector<CBand>& bands, const CRectangularArea& region,
+                                                  bool top, int beyond);
     static void MergeTitles(CTitleList& titles);
     // Keeps of a title's lines those at the page's edge (the top ones for a header,
     // the bottom ones for a footer) up to the first white between two lines wider
