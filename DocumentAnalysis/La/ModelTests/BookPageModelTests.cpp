@@ -434,6 +434,41 @@ TEST(RunningTitles, ACandidateThatFailsBeyondTheBodysEdgeTakesTheListWithIt) {
     }
 }
 
+// The short lines alone at a page's foot, taken for their page number: the number
+// failing its line check above the kept footer, inside the body, takes the footer with
+// it, where it would leave an ordinary footer list as it is.
+TEST(RunningTitles, ShortLinesAtTheEdgeStandOrFallTogether) {
+    using CTitle = CRunningTitlesDocumentModelGenerator::CRunningTitle;
+    const auto title = [](int left, int top, int right, int bottom) {
+        OxObj::CPtr<CTitle> made = new CTitle;
+        made->Rect = CRectangularArea(left, top, right, bottom);
+        made->Quality = 768;
+        return CRunningTitlesDocumentModelGenerator::CTitlePtr(made);
+    };
+    const auto footer = title(230, 3151, 645, 3184);
+    const auto number = title(2360, 3116, 2377, 3139);
+    const auto header = title(170, 150, 320, 185);
+    struct CCase {
+        const char* name;
+        bool top;
+        CRunningTitlesDocumentModelGenerator::CTitleList candidates, kept;
+        bool edgeLines, loses;
+    };
+    const CCase cases[] = {
+            {"the number fails inside the body: the edge lines go", false, {footer, number}, {footer}, true, true},
+            {"the same for an ordinary footer list: it stays", false, {footer, number}, {footer}, false, false},
+            {"the footer fails, the number kept: the edge lines go", false, {footer, number}, {number}, true, true},
+            {"every edge line kept", false, {footer, number}, {footer, number}, true, false},
+            {"a header alone at the top kept", true, {header}, {header}, true, false},
+            {"none kept: nothing to lose", false, {footer, number}, {}, true, false},
+    };
+    for (const CCase& c : cases) {
+        EXPECT_EQ(CRunningTitlesDocumentModelGenerator::LosesFailedTitles(c.candidates, c.kept, c.top, c.edgeLines),
+                  c.loses)
+                << c.name;
+    }
+}
+
 TEST(RunningTitles, TitlesOfOneKindThatOverlapMergeWithTheProductOfTheirQualities) {
     using CTitle = CRunningTitlesDocumentModelGenerator::CRunningTitle;
     CRunningTitlesDocumentModelGenerator::CTitleList titles;

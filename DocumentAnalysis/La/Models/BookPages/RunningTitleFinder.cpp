@@ -237,11 +237,9 @@ std::vector<int> CRunningTitlesDocumentModelGenerator::SelectBottomBands(const s
     return group;
 }
 
-void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::vector<CBand>& bands,
-                                                                     const CRectangularArea& region,
-                                                                     const std::vector<CRectangularArea>& rules,
-                                                                     std::vector<int>& topGroup,
-                                                                     std::vector<int>& bottomGroup) {
+CRunningTitlesDocumentModelGenerator::CEdgeLines CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(
+        const std::vector<CBand>& bands, const CRectangularArea& region, const std::vector<CRectangularArea>& rules,
+        std::vector<int>& topGroup, std::vector<int>& bottomGroup) {
     const int top = region.top;
     const int bottom = region.bottom;
     const int n = static_cast<int>(bands.size());
@@ -263,7 +261,7 @@ void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::
         }
     }
     if (inner < 0) {
-        return;
+        return {};
     }
     // Set apart by at least 5/4 of the widest gap inside the body, or by a rule in the
     // gap between bands k and k + 1: its middle under band k's middle and over band
@@ -286,12 +284,16 @@ void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::
     }
     // A page whose body the white around a title or a photograph spaces wide still
     // has its header and footer: the short lines alone at its head or foot.
+    CEdgeLines edge;
     if (topGroup.empty()) {
         topGroup = RunningLinesAtTheEdge(bands, region, true, bottomGroup.empty() ? n : bottomGroup.back());
+        edge.top = !topGroup.empty();
     }
     if (bottomGroup.empty()) {
         bottomGroup = RunningLinesAtTheEdge(bands, region, false, topGroup.empty() ? -1 : topGroup.back());
+        edge.bottom = !bottomGroup.empty();
     }
+    return edge;
 }
 
 std::vector<int> CRunningTitlesDocumentModelGenerator::RunningLinesAtTheEdge(const std::vector<CBand>& bands,
@@ -884,7 +886,7 @@ void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
             rules.push_back(rule->Rect());
         }
     }
-    KeepBandsWhereTitlesStand(bands, region, rules, topGroup, bottomGroup);
+    const CEdgeLines edge = KeepBandsWhereTitlesStand(bands, region, rules, topGroup, bottomGroup);
     topTitles = BuildTitlesOfBands(bands, topGroup);
     bottomTitles = BuildTitlesOfBands(bands, bottomGroup);
     for (CTitleList* list : {&topTitles, &bottomTitles}) {
@@ -898,19 +900,22 @@ void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
     const CTitleList topCandidates = topTitles;
     const CTitleList bottomCandidates = bottomTitles;
     topQuality = RateTitleList(topTitles, true);
-    if (topQuality < CQuality::Level(512) || LosesFailedTitles(topCandidates, topTitles, true)) {
+    if (topQuality < CQuality::Level(512) || LosesFailedTitles(topCandidates, topTitles, true, edge.top)) {
         topTitles.clear();
     }
     bottomQuality = RateTitleList(bottomTitles, false);
-    if (bottomQuality < CQuality::Level(512) || LosesFailedTitles(bottomCandidates, bottomTitles, false)) {
+    if (bottomQuality < CQuality::Level(512) || LosesFailedTitles(bottomCandidates, bottomTitles, false, edge.bottom)) {
         bottomTitles.clear();
     }
 }
 
 bool CRunningTitlesDocumentModelGenerator::LosesFailedTitles(const CTitleList& candidates, const CTitleList& kept,
-                                                             bool top) {
+                                                             bool top, bool edgeLines) {
     if (kept.empty()) {
         return false;
+    }
+    if (edgeLines && kept.size() < candidates.size()) {
+        return true;
     }
     // The body starts below the lowest kept header (ends above the highest kept footer).
     int edge = top ? kept.front()->Rect.bottom : kept.front()->Rect.top;
