@@ -155,8 +155,9 @@ protected:
     std::vector<std::unique_ptr<CRXYCBlock>> blocks;
     CRXYCCoverage coverage;
 
-    void Add(int top, int bottom, int medianHeight = -1) {
-        blocks.push_back(std::make_unique<CRXYCBlock>(nullptr, CRectangularArea(100, top, 1900, bottom)));
+    void Add(int top, int bottom, int medianHeight = -1) { AddAt(100, top, 1900, bottom, medianHeight); }
+    void AddAt(int left, int top, int right, int bottom, int medianHeight) {
+        blocks.push_back(std::make_unique<CRXYCBlock>(nullptr, CRectangularArea(left, top, right, bottom)));
         blocks.back()->SetSizeStatistics(medianHeight, -1, -1);
         coverage.AddBlock(blocks.back().get());
     }
@@ -286,6 +287,80 @@ TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
     }
 }
 
+// A magazine page 2400 wide and 3000 high: a header, a title across the columns, two
+// columns whose white around the title is wider than any blank under them; the lines
+// at the page's foot are a footer only when they read as one (a page number, smaller
+// type) and stand alone beyond a blank.
+TEST_F(Bands, ShortLinesAloneAtTheHeadOrFootOfAWidelySpacedBodyAreItsTitles) {
+    struct CBlockAt {
+        int left, top, right, bottom, type;
+    };
+    struct CCase {
+        const char* name;
+        std::vector<CBlockAt> head;
+        std::vector<CBlockAt> foot;
+        std::vector<int> top, bottom;
+    };
+    const CBlockAt header = {200, 100, 600, 130, 25};
+    const CBlockAt number = {2200, 2860, 2230, 2890, 25};
+    const CBlockAt running = {200, 2860, 500, 2890, 25};
+    const CCase cases[] = {
+            {"a running text and a page number a blank under the columns", {header}, {running, number}, {0}, {3}},
+            {"a page number alone", {header}, {number}, {0}, {3}},
+            {"a page number over the running text",
+             {header},
+             {{2200, 2850, 2230, 2875, 25}, {200, 2890, 500, 2920, 25}},
+             {0},
+             {4, 3}},
+            {"a page number over the header, the title a blank below",
+             {{2200, 60, 2230, 85, 25}, header},
+             {running, number},
+             {0, 1},
+             {4}},
+            {"a short last line in the body's type", {header}, {{200, 2860, 700, 2890, 28}}, {0}, {}},
+            {"a page number set in larger type than the body", {header}, {{2200, 2860, 2240, 2910, 40}}, {0}, {}},
+            {"a page number only a line's white under the columns", {header}, {{2200, 2810, 2230, 2840, 25}}, {0}, {}},
+            {"a footer across the page", {header}, {{200, 2860, 500, 2890, 25}, {700, 2860, 2300, 2890, 25}}, {0}, {}},
+    };
+    for (const CCase& c : cases) {
+        coverage = CRXYCCoverage();
+        blocks.clear();
+        for (const CBlockAt& b : c.head) {
+            AddAt(b.left, b.top, b.right, b.bottom, b.type);
+        }
+        AddAt(200, 300, 2200, 400, 80);
+        AddAt(100, 600, 1150, 2800, 28);
+        AddAt(1250, 600, 2300, 2800, 28);
+        for (const CBlockAt& b : c.foot) {
+            AddAt(b.left, b.top, b.right, b.bottom, b.type);
+        }
+        const auto bands = Made();
+        std::vector<int> top = CRunningTitlesDocumentModelGenerator::SelectTopBands(bands);
+        std::vector<int> bottom = CRunningTitlesDocumentModelGenerator::SelectBottomBands(bands);
+        CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(bands, CRectangularArea(0, 0, 2400, 3000), {},
+                                                                        top, bottom);
+        EXPECT_EQ(top, c.top) << c.name;
+        EXPECT_EQ(bottom, c.bottom) << c.name;
+    }
+}
+
+// The last rows of a table of figures at the page's foot, each a short line with
+// numbers, spaced as one another: none of them is a footer.
+TEST_F(Bands, TheLastRowsOfATableAtThePageFootAreNoFooter) {
+    AddAt(200, 100, 600, 130, 25);
+    AddAt(100, 300, 2300, 2400, 28);
+    for (const int top : {2500, 2580, 2660, 2740}) {
+        AddAt(200, top, 600, top + 30, 28);
+        AddAt(1000, top, 1040, top + 30, 28);
+    }
+    const auto bands = Made();
+    std::vector<int> top = CRunningTitlesDocumentModelGenerator::SelectTopBands(bands);
+    std::vector<int> bottom = CRunningTitlesDocumentModelGenerator::SelectBottomBands(bands);
+    CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(bands, CRectangularArea(0, 0, 2400, 3000), {}, top,
+                                                                    bottom);
+    EXPECT_TRUE(bottom.empty());
+}
+
 // A title's lines set apart by more than twice their text height: those at the
 // page's edge stay the title, the rest are left to the body.
 TEST(RunningTitles, ATitleKeepsOnlyItsLinesAtThePageEdge) {
@@ -356,6 +431,41 @@ TEST(RunningTitles, ACandidateThatFailsBeyondTheBodysEdgeTakesTheListWithIt) {
         candidates.push_back(title(c.failed.first, c.failed.second));
         EXPECT_EQ(CRunningTitlesDocumentModelGenerator::LosesFailedTitles(candidates, kept, c.top), c.loses) << c.name;
         EXPECT_FALSE(CRunningTitlesDocumentModelGenerator::LosesFailedTitles(kept, kept, c.top)) << c.name;
+    }
+}
+
+// The short lines alone at a page's foot, taken for their page number: the number
+// failing its line check above the kept footer, inside the body, takes the footer with
+// it, where it would leave an ordinary footer list as it is.
+TEST(RunningTitles, ShortLinesAtTheEdgeStandOrFallTogether) {
+    using CTitle = CRunningTitlesDocumentModelGenerator::CRunningTitle;
+    const auto title = [](int left, int top, int right, int bottom) {
+        OxObj::CPtr<CTitle> made = new CTitle;
+        made->Rect = CRectangularArea(left, top, right, bottom);
+        made->Quality = 768;
+        return CRunningTitlesDocumentModelGenerator::CTitlePtr(made);
+    };
+    const auto footer = title(230, 3151, 645, 3184);
+    const auto number = title(2360, 3116, 2377, 3139);
+    const auto header = title(170, 150, 320, 185);
+    struct CCase {
+        const char* name;
+        bool top;
+        CRunningTitlesDocumentModelGenerator::CTitleList candidates, kept;
+        bool edgeLines, loses;
+    };
+    const CCase cases[] = {
+            {"the number fails inside the body: the edge lines go", false, {footer, number}, {footer}, true, true},
+            {"the same for an ordinary footer list: it stays", false, {footer, number}, {footer}, false, false},
+            {"the footer fails, the number kept: the edge lines go", false, {footer, number}, {number}, true, true},
+            {"every edge line kept", false, {footer, number}, {footer, number}, true, false},
+            {"a header alone at the top kept", true, {header}, {header}, true, false},
+            {"none kept: nothing to lose", false, {footer, number}, {}, true, false},
+    };
+    for (const CCase& c : cases) {
+        EXPECT_EQ(CRunningTitlesDocumentModelGenerator::LosesFailedTitles(c.candidates, c.kept, c.top, c.edgeLines),
+                  c.loses)
+                << c.name;
     }
 }
 

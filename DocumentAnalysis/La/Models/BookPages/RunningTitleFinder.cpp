@@ -137,6 +137,9 @@ bool IsPictureBand(const CBand& band) {
     return count > 0 && text * pictureBandTextShare < count;
 }
 
+// A header or a footer runs over at most this many short lines.
+constexpr size_t maxRunningLines = 3;
+
 } // namespace
 
 CRectangularArea CRunningTitlesDocumentModelGenerator::PageExtent() {
@@ -234,11 +237,9 @@ std::vector<int> CRunningTitlesDocumentModelGenerator::SelectBottomBands(const s
     return group;
 }
 
-void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::vector<CBand>& bands,
-                                                                     const CRectangularArea& region,
-                                                                     const std::vector<CRectangularArea>& rules,
-                                                                     std::vector<int>& topGroup,
-                                                                     std::vector<int>& bottomGroup) {
+CRunningTitlesDocumentModelGenerator::CEdgeLines CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(
+        const std::vector<CBand>& bands, const CRectangularArea& region, const std::vector<CRectangularArea>& rules,
+        std::vector<int>& topGroup, std::vector<int>& bottomGroup) {
     const int top = region.top;
     const int bottom = region.bottom;
     const int n = static_cast<int>(bands.size());
@@ -260,7 +261,7 @@ void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::
         }
     }
     if (inner < 0) {
-        return;
+        return {};
     }
     // Set apart by at least 5/4 of the widest gap inside the body, or by a rule in the
     // gap between bands k and k + 1: its middle under band k's middle and over band
@@ -281,6 +282,104 @@ void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::
     if (!bottomGroup.empty() && bottomGroup.back() >= 1 && !apart(bottomGroup.back() - 1)) {
         bottomGroup.clear();
     }
+    // A page whose body the white around a title or a photograph spaces wide still
+    // has its header and footer: the short lines alone at its head or foot.
+    CEdgeLines edge;
+    if (topGroup.empty()) {
+        topGroup = RunningLinesAtTheEdge(bands, region, true, bottomGroup.empty() ? n : bottomGroup.back());
+        edge.top = !topGroup.empty();
+    }
+    if (bottomGroup.empty()) {
+        bottomGroup = RunningLinesAtTheEdge(bands, region, false, topGroup.empty() ? -1 : topGroup.back());
+        edge.bottom = !bottomGroup.empty();
+    }
+    return edge;
+}
+
+std::vector<int> CRunningTitlesDocumentModelGenerator::RunningLinesAtTheEdge(const std::vector<CBand>& bands,
+                                                                             const CRectangularArea& region, bool top,
+                                                                             int beyond) {
+    const int n = static_cast<int>(bands.size());
+    const int width = region.Width();
+    // The largest median object height of a band's blocks; -1 when none is known.
+    const auto typeOf = [&](int k) {
+        int height = -1;
+        for (const CRXYCBlock* block : bands[k].blocks) {
+            height = std::max(height, block->MedianObjectHeight());
+        }
+        return height;
+    };
+    const auto textRect = [](const CRXYCBlock& block) {
+        return block.ObjectsRect().IsEmpty() ? block.Rect() : block.ObjectsRect();
+    };
+    // One line of known type, each piece of it and all of them together short.
+    const auto shortLine = [&](int k) {
+        const int type = typeOf(k);
+        if (bands[k].picture || type <= 0 || bands[k].bottom - bands[k].top > 2 * type) {
+            return false;
+        }
+        int total = 0;
+        for (const CRXYCBlock* block : bands[k].blocks) {
+            const int pieceWidth = textRect(*block).Width();
+            if (3 * pieceWidth > width) {
+                return false;
+            }
+            total += pieceWidth;
+        }
+        return 2 * total <= width;
+    };
+    // A piece no longer than 5/2 of its height (a page number), or the band's type
+    // smaller than the body's.
+    const auto numberOrSmallType = [&](int k, int bodyType) {
+        const int type = typeOf(k);
+        if (bodyType > 0 && 8 * type <= 7 * bodyType) {
+            return true;
+        }
+        return std::any_of(bands[k].blocks.begin(), bands[k].blocks.end(), [&](const CRXYCBlock* block) {
+            const CRectangularArea rect = textRect(*block);
+            return 2 * rect.Width() < 5 * rect.Height();
+        });
+    };
+    const int edge = top ? 0 : n - 1;
+    const int step = top ? 1 : -1;
+    const auto gapBeside = [&](int k) {
+        return top ? bands[k + 1].top - bands[k].bottom : bands[k].top - bands[k - 1].bottom;
+    };
+    const int quarter = region.Height() / 4;
+    std::vector<int> run;
+    for (int k = edge; run.size() < maxRunningLines && k >= 0 && k < n && shortLine(k); k += step) {
+        run.push_back(k);
+    }
+    // The body band beyond the run, and the gap that parts them.
+    while (!run.empty()) {
+        const int inner = run.back();
+        const int body = inner + step;
+        const bool inside = top ? body < beyond : body > beyond;
+        const bool outerQuarter =
+                top ? bands[inner].bottom <= region.top + quarter : bands[inner].top >= region.bottom - quarter;
+        // The band beyond is the body's own text, not one more short line (a table's
+        // rows spaced as one another).
+        if (inside && outerQuarter && !shortLine(body)) {
+            const int gap = gapBeside(inner);
+            int type = 0;
+            bool closer = true;
+            bool marked = false;
+            const int bodyType = typeOf(body);
+            for (size_t i = 0; i < run.size(); i++) {
+                type = std::max(type, typeOf(run[i]));
+                closer = closer && (i + 1 == run.size() || gapBeside(run[i]) < gap);
+                marked = marked || numberOrSmallType(run[i], bodyType);
+            }
+            // A blank of at least the lines' height under the body's last line (over
+            // its first), the lines closer to one another than to the body, in no
+            // larger type than the body's.
+            if (gap >= type && closer && marked && (bodyType <= 0 || 8 * type <= 9 * bodyType)) {
+                return run;
+            }
+        }
+        run.pop_back();
+    }
+    return {};
 }
 
 CTitleList CRunningTitlesDocumentModelGenerator::BuildTitlesOfBands(const std::vector<CBand>& bands,
@@ -787,7 +886,7 @@ void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
             rules.push_back(rule->Rect());
         }
     }
-    KeepBandsWhereTitlesStand(bands, region, rules, topGroup, bottomGroup);
+    const CEdgeLines edge = KeepBandsWhereTitlesStand(bands, region, rules, topGroup, bottomGroup);
     topTitles = BuildTitlesOfBands(bands, topGroup);
     bottomTitles = BuildTitlesOfBands(bands, bottomGroup);
     for (CTitleList* list : {&topTitles, &bottomTitles}) {
@@ -801,19 +900,22 @@ void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
     const CTitleList topCandidates = topTitles;
     const CTitleList bottomCandidates = bottomTitles;
     topQuality = RateTitleList(topTitles, true);
-    if (topQuality < CQuality::Level(512) || LosesFailedTitles(topCandidates, topTitles, true)) {
+    if (topQuality < CQuality::Level(512) || LosesFailedTitles(topCandidates, topTitles, true, edge.top)) {
         topTitles.clear();
     }
     bottomQuality = RateTitleList(bottomTitles, false);
-    if (bottomQuality < CQuality::Level(512) || LosesFailedTitles(bottomCandidates, bottomTitles, false)) {
+    if (bottomQuality < CQuality::Level(512) || LosesFailedTitles(bottomCandidates, bottomTitles, false, edge.bottom)) {
         bottomTitles.clear();
     }
 }
 
 bool CRunningTitlesDocumentModelGenerator::LosesFailedTitles(const CTitleList& candidates, const CTitleList& kept,
-                                                             bool top) {
+                                                             bool top, bool edgeLines) {
     if (kept.empty()) {
         return false;
+    }
+    if (edgeLines && kept.size() < candidates.size()) {
+        return true;
     }
     // The body starts below the lowest kept header (ends above the highest kept footer).
     int edge = top ? kept.front()->Rect.bottom : kept.front()->Rect.top;

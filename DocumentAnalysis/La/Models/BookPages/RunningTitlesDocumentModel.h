@@ -115,9 +115,25 @@ public:
     // longer parts from the body stands apart however close it is: a magazine's
     // header over its rule, whose body the white around a pull quote or a photograph
     // spaces wider than the rule's gap. rules are the horizontal black rules' boxes.
-    static void KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, const CRectangularArea& region,
-                                          const std::vector<CRectangularArea>& rules, std::vector<int>& topGroup,
-                                          std::vector<int>& bottomGroup);
+    // A group dropped so gives way to the short lines alone at the region's top or
+    // foot that read as a header or a footer (RunningLinesAtTheEdge).
+    // Whether the top and the bottom group are such short lines at the edge.
+    struct CEdgeLines {
+        bool top = false;
+        bool bottom = false;
+    };
+    static CEdgeLines KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, const CRectangularArea& region,
+                                                const std::vector<CRectangularArea>& rules, std::vector<int>& topGroup,
+                                                std::vector<int>& bottomGroup);
+    // The bands at the region's top (or foot) that read as a header (a footer) however
+    // wide the body's own white: up to three short lines alone beyond the body's first
+    // (last) band, set apart from it by at least their height and closer to one
+    // another, in no larger type than the body's, one of them a page number (a piece
+    // no longer than 5/2 of its height) or set in smaller type. Edge band first;
+    // the body band must lie short of beyond (the other edge's innermost title band:
+    // the band count, or -1, where there is none).
+    static std::vector<int> RunningLinesAtTheEdge(const std::vector<CBand>& bands, const CRectangularArea& region,
+                                                  bool top, int beyond);
     static void MergeTitles(CTitleList& titles);
     // Keeps of a title's lines those at the page's edge (the top ones for a header,
     // the bottom ones for a footer) up to the first white between two lines wider
@@ -127,7 +143,12 @@ public:
     // body's edge the kept titles set (above the lowest kept header, below the
     // highest kept footer): its text would be in neither a title nor the body, so the
     // list is read as no titles at all (a page number the recogniser split in two).
-    static bool LosesFailedTitles(const CTitleList& candidates, const CTitleList& kept, bool top);
+    // The short lines at the edge (edgeLines) stand or fall together: they are taken
+    // for the page number or the small type one of them is set in, and any failed one,
+    // inside the body too, takes the list with it (the body reads as it did with all
+    // of them in it, not with the page number alone left beside its columns).
+    static bool LosesFailedTitles(const CTitleList& candidates, const CTitleList& kept, bool top,
+                                  bool edgeLines = false);
     void RemoveConflictingTitles(CTitleList& top, CTitleList& bottom);
     // The rating of a page-number line read as text of the given kind.
     static CQuality RatePageNumberText(bool number, int scoreSum);
