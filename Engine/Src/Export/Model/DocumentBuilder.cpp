@@ -1918,7 +1918,6 @@ private:
             if (!std::holds_alternative<CDocPicture>(items[p].Item) || items[p].Rect.IsEmpty()) {
                 continue;
             }
-            const OxObj::CRect picture = items[p].Rect;
             for (size_t i = 0; i < items.size();) {
                 size_t end = i + 1;
                 while (end < items.size() && items[end].Block == items[i].Block) {
