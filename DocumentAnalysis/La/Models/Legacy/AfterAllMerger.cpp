@@ -78,6 +78,41 @@ bool IsSmallLineApart(const CDocumentObject& line, const CDocumentObject& text) 
            text.left < line.right;
 }
 
+// A title over a box's or a column's text is set at least this share (in 1/5) of the text's type: a bold
+// face a size or two larger measures a fifth more than the text's line height (a block's median line) and
+// keeps a wider line pitch, where the lines of one column's text measure within a tenth of each other.
+const int titleLeastTypeFifths = 6;
+// It holds a few lines.
+const int titleMostLines = 3;
+
+// Whether head, a few lines in type clearly larger than the text block under it, stands over it as a title
+// stands over its box's or column's text. A head of several lines keeps a line pitch as much wider than the
+// text's: a paragraph a drop cap opens measures tall but keeps the text's pitch.
+bool IsTitleOverText(const CDocumentObject& head, const CDocumentObject& text) {
+    const int lineHeight = text.LineHeight();
+    const int pitch = text.LineSpacing();
+    if (text.Kind() != DOK_TextBlock || lineHeight <= 0 || pitch <= lineHeight || text.Height() < 2 * pitch ||
+        head.LineHeight() <= 0 || 5 * head.LineHeight() < titleLeastTypeFifths * lineHeight ||
+        2 * head.bottom > 2 * text.top + head.LineHeight() || head.top >= text.top || head.left >= text.right ||
+        text.left >= head.right) {
+        return false;
+    }
+    if (head.LineSpacing() == 0) {
+        return head.Height() < 2 * head.LineHeight();
+    }
+    return head.LineSpacing() > 0 && 5 * head.LineSpacing() >= titleLeastTypeFifths * pitch &&
+           head.Height() < titleMostLines * head.LineSpacing() + head.LineHeight();
+}
+
+// Whether picture stands right over line as over its caption: the line lies within the picture's width
+// (give or take its height) and the picture's foot is nearer the line than white, the white under it.
+bool IsPictureOverCaption(const CRectangularArea& picture, const CDocumentObject& line, int white) {
+    const int height = line.LineHeight();
+    const int over = line.top - picture.bottom;
+    return over > -height / 2 && over < white && over <= 2 * height && picture.left - height <= line.left &&
+           line.right <= picture.right + height;
+}
+
 bool Meets(const CDocumentObject& f, const CRectangularArea& r, int t) {
     if (!f.IntersectsWithTolerance(r, -t, -t)) {
         return false;
@@ -183,7 +218,8 @@ bool CAfterAllMerger::CanMerge(const CDocumentObject& a, const CDocumentObject& 
     if (smallLine > 0 && tallLine * titleLineRatioDenominator > smallLine * titleLineRatioNumerator) {
         return false;
     }
-    if (IsHeadLineOver(a, b) || IsHeadLineOver(b, a) || IsSmallLineApart(a, b) || IsSmallLineApart(b, a)) {
+    if (IsHeadLineOver(a, b) || IsHeadLineOver(b, a) || IsSmallLineApart(a, b) || IsSmallLineApart(b, a) ||
+        IsTitleOverText(a, b) || IsTitleOverText(b, a) || IsCaptionOverText(a, b) || IsCaptionOverText(b, a)) {
         return false;
     }
     const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);
@@ -205,6 +241,43 @@ bool CAfterAllMerger::CanMerge(const CDocumentObject& a, const CDocumentObject& 
         return d < std::max(5 * s / 2, 5 * l / 2);
     }
     return d < std::max(3 * s / 2, 3 * l / 2);
+}
+
+bool CAfterAllMerger::IsCaptionOverText(const CDocumentObject& caption, const CDocumentObject& text) const {
+    // One line under a picture over a column's text, in the text's type or smaller, with white under it
+    // of its own height and of three of the text's line whites: read with the text, the caption would be
+    // the first line of the text under the picture.
+    const int white = text.top - caption.bottom;
+    const int lineWhite = text.LineSpacing() - text.LineHeight();
+    if (caption.Kind() != DOK_TextFragment || text.Kind() != DOK_TextBlock || caption.LineSpacing() != 0 ||
+        caption.LineHeight() <= 0 || lineWhite <= 0 || 4 * caption.LineHeight() > 5 * text.LineHeight() ||
+        white < caption.LineHeight() || white < headLineWhiteFactor * lineWhite || caption.left >= text.right ||
+        text.left >= caption.right) {
+        return false;
+    }
+    for (const CImageObject* object = pictures.First(); object != nullptr && object->top <= caption.top;
+         object = object->Next()) {
+        const auto* old = dynamic_cast<const COldImageObject*>(object);
+        if (old != nullptr && old->ClassBits().HasAny(0x1) && IsPictureOverCaption(old->Rect(), caption, white)) {
+            return true;
+        }
+    }
+    const CDocumentObject* group = caption.Parent();
+    const CDocumentObject* parent = group != nullptr ? group->Parent() : nullptr;
+    if (parent == nullptr) {
+        return false;
+    }
+    for (const CDocumentObject* f = parent->First(); f != nullptr; f = f->Next()) {
+        if (IsPicture(*f) && IsPictureOverCaption(f->Rect(), caption, white)) {
+            return true;
+        }
+        for (const CDocumentObject* child = f->First(); child != nullptr; child = child->Next()) {
+            if (IsPicture(*child) && IsPictureOverCaption(child->Rect(), caption, white)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool CAfterAllMerger::CrossesOther(const CDocumentObject& group, const CRectangularArea& ra,

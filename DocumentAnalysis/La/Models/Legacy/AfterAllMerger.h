@@ -25,6 +25,8 @@ public:
     void RemoveCovered();
 
     bool CanMerge(const CDocumentObject& a, const CDocumentObject& b, bool alone) const;
+    // Whether caption, one line right under a picture, stands apart over the text block under it.
+    bool IsCaptionOverText(const CDocumentObject& caption, const CDocumentObject& text) const;
     bool CrossesOther(const CDocumentObject& group, const CRectangularArea& ra, const CRectangularArea& rb) const;
     bool NearPicture(const CDocumentObject& group, const CDocumentObject& x) const;
     bool PictureBetween(const CDocumentObject& a, const CDocumentObject& b) const;

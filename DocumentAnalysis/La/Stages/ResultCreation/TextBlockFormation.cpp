@@ -45,6 +45,17 @@ const int bylineStepShareDenominator = 4;
 // the column's paragraphs keep between each other.
 const int subheadLeastTypeTenths = 14;
 const int subheadMostLines = 3;
+// A title over a box's or a column's text, at the top of the group, is set in type at least this share (in
+// 1/4) of the text's (a bold face two sizes larger measures 5/4 of the text and more; one size larger, a fifth
+// more, is within what a line's letters vary) and keeps a line step as much wider when it has several lines;
+// it holds a few lines over a text of at least this many.
+const int titleLeastTypeQuarters = 5;
+const int titleLeastTextLines = 3;
+// A title of one line in type only a tenth larger (a bold face whose words have no descender) stands apart by
+// its white: of its own height and half again the text's line white (in halves); it is narrower than the text
+// (in 1/10 of its width).
+const int titleLeastWhiteHalves = 3;
+const int titleMostWidthTenths = 9;
 // A line over the paragraph a drop cap opens is set in other type than the
 // text when its type is at least a tenth taller (in 1/10 of the text's): a sans
 // or a bolder face measures taller than the text's roman of the same size.
@@ -181,6 +192,27 @@ bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagr
     }
     const int lineWhite = LineWhiteOf(text);
     return white >= lineWhite;
+}
+
+// Whether title, a few lines at the top of the group, heads text (of several lines) under it as a box's or
+// a column's title does: type a quarter larger, a line step as much wider where it has more lines than one,
+// across white of at least the text's line white; or one shorter line a tenth larger across more white.
+bool IsTitleOver(const CParagraphDocumentModelObject& title, const CParagraphDocumentModelObject& text, int white) {
+    const int own = title.TextHeight();
+    const int other = text.TextHeight();
+    if (own <= 0 || other <= 0 || title.Lines().Size() > subheadMostLines ||
+        text.Lines().Size() < titleLeastTextLines || text.LineGap() == -1 || white < LineWhiteOf(text)) {
+        return false;
+    }
+    if (title.Lines().Size() == 1 && own * 10 >= other * otherTypeLeastTenths && white >= own &&
+        2 * white >= titleLeastWhiteHalves * LineWhiteOf(text) &&
+        10 * title.Width() <= titleMostWidthTenths * text.Width()) {
+        return true;
+    }
+    if (own * 4 < other * titleLeastTypeQuarters) {
+        return false;
+    }
+    return title.Lines().Size() == 1 || title.LineStep() * 4 >= text.LineStep() * titleLeastTypeQuarters;
 }
 
 // Whether head, a few lines over the paragraph text that a drop cap opens, is set
@@ -360,6 +392,16 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
                 position = j + 1;
                 break;
             }
+        }
+    }
+    // A title at the top of a run (of the group, or under white or a rule: a box, a column, a story), in type
+    // a little larger than the text under it, is its own block: read with the text, it is the text's first line.
+    const int titleRuns = cuts.Size();
+    for (int c = 0; c < titleRuns; c++) {
+        const int start = cuts[c];
+        if (start + 1 < count && IsTitleOver(*paragraphs[start], *paragraphs[start + 1],
+                                             paragraphs[start + 1]->top - paragraphs[start]->bottom)) {
+            cuts.Add(start + 1);
         }
     }
     OxObj::QuickSort(cuts.Ptr(), cuts.Size());

@@ -330,6 +330,99 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsTextApartAcrossARuleUnderIt) {
     }
 }
 
+// A title over a box's or a column's text, a bold face a size larger than the text (the measures of magazine
+// pages' box titles at the legacy scale): a line a fifth taller than the text's line height or more, or two lines
+// at a pitch as much wider, stand apart however little white the block's padded box leaves under them. Lines as
+// tall that keep the text's pitch (the lines a drop cap opens), a line in about the text's type, and a title over
+// a single line join the text.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleALittleLargerThanTheTextApartOverIt) {
+    const struct {
+        const char* name;
+        int headHeight, headPitch, headLines;
+        int textHeight, textPitch, textLines;
+        int expectedChildren;
+    } cases[] = {
+            {"a box's title of two lines", 31, 36, 2, 23, 28, 18, 2},
+            {"a box's title of one line", 35, 0, 1, 26, 29, 20, 2},
+            {"a title a fifth larger", 26, 0, 1, 21, 28, 12, 2},
+            {"a line a tenth larger", 23, 0, 1, 21, 28, 12, 1},
+            {"the lines a drop cap opens", 42, 28, 3, 23, 28, 18, 1},
+            {"a line in about the text's type", 25, 0, 1, 23, 28, 18, 1},
+            {"a title over one line", 35, 0, 1, 26, 29, 1, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        const int headBottom = 207 + (each.headLines - 1) * each.headPitch + each.headHeight;
+        CDocumentObject* head = each.headLines == 1 ? Fragment(CRectangularArea(1148, 207, 1535, headBottom))
+                                                    : TextBlock(CRectangularArea(1148, 207, 1535, headBottom),
+                                                                each.headHeight, each.headPitch);
+        if (each.headLines == 1) {
+            head->SetLineMeasures(each.headHeight, 0);
+        }
+        const int textTop = headBottom + 5;
+        const int textBottom = textTop + (each.textLines - 1) * each.textPitch + each.textHeight;
+        CDocumentObject* text = each.textLines == 1 ? Fragment(CRectangularArea(1147, textTop, 1559, textBottom))
+                                                    : TextBlock(CRectangularArea(1147, textTop, 1559, textBottom),
+                                                                each.textHeight, each.textPitch);
+        if (each.textLines == 1) {
+            text->SetLineMeasures(each.textHeight, 0);
+        }
+        g->AddChild(head);
+        g->AddChild(text);
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+    }
+}
+
+// A caption of one line right under a photograph, nearly as wide as the column and in about the text's type
+// (an italic 8 points over a roman 8.5), over the column's text across white of two of its line heights (the
+// measures of a newspaper page at the legacy scale): it stands apart where the photograph is in the page's
+// picture list or in the tree beside the caption's group. Without a photograph over it, with the photograph
+// far above it, or at the text's own line white, the line joins the text.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsACaptionUnderAPhotographApartFromTheTextUnderIt) {
+    enum EPicture { NoPicture, InTheList, InTheTree };
+    const struct {
+        const char* name;
+        EPicture picture;
+        int pictureBottom;
+        int white;
+        int expectedChildren;
+    } cases[] = {
+            {"a photograph of the picture list", InTheList, 1248, 40, 2},
+            {"a photograph in the tree", InTheTree, 1248, 40, 2},
+            {"no photograph", NoPicture, 1248, 40, 1},
+            {"a photograph far above", InTheList, 1100, 40, 1},
+            {"a caption at the text's line white", InTheList, 1248, 7, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        const CRectangularArea photo(70, 598, 866, each.pictureBottom);
+        if (each.picture == InTheList) {
+            pictures.AddLast(Old(photo, 0x1));
+        } else if (each.picture == InTheTree) {
+            auto* picture = new CDocumentObject(LA7::DOK_Picture);
+            picture->SetRect(photo);
+            g->Parent()->AddChild(picture);
+        }
+        CDocumentObject* caption = Fragment(CRectangularArea(76, 1263, 446, 1290));
+        caption->SetLineMeasures(20, 0);
+        g->AddChild(caption);
+        const int textTop = 1290 + each.white;
+        g->AddChild(TextBlock(CRectangularArea(69, textTop, 459, textTop + 1948), 21, 28));
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+        EXPECT_EQ(g->First()->bottom, each.expectedChildren == 2 ? 1290 : textTop + 1948);
+    }
+}
+
 TEST_F(LegacyBlocks, TextCandidatesOfPictures) {
     struct CCase {
         std::uint32_t classBits;

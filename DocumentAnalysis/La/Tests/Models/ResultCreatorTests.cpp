@@ -294,6 +294,56 @@ TEST_F(ResultCreator, ACaptionHeadingTheColumnTextIsABlockOfItsOwn) {
     }
 }
 
+// The title of a box or of a column at the top of its text, in a bold face two sizes larger (type 5/4 of the
+// text's and more, a wider line step where it has two lines), is a block of its own across a line's white. A
+// line a size larger, a title over a paragraph of two lines, and a title touching the text stay with it.
+TEST_F(ResultCreator, ATitleAQuarterLargerOverABoxsTextIsABlockOfItsOwn) {
+    // The text's lines 30 high keep 10 apart.
+    const CTwoParagraphs cases[] = {
+            {"a title of one line over a box's text", 38, 1, 20, 30, 20, true},
+            {"a title of two lines at a wider step", 38, 2, 20, 30, 20, true},
+            {"a line a size larger", 35, 1, 20, 30, 20, false},
+            {"a title over two lines", 38, 1, 20, 30, 2, false},
+            {"a title touching the text", 38, 1, 6, 30, 20, false},
+    };
+    for (const CTwoParagraphs& c : cases) {
+        ExpectCutOrKept(c);
+    }
+}
+
+// A box's title of one line under the text of the column over it (across the white over the box), in a bold face
+// whose words have no descender (type a tenth larger than the text's lines 30 high), heads the box's text: where
+// it is shorter than the text and white of its own height parts them, it is a block of its own. As wide as the
+// text, at a paragraph's white, or in the text's own type, it is the text's first line.
+TEST_F(ResultCreator, AShortTitleATenthLargerUnderWhiteIsABlockOfItsOwn) {
+    const struct {
+        const char* name;
+        int titleHeight;
+        int titleRight;
+        int white;
+        bool cut;
+    } cases[] = {
+            {"a short title across white", 34, 600, 40, true},
+            {"a title as wide as the text", 34, 1000, 40, false},
+            {"a short title at a paragraph's white", 34, 600, 12, false},
+            {"a short line in the text's type", 31, 600, 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Body(100, 4));
+        group.Add(Paragraph(group[0]->bottom + 200, 1, c.titleHeight, 100, c.titleRight));
+        group.Add(Body(group[1]->bottom + c.white, 20));
+        OxObj::CArray<int> cuts;
+        SplitParagraphsIntoRuns(group, MeasureParagraphs(group), objects, cuts);
+        std::vector<int> expected = {0, 1, 3};
+        if (c.cut) {
+            expected = {0, 1, 2, 3};
+        }
+        EXPECT_EQ(std::vector<int>(cuts.begin(), cuts.end()), expected);
+    }
+}
+
 // A caption under a picture, a byline over the text, a footnote under it: a few lines
 // in type a tenth smaller than the column's text, apart from it by more white than its
 // lines keep, are a block of their own. Close to the text, in the text's own type, or
