@@ -85,16 +85,17 @@ const int titleLeastTypeFifths = 6;
 // It holds a few lines.
 const int titleMostLines = 3;
 
-// Whether head, a few lines in type clearly larger than the text block under it, stands over it as a title
-// stands over its box's or column's text. A head of several lines keeps a line pitch as much wider than the
-// text's: a paragraph a drop cap opens measures tall but keeps the text's pitch.
+// Whether head, a few lines in type clearly larger than the text block under it, stands close over it (white
+// under its own height) as a title stands over its box's or column's text. A head of several lines keeps a
+// line pitch as much wider than the text's: a paragraph a drop cap opens measures tall but keeps the text's
+// pitch. A heading farther off (over a list of contents) goes with what follows it, as before.
 bool IsTitleOverText(const CDocumentObject& head, const CDocumentObject& text) {
     const int lineHeight = text.LineHeight();
     const int pitch = text.LineSpacing();
     if (text.Kind() != DOK_TextBlock || lineHeight <= 0 || pitch <= lineHeight || text.Height() < 2 * pitch ||
         head.LineHeight() <= 0 || 5 * head.LineHeight() < titleLeastTypeFifths * lineHeight ||
-        2 * head.bottom > 2 * text.top + head.LineHeight() || head.top >= text.top || head.left >= text.right ||
-        text.left >= head.right) {
+        2 * head.bottom > 2 * text.top + head.LineHeight() || text.top - head.bottom >= head.LineHeight() ||
+        head.top >= text.top || head.left >= text.right || text.left >= head.right) {
         return false;
     }
     if (head.LineSpacing() == 0) {

@@ -334,14 +334,17 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsTextApartAcrossARuleUnderIt) {
 // pages' box titles at the legacy scale): a line a fifth taller than the text's line height or more, or two lines
 // at a pitch as much wider, stand apart however little white the block's padded box leaves under them. Lines as
 // tall that keep the text's pitch (the lines a drop cap opens), a line in about the text's type, and a title over
-// a single line join the text.
+// a single line join the text, and so does a heading standing farther off than its own height (over a list of
+// contents).
 TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleALittleLargerThanTheTextApartOverIt) {
     const struct {
         const char* name;
         int headHeight, headPitch, headLines;
         int textHeight, textPitch, textLines;
         int expectedChildren;
+        int white = 5;
     } cases[] = {
+            {"a heading far over the text", 35, 0, 1, 26, 29, 20, 1, 40},
             {"a box's title of two lines", 31, 36, 2, 23, 28, 18, 2},
             {"a box's title of one line", 35, 0, 1, 26, 29, 20, 2},
             {"a title a fifth larger", 26, 0, 1, 21, 28, 12, 2},
@@ -362,7 +365,7 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleALittleLargerThanTheTextApartOverI
         if (each.headLines == 1) {
             head->SetLineMeasures(each.headHeight, 0);
         }
-        const int textTop = headBottom + 5;
+        const int textTop = headBottom + each.white;
         const int textBottom = textTop + (each.textLines - 1) * each.textPitch + each.textHeight;
         CDocumentObject* text = each.textLines == 1 ? Fragment(CRectangularArea(1147, textTop, 1559, textBottom))
                                                     : TextBlock(CRectangularArea(1147, textTop, 1559, textBottom),
