@@ -133,6 +133,8 @@ void ResetHostState() { CTesseractEngines::ReleaseThisThread(); }
 
 int CountRecognizerInstances() { return CTesseractEngines::CountThisThread(); }
 
+long CountRecognizerReadings() { return CTesseractEngines::ReadingsThisThread(); }
+
 OxObj::CPtr<IAnalysisPage> CreatePage(Image::IImageDocument* document) {
     OxObj::CPtr<IAnalysisPage> page(new CAnalysisPage);
     page->SetImageDocument(document);

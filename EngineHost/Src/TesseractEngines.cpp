@@ -152,8 +152,21 @@ void CTesseractEngines::ReadInvertedLines(tesseract::TessBaseAPI& engine, bool r
     engine.SetVariable("tessedit_do_invert", read ? "1" : "0");
 }
 
-void CTesseractEngines::ReleaseThisThread() { ThreadEngines().clear(); }
+namespace {
+
+thread_local long readingsThisThread = 0;
+
+} // namespace
+
+void CTesseractEngines::ReleaseThisThread() {
+    ThreadEngines().clear();
+    readingsThisThread = 0;
+}
 
 int CTesseractEngines::CountThisThread() { return static_cast<int>(ThreadEngines().size()); }
+
+void CTesseractEngines::CountReading() { readingsThisThread++; }
+
+long CTesseractEngines::ReadingsThisThread() { return readingsThisThread; }
 
 } // namespace EngineHost

@@ -44,6 +44,11 @@ public:
     // The number of instances the calling thread holds.
     static int CountThisThread();
 
+    // Counts an image handed to one of the calling thread's instances to be
+    // read; the count since the thread's instances were last dropped.
+    static void CountReading();
+    static long ReadingsThisThread();
+
     // The folder holding the language data: $TESSDATA_PREFIX when it is set,
     // else the installed packages' folder (/usr/share/tesseract-ocr/<n>/tessdata);
     // empty when neither exists.

@@ -280,6 +280,7 @@ bool HoldsDarkGround(const CGrayPixels& pixels, int resolution) {
 // times).
 void SetEngineImage(tesseract::TessBaseAPI& engine, const CGrayPixels& pixels, bool blackWhite, int resolution,
                     bool darkGround) {
+    CTesseractEngines::CountReading();
     CTesseractEngines::ReadInvertedLines(engine, darkGround);
     const int width = pixels.Width(), height = pixels.Height();
     PIX* bits = blackWhite ? pixCreate(width, height, 1) : nullptr;
@@ -571,6 +572,32 @@ bool LooksLikeFigures(const OxObj::CUnicodeString& text) {
 // The best variant's text of a word.
 OxObj::CUnicodeString WordText(IRecognizedWord* word) {
     return word->GetVariantCount() > 0 ? word->GetVariant(0)->GetText() : OxObj::CUnicodeString();
+}
+
+// A word's confidence as its first reading kept it (to the five below).
+int ReadConfidenceOf(IRecognizedWord* word) { return 100 + 5 * word->GetVariant(0)->GetScore(1); }
+
+// The highest confidence a reading has; a reading as digits replaces a
+// first one only where it is surer, so one read this sure stays as it is.
+const int fullConfidence = 100;
+// A figure's first reading of digits and signs alone (no look-alike letter)
+// at least this sure is what its reading as figures alone gives: on ruled,
+// worn and dense tables that reading agreed with it or read worse ("7711" as
+// "7714" less sure), never better.
+const int settledFigureConfidence = 95;
+
+// Whether a word is all digits and the signs of figures, with a digit.
+bool IsPlainFigures(const OxObj::CUnicodeString& text) {
+    bool digit = false;
+    for (int i = 0; i < text.Length(); i++) {
+        const char16_t code = text[i];
+        if (IsDigit(code)) {
+            digit = true;
+        } else if (code >= 0x80 || std::strchr(figureSigns, static_cast<char>(code)) == nullptr) {
+            return false;
+        }
+    }
+    return digit;
 }
 
 // The textured zones the layout library found in the block (a speckled
@@ -1045,9 +1072,14 @@ void CTesseractSession::ReadNumbersAfterLeaders(const CInstalled& settings, cons
         if (!lookAlike && read.Length() > maxNumberLength) {
             continue;
         }
+        const int readConfidence = ReadConfidenceOf(number);
+        // A number read as sure as can be is not read again: only a surer
+        // reading would replace it.
+        if (!lookAlike && readConfidence >= fullConfidence) {
+            continue;
+        }
         std::u16string digits;
         int confidence = 0;
-        const int readConfidence = 100 + 5 * number->GetVariant(0)->GetScore(1);
         if (!ReadDigits(settings, pixels, resolution, number->GetRect(), digits, confidence, "") ||
             confidence < doubtfulConfidence || (!lookAlike && confidence <= readConfidence)) {
             continue;
@@ -1113,9 +1145,14 @@ void CTesseractSession::ReadCellFigures(const CInstalled& settings, const CGrayP
             if (figure->GetVariantCount() == 0 || !LooksLikeFigures(WordText(figure))) {
                 continue;
             }
+            // Only a word the reading as figures can better is read again.
+            const int readConfidence = ReadConfidenceOf(figure);
+            if (readConfidence >= fullConfidence ||
+                (readConfidence >= settledFigureConfidence && IsPlainFigures(WordText(figure)))) {
+                continue;
+            }
             std::u16string digits;
             int confidence = 0;
-            const int readConfidence = 100 + 5 * figure->GetVariant(0)->GetScore(1);
             if (!ReadDigits(settings, pixels, resolution, figure->GetRect(), digits, confidence, figureSigns) ||
                 confidence < doubtfulConfidence || confidence <= readConfidence ||
                 OxObj::CUnicodeString(digits.c_str(), static_cast<int>(digits.size())) == WordText(figure)) {

@@ -73,7 +73,7 @@ public:
     IArray<ISeparatorDescription>* GetVerticalSeparators() override { return verticalSeparators.Get(); }
     IArray<ITextureRegionDescription>* GetTextureRegions() override { return nullptr; }
     IRecognizerText* GetRecognizedText() override { return text.Get(); }
-    int GetKind() const override { return 1; }
+    int GetKind() const override { return kind; }
     bool RegionToPage(Image::IRegion* r) const override { return document->RegionToSource(1, 1, r); }
     bool RectToPage(OxObj::CRect& r) const override { return document->RectToSource(1, 1, r); }
     bool PointToPage(OxObj::CPoint& p) const override { return document->PointToSource(1, 1, p); }
@@ -89,6 +89,7 @@ public:
     OxObj::CPtr<CSeparatorList> verticalSeparators{new CSeparatorList};
     OxObj::CPtr<CTextLineList> textLines{new CTextLineList};
     DWORD handle;
+    int kind = 1; // 1 text, 2 a table's cell
 };
 
 // Recognition parameters of the named Lingotab languages.

@@ -253,13 +253,9 @@ TEST_F(TesseractSessionTest, QuarterTurnedRegionIsReadAfterTheTurnBack) {
     }
 }
 
-// A column of three ruled table cells, as the layout library hands a group of
-// stacked cells: the recogniser reads past the rules that the block names as
-// its separators (the ruled box around the words once made Tesseract lose
-// them), whether they come as grid bands or as the rules' own pixels.
-TEST_F(TesseractSessionTest, TheWordsOfRuledCellsAreReadPastTheBlocksRules) {
-    const int width = 560;
-    const std::vector<int> ys = {2, 112, 222, 332};
+// The rules of a column of stacked table cells width pixels wide: one across
+// at each of the rows ys, one down at each side, each four pixels thick.
+std::vector<CRect> RulesOfStackedCells(int width, const std::vector<int>& ys) {
     std::vector<CRect> rules;
     for (const int y : ys) {
         rules.emplace_back(0, y - 2, width, y + 2);
@@ -267,6 +263,17 @@ TEST_F(TesseractSessionTest, TheWordsOfRuledCellsAreReadPastTheBlocksRules) {
     for (const int x : {2, width - 2}) {
         rules.emplace_back(x - 2, 0, x + 2, ys.back() + 2);
     }
+    return rules;
+}
+
+// A column of three ruled table cells, as the layout library hands a group of
+// stacked cells: the recogniser reads past the rules that the block names as
+// its separators (the ruled box around the words once made Tesseract lose
+// them), whether they come as grid bands or as the rules' own pixels.
+TEST_F(TesseractSessionTest, TheWordsOfRuledCellsAreReadPastTheBlocksRules) {
+    const int width = 560;
+    const std::vector<int> ys = {2, 112, 222, 332};
+    const std::vector<CRect> rules = RulesOfStackedCells(width, ys);
     const std::vector<std::string> words = {"Region", "North", "South"};
     std::vector<CTextDrawing> drawings;
     for (size_t i = 0; i < words.size(); i++) {
@@ -291,6 +298,34 @@ TEST_F(TesseractSessionTest, TheWordsOfRuledCellsAreReadPastTheBlocksRules) {
         IRecognizerBlock* blocks[] = {block.Get()};
         ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
         EXPECT_EQ(TextOf(block->text.Get()), Expected(words));
+    }
+}
+
+// A table's cells of figures read clean and sure: each block is handed to
+// the recogniser once, and its figures are not read a second time alone
+// (a reading as figures could only replace a surer one).
+TEST_F(TesseractSessionTest, SureFiguresOfATablesCellsAreReadOnce) {
+    const int width = 560;
+    const std::vector<int> ys = {2, 112, 222, 332, 442};
+    const std::vector<CRect> rules = RulesOfStackedCells(width, ys);
+    const std::vector<std::string> figures = {"4,250", "7,017", "93,862", "-1.4"};
+    std::vector<CTextDrawing> drawings;
+    for (size_t i = 0; i < figures.size(); i++) {
+        drawings.push_back(CTextDrawing{{figures[i]}, 40, ys[i] + 20, 46});
+    }
+    CPtr<Image::IImageDocument> page = DrawTextPage(width, ys.back() + 2, drawings, rules);
+    for (const int kind : {1, 2}) {
+        SCOPED_TRACE(kind == 2 ? "cells" : "text");
+        CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english, true));
+        block->kind = kind;
+        for (const CRect& rule : rules) {
+            (rule.Width() > rule.Height() ? block->horizontalSeparators : block->verticalSeparators)->Add(rule, 1);
+        }
+        IRecognizerBlock* blocks[] = {block.Get()};
+        const long before = CountRecognizerReadings();
+        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        EXPECT_EQ(CountRecognizerReadings() - before, 1);
+        EXPECT_EQ(TextOf(block->text.Get()), Expected(figures));
     }
 }
 

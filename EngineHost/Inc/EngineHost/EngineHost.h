@@ -88,6 +88,10 @@ int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params);
 // The number of initialised text recognisers the calling thread holds (one
 // per language set it recognised in).
 int CountRecognizerInstances();
+// The number of images the calling thread's text recognisers were handed to
+// read since its host state was last reset (a block read whole is one; each
+// part read again alone, one more).
+long CountRecognizerReadings();
 
 // A word read inside a picture, its rectangle in page pixels.
 struct CPictureWord {
