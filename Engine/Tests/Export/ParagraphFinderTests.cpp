@@ -713,8 +713,10 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
 // scan's letters stand taller than they are: lines narrower than the heights
 // say are set smaller. A face with serifs has letters short for its size:
 // lines wider than the heights say are set larger, as far as every line still
-// fits where the page ended the lines and within the lines' pitch. Lines far
-// narrower or wider are ones whose text the recogniser lost.
+// fits where the page ended the lines and within the lines' pitch; lines that
+// at the size their heights or widths round to would run past their room are
+// set half a point smaller. Lines far narrower or wider are ones whose text
+// the recogniser lost.
 TEST(FontFamilyFinder, ScannedLinesAreSetAtTheSizeOfTheirWidths) {
     // Letters of the x-height alone, 24 pixels tall: 11 pt by their heights.
     const std::string text = "noon sun warms our summer narrows as rain comes over museums";
@@ -727,6 +729,7 @@ TEST(FontFamilyFinder, ScannedLinesAreSetAtTheSizeOfTheirWidths) {
     } cases[] = {
             {"blurred letters", 10, pitch, 10},
             {"as wide as tall", 11, pitch, 0},
+            {"a little narrower than the heights' size rounds to", 10.8, pitch, 10.5},
             {"serif letters read short", 11.5, pitch, 11.5},
             {"words lost", 14, pitch, 12},
             {"pitch too tight for a larger size", 11.5, 55, 0},

@@ -525,7 +525,7 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
         int sizeCount = 0;
         bool allBold = true;
         bool allItalic = true;
-        int counts[3] = {0, 0, 0};
+        int counts[docFontFamilies] = {};
         for (COwnWord* word : lines[l]) {
             counts[static_cast<int>(word->Family)]++;
             line.Words.push_back(word->Word);
@@ -543,7 +543,7 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
         docLines.push_back(std::move(line));
         bold.push_back(allBold);
         italic.push_back(allItalic);
-        families.insert(families.end(), counts, counts + 3);
+        families.insert(families.end(), counts, counts + docFontFamilies);
     }
     std::vector<CDocParagraph> paragraphs = CParagraphFinder::Split(std::move(docLines), frame, resolution);
     // Split keeps the lines' order: a paragraph is bold or italic when all its lines are.
@@ -551,15 +551,15 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
     for (CDocParagraph& paragraph : paragraphs) {
         paragraph.Bold = true;
         paragraph.Italic = true;
-        int counts[3] = {0, 0, 0};
+        int counts[docFontFamilies] = {};
         for (size_t i = 0; i < paragraph.Lines.size(); i++, next++) {
             paragraph.Bold = paragraph.Bold && bold[next];
             paragraph.Italic = paragraph.Italic && italic[next];
-            for (int f = 0; f < 3; f++) {
-                counts[f] += families[next * 3 + f];
+            for (int f = 0; f < docFontFamilies; f++) {
+                counts[f] += families[next * docFontFamilies + f];
             }
         }
-        paragraph.Family = static_cast<TDocFontFamily>(std::max_element(counts, counts + 3) - counts);
+        paragraph.Family = static_cast<TDocFontFamily>(std::max_element(counts, counts + docFontFamilies) - counts);
     }
     return paragraphs;
 }
@@ -1043,8 +1043,8 @@ private:
     // hold few of the block's letters, are of the block's face and size.
     static void SettleLoneLines(std::vector<CDocParagraph>& paragraphs) {
         std::vector<double> sizes;
-        size_t letters[3] = {0, 0, 0};
-        size_t counts[3] = {0, 0, 0};
+        size_t letters[docFontFamilies] = {};
+        size_t counts[docFontFamilies] = {};
         for (const CDocParagraph& paragraph : paragraphs) {
             if (paragraph.FamilyFound) {
                 letters[static_cast<int>(paragraph.Family)] += paragraph.Text().size();

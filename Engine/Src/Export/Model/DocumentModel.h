@@ -31,11 +31,14 @@ struct CDocLine {
 
 enum class TDocAlignment { Left, Centre, Right, Justified };
 
-// The kind of face a paragraph is set in: with serifs, without, or of one
-// width for every letter.
-enum class TDocFontFamily { Serif, Sans, Mono };
+// The kind of face a paragraph is set in: with serifs, without, of one width
+// for every letter, or without serifs and condensed (letters about four
+// fifths as wide as the plain face's).
+enum class TDocFontFamily { Serif, Sans, Mono, Narrow };
+constexpr int docFontFamilies = 4;
 
-// The face the documents set a family in: Times New Roman, Arial, Courier New.
+// The face the documents set a family in: Times New Roman, Arial, Courier New,
+// Arial Narrow.
 const char* FaceName(TDocFontFamily family);
 
 // A paragraph of the page. Its place in its column is kept as indents and
