@@ -824,6 +824,53 @@ TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
     EXPECT_EQ(untold[0].Family, TDocFontFamily::Serif);
 }
 
+// On a page whose text without serifs is mostly condensed, a heading without
+// serifs whose words are narrow for the plain face (a bold condensed title,
+// whose few letters do not tell the face alone) is condensed too; a heading
+// as wide as the plain face, or one on a page without condensed body text,
+// stays plain. Where the page's widths lean to faces without serifs, a
+// condensed paragraph stays condensed.
+TEST(FontFamilyFinder, HeadingsNarrowForThePlainFaceOnACondensedPageAreCondensed) {
+    const std::string body = "field rose along mark data level valley and the river ran past the mill";
+    auto paragraphOf = [](const std::string& text, TDocFontFamily family, double share) {
+        CDocParagraph paragraph;
+        paragraph.Lines = {Line(text, 0, 0)};
+        paragraph.Family = family;
+        paragraph.SansWidthShare = share;
+        return paragraph;
+    };
+    const struct {
+        const char* name;
+        TDocFontFamily bodyFamily;
+        double headingShare;
+        TDocFontFamily expected;
+    } cases[] = {
+            {"bold condensed heading on a condensed page", TDocFontFamily::Narrow, 0.87, TDocFontFamily::Narrow},
+            {"heading as wide as the plain face", TDocFontFamily::Narrow, 1.04, TDocFontFamily::Sans},
+            {"heading share not measured", TDocFontFamily::Narrow, 0, TDocFontFamily::Sans},
+            {"narrow heading on a plain page", TDocFontFamily::Sans, 0.87, TDocFontFamily::Sans},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<CDocParagraph> page = {
+                paragraphOf(body, each.bodyFamily, 0.8),
+                paragraphOf(body, each.bodyFamily, 0.8),
+                paragraphOf("Rail link reopens", TDocFontFamily::Sans, each.headingShare),
+        };
+        CFontFamilyFinder::GiveUntoldFaces(PointersTo(page));
+        EXPECT_EQ(page[0].Family, each.bodyFamily);
+        EXPECT_EQ(page[2].Family, each.expected);
+    }
+    // The page's lean to faces without serifs keeps a condensed paragraph condensed.
+    std::vector<CDocParagraph> leaning = {paragraphOf(body, TDocFontFamily::Narrow, 0.8),
+                                          paragraphOf(body, TDocFontFamily::Sans, 0.95)};
+    leaning[0].SerifWidthLean = -0.5;
+    leaning[1].SerifWidthLean = -0.5;
+    CFontFamilyFinder::GiveUntoldFaces(PointersTo(leaning));
+    EXPECT_EQ(leaning[0].Family, TDocFontFamily::Narrow);
+    EXPECT_EQ(leaning[1].Family, TDocFontFamily::Sans);
+}
+
 // The running titles of a page of serif body text are in a sans face: a head
 // in capitals and a page number too short to tell theirs take the face the
 // foot beside the number tells, not the body's. A line of body size inside

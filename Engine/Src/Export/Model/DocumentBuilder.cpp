@@ -1094,6 +1094,7 @@ private:
         paragraph.Family = face.Family;
         paragraph.FamilyFound = face.Found;
         paragraph.SerifWidthLean = face.SerifWidthLean;
+        paragraph.SansWidthShare = face.SansWidthShare;
         if (face.Points > 0) {
             paragraph.FontSize = face.Points;
         }

@@ -53,6 +53,9 @@ struct CDocParagraph {
     // better its lines' widths fit a face with serifs than one without
     // (positive: with serifs); the page's such paragraphs are decided together.
     double SerifWidthLean = 0;
+    // The width its words take on the page for their width in the plain face
+    // without serifs (CFontFamilyFinder::CFace); 0 where not measured.
+    double SansWidthShare = 0;
     bool Bold = false;
     bool Italic = false;
     TDocAlignment Alignment = TDocAlignment::Left;

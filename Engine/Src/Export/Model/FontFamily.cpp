@@ -108,6 +108,13 @@ constexpr double grownLineSlack = 0.01;
 // a condensed face sets about four fifths as wide, a plain one (its letter
 // boxes' ink a few hundredths inside their advances) nine tenths and more.
 constexpr double condensedWidthShare = 0.87;
+// A heading's few letters tell the share where the body's many do not, and
+// a heading is often bold, which sets wider: on a page whose body is set
+// condensed, a heading without serifs whose words take less than this share
+// of their plain width (a bold condensed one 0.86 to 0.89, a plain bold one
+// more than the whole) is condensed too. Letters a line needs for its share.
+constexpr double condensedHeadingShare = 0.92;
+constexpr size_t leastShareLetters = 10;
 // Where the lines set at the size their heights give run past their room on
 // the page, the size is taken down by half points until they fit: a line
 // longer in the document than on the page breaks a word early and the
@@ -346,17 +353,18 @@ double FitDown(const std::vector<CDocLine>& lines, const std::vector<std::u16str
     return size;
 }
 
-// Whether the lines are set in a condensed face without serifs: their
-// words, spaces left out, are far narrower than the plain face sets them at
-// the size their heights give. Words in bold or italic type do not tell.
-bool IsCondensed(const std::vector<CDocLine>& lines, int resolution) {
+// The width the lines' words take on the page, spaces left out, for their
+// width in the plain face without serifs at the size their heights give; 0
+// where they have too few letters to tell. Words in bold or italic type do
+// not tell.
+double SansWidthShareOf(const std::vector<CDocLine>& lines, int resolution, size_t& letters) {
     const double size = CFontSizeMeter::PointsOfLines(lines, resolution);
+    letters = 0;
     if (size <= 0) {
-        return false;
+        return 0;
     }
     std::vector<std::u16string> words;
     double onPage = 0;
-    size_t letters = 0;
     for (const CDocLine& line : lines) {
         for (const CDocWord& word : line.Words) {
             if (!word.Bold && !word.Italic && !word.Text.empty() && !word.Rect.IsEmpty()) {
@@ -366,14 +374,14 @@ bool IsCondensed(const std::vector<CDocLine>& lines, int resolution) {
             }
         }
     }
-    if (letters < leastWidthLetters) {
-        return false;
+    if (letters < leastShareLetters) {
+        return 0;
     }
     double set = 0;
     for (const double points : CTextWidthMeter::Points(words, TDocFontFamily::Sans, false, false, size)) {
         set += points;
     }
-    return set > 0 && onPage < condensedWidthShare * set;
+    return set > 0 ? onPage / set : 0;
 }
 
 // The lines' pitch in points, from the first line's middle to the last's;
@@ -713,8 +721,13 @@ CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>&
         return {TDocFontFamily::Serif};
     }
     CFace face = OfPlainLines(lines, *page, resolution);
-    if (face.Family == TDocFontFamily::Sans && IsCondensed(lines, resolution)) {
-        face.Family = TDocFontFamily::Narrow;
+    if (face.Family == TDocFontFamily::Sans) {
+        // Lines of many letters far narrower than the plain face are condensed.
+        size_t letters = 0;
+        face.SansWidthShare = SansWidthShareOf(lines, resolution, letters);
+        if (letters >= leastWidthLetters && face.SansWidthShare > 0 && face.SansWidthShare < condensedWidthShare) {
+            face.Family = TDocFontFamily::Narrow;
+        }
     }
     face.Points = FittingPoints(lines, face.Family, resolution);
     return face;
@@ -728,6 +741,20 @@ void CFontFamilyFinder::GiveUntoldFaces(const std::vector<CDocParagraph*>& parag
     for (CDocParagraph* paragraph : paragraphs) {
         if (paragraph->FamilyFound && paragraph->SerifWidthLean != 0) {
             paragraph->Family = lean > 0 ? TDocFontFamily::Serif : WithoutSerifs(paragraph->Family);
+        }
+    }
+    // Where most of the letters without serifs are condensed, the headings
+    // without serifs narrow enough are condensed too.
+    size_t letters[docFontFamilies] = {};
+    for (const CDocParagraph* paragraph : paragraphs) {
+        letters[static_cast<int>(paragraph->Family)] += paragraph->Text().size();
+    }
+    if (letters[static_cast<int>(TDocFontFamily::Narrow)] > letters[static_cast<int>(TDocFontFamily::Sans)]) {
+        for (CDocParagraph* paragraph : paragraphs) {
+            if (paragraph->Family == TDocFontFamily::Sans && paragraph->SansWidthShare > 0 &&
+                paragraph->SansWidthShare < condensedHeadingShare) {
+                paragraph->Family = TDocFontFamily::Narrow;
+            }
         }
     }
     // A page's running titles are set in a face of their own, often not the
