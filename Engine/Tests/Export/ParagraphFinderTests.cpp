@@ -797,15 +797,27 @@ TEST(FontFamilyFinder, SerifsAreToldByTheirFeetHoweverLightTheyScan) {
     }
 }
 
+namespace {
+
+// A paragraph of one line of the text in the family, told by its own letters
+// or not, its words taking the share of their width in the plain face
+// without serifs.
+CDocParagraph ParagraphInFace(const std::string& text, TDocFontFamily family, bool found, double sansWidthShare) {
+    CDocParagraph paragraph;
+    paragraph.Lines = {Line(text, 0, 0)};
+    paragraph.Family = family;
+    paragraph.FamilyFound = found;
+    paragraph.SansWidthShare = sansWidthShare;
+    return paragraph;
+}
+
+} // namespace
+
 // A paragraph too short to tell its face takes the face of most of the
 // page's letters; with no face told, every paragraph keeps its own.
 TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
     auto paragraphOf = [](const std::string& text, TDocFontFamily family, bool found) {
-        CDocParagraph paragraph;
-        paragraph.Lines = {Line(text, 0, 0)};
-        paragraph.Family = family;
-        paragraph.FamilyFound = found;
-        return paragraph;
+        return ParagraphInFace(text, family, found, 0);
     };
     std::vector<CDocParagraph> page = {
             paragraphOf("field rose along mark data level valley", TDocFontFamily::Sans, true),
@@ -833,11 +845,7 @@ TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
 TEST(FontFamilyFinder, HeadingsNarrowForThePlainFaceOnACondensedPageAreCondensed) {
     const std::string body = "field rose along mark data level valley and the river ran past the mill";
     auto paragraphOf = [](const std::string& text, TDocFontFamily family, double share) {
-        CDocParagraph paragraph;
-        paragraph.Lines = {Line(text, 0, 0)};
-        paragraph.Family = family;
-        paragraph.SansWidthShare = share;
-        return paragraph;
+        return ParagraphInFace(text, family, true, share);
     };
     const struct {
         const char* name;
