@@ -317,7 +317,7 @@ private:
         if (paragraph.Family == TDocFontFamily::Sans) {
             style += ";font-family:Arial,Helvetica,sans-serif";
         } else if (paragraph.Family == TDocFontFamily::Narrow) {
-            style += ";font-family:'Arial Narrow','Helvetica Narrow',sans-serif-condensed,sans-serif";
+            style += ";font-family:'Arial Narrow','Helvetica Narrow',sans-serif";
         } else if (paragraph.Family == TDocFontFamily::Mono) {
             style += ";font-family:'Courier New',Courier,monospace";
         }

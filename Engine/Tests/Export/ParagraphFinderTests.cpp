@@ -836,6 +836,25 @@ TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
     EXPECT_EQ(untold[0].Family, TDocFontFamily::Serif);
 }
 
+// A page's own font names its family: a narrow face without serifs is the
+// condensed family, whatever else its name holds; a narrow face with serifs
+// keeps its serifs.
+TEST(FontFamilyFinder, FontNamesTellTheirFamily) {
+    const std::pair<const char*, TDocFontFamily> cases[] = {
+            {"ABCDEF+ArialNarrow-Bold", TDocFontFamily::Narrow},
+            {"NimbusSansNarrow-Regular", TDocFontFamily::Narrow},
+            {"Helvetica-Narrow", TDocFontFamily::Narrow},
+            {"Helvetica", TDocFontFamily::Sans},
+            {"Arial,Bold", TDocFontFamily::Sans},
+            {"TimesNewRoman-Narrow", TDocFontFamily::Serif},
+            {"Times-Roman", TDocFontFamily::Serif},
+            {"CourierNew", TDocFontFamily::Mono},
+    };
+    for (const auto& [name, family] : cases) {
+        EXPECT_EQ(CFontFamilyFinder::OfName(name), family) << name;
+    }
+}
+
 // On a page whose text without serifs is mostly condensed, a heading without
 // serifs whose words are narrow for the plain face (a bold condensed title,
 // whose few letters do not tell the face alone) is condensed too; a heading
