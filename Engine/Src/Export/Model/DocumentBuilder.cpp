@@ -3455,9 +3455,17 @@ private:
                 item = each.Items.erase(item);
             }
         }
+        MoveToHeadOfLastSection(sections, std::move(lifted));
+    }
+
+    // The items lifted out of the section before the last go at the head of the last section's first
+    // column; the section above keeps the rest, and goes where nothing is left of it.
+    static void MoveToHeadOfLastSection(std::vector<CDocSection>& sections, std::vector<CDocItem> lifted) {
         if (lifted.empty()) {
             return;
         }
+        CDocSection& above = sections[sections.size() - 2];
+        CDocSection& below = sections.back();
         std::vector<CDocItem>& head = below.Columns.front().Items;
         head.insert(head.begin(), std::make_move_iterator(lifted.begin()), std::make_move_iterator(lifted.end()));
         std::erase_if(above.Columns, [](const CDocColumn& each) { return each.Items.empty(); });
@@ -3472,6 +3480,32 @@ private:
         if (above.Columns.empty()) {
             sections.erase(sections.end() - 2);
         }
+    }
+
+    // A column that opens a section under a heading over the first columns starts above the foot of
+    // what stands beside that heading (a box at the head of the last column, read before the
+    // heading): the paragraphs of the section above that stand right of the column and reach below
+    // its top leave that section for frames at their places at the head of the column's section, so
+    // that the column starts as high on the page as it does there, not under them.
+    static void LiftBoxesRightOf(std::vector<CDocSection>& sections, const OxObj::CRect& column) {
+        if (sections.size() < 2 || sections[sections.size() - 2].Columns.size() < 2) {
+            return;
+        }
+        std::vector<CDocItem> lifted;
+        for (CDocColumn& each : sections[sections.size() - 2].Columns) {
+            for (auto item = each.Items.begin(); item != each.Items.end();) {
+                const OxObj::CRect rect = CPageLayout::RectOf(*item);
+                if (!std::holds_alternative<CDocParagraph>(*item) || rect.IsEmpty() || rect.left < column.right ||
+                    rect.bottom <= column.top || rect.top >= column.top) {
+                    ++item;
+                    continue;
+                }
+                Frame(*item, rect);
+                lifted.push_back(std::move(*item));
+                item = each.Items.erase(item);
+            }
+        }
+        MoveToHeadOfLastSection(sections, std::move(lifted));
     }
 
     // With frames, an item across columns and a heading over some of the columns beside another one
@@ -3637,6 +3671,13 @@ private:
                 target = &*section.Columns.emplace(section.Columns.begin() + before);
             } else if (!follows) {
                 target = newSection();
+                if (frames && std::holds_alternative<CDocParagraph>(placed.Item)) {
+                    target->Rect = placed.Rect;
+                    sections.back().Rect = placed.Rect;
+                    target->Items.push_back(std::move(placed.Item));
+                    LiftBoxesRightOf(sections, placed.Rect);
+                    continue;
+                }
             }
             target->Rect = Joined(target->Rect, placed.Rect);
             sections.back().Rect = Joined(sections.back().Rect, placed.Rect);
