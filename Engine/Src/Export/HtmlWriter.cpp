@@ -316,6 +316,8 @@ private:
         std::string style = std::string("font-size:") + size + "pt";
         if (paragraph.Family == TDocFontFamily::Sans) {
             style += ";font-family:Arial,Helvetica,sans-serif";
+        } else if (paragraph.Family == TDocFontFamily::Narrow) {
+            style += ";font-family:'Arial Narrow','Helvetica Narrow',sans-serif";
         } else if (paragraph.Family == TDocFontFamily::Mono) {
             style += ";font-family:'Courier New',Courier,monospace";
         }

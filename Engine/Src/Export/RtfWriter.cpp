@@ -98,9 +98,9 @@ public:
     CRtfBuilder(const CExportOptions& options) : options(options) {}
 
     std::string Build(const CDocument& document) {
-        // The fonts in the order of the families: with serifs, without, of one width.
+        // The fonts in the order of the families: with serifs, without, of one width, condensed.
         out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss "
-              "Arial;}{\\f2\\fmodern Courier New;}}\n";
+              "Arial;}{\\f2\\fmodern Courier New;}{\\f3\\fswiss Arial Narrow;}}\n";
         out += ColourTable(document);
         // The word processors' caption style by name, setting nothing of its own.
         out += "{\\stylesheet{\\s0 Normal;}{\\s" + std::string(captionStyle) + "\\sbasedon0\\snext0 caption;}}\n";

@@ -15,6 +15,7 @@
 
 #include "ExportFixture.h"
 #include "ResultRenderer.h"
+#include "ScannedPdf.h"
 
 namespace EngineTesting {
 
@@ -199,6 +200,70 @@ TEST(MagazinePages, EachDropCapIsTheFirstLetterOfItsParagraph) {
         ExpectParagraphsBeginning(ParagraphsOf(ReadPackage(path).at("word/document.xml")), starts);
     }
     EXPECT_GT(pages, 0) << "no page of drop caps alone in " << pagesFolder;
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+namespace {
+
+// A letter page of one column of 58 ragged lines in Helvetica 10 points
+// drawn at 82 % of its width (a condensed face), 12 points apart: the
+// column fills the page.
+CTestPage CondensedColumnPage() {
+    static const std::vector<std::string> words = {
+            "the",     "harbour", "board",   "met",    "on",       "tuesday", "evening", "to",     "hear",
+            "plans",   "for",     "a",       "new",    "ferry",    "landing", "beside",  "old",    "fish",
+            "market",  "where",   "boats",   "have",   "unloaded", "since",   "mill",    "opened", "and",
+            "traders", "asked",   "whether", "stalls", "would",    "stay",    "open",    "during", "works"};
+    CTestPage page{612, 792, "", false};
+    size_t next = 0;
+    for (int line = 0; line < 58; line++) {
+        // Lines of 14 to 16 words, about two thirds of the page's width at the condensed width.
+        std::string text;
+        for (size_t count = 14 + static_cast<size_t>(line % 3); count > 0; count--) {
+            text += (text.empty() ? "" : " ") + words[next++ % words.size()];
+        }
+        page.content += "BT /F1 10 Tf 82 Tz 72 " + std::to_string(750 - 12 * line) + " Td (" + text + ") Tj ET\n";
+    }
+    return page;
+}
+
+} // namespace
+
+// The scanned column of a condensed face without serifs is set in the
+// condensed face, at the size its letters' heights give, and fills one page
+// as on the scan; in the plain face at that size its lines run a fifth longer
+// and the column over a second page.
+TEST(MagazinePages, AColumnInACondensedFaceIsSetInTheCondensedFaceAndKeepsItsPage) {
+    CScratchFolder scans;
+    WritePdf(scans.File("page.pdf"), {CondensedColumnPage()});
+    WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), 300);
+    CExportFixture fixture(scans.File("scan.pdf"));
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("page.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    size_t narrow = 0;
+    size_t letters = 0;
+    for (const std::string& paragraph : DocumentParagraphs(document)) {
+        const std::string text = TextsOf(paragraph, "w:t");
+        letters += text.size();
+        if (paragraph.find("w:ascii=\"Arial Narrow\"") != std::string::npos) {
+            narrow += text.size();
+            EXPECT_NE(paragraph.find("<w:sz w:val=\"20\"/>"), std::string::npos) << paragraph.substr(0, 400);
+        }
+    }
+    EXPECT_GT(letters, 4000u);
+    EXPECT_GE(narrow * 10, letters * 9) << "the column is not set in the condensed face";
+    ExpectInOrder(TextsOf(document, "w:t"), {"the harbour board", "traders asked"});
+    if (!CResultRenderer::CanRender(path)) {
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+    }
+    const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+    EXPECT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
 }
 
 } // namespace EngineTesting

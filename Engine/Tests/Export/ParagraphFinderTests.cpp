@@ -713,8 +713,10 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
 // scan's letters stand taller than they are: lines narrower than the heights
 // say are set smaller. A face with serifs has letters short for its size:
 // lines wider than the heights say are set larger, as far as every line still
-// fits where the page ended the lines and within the lines' pitch. Lines far
-// narrower or wider are ones whose text the recogniser lost.
+// fits where the page ended the lines and within the lines' pitch; lines that
+// at the size their heights or widths round to would run past their room are
+// set half a point smaller. Lines far narrower or wider are ones whose text
+// the recogniser lost.
 TEST(FontFamilyFinder, ScannedLinesAreSetAtTheSizeOfTheirWidths) {
     // Letters of the x-height alone, 24 pixels tall: 11 pt by their heights.
     const std::string text = "noon sun warms our summer narrows as rain comes over museums";
@@ -727,6 +729,7 @@ TEST(FontFamilyFinder, ScannedLinesAreSetAtTheSizeOfTheirWidths) {
     } cases[] = {
             {"blurred letters", 10, pitch, 10},
             {"as wide as tall", 11, pitch, 0},
+            {"a little narrower than the heights' size rounds to", 10.8, pitch, 10.5},
             {"serif letters read short", 11.5, pitch, 11.5},
             {"words lost", 14, pitch, 12},
             {"pitch too tight for a larger size", 11.5, 55, 0},
@@ -794,15 +797,27 @@ TEST(FontFamilyFinder, SerifsAreToldByTheirFeetHoweverLightTheyScan) {
     }
 }
 
+namespace {
+
+// A paragraph of one line of the text in the family, told by its own letters
+// or not, its words taking the share of their width in the plain face
+// without serifs.
+CDocParagraph ParagraphInFace(const std::string& text, TDocFontFamily family, bool found, double sansWidthShare) {
+    CDocParagraph paragraph;
+    paragraph.Lines = {Line(text, 0, 0)};
+    paragraph.Family = family;
+    paragraph.FamilyFound = found;
+    paragraph.SansWidthShare = sansWidthShare;
+    return paragraph;
+}
+
+} // namespace
+
 // A paragraph too short to tell its face takes the face of most of the
 // page's letters; with no face told, every paragraph keeps its own.
 TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
     auto paragraphOf = [](const std::string& text, TDocFontFamily family, bool found) {
-        CDocParagraph paragraph;
-        paragraph.Lines = {Line(text, 0, 0)};
-        paragraph.Family = family;
-        paragraph.FamilyFound = found;
-        return paragraph;
+        return ParagraphInFace(text, family, found, 0);
     };
     std::vector<CDocParagraph> page = {
             paragraphOf("field rose along mark data level valley", TDocFontFamily::Sans, true),
@@ -819,6 +834,68 @@ TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
     std::vector<CDocParagraph> untold = {paragraphOf("4 Station Road", TDocFontFamily::Serif, false)};
     CFontFamilyFinder::GiveUntoldFaces({&untold[0]});
     EXPECT_EQ(untold[0].Family, TDocFontFamily::Serif);
+}
+
+// A page's own font names its family: a narrow face without serifs is the
+// condensed family, whatever else its name holds; a narrow face with serifs
+// keeps its serifs.
+TEST(FontFamilyFinder, FontNamesTellTheirFamily) {
+    const std::pair<const char*, TDocFontFamily> cases[] = {
+            {"ABCDEF+ArialNarrow-Bold", TDocFontFamily::Narrow},
+            {"NimbusSansNarrow-Regular", TDocFontFamily::Narrow},
+            {"Helvetica-Narrow", TDocFontFamily::Narrow},
+            {"Helvetica", TDocFontFamily::Sans},
+            {"Arial,Bold", TDocFontFamily::Sans},
+            {"TimesNewRoman-Narrow", TDocFontFamily::Serif},
+            {"Times-Roman", TDocFontFamily::Serif},
+            {"CourierNew", TDocFontFamily::Mono},
+    };
+    for (const auto& [name, family] : cases) {
+        EXPECT_EQ(CFontFamilyFinder::OfName(name), family) << name;
+    }
+}
+
+// On a page whose text without serifs is mostly condensed, a heading without
+// serifs whose words are narrow for the plain face (a bold condensed title,
+// whose few letters do not tell the face alone) is condensed too; a heading
+// as wide as the plain face, or one on a page without condensed body text,
+// stays plain. Where the page's widths lean to faces without serifs, a
+// condensed paragraph stays condensed.
+TEST(FontFamilyFinder, HeadingsNarrowForThePlainFaceOnACondensedPageAreCondensed) {
+    const std::string body = "field rose along mark data level valley and the river ran past the mill";
+    auto paragraphOf = [](const std::string& text, TDocFontFamily family, double share) {
+        return ParagraphInFace(text, family, true, share);
+    };
+    const struct {
+        const char* name;
+        TDocFontFamily bodyFamily;
+        double headingShare;
+        TDocFontFamily expected;
+    } cases[] = {
+            {"bold condensed heading on a condensed page", TDocFontFamily::Narrow, 0.87, TDocFontFamily::Narrow},
+            {"heading as wide as the plain face", TDocFontFamily::Narrow, 1.04, TDocFontFamily::Sans},
+            {"heading share not measured", TDocFontFamily::Narrow, 0, TDocFontFamily::Sans},
+            {"narrow heading on a plain page", TDocFontFamily::Sans, 0.87, TDocFontFamily::Sans},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<CDocParagraph> page = {
+                paragraphOf(body, each.bodyFamily, 0.8),
+                paragraphOf(body, each.bodyFamily, 0.8),
+                paragraphOf("Rail link reopens", TDocFontFamily::Sans, each.headingShare),
+        };
+        CFontFamilyFinder::GiveUntoldFaces(PointersTo(page));
+        EXPECT_EQ(page[0].Family, each.bodyFamily);
+        EXPECT_EQ(page[2].Family, each.expected);
+    }
+    // The page's lean to faces without serifs keeps a condensed paragraph condensed.
+    std::vector<CDocParagraph> leaning = {paragraphOf(body, TDocFontFamily::Narrow, 0.8),
+                                          paragraphOf(body, TDocFontFamily::Sans, 0.95)};
+    leaning[0].SerifWidthLean = -0.5;
+    leaning[1].SerifWidthLean = -0.5;
+    CFontFamilyFinder::GiveUntoldFaces(PointersTo(leaning));
+    EXPECT_EQ(leaning[0].Family, TDocFontFamily::Narrow);
+    EXPECT_EQ(leaning[1].Family, TDocFontFamily::Sans);
 }
 
 // The running titles of a page of serif body text are in a sans face: a head

@@ -58,6 +58,16 @@ void ExpectOneSectionOfColumns(const std::string& document, const std::string& f
     EXPECT_EQ(document.substr(after, cols.size()), cols);
 }
 
+// The paragraph that holds the words stands in a frame.
+void ExpectFramed(const std::string& document, const std::string& words) {
+    const size_t text = document.find(words);
+    ASSERT_NE(text, std::string::npos) << words;
+    const size_t paragraph = document.rfind("<w:p>", text);
+    ASSERT_NE(paragraph, std::string::npos);
+    EXPECT_NE(document.substr(paragraph, text - paragraph).find("<w:framePr"), std::string::npos)
+            << words << " stands in the flow";
+}
+
 // LibreOffice lays the document out as one page; the test is skipped where it
 // cannot be rendered here. It ends the test that calls it.
 void ExpectOnePage(CExportFixture& fixture, const std::string& path) {
@@ -387,12 +397,7 @@ TEST(PicturePagesFit, PullQuoteAcrossColumnsBesideAPhotographKeepsTheColumnsOneS
         EXPECT_EQ(Count(document, "<w:cols w:num=\"4\""), 1);
         ExpectOneSectionOfColumns(document, "Column 1 begins", "Column 4 begins", 4);
         EXPECT_NE(document.find("The old bridge at dawn."), std::string::npos) << "the caption is lost";
-        const size_t quoted = document.find(quote);
-        ASSERT_NE(quoted, std::string::npos);
-        const size_t quoteStart = document.rfind("<w:p>", quoted);
-        ASSERT_NE(quoteStart, std::string::npos);
-        EXPECT_NE(document.substr(quoteStart, quoted - quoteStart).find("<w:framePr"), std::string::npos)
-                << "the pull quote stands in the flow";
+        ExpectFramed(document, quote);
         ExpectOnePage(fixture, docx);
         const std::string rtfPath = fixture.File("quote.rtf");
         ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
@@ -714,16 +719,33 @@ TEST(PicturePagesFit, ColumnsOverABoxAcrossThemStayColumnsOfTheirOwnWithTheBoxFr
         EXPECT_EQ(Count(document, "<w:sectPr>"), 1);
         ExpectInOrder(TextsOf(document, "w:t"), {"Left column begins", "Middle column begins", "Right column begins",
                                                  "How the box was made", "The box text begins"});
-        for (const std::string& words : {std::string("How the box was made"), std::string("The box text begins")}) {
-            const size_t text = document.find(words);
-            ASSERT_NE(text, std::string::npos);
-            const size_t paragraph = document.rfind("<w:p>", text);
-            ASSERT_NE(paragraph, std::string::npos);
-            EXPECT_NE(document.substr(paragraph, text - paragraph).find("<w:framePr"), std::string::npos)
-                    << words << " stands in the flow";
-        }
+        ExpectFramed(document, "How the box was made");
+        ExpectFramed(document, "The box text begins");
         ExpectOnePage(fixture, docx);
     }
+}
+
+// A letter page: a boxed note at the head of the right column, read first, a
+// title over the two left columns beside it, and three columns under them,
+// the right one starting under the box. The box's text stands in a frame at
+// its place at the head of the columns' section, so that the left columns
+// start under the title, not under the box, and the page stays one page.
+TEST(PicturePagesFit, ColumnsUnderATitleBesideABoxAtTheHeadOfTheLastColumnStartUnderTheTitle) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{1750, 400, 2250, 460}, "Notes from the orchard"}});
+    fixture.AddTextBlock(0, ShortLines(1750, 2300, 550, 1450, "The box text begins", "box line "), 0, true);
+    fixture.AddTextBlock(0, {{{300, 400, 1500, 480}, "Harbour festival draws crowds"}});
+    fixture.AddTextBlock(0, ShortLines(300, 1000, 620, 3000, "Left column begins", "left line "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1100, 1650, 620, 3000, "Middle column begins", "middle line "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1750, 2300, 1600, 3000, "Right column begins", "right line "), 0, true);
+    const std::string docx = fixture.File("box-beside-title.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Harbour festival draws crowds", "Left column begins",
+                                             "Middle column begins", "Right column begins"});
+    ExpectOneSectionOfColumns(document, "The box text begins", "Right column begins", 3);
+    ExpectFramed(document, "The box text begins");
+    ExpectOnePage(fixture, docx);
 }
 
 } // namespace EngineTesting

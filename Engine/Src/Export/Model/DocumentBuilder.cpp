@@ -525,7 +525,7 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
         int sizeCount = 0;
         bool allBold = true;
         bool allItalic = true;
-        int counts[3] = {0, 0, 0};
+        int counts[docFontFamilies] = {};
         for (COwnWord* word : lines[l]) {
             counts[static_cast<int>(word->Family)]++;
             line.Words.push_back(word->Word);
@@ -543,7 +543,7 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
         docLines.push_back(std::move(line));
         bold.push_back(allBold);
         italic.push_back(allItalic);
-        families.insert(families.end(), counts, counts + 3);
+        families.insert(families.end(), counts, counts + docFontFamilies);
     }
     std::vector<CDocParagraph> paragraphs = CParagraphFinder::Split(std::move(docLines), frame, resolution);
     // Split keeps the lines' order: a paragraph is bold or italic when all its lines are.
@@ -551,15 +551,15 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
     for (CDocParagraph& paragraph : paragraphs) {
         paragraph.Bold = true;
         paragraph.Italic = true;
-        int counts[3] = {0, 0, 0};
+        int counts[docFontFamilies] = {};
         for (size_t i = 0; i < paragraph.Lines.size(); i++, next++) {
             paragraph.Bold = paragraph.Bold && bold[next];
             paragraph.Italic = paragraph.Italic && italic[next];
-            for (int f = 0; f < 3; f++) {
-                counts[f] += families[next * 3 + f];
+            for (int f = 0; f < docFontFamilies; f++) {
+                counts[f] += families[next * docFontFamilies + f];
             }
         }
-        paragraph.Family = static_cast<TDocFontFamily>(std::max_element(counts, counts + 3) - counts);
+        paragraph.Family = static_cast<TDocFontFamily>(std::max_element(counts, counts + docFontFamilies) - counts);
     }
     return paragraphs;
 }
@@ -1043,8 +1043,8 @@ private:
     // hold few of the block's letters, are of the block's face and size.
     static void SettleLoneLines(std::vector<CDocParagraph>& paragraphs) {
         std::vector<double> sizes;
-        size_t letters[3] = {0, 0, 0};
-        size_t counts[3] = {0, 0, 0};
+        size_t letters[docFontFamilies] = {};
+        size_t counts[docFontFamilies] = {};
         for (const CDocParagraph& paragraph : paragraphs) {
             if (paragraph.FamilyFound) {
                 letters[static_cast<int>(paragraph.Family)] += paragraph.Text().size();
@@ -1094,6 +1094,7 @@ private:
         paragraph.Family = face.Family;
         paragraph.FamilyFound = face.Found;
         paragraph.SerifWidthLean = face.SerifWidthLean;
+        paragraph.SansWidthShare = face.SansWidthShare;
         if (face.Points > 0) {
             paragraph.FontSize = face.Points;
         }
@@ -3454,9 +3455,17 @@ private:
                 item = each.Items.erase(item);
             }
         }
+        MoveToHeadOfLastSection(sections, std::move(lifted));
+    }
+
+    // The items lifted out of the section before the last go at the head of the last section's first
+    // column; the section above keeps the rest, and goes where nothing is left of it.
+    static void MoveToHeadOfLastSection(std::vector<CDocSection>& sections, std::vector<CDocItem> lifted) {
         if (lifted.empty()) {
             return;
         }
+        CDocSection& above = sections[sections.size() - 2];
+        CDocSection& below = sections.back();
         std::vector<CDocItem>& head = below.Columns.front().Items;
         head.insert(head.begin(), std::make_move_iterator(lifted.begin()), std::make_move_iterator(lifted.end()));
         std::erase_if(above.Columns, [](const CDocColumn& each) { return each.Items.empty(); });
@@ -3471,6 +3480,32 @@ private:
         if (above.Columns.empty()) {
             sections.erase(sections.end() - 2);
         }
+    }
+
+    // A column that opens a section under a heading over the first columns starts above the foot of
+    // what stands beside that heading (a box at the head of the last column, read before the
+    // heading): the paragraphs of the section above that stand right of the column and reach below
+    // its top leave that section for frames at their places at the head of the column's section, so
+    // that the column starts as high on the page as it does there, not under them.
+    static void LiftBoxesRightOf(std::vector<CDocSection>& sections, const OxObj::CRect& column) {
+        if (sections.size() < 2 || sections[sections.size() - 2].Columns.size() < 2) {
+            return;
+        }
+        std::vector<CDocItem> lifted;
+        for (CDocColumn& each : sections[sections.size() - 2].Columns) {
+            for (auto item = each.Items.begin(); item != each.Items.end();) {
+                const OxObj::CRect rect = CPageLayout::RectOf(*item);
+                if (!std::holds_alternative<CDocParagraph>(*item) || rect.IsEmpty() || rect.left < column.right ||
+                    rect.bottom <= column.top || rect.top >= column.top) {
+                    ++item;
+                    continue;
+                }
+                Frame(*item, rect);
+                lifted.push_back(std::move(*item));
+                item = each.Items.erase(item);
+            }
+        }
+        MoveToHeadOfLastSection(sections, std::move(lifted));
     }
 
     // With frames, an item across columns and a heading over some of the columns beside another one
@@ -3636,6 +3671,13 @@ private:
                 target = &*section.Columns.emplace(section.Columns.begin() + before);
             } else if (!follows) {
                 target = newSection();
+                if (frames && std::holds_alternative<CDocParagraph>(placed.Item)) {
+                    target->Rect = placed.Rect;
+                    sections.back().Rect = placed.Rect;
+                    target->Items.push_back(std::move(placed.Item));
+                    LiftBoxesRightOf(sections, placed.Rect);
+                    continue;
+                }
             }
             target->Rect = Joined(target->Rect, placed.Rect);
             sections.back().Rect = Joined(sections.back().Rect, placed.Rect);

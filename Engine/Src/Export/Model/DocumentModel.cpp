@@ -166,6 +166,8 @@ const char* FaceName(TDocFontFamily family) {
         return "Arial";
     case TDocFontFamily::Mono:
         return "Courier New";
+    case TDocFontFamily::Narrow:
+        return "Arial Narrow";
     default:
         return "Times New Roman";
     }

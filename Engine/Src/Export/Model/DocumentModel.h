@@ -31,11 +31,14 @@ struct CDocLine {
 
 enum class TDocAlignment { Left, Centre, Right, Justified };
 
-// The kind of face a paragraph is set in: with serifs, without, or of one
-// width for every letter.
-enum class TDocFontFamily { Serif, Sans, Mono };
+// The kind of face a paragraph is set in: with serifs, without, of one width
+// for every letter, or without serifs and condensed (letters about four
+// fifths as wide as the plain face's).
+enum class TDocFontFamily { Serif, Sans, Mono, Narrow };
+constexpr int docFontFamilies = 4;
 
-// The face the documents set a family in: Times New Roman, Arial, Courier New.
+// The face the documents set a family in: Times New Roman, Arial, Courier New,
+// Arial Narrow.
 const char* FaceName(TDocFontFamily family);
 
 // A paragraph of the page. Its place in its column is kept as indents and
@@ -50,6 +53,9 @@ struct CDocParagraph {
     // better its lines' widths fit a face with serifs than one without
     // (positive: with serifs); the page's such paragraphs are decided together.
     double SerifWidthLean = 0;
+    // The width its words take on the page for their width in the plain face
+    // without serifs (CFontFamilyFinder::CFace); 0 where not measured.
+    double SansWidthShare = 0;
     bool Bold = false;
     bool Italic = false;
     TDocAlignment Alignment = TDocAlignment::Left;

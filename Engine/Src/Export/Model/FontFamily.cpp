@@ -102,6 +102,25 @@ constexpr double widestGrowth = 0.12;
 // paragraph's lines end on the page by this share of its room there: the
 // width of a letter's rounding, not that of a word.
 constexpr double grownLineSlack = 0.01;
+// The lines' words, measured without their spaces (which a justified line
+// stretches), take at most this share of their width in the plain face
+// without serifs at the size their heights give where the face is condensed:
+// a condensed face sets about four fifths as wide, a plain one (its letter
+// boxes' ink a few hundredths inside their advances) nine tenths and more.
+constexpr double condensedWidthShare = 0.87;
+// A heading's few letters tell the share where the body's many do not, and
+// a heading is often bold, which sets wider: on a page whose body is set
+// condensed, a heading without serifs whose words take less than this share
+// of their plain width (a bold condensed one 0.86 to 0.89, a plain bold one
+// more than the whole) is condensed too. Letters a line needs for its share.
+constexpr double condensedHeadingShare = 0.92;
+constexpr size_t leastShareLetters = 10;
+// Where the lines set at the size their heights give run past their room on
+// the page, the size is taken down by half points until they fit: a line
+// longer in the document than on the page breaks a word early and the
+// paragraph runs a line longer. Up to this share of the lines (one whose
+// words the recogniser misread) may still run over.
+constexpr double overrunLineShare = 0.1;
 // A document's line of text is this many times its size high (the faces'
 // ascent and descent): a larger size keeps the lines within the page's pitch.
 constexpr double faceLineShare = 1.15;
@@ -294,23 +313,75 @@ size_t LetterCount(const std::vector<CDocLine>& lines) {
     return letters;
 }
 
-// Whether every line set at the size fits where the lines end on the page:
-// from its own start to the right edge of the widest of them, with the
-// slack of a letter's rounding.
-bool LinesFit(const std::vector<CDocLine>& lines, const std::vector<std::u16string>& texts, TDocFontFamily family,
-              double size, int resolution) {
+// The lines that, set at the size, run past where the lines end on the
+// page: from each one's own start to the right edge of the widest of them,
+// with the slack of a letter's rounding.
+size_t LinesOver(const std::vector<CDocLine>& lines, const std::vector<std::u16string>& texts, TDocFontFamily family,
+                 double size, int resolution) {
     int right = 0;
     for (const CDocLine& line : lines) {
         right = std::max(right, line.Rect.right);
     }
     const std::vector<double> set = CTextWidthMeter::Points(texts, family, false, false, size);
+    size_t over = 0;
     for (size_t i = 0; i < lines.size(); i++) {
         const double room = PixelsToPoints(right - lines[i].Rect.left, resolution);
-        if (set[i] > room * (1 + grownLineSlack)) {
-            return false;
+        over += set[i] > room * (1 + grownLineSlack) ? 1 : 0;
+    }
+    return over;
+}
+
+bool LinesFit(const std::vector<CDocLine>& lines, const std::vector<std::u16string>& texts, TDocFontFamily family,
+              double size, int resolution) {
+    return LinesOver(lines, texts, family, size, resolution) == 0;
+}
+
+// The size, from the given one down by half points to no less than the
+// smallest, at which the lines fit their room on the page but for a few;
+// the given size where none does.
+double FitDown(const std::vector<CDocLine>& lines, const std::vector<std::u16string>& texts, TDocFontFamily family,
+               double size, double smallest, int resolution) {
+    const auto fits = [&](double points) {
+        return static_cast<double>(LinesOver(lines, texts, family, points, resolution)) <=
+               overrunLineShare * static_cast<double>(lines.size());
+    };
+    for (double points = size; points >= smallest; points -= 0.5) {
+        if (fits(points)) {
+            return points;
         }
     }
-    return true;
+    return size;
+}
+
+// The width the lines' words take on the page, spaces left out, for their
+// width in the plain face without serifs at the size their heights give; 0
+// where they have too few letters to tell. Words in bold or italic type do
+// not tell.
+double SansWidthShareOf(const std::vector<CDocLine>& lines, int resolution, size_t& letters) {
+    const double size = CFontSizeMeter::PointsOfLines(lines, resolution);
+    letters = 0;
+    if (size <= 0) {
+        return 0;
+    }
+    std::vector<std::u16string> words;
+    double onPage = 0;
+    for (const CDocLine& line : lines) {
+        for (const CDocWord& word : line.Words) {
+            if (!word.Bold && !word.Italic && !word.Text.empty() && !word.Rect.IsEmpty()) {
+                words.push_back(word.Text);
+                onPage += PixelsToPoints(word.Rect.Width(), resolution);
+                letters += word.Text.size();
+            }
+        }
+    }
+    if (letters < leastShareLetters) {
+        return 0;
+    }
+    double set = 0;
+    for (const double points : CTextWidthMeter::Points(words, TDocFontFamily::Sans, false, false, size)) {
+        set += points;
+    }
+    return set > 0 ? onPage / set : 0;
 }
 
 // The lines' pitch in points, from the first line's middle to the last's;
@@ -362,9 +433,10 @@ double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, 
     if (ratio < 1 - widestShrink) {
         return 0;
     }
+    const double smallest = std::ceil(size * (1 - widestShrink) * 2) / 2;
     double fitting = CFontSizeMeter::Rounded(size * ratio);
     if (fitting < size) {
-        return fitting;
+        return FitDown(lines, texts, family, fitting, smallest, resolution);
     }
     fitting = std::min(fitting, std::floor(size * (1 + widestGrowth) * 2) / 2);
     if (const double pitch = PitchPoints(lines, resolution); pitch > 0) {
@@ -375,7 +447,8 @@ double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, 
             return fitting;
         }
     }
-    return 0;
+    const double fitted = FitDown(lines, texts, family, size, smallest, resolution);
+    return fitted < size ? fitted : 0;
 }
 
 bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {
@@ -434,19 +507,25 @@ CFontFamilyFinder::CFace OfPlainLines(const std::vector<CDocLine>& lines, const 
     return {TDocFontFamily::Serif, 0, false};
 }
 
+// The face without serifs a paragraph set in the family takes: its own where
+// it is condensed.
+TDocFontFamily WithoutSerifs(TDocFontFamily family) {
+    return family == TDocFontFamily::Narrow ? TDocFontFamily::Narrow : TDocFontFamily::Sans;
+}
+
 // The face most letters of the paragraphs that tell theirs are in; nothing
 // when none tells.
 std::optional<TDocFontFamily> MostLettersFace(const std::vector<CDocParagraph*>& paragraphs) {
-    size_t letters[3] = {0, 0, 0};
+    size_t letters[docFontFamilies] = {};
     for (const CDocParagraph* paragraph : paragraphs) {
         if (paragraph->FamilyFound) {
             letters[static_cast<int>(paragraph->Family)] += paragraph->Text().size();
         }
     }
-    if (std::all_of(letters, letters + 3, [](size_t count) { return count == 0; })) {
+    if (std::all_of(letters, letters + docFontFamilies, [](size_t count) { return count == 0; })) {
         return std::nullopt;
     }
-    return static_cast<TDocFontFamily>(std::max_element(letters, letters + 3) - letters);
+    return static_cast<TDocFontFamily>(std::max_element(letters, letters + docFontFamilies) - letters);
 }
 
 // The size most of the paragraphs' letters are set in (their median).
@@ -642,6 +721,14 @@ CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>&
         return {TDocFontFamily::Serif};
     }
     CFace face = OfPlainLines(lines, *page, resolution);
+    if (face.Family == TDocFontFamily::Sans) {
+        // Lines of many letters far narrower than the plain face are condensed.
+        size_t letters = 0;
+        face.SansWidthShare = SansWidthShareOf(lines, resolution, letters);
+        if (letters >= leastWidthLetters && face.SansWidthShare > 0 && face.SansWidthShare < condensedWidthShare) {
+            face.Family = TDocFontFamily::Narrow;
+        }
+    }
     face.Points = FittingPoints(lines, face.Family, resolution);
     return face;
 }
@@ -653,7 +740,21 @@ void CFontFamilyFinder::GiveUntoldFaces(const std::vector<CDocParagraph*>& parag
     }
     for (CDocParagraph* paragraph : paragraphs) {
         if (paragraph->FamilyFound && paragraph->SerifWidthLean != 0) {
-            paragraph->Family = lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans;
+            paragraph->Family = lean > 0 ? TDocFontFamily::Serif : WithoutSerifs(paragraph->Family);
+        }
+    }
+    // Where most of the letters without serifs are condensed, the headings
+    // without serifs narrow enough are condensed too.
+    size_t letters[docFontFamilies] = {};
+    for (const CDocParagraph* paragraph : paragraphs) {
+        letters[static_cast<int>(paragraph->Family)] += paragraph->Text().size();
+    }
+    if (letters[static_cast<int>(TDocFontFamily::Narrow)] > letters[static_cast<int>(TDocFontFamily::Sans)]) {
+        for (CDocParagraph* paragraph : paragraphs) {
+            if (paragraph->Family == TDocFontFamily::Sans && paragraph->SansWidthShare > 0 &&
+                paragraph->SansWidthShare < condensedHeadingShare) {
+                paragraph->Family = TDocFontFamily::Narrow;
+            }
         }
     }
     // A page's running titles are set in a face of their own, often not the
@@ -683,7 +784,7 @@ void CFontFamilyFinder::GiveTableFaces(const std::vector<CDocParagraph*>& cells)
     }
     for (CDocParagraph* cell : cells) {
         if (lean != 0 && cell->FamilyFound && cell->SerifWidthLean != 0) {
-            cell->Family = lean > 0 ? TDocFontFamily::Serif : TDocFontFamily::Sans;
+            cell->Family = lean > 0 ? TDocFontFamily::Serif : WithoutSerifs(cell->Family);
         }
     }
     if (const std::optional<TDocFontFamily> family = MostLettersFace(cells)) {
@@ -702,6 +803,9 @@ TDocFontFamily CFontFamilyFinder::OfName(const std::string& fontName) {
     }
     if (NameHasAny(name, {"mono", "courier", "consol", "menlo", "typewriter", "fixed"})) {
         return TDocFontFamily::Mono;
+    }
+    if (NameHasAny(name, {"narrow"}) && !NameHasAny(name, {"serif", "roman", "times"})) {
+        return TDocFontFamily::Narrow;
     }
     if (NameHasAny(name, {"sans", "arial", "helvetica", "verdana", "calibri", "tahoma", "gothic", "futura", "segoe",
                           "frutiger", "myriad", "univers", "gill", "franklin", "trebuchet", "lucida grande"})) {

@@ -38,6 +38,10 @@ public:
         // Where no foot could be measured: how much better the lines' widths fit a
         // face with serifs than one without (positive: with serifs).
         double SerifWidthLean = 0;
+        // For lines without serifs: the width their words take on the page,
+        // spaces left out, for their width in the plain face at the size their
+        // heights give; 0 where too few letters tell it.
+        double SansWidthShare = 0;
     };
 
     // The face of recognised lines at the page's resolution, from their

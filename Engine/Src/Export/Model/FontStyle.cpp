@@ -21,9 +21,11 @@ constexpr double boldStrokeRatio = 1.3;
 // not tell and it takes its paragraph's.
 constexpr double plainStrokeRatio = 1.15;
 // How heavy each face's regular strokes measure for its em, by family (with
-// serifs, without, of one width): plain side notes, captions and running
-// titles without serifs measured 1.1 to 1.35 times the serif body beside them.
-constexpr double faceStrokes[] = {1.0, 1.25, 1.0};
+// serifs, without, of one width, condensed without serifs): plain side notes,
+// captions and running titles without serifs measured 1.1 to 1.35 times the
+// serif body beside them; a condensed face draws the same even strokes.
+constexpr double faceStrokes[] = {1.0, 1.25, 1.0, 1.25};
+static_assert(std::size(faceStrokes) == docFontFamilies);
 // A word in capitals draws its stems to the height of a capital, where small letters draw them to
 // the x-height with more of their ink in curves and stroke ends: for the same face and em its strokes
 // measure about a seventh heavier (a plain running head in capitals without serifs measured 1.1 to

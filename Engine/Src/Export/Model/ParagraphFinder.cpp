@@ -57,6 +57,7 @@ struct CFaceBox {
 CFaceBox FaceBoxOf(TDocFontFamily family) {
     switch (family) {
     case TDocFontFamily::Sans:
+    case TDocFontFamily::Narrow:
         return {0.938, 0.212};
     case TDocFontFamily::Mono:
         return {0.833, 0.300};
