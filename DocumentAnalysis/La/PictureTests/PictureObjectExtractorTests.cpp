@@ -109,6 +109,7 @@ public:
     struct CWholePicture {
         std::unique_ptr<CPictureDocumentModelObject> picture;
         bool leavesTextApart = false;
+        bool holdsPicturesApart = false;
     };
     CWholePicture ExtractWhole() {
         // The extractor keeps the region it reads: it lives as long as the extractor.
@@ -120,6 +121,7 @@ public:
         CWholePicture whole;
         whole.picture.reset(extractor.Extract(foundLines, foundParagraphs, noise));
         whole.leavesTextApart = extractor.LeavesTextApart();
+        whole.holdsPicturesApart = extractor.HoldsPicturesApart();
         return whole;
     }
 
@@ -406,6 +408,57 @@ TEST(PictureObjectExtractor, AChartKeepsTheRowOfItsAxisLabelsButNotItsCaption) {
         // The plotted series and the labels under them, up to the labels' foot.
         EXPECT_GE(CoveredPercent(*whole.picture, CRectangularArea(plot.left, plot.top + 40, plot.right, 800)), 95);
         EXPECT_EQ(whole.leavesTextApart, caption);
+    }
+}
+
+// Two pictures set side by side with a gutter's white between them are two pictures,
+// and the region read as one picture says it holds them apart; pieces of one picture
+// stay one: joined across their white by ink (an arrow, a chart's axis) or closer
+// than a gutter between text columns (a pica).
+TEST(PictureObjectExtractor, PicturesSideBySideStayApartAcrossAGuttersWhite) {
+    const int top = 200;
+    const int bottom = 800;
+    struct Case {
+        const char* name;
+        int gutter;    // the white between the two pictures, in pixels at 300 dpi
+        bool drawings; // line drawings in frames, else photographs
+        bool joined;   // a thick stroke across the white from one to the other
+        int pictures;
+    };
+    for (const Case c : {Case{"two photographs a quarter inch apart", 75, false, false, 2},
+                         Case{"two framed drawings half an inch apart", 150, true, false, 2},
+                         Case{"two photographs a twentieth of an inch apart", 15, false, false, 1},
+                         Case{"two framed drawings joined by an arrow", 150, true, true, 1},
+                         Case{"two photographs on one axis", 75, false, true, 1}}) {
+        SCOPED_TRACE(c.name);
+        const CRectangularArea left(200, top, 900, bottom);
+        const CRectangularArea right(900 + c.gutter, top, 1600 + c.gutter, bottom);
+        PicturePage page(1800 + c.gutter, 1000);
+        for (const CRectangularArea& rect : {left, right}) {
+            if (c.drawings) {
+                page.LineDrawing(rect);
+            } else {
+                page.GreyPicture(rect);
+            }
+        }
+        if (c.joined) {
+            QPainter painter(&page.page.Canvas());
+            painter.fillRect(QRect(left.right - 40, bottom - 120, right.left - left.right + 80, 12), Qt::black);
+        }
+        page.Prepare(CRectangularArea());
+        PicturePage::CColumnPictures found;
+        page.ExtractInColumn(page.PageRegion(), found);
+        ASSERT_EQ(found.pictures.Size(), c.pictures);
+        for (const CPictureDocumentModelObject* picture : found.pictures) {
+            const bool onLeft = picture->PictureRect().left < left.right;
+            EXPECT_GE(CoveredPercent(*picture, onLeft ? left : right), 90);
+            if (c.pictures == 2) {
+                EXPECT_EQ(picture->PictureRect().Intersects(onLeft ? right : left), false);
+            }
+        }
+        const PicturePage::CWholePicture whole = page.ExtractWhole();
+        ASSERT_NE(whole.picture, nullptr);
+        EXPECT_EQ(whole.holdsPicturesApart, c.pictures == 2);
     }
 }
 

@@ -42,9 +42,11 @@ CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context
     // win with the floor of the one-picture reading over a text reading rated low, as a page
     // of good text lines filling less than a quarter of it does.
     // Nor is the region one picture where text lines stand apart above or below its
-    // photograph (a byline, a caption): they would be only in the picture's image.
-    if (picture != nullptr && (picture->Quality() <= CQuality::Minimum || extractor.LeavesTextApart() ||
-                               IsMostlyText(extractor.TextLineCover(regionRect), regionRect))) {
+    // photograph (a byline, a caption): they would be only in the picture's image; nor
+    // where pictures stand side by side, white as wide as a gutter between them.
+    if (picture != nullptr &&
+        (picture->Quality() <= CQuality::Minimum || extractor.LeavesTextApart() || extractor.HoldsPicturesApart() ||
+         IsMostlyText(extractor.TextLineCover(regionRect), regionRect))) {
         delete picture;
         return nullptr;
     }

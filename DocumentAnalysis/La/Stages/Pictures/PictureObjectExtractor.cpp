@@ -49,6 +49,15 @@ constexpr int axisLabelLinesMost = 3;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
+// Pictures side by side are parted by white at least as wide as the narrowest
+// gutter between text columns (a pica); ink smaller than a speck does not bridge it.
+constexpr int gutterLeastPoints = 12;
+constexpr int speckPoints = 3;
+// What stands on either side of a gutter is a picture of its own when it is at least
+// this many typical text heights wide and high: the size a picture is rated by in full.
+constexpr int pictureSideHeights = 3;
+// ... and holds at least this share of the other side's area (its inverse).
+constexpr long long sideAreaRatio = 4;
 constexpr int bigObjectPoints = 12;
 
 
@@ -746,7 +755,7 @@ bool CPictureObjectExtractor::GrowBy(CRectangularArea& rect, const OxObj::CArray
                 continue;
             }
             const CRectangularArea grown = CRectangularArea::UnionOf(rect, candidate);
-            if (GoodTextArea(rect, grown, minimumQuality) <= allowedTextArea) {
+            if (!JoinsAcrossGutter(rect, candidate) && GoodTextArea(rect, grown, minimumQuality) <= allowedTextArea) {
                 rect = grown;
                 changed = true;
                 break;
@@ -946,7 +955,7 @@ void CPictureObjectExtractor::TakeInPictureLikeLines(CPictureHypothesis& hypothe
                 continue;
             }
             const CRectangularArea grown = CRectangularArea::UnionOf(rect, line->Rect());
-            if (GoodTextArea(rect, grown, goodTextQuality) <= squareH) {
+            if (!JoinsAcrossGutter(rect, line->Rect()) && GoodTextArea(rect, grown, goodTextQuality) <= squareH) {
                 rect = grown;
                 grew = true;
                 break;
@@ -963,7 +972,7 @@ void CPictureObjectExtractor::ExtendOverLines(CPictureHypothesis& hypothesis, bo
     LinesMeeting(hypothesis.rect, meeting);
     CRectangularArea extended = hypothesis.rect;
     for (const CImageObject* line : meeting) {
-        if (Contains(reach, line->Rect())) {
+        if (Contains(reach, line->Rect()) && !JoinsAcrossGutter(extended, line->Rect())) {
             extended.Union(extended, line->Rect());
         }
     }
@@ -1005,7 +1014,8 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
                                        : side != foot && r.Width() >= longest && std::abs(r.top - v.top) <= meet &&
                                                  std::abs(r.left - v.left) <= meet;
                     });
-            if (framed || 2LL * CRectangularArea::IntersectionOf(plot, rect).Area() <= rect.Area()) {
+            if (framed || 2LL * CRectangularArea::IntersectionOf(plot, rect).Area() <= rect.Area() ||
+                JoinsAcrossGutter(rect, plot)) {
                 continue;
             }
             CRectangularArea chart = CRectangularArea::UnionOf(rect, plot);
@@ -1017,7 +1027,8 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
             for (const CRatedParagraph* rated : ratedParagraphs) {
                 const CParagraphDocumentModelObject& paragraph = *rated->paragraph;
                 if (paragraph.Lines().Size() <= axisLabelLinesMost &&
-                    labels.ContainsWithTolerance(paragraph.Rect(), 0, 0)) {
+                    labels.ContainsWithTolerance(paragraph.Rect(), 0, 0) &&
+                    !JoinsAcrossGutter(chart, paragraph.Rect())) {
                     chart.Union(chart, paragraph.Rect());
                 }
             }
@@ -1133,6 +1144,14 @@ void CPictureObjectExtractor::MakeRawHypotheses() {
             free.push_back(object);
         }
     }
+    FindGutters(free);
+    // A weak paragraph across a gutter strings the pieces of both pictures into lines:
+    // the pieces are hypotheses of their own.
+    for (int i = hypotheses.Size() - 1; i >= 0; i--) {
+        if (ReachesAcrossGutter(hypotheses[i]->rect)) {
+            hypotheses.DeleteAt(i);
+        }
+    }
     for (const CRectangularArea& rect : PiecesAlongLines(free)) {
         CPictureHypothesis* hypothesis = new CPictureHypothesis{rect};
         hypothesis->strungOnLines = true;
@@ -1194,6 +1213,151 @@ std::vector<CRectangularArea> CPictureObjectExtractor::PiecesAlongLines(std::vec
     return along;
 }
 
+std::vector<std::pair<int, int>> CPictureObjectExtractor::InkColumns(const CRectangularArea& band) const {
+    const int speck = PointsToPixels(speckPoints, resolution);
+    std::vector<std::pair<int, int>> ink;
+    const auto add = [&](const CRectangularArea& rect) {
+        if (rect.Intersects(band) && rect.MaxSide() >= speck) {
+            ink.emplace_back(rect.left, rect.right);
+        }
+    };
+    if (objectsMap.IsBuilt()) {
+        OxObj::CArray<CImageObject*> meeting;
+        objectsMap.FindObjects(band.ToRect(), meeting);
+        for (const CImageObject* object : meeting) {
+            add(object->Rect());
+        }
+    }
+    // A text line counts by its words: the line building may string the scales of
+    // charts side by side into one line across the white between them.
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            if (line->Rect().Intersects(band)) {
+                for (const CImageObject* word : line->Words()) {
+                    add(word->Rect());
+                }
+            }
+        }
+    }
+    // A rule across the white (a chart's axis under its bars) joins what stands beside it.
+    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+        for (CImageObject* separator = list->First(); separator != nullptr;
+             separator = CImageObjectList::Next(separator)) {
+            add(separator->Rect());
+        }
+    }
+    std::sort(ink.begin(), ink.end());
+    return ink;
+}
+
+namespace {
+
+// Whether two areas are alike enough in size to be two pictures side by side, not a
+// picture and a piece of it set off (the figures of a chart's scale beside its plot).
+bool PicturesAlike(long long a, long long b) { return sideAreaRatio * std::min(a, b) >= std::max(a, b); }
+
+} // namespace
+
+void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free) {
+    // Two charts or photographs set side by side over text columns, each with its own
+    // caption, are two pictures: the white between them runs through the whole band
+    // of rows they fill. A picture's own pieces are joined across their white by ink
+    // (a diagram's arrows, the axis under a chart's bars, a chart's frame), or they
+    // stand closer than a gutter, or what stands apart is too small to be a picture
+    // (the figures of a chart's scale).
+    gutters.clear();
+    const int H = typicalHeight;
+    const int speck = PointsToPixels(speckPoints, resolution);
+    const int gutterLeast = PointsToPixels(gutterLeastPoints, resolution);
+    const int pictureSide = pictureSideHeights * H;
+    free.erase(std::remove_if(free.begin(), free.end(),
+                              [&](const CImageObject* object) { return object->Rect().MaxSide() < speck; }),
+               free.end());
+    std::vector<CRectangularArea> rules;
+    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+        for (CImageObject* separator = list->First(); separator != nullptr;
+             separator = CImageObjectList::Next(separator)) {
+            if (separator->Rect().Intersects(regionRect)) {
+                rules.push_back(separator->Rect());
+            }
+        }
+    }
+    std::sort(free.begin(), free.end(),
+              [](const CImageObject* a, const CImageObject* b) { return a->Rect().top < b->Rect().top; });
+    for (std::size_t next = 0; next < free.size();) {
+        // The band: the objects whose rows run on into one another (or stand a text
+        // height apart, as a chart's scale under its axis), and the rules that
+        // frame or underline them (a chart's axes and frame, no longer than twice the
+        // band's longer side: a rule between text columns runs down the page).
+        CRectangularArea band = free[next]->Rect();
+        std::vector<const CImageObject*> members;
+        for (bool grew = true; grew;) {
+            grew = false;
+            while (next < free.size() && free[next]->Rect().top < band.bottom + H) {
+                members.push_back(free[next]);
+                band.Union(band, free[next]->Rect());
+                next++;
+            }
+            for (const CRectangularArea& rule : rules) {
+                if (!Contains(band, rule) && rule.IntersectsWithTolerance(band, H, H) &&
+                    rule.MaxSide() <= 2 * band.MaxSide()) {
+                    const int bottom = band.bottom;
+                    band.Union(band, rule);
+                    grew = grew || band.bottom > bottom;
+                }
+            }
+        }
+        // The white spans of the band between its ink, and what stands between them.
+        std::vector<std::pair<int, int>> whites;
+        int reach = band.left;
+        for (const auto& [left, right] : InkColumns(band)) {
+            if (left - reach >= gutterLeast && reach > band.left && left < band.right) {
+                whites.emplace_back(reach, left);
+            }
+            reach = std::max(reach, right);
+        }
+        std::vector<CRectangularArea> pieces(whites.size() + 1);
+        for (const CImageObject* member : members) {
+            const CRectangularArea& rect = member->Rect();
+            std::size_t k = 0;
+            while (k < whites.size() && rect.left >= whites[k].second) {
+                k++;
+            }
+            pieces[k] = pieces[k].IsEmpty() ? rect : CRectangularArea::UnionOf(pieces[k], rect);
+        }
+        for (std::size_t k = 0; k < whites.size(); k++) {
+            const CRectangularArea& before = pieces[k];
+            const CRectangularArea& after = pieces[k + 1];
+            if (!before.IsEmpty() && !after.IsEmpty() && before.MinSide() >= pictureSide &&
+                after.MinSide() >= pictureSide && PicturesAlike(before.Area(), after.Area())) {
+                gutters.push_back(
+                        {CRectangularArea(whites[k].first, band.top, whites[k].second, band.bottom), before, after});
+            }
+        }
+    }
+}
+
+namespace {
+
+bool Across(const CRectangularArea& rect, const CPictureGutter& gutter) {
+    return rect.left < gutter.white.left && rect.right > gutter.white.right &&
+           rect.IntersectsVertically(gutter.white, 0);
+}
+
+} // namespace
+
+bool CPictureObjectExtractor::ReachesAcrossGutter(const CRectangularArea& rect) const {
+    return std::any_of(gutters.begin(), gutters.end(),
+                       [&](const CPictureGutter& gutter) { return Across(rect, gutter); });
+}
+
+bool CPictureObjectExtractor::JoinsAcrossGutter(const CRectangularArea& a, const CRectangularArea& b) const {
+    const CRectangularArea joined = CRectangularArea::UnionOf(a, b);
+    return std::any_of(gutters.begin(), gutters.end(), [&](const CPictureGutter& gutter) {
+        return Across(joined, gutter) && !(Across(a, gutter) && Across(b, gutter));
+    });
+}
+
 void CPictureObjectExtractor::MergeCloseHypotheses() {
     int b = hypotheses.Size() - 1;
     while (b >= 0) {
@@ -1205,7 +1369,7 @@ void CPictureObjectExtractor::MergeCloseHypotheses() {
                 break;
             }
             const int g = std::min(base.Width(), other.Width());
-            if (base.left - 2 * g < other.right && other.left < base.right + 2 * g) {
+            if (base.left - 2 * g < other.right && other.left < base.right + 2 * g && !JoinsAcrossGutter(base, other)) {
                 Absorb(hypotheses, b, j);
                 absorbed = true;
                 break;
@@ -1235,7 +1399,8 @@ void CPictureObjectExtractor::MergePass() {
         bool absorbed = false;
         for (int j = b + 1; j < hypotheses.Size(); j++) {
             if (hypotheses[b]->rect.IntersectsVertically(hypotheses[j]->rect, 0) &&
-                !ApartFromStrungDrawing(*hypotheses[b], *hypotheses[j])) {
+                !ApartFromStrungDrawing(*hypotheses[b], *hypotheses[j]) &&
+                !JoinsAcrossGutter(hypotheses[b]->rect, hypotheses[j]->rect)) {
                 Absorb(hypotheses, b, j);
                 absorbed = true;
                 break;
@@ -1253,7 +1418,7 @@ void CPictureObjectExtractor::MergePass() {
     for (int i = hypotheses.Size() - 2; i >= 0; i--) {
         const CRectangularArea& upper = hypotheses[i]->rect;
         const CRectangularArea& lower = hypotheses[i + 1]->rect;
-        if (ApartFromStrungDrawing(*hypotheses[i], *hypotheses[i + 1])) {
+        if (ApartFromStrungDrawing(*hypotheses[i], *hypotheses[i + 1]) || JoinsAcrossGutter(upper, lower)) {
             continue;
         }
         if (upper.IntersectsVertically(lower, 0)) {
@@ -1285,7 +1450,8 @@ void CPictureObjectExtractor::ExpandByParagraphs() {
     for (CPictureHypothesis* hypothesis : hypotheses) {
         const CRectangularArea before = hypothesis->rect;
         for (const CRatedParagraph* rated : ratedParagraphs) {
-            if (TextOverlaps(*rated->paragraph, before, overlap)) {
+            if (TextOverlaps(*rated->paragraph, before, overlap) &&
+                !JoinsAcrossGutter(hypothesis->rect, rated->paragraph->Rect())) {
                 hypothesis->rect.Union(hypothesis->rect, rated->paragraph->Rect());
             }
         }
@@ -1507,7 +1673,18 @@ CPictureDocumentModelObject* CPictureObjectExtractor::Extract(CLineArray& lines,
     }
     hypotheses.Add(new CPictureHypothesis{all});
     CPictureHypothesis& hypothesis = *hypotheses[0];
+    FindGutters(std::vector<const CImageObject*>(mappedObjects.begin(), mappedObjects.end()));
     PrepareGrowth();
+    // What stands on both sides of a gutter is read on its own: two pictures side by
+    // side, or a picture beside its text (whose lines read mostly as good text).
+    const auto isText = [&](const CRectangularArea& rect) {
+        const CTextLineCover cover = TextLineCover(rect);
+        return 2 * cover.goodArea >= cover.allArea;
+    };
+    picturesApart = std::any_of(gutters.begin(), gutters.end(), [&](const CPictureGutter& gutter) {
+        return !isText(gutter.before) && !isText(gutter.after);
+    });
+    gutters.clear();
     GrowHypothesis(hypothesis);
     TrimToPictureCore(hypothesis, true);
     ExtendOverLines(hypothesis, true);

@@ -12,6 +12,7 @@
 // pictures refer to lines and paragraphs of the outputs and of the caller's array.
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Page/Interpretation/LineDocumentModelObject.h"
@@ -97,6 +98,15 @@ struct CPictureHypothesis {
     bool strungOnLines = false;
 };
 
+// White free of ink that parts what stands on its two sides over a band of rows.
+struct CPictureGutter {
+    // The white, over the rows of the band.
+    CRectangularArea white;
+    // What stands in the band before and after it.
+    CRectangularArea before;
+    CRectangularArea after;
+};
+
 class CPictureObjectExtractor {
 public:
     // Whether boxes enclosed by separators take part in the growth.
@@ -134,6 +144,9 @@ public:
     // (see CPictureHypothesis::textApart): read as one picture, they would be lost in
     // its image.
     bool LeavesTextApart() const { return hypotheses.Size() == 1 && hypotheses[0]->textApart; }
+    // Whether the region that Extract read as one picture holds pictures side by side,
+    // each a picture by its own rating, with a gutter's white between them.
+    bool HoldsPicturesApart() const { return picturesApart; }
     int TypicalTextHeight() const { return typicalHeight; }
     const OxObj::CPointerArray<CRatedParagraph>& RatedParagraphs() const { return ratedParagraphs; }
 
@@ -200,6 +213,10 @@ private:
     bool prepared = false;
 
     OxObj::CPointerArray<CPictureHypothesis> hypotheses;
+    // The white gutters that part pictures side by side.
+    std::vector<CPictureGutter> gutters;
+    // Whether the whole region read as one picture holds pictures side by side.
+    bool picturesApart = false;
 
     void RateParagraphs(const CParagraphArray& paragraphs);
     void ComputeTypicalHeight();
@@ -214,6 +231,19 @@ private:
     // Hypotheses of the pieces of a drawing strung on to the lines beside it, row over
     // row, with the free objects (those under no good text) near them.
     std::vector<CRectangularArea> PiecesAlongLines(std::vector<const CImageObject*> free) const;
+    // The gutters of the bands of rows that the free objects fill: white free of ink
+    // across a band, at least as wide as a gutter between text columns, with ink of a
+    // picture's size on either side of it.
+    void FindGutters(std::vector<const CImageObject*> free);
+    // The ink of the region in the band (its objects, its text lines and the page's
+    // rules across it), as spans of columns.
+    std::vector<std::pair<int, int>> InkColumns(const CRectangularArea& band) const;
+    // Whether the rectangle reaches across a gutter, over its white from side to side.
+    bool ReachesAcrossGutter(const CRectangularArea& rect) const;
+    // Whether the union of the two rectangles would reach across a gutter that not both
+    // of them reach across: a line strung over the white (the scales of two charts read
+    // as one line) joins nothing across it.
+    bool JoinsAcrossGutter(const CRectangularArea& a, const CRectangularArea& b) const;
     void MergeCloseHypotheses();
     void RemoveSmallHypotheses();
     void MergePass();
