@@ -24,6 +24,16 @@ CLinePtr LineOver(CTestWords& words, int lower, int upper, std::initializer_list
     return line;
 }
 
+// A supplied word of one record with the given reference lines.
+std::unique_ptr<CXTextImageObject> SuppliedWord(int baseline, int ascender, const CRectangularArea& rect) {
+    CXTextObject record;
+    record.SetDirection(XTD_Normal, true);
+    record.SetBaseline(baseline, true);
+    record.SetAscender(ascender, true);
+    record.SetRect(rect, true);
+    return std::unique_ptr<CXTextImageObject>(CXTextImageObject::Create(record));
+}
+
 } // namespace
 
 TEST(DocumentModelObjectIds, CountPerKindFromZeroAndRestartEachCall) {
@@ -173,12 +183,7 @@ TEST(LineDocumentModelObject, FinishRatesEachWordAsGetWordQualityDoes) {
             {"CJK and loose with text bounds", cjkLoose, true},
     };
     // A supplied word whose records sit off the band is rated by its position.
-    CXTextObject record;
-    record.SetDirection(XTD_Normal, true);
-    record.SetBaseline(136, true);
-    record.SetAscender(108, true);
-    record.SetRect(CRectangularArea(80, 104, 110, 137), true);
-    std::unique_ptr<CXTextImageObject> supplied(CXTextImageObject::Create(record));
+    std::unique_ptr<CXTextImageObject> supplied = SuppliedWord(136, 108, CRectangularArea(80, 104, 110, 137));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTestWords words;
@@ -207,12 +212,7 @@ TEST(LineDocumentModelObject, FinishRatesEachWordAsGetWordQualityDoes) {
 TEST(LineDocumentModelObject, SuppliedWordsOnTheirReferenceLinesRateTheMaximum) {
     // Two records of one supplied word, both on the band: the rating is the maximum and
     // no overhang factor applies, though the word reaches far below the band.
-    CXTextObject record;
-    record.SetDirection(XTD_Normal, true);
-    record.SetBaseline(130, true);
-    record.SetAscender(100, true);
-    record.SetRect(CRectangularArea(0, 90, 30, 200), true);
-    std::unique_ptr<CXTextImageObject> word(CXTextImageObject::Create(record));
+    std::unique_ptr<CXTextImageObject> word = SuppliedWord(130, 100, CRectangularArea(0, 90, 30, 200));
     CLinePtr line(CLineDocumentModelObject::Create(130, 100, true));
     line->AddWord(word.get());
     line->Finish(CLineRatingOptions());
@@ -253,12 +253,7 @@ TEST(LineDocumentModelObject, CloneKeepsEverythingButTheId) {
 }
 
 TEST(LineDocumentModelObject, FromImageLineTakesTheReferenceLines) {
-    CXTextObject record;
-    record.SetDirection(XTD_Normal, true);
-    record.SetBaseline(125, true);
-    record.SetAscender(105, true);
-    record.SetRect(CRectangularArea(0, 100, 30, 130), true);
-    std::unique_ptr<CXTextImageObject> supplied(CXTextImageObject::Create(record));
+    std::unique_ptr<CXTextImageObject> supplied = SuppliedWord(125, 105, CRectangularArea(0, 100, 30, 130));
     CAnchorImageObject plain(CRectangularArea(40, 100, 70, 131));
     std::unique_ptr<CLineImageObject> imageLine(CLineImageObject::Create(supplied.get()));
     imageLine->Words.Add(&plain);
