@@ -59,4 +59,35 @@ TEST(ImageBufferRuns, RowsOfPaperInkAndManyRuns) {
     }
 }
 
+TEST(ImageBufferRuns, RowsReadIntoOneListEachGiveTheirOwnRuns) {
+    // A reader keeps one list for row after row: a row of many runs, one of
+    // few, one of paper and one of many again each read as they are.
+    const std::vector<TRuns> rows = {
+            {{0, 2}, {3, 5}, {6, 8}, {9, 11}, {12, 14}, {15, 17}, {18, 20}, {21, 23}, {24, 26}, {27, 29}, {90, 100}},
+            {{40, 41}},
+            {},
+            {{1, 2}, {4, 8}, {16, 32}, {64, 99}},
+    };
+    CImageBuffer buffer(Image::CK_BlackWhite, 100, static_cast<int>(rows.size()), 300, 300);
+    for (size_t y = 0; y < rows.size(); y++) {
+        std::vector<Image::CRLEPair> given;
+        for (const auto& [start, end] : rows[y]) {
+            given.push_back({static_cast<int16_t>(start), static_cast<int16_t>(end)});
+        }
+        given.push_back(Image::RLETerminator);
+        buffer.SetRuns(static_cast<int>(y), given.data(), static_cast<int>(given.size()));
+    }
+    std::vector<Image::CRLEPair> runs;
+    for (int pass = 0; pass < 2; pass++) {
+        for (size_t y = 0; y < rows.size(); y++) {
+            buffer.GetRuns(static_cast<int>(y), runs);
+            ASSERT_EQ(runs.size(), rows[y].size() + 1) << y;
+            for (size_t i = 0; i < rows[y].size(); i++) {
+                EXPECT_EQ(std::make_pair(int(runs[i].Start), int(runs[i].End)), rows[y][i]) << y << " " << i;
+            }
+            EXPECT_TRUE(runs.back().IsTerminator()) << y;
+        }
+    }
+}
+
 } // namespace
