@@ -3,10 +3,12 @@
 // and the row's end counts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "../Src/ImageBuffer.h"
+#include "OxObj/Memory.h"
 
 namespace {
 
@@ -88,6 +90,44 @@ TEST(ImageBufferRuns, RowsReadIntoOneListEachGiveTheirOwnRuns) {
             EXPECT_TRUE(runs.back().IsTerminator()) << y;
         }
     }
+}
+
+// A caller's call-long heap: counts the blocks it holds, so that a test sees
+// what is left on it when the call ends.
+class CCountingHeap : public OxObj::IMemoryManager {
+public:
+    void* Alloc(size_t size) override {
+        live++;
+        return std::malloc(size);
+    }
+    void Free(void* block) override {
+        live--;
+        std::free(block);
+    }
+    int live = 0;
+};
+
+TEST(ImageBufferRuns, AReadUnderACallersHeapLeavesNoBlockOnIt) {
+    // A row of more runs than any other row read here: whatever the reader
+    // keeps for the next row has to grow while the caller's heap is current.
+    const int width = 8000;
+    CImageBuffer buffer(Image::CK_BlackWhite, width, 1, 300, 300);
+    std::vector<Image::CRLEPair> given;
+    for (int x = 0; x + 1 < width; x += 2) {
+        given.push_back({static_cast<int16_t>(x), static_cast<int16_t>(x + 1)});
+    }
+    given.push_back(Image::RLETerminator);
+    buffer.SetRuns(0, given.data(), static_cast<int>(given.size()));
+    CCountingHeap heap;
+    {
+        OxObj::CMemoryManagerSwitcher switcher(&heap);
+        std::vector<Image::CRLEPair> runs;
+        buffer.GetRuns(0, runs);
+        EXPECT_EQ(runs.size(), given.size());
+        EXPECT_GT(heap.live, 0);
+    }
+    // The caller's list is gone with the call: nothing else may stay there.
+    EXPECT_EQ(heap.live, 0);
 }
 
 } // namespace
