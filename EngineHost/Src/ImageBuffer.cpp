@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
 
 namespace EngineHost {
 
@@ -388,22 +389,25 @@ CImageBuffer CImageBuffer::Scaled(int numerator, int denominator) const {
 }
 
 void CImageBuffer::GetRuns(int y, std::vector<Image::CRLEPair>& runs) const {
-    runs.clear();
     const BYTE* row = Row(y);
-    // The runs are counted first, so that the row is allocated once instead
-    // of growing run by run: every row of a page is read this way.
-    size_t count = 1;
-    for (int x = NextInk(row, 0, width); x < width; x = NextInk(row, x, width)) {
-        x = NextPaper(row, x, width);
-        count++;
+    // Every row of a page is read this way: the row's pixels are scanned once,
+    // into the thread's own list of runs, whose room is kept from row to row,
+    // and the runs then copied into the caller's list at their exact size,
+    // allocated once instead of growing run by run. The thread's list lives
+    // from call to call, so it grows under the process's own manager, never
+    // under a caller's call-long heap, which is freed at the call's end.
+    thread_local std::vector<Image::CRLEPair> found;
+    {
+        OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
+        found.clear();
+        for (int x = NextInk(row, 0, width); x < width; x = NextInk(row, x, width)) {
+            const int start = x;
+            x = NextPaper(row, x, width);
+            found.push_back({static_cast<int16_t>(start), static_cast<int16_t>(x)});
+        }
+        found.push_back(Image::RLETerminator);
     }
-    runs.reserve(count);
-    for (int x = NextInk(row, 0, width); x < width; x = NextInk(row, x, width)) {
-        const int start = x;
-        x = NextPaper(row, x, width);
-        runs.push_back({static_cast<int16_t>(start), static_cast<int16_t>(x)});
-    }
-    runs.push_back(Image::RLETerminator);
+    runs.assign(found.begin(), found.end());
 }
 
 void CImageBuffer::SetRuns(int y, const Image::CRLEPair* runs, int count) {

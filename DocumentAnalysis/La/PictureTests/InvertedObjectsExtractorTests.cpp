@@ -106,24 +106,33 @@ TEST(InvertedObjectsExtractor, PagesWithoutLightTextOnDarkGiveNothing) {
 }
 
 TEST(InvertedObjectsExtractor, SubstrateSearchFindsTheDarkFrame) {
-    CRenderedTextPage page(1200, 600);
-    // A black box with a white word-sized hole.
-    page.Box(100, 100, 1000, 400);
-    for (int y = 200; y < 260; y++) {
-        std::fill(page.Canvas().scanLine(y) + 300, page.Canvas().scanLine(y) + 500, 255);
-    }
-    CInvertedObjectsExtractor extractor;
-    extractor.Init(page.Body(), dpi);
+    // A black box with a white word-sized hole; on a worn print the box is
+    // pitted with one-pixel white specks, which the search reads closed.
     const CRectangularArea word(300, 200, 500, 260);
-    for (const bool horizontal : {true, false}) {
-        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
-        const CSubstrateRecord record = extractor.FindSubstrate(word, horizontal, true);
-        EXPECT_EQ(record.line, word);
-        EXPECT_EQ(record.inner, CRectangularArea(100, 100, 1000, 400));
-        // The outer rectangle takes in the first white column and row on every side.
-        EXPECT_EQ(record.outer, CRectangularArea(99, 99, 1001, 401));
-        const CSubstrateRecord inner = extractor.FindSubstrate(word, horizontal, false);
-        EXPECT_EQ(inner.outer, inner.inner);
+    for (const bool pitted : {false, true}) {
+        SCOPED_TRACE(pitted ? "pitted box" : "clean box");
+        CRenderedTextPage page(1200, 600);
+        page.Box(100, 100, 1000, 400);
+        for (int y = 100; y < 400 && pitted; y++) {
+            for (int x = 100 + (4 - y % 4) % 4; x < 1000; x += 4) {
+                page.Canvas().scanLine(y)[x] = 255;
+            }
+        }
+        for (int y = 200; y < 260; y++) {
+            std::fill(page.Canvas().scanLine(y) + 300, page.Canvas().scanLine(y) + 500, 255);
+        }
+        CInvertedObjectsExtractor extractor;
+        extractor.Init(page.Body(), dpi);
+        for (const bool horizontal : {true, false}) {
+            SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+            const CSubstrateRecord record = extractor.FindSubstrate(word, horizontal, true);
+            EXPECT_EQ(record.line, word);
+            EXPECT_EQ(record.inner, CRectangularArea(100, 100, 1000, 400));
+            // The outer rectangle takes in the first white column and row on every side.
+            EXPECT_EQ(record.outer, CRectangularArea(99, 99, 1001, 401));
+            const CSubstrateRecord inner = extractor.FindSubstrate(word, horizontal, false);
+            EXPECT_EQ(inner.outer, inner.inner);
+        }
     }
     EXPECT_EQ(InternalErrorSourceOf([] { CSubstrateRecord record{CRectangularArea()}; }), "InvertedObjectsExtractor");
     CSubstrateRecord record(word);

@@ -263,8 +263,11 @@ CQuality CLineDocumentModelObject::CalculateQuality(const CLineRatingOptions& op
     OxObj::CArray<CWeightedQuality> pairs;
     int topMost = INT_MAX;
     int bottomMost = INT_MIN;
+    // The band's position trapezoids are the same for every word of a kind:
+    // they are scaled and shifted once for the line.
+    CWordPositionBands bands;
     for (const CImageObject* word : words) {
-        AddWeightedQuality(pairs, RateWord(word, options), word->Width() * word->Height());
+        AddWeightedQuality(pairs, RateWord(word, options, bands), word->Width() * word->Height());
         if (word->Kind() != IOK_XText) {
             topMost = std::min(topMost, static_cast<int>(word->top));
             bottomMost = std::max(bottomMost, static_cast<int>(word->bottom));
@@ -314,6 +317,12 @@ bool CLineDocumentModelObject::HasSuppliedReferencesOnBand(const CImageObject& w
 }
 
 CQuality CLineDocumentModelObject::RateWord(const CImageObject* word, const CLineRatingOptions& options) const {
+    CWordPositionBands bands;
+    return RateWord(word, options, bands);
+}
+
+CQuality CLineDocumentModelObject::RateWord(const CImageObject* word, const CLineRatingOptions& options,
+                                            CWordPositionBands& bands) const {
     if (word == nullptr) {
         OX_INTERNAL_ERROR_AT(sourceName, 139);
         return CQuality::Minimum;
@@ -345,12 +354,17 @@ CQuality CLineDocumentModelObject::RateWord(const CImageObject* word, const CLin
     if (word->top > lowerBound + h || word->bottom < upperBound - h) {
         return CQuality::Minimum;
     }
-    const CPositionShifts shifts = SelectShifts(options, tall);
-    const CQualityTrapezoid<OxObj::rational> unitTop = ShiftedTrapezoid(
-            OxObj::rational(-5, 4), OxObj::rational(-1), OxObj::rational(1, 8), OxObj::rational(1, 2), shifts.top);
-    const CQualityTrapezoid<OxObj::rational> unitBottom = ShiftedTrapezoid(
-            OxObj::rational(-1, 2), OxObj::rational(-1, 8), OxObj::rational(1, 4), OxObj::rational(1), shifts.bottom);
-    return CQuality::Product(RateWordPosition(*word, unitTop, unitBottom), rating);
+    std::optional<CWordPositionBand>& band = bands[tall ? 1 : 0];
+    if (!band) {
+        const CPositionShifts shifts = SelectShifts(options, tall);
+        const CQualityTrapezoid<OxObj::rational> unitTop = ShiftedTrapezoid(
+                OxObj::rational(-5, 4), OxObj::rational(-1), OxObj::rational(1, 8), OxObj::rational(1, 2), shifts.top);
+        const CQualityTrapezoid<OxObj::rational> unitBottom =
+                ShiftedTrapezoid(OxObj::rational(-1, 2), OxObj::rational(-1, 8), OxObj::rational(1, 4),
+                                 OxObj::rational(1), shifts.bottom);
+        band = WordPositionBand(unitTop, unitBottom);
+    }
+    return CQuality::Product(band->Rate(*word), rating);
 }
 
 CQuality CLineDocumentModelObject::RateWordPosition(const CImageObject& word,

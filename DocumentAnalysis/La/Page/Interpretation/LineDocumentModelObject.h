@@ -8,6 +8,9 @@
 // Use: Create or CreateFromImageLine, AddWord / RemoveWordAt / SetTextBounds, then
 // Finish. Reading Quality or the word gaps of an unfinished line is an internal error.
 
+#include <array>
+#include <optional>
+
 #include "Page/Interpretation/DocumentModelObject.h"
 #include "Core/Objects/ImageObject.h"
 #include "OxObj/Exception.h"
@@ -136,6 +139,10 @@ private:
     void CalculateWordGaps();
     CQuality CalculateQuality(const CLineRatingOptions& options) const;
     CQuality RateWord(const CImageObject* word, const CLineRatingOptions& options) const;
+    // The position bands of the line's words, made at their first word: one for
+    // words rated as ordinary text, one for the tall words of CJK text.
+    using CWordPositionBands = std::array<std::optional<CWordPositionBand>, 2>;
+    CQuality RateWord(const CImageObject* word, const CLineRatingOptions& options, CWordPositionBands& bands) const;
     // True when more than nine tenths of a supplied word's records sit on the band.
     bool HasSuppliedReferencesOnBand(const CImageObject& word) const;
 };

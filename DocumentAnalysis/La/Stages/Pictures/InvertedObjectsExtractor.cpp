@@ -315,10 +315,15 @@ void CInvertedObjectsExtractor::Init(const OxObj::CPtr<CRLEImageBody>& pageImage
     notchUnit = PointsToPixels(25, resolution);
     closed.Release();
     closedTransposed.Release();
-    if (image.IsNull()) {
+}
+
+void CInvertedObjectsExtractor::CloseSmallGaps() const {
+    if (!closed.IsNull() || image.IsNull()) {
         return;
     }
-    // Small white gaps closed along the rows, then along the columns.
+    // Small white gaps closed along the rows, then along the columns. Only the
+    // substrate search reads them, and most pages have no light text on a dark
+    // area to search: they are made when it first asks.
     const int smallGap = FractionOfPointsToPixels(1, 2, resolution);
     OxObj::CPtr<CRLEImageBody> work = CloseRowGaps(*image, smallGap);
     TransposeBody(work);
@@ -375,6 +380,7 @@ void CInvertedObjectsExtractor::BuildWords(const CConnectedComponentList& chain,
 
 CSubstrateRecord CInvertedObjectsExtractor::FindSubstrate(const CRectangularArea& rect, bool horizontal,
                                                           bool withOuter) const {
+    CloseSmallGaps();
     // Vertical rectangles are searched on the transposed images.
     const CRLEImageBody& rows = horizontal ? *closed : *closedTransposed;
     const CRLEImageBody& columns = horizontal ? *closedTransposed : *closed;

@@ -44,8 +44,8 @@ public:
     bool option1 = false;
     bool option2 = false;
 
-    // Stores the image (black = 1) and the resolution, derives the lengths and makes
-    // the closed images the substrate search reads.
+    // Stores the image (black = 1) and the resolution and derives the lengths; the
+    // closed images the substrate search reads are made at its first search.
     void Init(const OxObj::CPtr<CRLEImageBody>& image, int resolution);
 
     // Finds the zones and the white words from the page's white components and
@@ -79,15 +79,18 @@ private:
     int notchUnit = 0;
     OxObj::CPtr<CRLEImageBody> image;
     int resolution = 0;
-    // The image with small white gaps closed along rows and columns, and its transposition.
-    OxObj::CPtr<CRLEImageBody> closed;
-    OxObj::CPtr<CRLEImageBody> closedTransposed;
+    // The image with small white gaps closed along rows and columns, and its
+    // transposition: null until CloseSmallGaps makes them.
+    mutable OxObj::CPtr<CRLEImageBody> closed;
+    mutable OxObj::CPtr<CRLEImageBody> closedTransposed;
     // The page's black components (step 1), for the black-text test of holes.
     CConnectedComponentList pageComponents;
 
     struct CDirection;
     struct CCandidate;
 
+    // Makes the closed images once per image.
+    void CloseSmallGaps() const;
     Rgn::CRegion FindSubstrateRegion();
     void BuildWords(const CConnectedComponentList& chain, bool horizontal, CImageObjectList& words) const;
     void BuildLines(CDirection& direction);

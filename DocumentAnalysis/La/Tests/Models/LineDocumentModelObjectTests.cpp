@@ -24,6 +24,16 @@ CLinePtr LineOver(CTestWords& words, int lower, int upper, std::initializer_list
     return line;
 }
 
+// A supplied word of one record with the given reference lines.
+std::unique_ptr<CXTextImageObject> SuppliedWord(int baseline, int ascender, const CRectangularArea& rect) {
+    CXTextObject record;
+    record.SetDirection(XTD_Normal, true);
+    record.SetBaseline(baseline, true);
+    record.SetAscender(ascender, true);
+    record.SetRect(rect, true);
+    return std::unique_ptr<CXTextImageObject>(CXTextImageObject::Create(record));
+}
+
 } // namespace
 
 TEST(DocumentModelObjectIds, CountPerKindFromZeroAndRestartEachCall) {
@@ -146,15 +156,63 @@ TEST(LineDocumentModelObject, QualityFallsWithWordsThatDoNotSitInTheBand) {
     EXPECT_EQ(spread->Quality(), CQuality::Level(682));
 }
 
+TEST(LineDocumentModelObject, FinishRatesEachWordAsGetWordQualityDoes) {
+    // Where no word overhangs the band and the words stand close, the line's
+    // quality is the sixth root of its words' area-weighted ratings. The words
+    // are rated one by one by GetWordQuality; Finish rates them together, on
+    // a band it shapes once per kind of word: a CJK line with text bounds rates
+    // its supplied words as ordinary text and its own words as tall ones.
+    struct Case {
+        const char* name;
+        CLineRatingOptions options;
+        bool textBounds;
+    };
+    CLineRatingOptions cjk, loose, wide, cjkLoose;
+    cjk.CJKText = true;
+    loose.LooseTolerance = true;
+    wide.WideTolerance = true;
+    cjkLoose.CJKText = true;
+    cjkLoose.LooseTolerance = true;
+    const Case cases[] = {
+            {"plain", CLineRatingOptions(), false},
+            {"plain with text bounds", CLineRatingOptions(), true},
+            {"CJK", cjk, false},
+            {"CJK with text bounds", cjk, true},
+            {"loose", loose, true},
+            {"wide", wide, false},
+            {"CJK and loose with text bounds", cjkLoose, true},
+    };
+    // A supplied word whose records sit off the band is rated by its position.
+    std::unique_ptr<CXTextImageObject> supplied = SuppliedWord(136, 108, CRectangularArea(80, 104, 110, 137));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestWords words;
+        CLinePtr line(CLineDocumentModelObject::Create(130, 100, c.textBounds));
+        // Words on the band, a little high, a little low, and a short one
+        // standing high: even the widest tolerance rates it below the maximum.
+        for (const CRectangularArea& rect :
+             {CRectangularArea(0, 100, 30, 130), CRectangularArea(40, 92, 70, 126),
+              CRectangularArea(120, 106, 150, 138), CRectangularArea(160, 92, 175, 110)}) {
+            line->AddWord(words.Add(rect.left, rect.top, rect.right, rect.bottom));
+        }
+        line->AddWord(supplied.get());
+        OxObj::CArray<CWeightedQuality> pairs;
+        bool belowMaximum = false;
+        for (const CImageObject* word : line->Words()) {
+            const CQuality quality = line->GetWordQuality(*word, c.options);
+            belowMaximum = belowMaximum || quality < CQuality::Maximum;
+            AddWeightedQuality(pairs, quality, word->Width() * word->Height());
+        }
+        EXPECT_TRUE(belowMaximum);
+        line->Finish(c.options);
+        EXPECT_EQ(line->Quality(), CQuality::CombineGeometric(CQuality::Maximum, 5, CQuality::WeightedMean(pairs), 1));
+    }
+}
+
 TEST(LineDocumentModelObject, SuppliedWordsOnTheirReferenceLinesRateTheMaximum) {
     // Two records of one supplied word, both on the band: the rating is the maximum and
     // no overhang factor applies, though the word reaches far below the band.
-    CXTextObject record;
-    record.SetDirection(XTD_Normal, true);
-    record.SetBaseline(130, true);
-    record.SetAscender(100, true);
-    record.SetRect(CRectangularArea(0, 90, 30, 200), true);
-    std::unique_ptr<CXTextImageObject> word(CXTextImageObject::Create(record));
+    std::unique_ptr<CXTextImageObject> word = SuppliedWord(130, 100, CRectangularArea(0, 90, 30, 200));
     CLinePtr line(CLineDocumentModelObject::Create(130, 100, true));
     line->AddWord(word.get());
     line->Finish(CLineRatingOptions());
@@ -195,12 +253,7 @@ TEST(LineDocumentModelObject, CloneKeepsEverythingButTheId) {
 }
 
 TEST(LineDocumentModelObject, FromImageLineTakesTheReferenceLines) {
-    CXTextObject record;
-    record.SetDirection(XTD_Normal, true);
-    record.SetBaseline(125, true);
-    record.SetAscender(105, true);
-    record.SetRect(CRectangularArea(0, 100, 30, 130), true);
-    std::unique_ptr<CXTextImageObject> supplied(CXTextImageObject::Create(record));
+    std::unique_ptr<CXTextImageObject> supplied = SuppliedWord(125, 105, CRectangularArea(0, 100, 30, 130));
     CAnchorImageObject plain(CRectangularArea(40, 100, 70, 131));
     std::unique_ptr<CLineImageObject> imageLine(CLineImageObject::Create(supplied.get()));
     imageLine->Words.Add(&plain);
