@@ -383,6 +383,48 @@ TEST_F(TesseractSessionTest, LeadersOfAContentsPageAreDotsAndTheirNumbersDigits)
     }
 }
 
+// A page number alone in its block, cut from a scanned page's foot as the layout
+// reads it (the line's box): read as a block, Tesseract took "31" in italics for
+// "Bi" and "7" for "Z", and the layout, which reads a short line at a page's foot
+// to tell its page number from a speck, lost it. Such a word is read again as
+// digits; a short word of letters alone stays letters.
+TEST_F(TesseractSessionTest, APageNumberAloneInItsBlockReadsAsDigits) {
+    struct Scanned {
+        const char* file;
+        const char* number;
+    } scanned[] = {{"page-number-31-in-italics.png", "31"}, {"page-number-7.png", "7"}};
+    for (const Scanned& c : scanned) {
+        SCOPED_TRACE(c.file);
+        CPtr<IAnalysisPage> file = CreatePageFromFile(
+                OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR "/recognition/") + c.file));
+        // The layout reads it from the page's black-and-white cut.
+        CPtr<CDocumentBlock> block(new CDocumentBlock(file->GetImageDocument(), english, true));
+        block->textLines->Add(0, file->GetImageDocument()->GetHeight());
+        IRecognizerBlock* blocks[] = {block.Get()};
+        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        EXPECT_EQ(OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8(), c.number);
+        ASSERT_EQ(block->text->GetLineCount(), 1);
+        ASSERT_EQ(block->text->GetLine(0)->GetWordCount(), 1);
+        EXPECT_EQ(block->text->GetLine(0)->GetWord(0)->GetType(), 4);
+    }
+    struct Drawn {
+        const char* text;
+        const char* font;
+        bool italic;
+    } drawn[] = {{"Be", "DejaVu Sans", false}, {"Job", "P052", false}, {"Go", "URW Bookman", false},
+                 {"Sell", "P052", true},       {"108", "P052", true}};
+    for (const Drawn& c : drawn) {
+        SCOPED_TRACE(c.text);
+        CTextDrawing drawing{{c.text}, 30, 10, 36};
+        drawing.Font = c.font;
+        drawing.Italic = c.italic;
+        drawing.Noise = 20;
+        CPtr<Image::IImageDocument> page = DrawTextPage(140, 84, {drawing});
+        CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+        EXPECT_EQ(OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8(), c.text);
+    }
+}
+
 // A block the layout made of a big title and a small line of its own size
 // (a newspaper's header over the headline, a byline under a title): read
 // as one uniform block, Tesseract dropped the small line. Every line the
