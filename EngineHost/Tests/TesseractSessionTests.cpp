@@ -411,8 +411,11 @@ TEST_F(TesseractSessionTest, APageNumberAloneInItsBlockReadsAsDigits) {
         const char* text;
         const char* font;
         bool italic;
-    } drawn[] = {{"Be", "DejaVu Sans", false}, {"Job", "P052", false}, {"Go", "URW Bookman", false},
-                 {"Sell", "P052", true},       {"108", "P052", true}};
+    } drawn[] = {{"Be", "DejaVu Sans", false},
+                 {"Job", "P052", false},
+                 {"Go", "URW Bookman", false},
+                 {"Sell", "P052", true},
+                 {"108", "P052", true}};
     for (const Drawn& c : drawn) {
         SCOPED_TRACE(c.text);
         CTextDrawing drawing{{c.text}, 30, 10, 36};
