@@ -203,6 +203,50 @@ TEST(ParagraphBuilder, ADropCapBesideTheFirstLinesJoinsTheirParagraph) {
     EXPECT_TRUE(page.noise.IsEmpty());
 }
 
+// A column of ragged lines (a 10.5-point face at 300 dpi) whose first paragraph a cap
+// three lines high opens; a speck just right of the cap starts the first line left of
+// the other lines beside it. The maker took the second line for an indented start:
+// the lines beside the cap became two paragraphs, both carried the cap, and it was
+// taken from both and dissolved, its letter lost from the text (and read as a
+// picture). The lines beside one cap are the paragraph it opens.
+TEST(ParagraphBuilder, LinesBesideOneDropCapSplitByTheMakerStayOneParagraphWithIt) {
+    CParagraphPage page;
+    struct Row {
+        int upper;
+        int left;
+        int right;
+    } rows[] = {{559, 377, 1283},  {611, 378, 1209},  {664, 377, 1194},  {715, 260, 1214},  {767, 259, 1083},
+                {827, 261, 1199},  {878, 258, 1221},  {931, 259, 1184},  {983, 257, 1201},  {1037, 257, 1227},
+                {1089, 258, 1218}, {1141, 257, 1189}, {1194, 255, 1157}, {1247, 255, 1125}, {1306, 254, 1209}};
+    for (const Row& row : rows) {
+        CLineDocumentModelObject* line = CLineDocumentModelObject::Create(row.upper + 25, row.upper, true);
+        for (int x = row.left; x < row.right; x += 60) {
+            line->AddWord(page.Word(x, row.upper - 11, std::min(x + 50, row.right), row.upper + 33));
+        }
+        page.lines.Add(line);
+    }
+    CImageObject* speck = page.Word(355, 565, 361, 571);
+    page.lines[0]->AddWord(speck);
+    for (CLineDocumentModelObject* line : page.lines) {
+        line->Finish(CLineRatingOptions());
+    }
+    CDropCapDocumentModelObject* dropCap = page.AddDropCap(265, 545, 354, 685);
+    const CImageObject* letter = dropCap->Letters()[0];
+    page.Build();
+    ASSERT_FALSE(page.paragraphs.IsEmpty());
+    const CParagraphDocumentModelObject& opened = *page.paragraphs[0];
+    EXPECT_EQ(opened.DropCap(), dropCap);
+    ASSERT_GE(opened.Lines().Size(), 3);
+    EXPECT_EQ(opened.Lines()[0]->UpperBound(), 559);
+    EXPECT_EQ(opened.Lines()[2]->UpperBound(), 664);
+    for (int i = 1; i < page.paragraphs.Size(); i++) {
+        EXPECT_EQ(page.paragraphs[i]->DropCap(), nullptr);
+        EXPECT_GT(page.paragraphs[i]->Lines()[0]->UpperBound(), 664);
+    }
+    ASSERT_EQ(page.dropCaps.Size(), 1);
+    EXPECT_FALSE(page.IsNoise(letter));
+}
+
 TEST(ParagraphBuilder, ADropCapAcrossTwoClustersDissolvesIntoNoise) {
     CParagraphPage page;
     for (int i = 0; i < 6; i++) {
