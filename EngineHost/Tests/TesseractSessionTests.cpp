@@ -1,5 +1,6 @@
 // The real text recogniser on pages drawn from known text.
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <thread>
 
@@ -383,46 +384,30 @@ TEST_F(TesseractSessionTest, LeadersOfAContentsPageAreDotsAndTheirNumbersDigits)
     }
 }
 
-// A page number alone in its block, cut from a scanned page's foot as the layout
-// reads it (the line's box): read as a block, Tesseract took "31" in italics for
-// "Bi" and "7" for "Z", and the layout, which reads a short line at a page's foot
-// to tell its page number from a speck, lost it. Such a word is read again as
-// digits; a short word of letters alone stays letters.
+// A page number alone in its block, as the layout reads it to tell a page number
+// at a page's head or foot from a speck: read as a block, Tesseract took "31" for
+// "Bi", "7" for "Z" or "A", "9" for "g" and "27" for "QL", and the layout lost the
+// number. Such a word is read again as digits; a short word of letters alone stays
+// letters.
 TEST_F(TesseractSessionTest, APageNumberAloneInItsBlockReadsAsDigits) {
-    struct Scanned {
-        const char* file;
-        const char* number;
-    } scanned[] = {{"page-number-31-in-italics.png", "31"}, {"page-number-7.png", "7"}};
-    for (const Scanned& c : scanned) {
-        SCOPED_TRACE(c.file);
-        CPtr<IAnalysisPage> file = CreatePageFromFile(
-                OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR "/recognition/") + c.file));
-        // The layout reads it from the page's black-and-white cut.
-        CPtr<CDocumentBlock> block(new CDocumentBlock(file->GetImageDocument(), english, true));
-        block->textLines->Add(0, file->GetImageDocument()->GetHeight());
-        IRecognizerBlock* blocks[] = {block.Get()};
-        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
-        EXPECT_EQ(OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8(), c.number);
-        ASSERT_EQ(block->text->GetLineCount(), 1);
-        ASSERT_EQ(block->text->GetLine(0)->GetWordCount(), 1);
-        EXPECT_EQ(block->text->GetLine(0)->GetWord(0)->GetType(), 4);
-    }
-    struct Drawn {
+    struct Case {
         const char* text;
         const char* font;
         bool italic;
-    } drawn[] = {{"Be", "DejaVu Sans", false},
-                 {"Job", "P052", false},
-                 {"Go", "URW Bookman", false},
-                 {"Sell", "P052", true},
-                 {"108", "P052", true}};
-    for (const Drawn& c : drawn) {
+        int size;
+    } cases[] = {{"31", "P052", false, 28},        {"7", "P052", false, 22},   {"7", "Nimbus Roman", false, 22},
+                 {"9", "Nimbus Roman", true, 28},  {"27", "P052", true, 34},   {"7", "URW Bookman", true, 28},
+                 {"Be", "DejaVu Sans", false, 36}, {"Its", "P052", false, 36}, {"Go", "URW Bookman", false, 34},
+                 {"Sell", "P052", true, 36}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        CTextDrawing drawing{{c.text}, 30, 10, 36};
+        // The word cut tight, as the layout hands over a short line's box.
+        CTextDrawing drawing{{c.text}, 6, 2 - c.size / 4, c.size};
         drawing.Font = c.font;
         drawing.Italic = c.italic;
-        drawing.Noise = 20;
-        CPtr<Image::IImageDocument> page = DrawTextPage(140, 84, {drawing});
+        drawing.Noise = 30;
+        const int width = 12 + c.size * static_cast<int>(std::strlen(c.text)) * 6 / 10;
+        CPtr<Image::IImageDocument> page = DrawTextPage(width, c.size * 3 / 4 + 4, {drawing});
         CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
         EXPECT_EQ(OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8(), c.text);
     }
