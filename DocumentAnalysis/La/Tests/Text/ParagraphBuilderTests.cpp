@@ -87,6 +87,24 @@ public:
     int top = 100;
 };
 
+// The paragraph of the first lines carries the cap, from the line at firstUpper down
+// to at least the third, at thirdUpper; no other paragraph carries it or holds a line
+// beside it, and the cap stays.
+void ExpectCapOpensTheFirstParagraph(const CParagraphPage& page, const CDropCapDocumentModelObject* dropCap,
+                                     int firstUpper, int thirdUpper) {
+    ASSERT_FALSE(page.paragraphs.IsEmpty());
+    const CParagraphDocumentModelObject& first = *page.paragraphs[0];
+    EXPECT_EQ(first.DropCap(), dropCap);
+    ASSERT_GE(first.Lines().Size(), 3);
+    EXPECT_EQ(first.Lines()[0]->UpperBound(), firstUpper);
+    EXPECT_EQ(first.Lines()[2]->UpperBound(), thirdUpper);
+    for (int i = 1; i < page.paragraphs.Size(); i++) {
+        EXPECT_EQ(page.paragraphs[i]->DropCap(), nullptr);
+        EXPECT_GT(page.paragraphs[i]->Lines()[0]->UpperBound(), thirdUpper);
+    }
+    EXPECT_EQ(page.dropCaps.Size(), 1);
+}
+
 } // namespace
 
 TEST(ParagraphBuilder, AlignedTextBecomesParagraphsOfItsAlignment) {
@@ -189,17 +207,7 @@ TEST(ParagraphBuilder, ADropCapBesideTheFirstLinesJoinsTheirParagraph) {
     page.AddLines({{200, 1000}, {200, 900}, {200, 950}, {100, 1000}, {100, 800}, {100, 700}});
     CDropCapDocumentModelObject* dropCap = page.AddDropCap(100, 95, 180, 230);
     page.Build();
-    ASSERT_FALSE(page.paragraphs.IsEmpty());
-    // The paragraph of the first lines carries the cap; no other paragraph does.
-    const CParagraphDocumentModelObject& first = *page.paragraphs[0];
-    EXPECT_EQ(first.DropCap(), dropCap);
-    ASSERT_GE(first.Lines().Size(), 3);
-    EXPECT_EQ(first.Lines()[0]->UpperBound(), 100);
-    EXPECT_EQ(first.Lines()[2]->UpperBound(), 200);
-    for (int i = 1; i < page.paragraphs.Size(); i++) {
-        EXPECT_EQ(page.paragraphs[i]->DropCap(), nullptr);
-    }
-    ASSERT_EQ(page.dropCaps.Size(), 1);
+    ExpectCapOpensTheFirstParagraph(page, dropCap, 100, 200);
     EXPECT_TRUE(page.noise.IsEmpty());
 }
 
@@ -233,17 +241,7 @@ TEST(ParagraphBuilder, LinesBesideOneDropCapSplitByTheMakerStayOneParagraphWithI
     CDropCapDocumentModelObject* dropCap = page.AddDropCap(265, 545, 354, 685);
     const CImageObject* letter = dropCap->Letters()[0];
     page.Build();
-    ASSERT_FALSE(page.paragraphs.IsEmpty());
-    const CParagraphDocumentModelObject& opened = *page.paragraphs[0];
-    EXPECT_EQ(opened.DropCap(), dropCap);
-    ASSERT_GE(opened.Lines().Size(), 3);
-    EXPECT_EQ(opened.Lines()[0]->UpperBound(), 559);
-    EXPECT_EQ(opened.Lines()[2]->UpperBound(), 664);
-    for (int i = 1; i < page.paragraphs.Size(); i++) {
-        EXPECT_EQ(page.paragraphs[i]->DropCap(), nullptr);
-        EXPECT_GT(page.paragraphs[i]->Lines()[0]->UpperBound(), 664);
-    }
-    ASSERT_EQ(page.dropCaps.Size(), 1);
+    ExpectCapOpensTheFirstParagraph(page, dropCap, 559, 664);
     EXPECT_FALSE(page.IsNoise(letter));
 }
 
