@@ -18,6 +18,10 @@ const int paragraphStartPoints = 7;
 // Specks cut off a line's ends are at most 2 points in both directions.
 const int speckPoints = 2;
 const int maxHeaderLines = 5;
+// A drop capital of one letter is one object at most this many halves of its height
+// wide (a broad "W" of three lines measures about 5/4); a picture the line building
+// took for a cap beside a few lines is wider or in several pieces.
+constexpr int capWidthPerHeightHalves = 3;
 
 int IndexOfWord(const CLineDocumentModelObject& line, const CImageObject* word) {
     const OxObj::CArray<CImageObject*>& words = line.Words();
@@ -625,10 +629,18 @@ bool CParagraphMaker::JoinBesideDropCap(CDropCapDocumentModelObject* dropCap) {
         }
     }
     std::sort(places.begin(), places.end());
-    // One run of lines, from a line beside the cap on, with no other paragraph's line in it.
-    if (carriers.size() < 2 || places.empty() ||
+    // One run of lines, from a line beside the cap on, with no other paragraph's line in
+    // it, and the cap one letter over a few of them: one object, no wider than a letter
+    // (a picture at the column's edge taken for a cap is no paragraph's letter).
+    if (carriers.size() < 2 || places.size() < 2 ||
         places.back() - places.front() + 1 != static_cast<int>(places.size()) ||
         !besideDropCap[static_cast<size_t>(places.front())]) {
+        return false;
+    }
+    const int lineStep = (lines[places.back()]->LowerBound() - lines[places.front()]->LowerBound()) /
+                         (static_cast<int>(places.size()) - 1);
+    if (dropCap->Letters().Size() != 1 || !dropCap->IsLetterSized(lineStep) ||
+        2 * dropCap->Width() > capWidthPerHeightHalves * dropCap->Height()) {
         return false;
     }
     // The carrier holding the first line takes the others' lines.
