@@ -866,6 +866,8 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     // A table's cell: its figures are read again as figures alone.
     if (block->GetKind() == cellBlockKind) {
         ReadCellFigures(blockSettings, pixels, image->GetResolution(), text);
+    } else {
+        ReadLoneNumber(blockSettings, pixels, image->GetResolution(), text);
     }
     PlaceDropCapitals(capitals, blockSettings.firstLanguage, text);
     return true;
@@ -1158,32 +1160,58 @@ void CTesseractSession::ReadCellFigures(const CInstalled& settings, const CGrayP
                 OxObj::CUnicodeString(digits.c_str(), static_cast<int>(digits.size())) == WordText(figure)) {
                 continue;
             }
-            IRecognizedVariant* variant = figure->GetVariant(0);
-            const int n = variant->GetCharCount();
-            if (n == static_cast<int>(digits.size())) {
-                // As many characters: each keeps its box and takes its figure.
-                for (int i = 0; i < n; i++) {
-                    CRecognizedChar* character = variant->GetChar(i);
-                    character->Code = digits[static_cast<size_t>(i)];
-                    character->Confidence = static_cast<int16_t>(confidence);
-                    character->Flags = (character->Flags & ~(sureFlag | doubtfulFlag)) |
-                                       (confidence >= sureConfidence ? sureFlag : 0);
-                }
-                figure->SetType(4);
-                variant->SetScore(0, n * ((confidence - 100) / 5));
-                variant->SetScore(1, (confidence - 100) / 5);
-                variant->SetScore(2, (confidence - sureConfidence) / 5);
-            } else if (w + 1 == line->GetWordCount()) {
-                // The line's last word: its reading becomes the figures,
-                // spread over its box.
-                const CRect rect = figure->GetRect();
-                const int baseLine = variant->GetBaseLine();
-                const WORD language = n > 0 ? static_cast<WORD>(variant->GetChar(0)->Reserved) : settings.firstLanguage;
-                line->RemoveWord(w);
-                AddEvenWord(line, rect, digits, 4, confidence, language, baseLine);
-            }
+            TakeDigits(line, w, digits, confidence, settings.firstLanguage);
         }
     }
+}
+
+void CTesseractSession::TakeDigits(IRecognizedLine* line, int w, const std::u16string& digits, int confidence,
+                                   WORD fallbackLanguage) {
+    IRecognizedWord* figure = line->GetWord(w);
+    IRecognizedVariant* variant = figure->GetVariant(0);
+    const int n = variant->GetCharCount();
+    if (n == static_cast<int>(digits.size())) {
+        // As many characters: each keeps its box and takes its figure.
+        for (int i = 0; i < n; i++) {
+            CRecognizedChar* character = variant->GetChar(i);
+            character->Code = digits[static_cast<size_t>(i)];
+            character->Confidence = static_cast<int16_t>(confidence);
+            character->Flags =
+                    (character->Flags & ~(sureFlag | doubtfulFlag)) | (confidence >= sureConfidence ? sureFlag : 0);
+        }
+        figure->SetType(4);
+        variant->SetScore(0, n * ((confidence - 100) / 5));
+        variant->SetScore(1, (confidence - 100) / 5);
+        variant->SetScore(2, (confidence - sureConfidence) / 5);
+    } else if (w + 1 == line->GetWordCount()) {
+        // The line's last word: its reading becomes the figures, spread over
+        // its box.
+        const CRect rect = figure->GetRect();
+        const int baseLine = variant->GetBaseLine();
+        const WORD language = n > 0 ? static_cast<WORD>(variant->GetChar(0)->Reserved) : fallbackLanguage;
+        line->RemoveWord(w);
+        AddEvenWord(line, rect, digits, 4, confidence, language, baseLine);
+    }
+}
+
+void CTesseractSession::ReadLoneNumber(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
+                                       IRecognizerText* text) {
+    if (text->GetLineCount() != 1 || text->GetLine(0)->GetWordCount() != 1) {
+        return;
+    }
+    IRecognizedLine* line = text->GetLine(0);
+    IRecognizedWord* word = line->GetWord(0);
+    if (word->GetVariantCount() == 0 || !LooksLikeMisreadNumber(WordText(word))) {
+        return;
+    }
+    std::u16string digits;
+    int confidence = 0;
+    const int readConfidence = 100 + 5 * word->GetVariant(0)->GetScore(1);
+    if (!ReadDigits(settings, pixels, resolution, word->GetRect(), digits, confidence, "") ||
+        confidence < doubtfulConfidence || confidence <= readConfidence) {
+        return;
+    }
+    TakeDigits(line, 0, digits, confidence, settings.firstLanguage);
 }
 
 void CTesseractSession::RecognizeLetter(Image::IImage* image, DWORD, OxObj::CArray<CLetterVariant>& variants) {

@@ -141,6 +141,15 @@ private:
     // like digits among digits) are read again alone, as figures, and take
     // that reading when it is surer.
     void ReadCellFigures(const CInstalled& settings, const CGrayPixels& pixels, int resolution, IRecognizerText* text);
+    // A block of one short word of letters that look like digits (a page
+    // number alone at a page's head or foot, "31" read as "Bi"): the word is
+    // read again alone, as digits, and takes that reading when it is surer.
+    void ReadLoneNumber(const CInstalled& settings, const CGrayPixels& pixels, int resolution, IRecognizerText* text);
+    // Word w of line takes the digits read again at confidence: character by
+    // character where they are as many, else (the line's last word) spread
+    // over its box.
+    static void TakeDigits(IRecognizedLine* line, int w, const std::u16string& digits, int confidence,
+                           WORD fallbackLanguage);
     // The digits (and the signs, when given) of the pixels in the rectangle
     // read alone; false when no digit was read.
     bool ReadDigits(const CInstalled& settings, const CGrayPixels& pixels, int resolution, const OxObj::CRect& rect,

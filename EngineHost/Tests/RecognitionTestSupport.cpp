@@ -106,7 +106,8 @@ CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vecto
         cairo_fill(cr);
     }
     for (const CTextDrawing& text : texts) {
-        cairo_select_font_face(cr, text.Font, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_select_font_face(cr, text.Font, text.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_source_rgb(cr, text.White ? 1 : 0, text.White ? 1 : 0, text.White ? 1 : 0);
         cairo_set_font_size(cr, text.Size);
         cairo_save(cr);

@@ -26,6 +26,7 @@ struct CTextDrawing {
     bool Turned = false; // the lines run upwards, turned a quarter to the left from (Left, Top)
     double Skew = 0;     // degrees the lines are turned clockwise about (Left, Top), as a skewed scan
     const char* Font = "DejaVu Sans";
+    bool Italic = false;
 };
 OxObj::CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vector<CTextDrawing>& texts);
 // The same with black filled rectangles (rules, dots) drawn under the text.

@@ -1,5 +1,6 @@
 // The real text recogniser on pages drawn from known text.
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <thread>
 
@@ -415,6 +416,35 @@ TEST_F(TesseractSessionTest, LeadersOfAContentsPageAreDotsAndTheirNumbersDigits)
         EXPECT_EQ(dotsRead.find_first_not_of('.'), std::string::npos);
         EXPECT_EQ(leader->GetRect(), leaders[l]);
         EXPECT_EQ(words, entries[l].first + " " + dotsRead + " " + entries[l].second);
+    }
+}
+
+// A page number alone in its block, as the layout reads it to tell a page number
+// at a page's head or foot from a speck: read as a block, Tesseract took "31" for
+// "Bi", "7" for "Z" or "A", "9" for "g" and "27" for "QL", and the layout lost the
+// number. Such a word is read again as digits; a short word of letters alone stays
+// letters.
+TEST_F(TesseractSessionTest, APageNumberAloneInItsBlockReadsAsDigits) {
+    struct Case {
+        const char* text;
+        const char* font;
+        bool italic;
+        int size;
+    } cases[] = {{"31", "P052", false, 28},        {"7", "P052", false, 22},   {"7", "Nimbus Roman", false, 22},
+                 {"9", "Nimbus Roman", true, 28},  {"27", "P052", true, 34},   {"7", "URW Bookman", true, 28},
+                 {"Be", "DejaVu Sans", false, 36}, {"Its", "P052", false, 36}, {"Go", "URW Bookman", false, 34},
+                 {"Sell", "P052", true, 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The word cut tight, as the layout hands over a short line's box.
+        CTextDrawing drawing{{c.text}, 6, 2 - c.size / 4, c.size};
+        drawing.Font = c.font;
+        drawing.Italic = c.italic;
+        drawing.Noise = 30;
+        const int width = 12 + c.size * static_cast<int>(std::strlen(c.text)) * 6 / 10;
+        CPtr<Image::IImageDocument> page = DrawTextPage(width, c.size * 3 / 4 + 4, {drawing});
+        CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+        EXPECT_EQ(OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8(), c.text);
     }
 }
 

@@ -326,6 +326,43 @@ TEST(MagazineTitlePageTest, TheFooterAndItsPageNumberAreRunningTitlesAfterTheBod
     }
 }
 
+// A four-column page scanned at 200 dpi, skewed 1.3 degrees: the header "Culture" and
+// the page number "44" over a rule across the page. The rule's ink, kept among the
+// header band's objects beside the separator the extraction made of it, counted as an
+// object by a rule against each of the two, and together they fell short: both were
+// lost. Each is a running title of its own before the title and the columns; the
+// footer stays one.
+TEST(MagazineTitlePageTest, AHeaderAndItsPageNumberOverASkewedRuleAreRunningTitles) {
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
+            CALVEX_SAMPLES_DIR "/layout/header-and-page-number-over-a-skewed-rule-black-and-white-200-dpi-scan.png"));
+    // As a conversion asks: the orientation check, tables and pictures in text columns.
+    const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x19).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const CRect title(209, 169, 1449, 251);
+    const CRect firstColumn(110, 345, 482, 2051);
+    const struct {
+        const char* name;
+        CRect ink;
+    } runningTitles[] = {{"Culture", CRect(105, 99, 181, 119)},
+                         {"44", CRect(1526, 69, 1550, 86)},
+                         {"The Valley Review", CRect(150, 2101, 336, 2129)}};
+    for (const auto& expected : runningTitles) {
+        SCOPED_TRACE(expected.name);
+        const auto found = std::find_if(blocks.begin(), blocks.end(), [&](const CFoundBlock& block) {
+            return block.kind == 0 && block.rect.left <= expected.ink.left && block.rect.top <= expected.ink.top &&
+                   block.rect.right >= expected.ink.right && block.rect.bottom >= expected.ink.bottom;
+        });
+        ASSERT_NE(found, blocks.end());
+        EXPECT_EQ(found->textType, RunningTitleTextType);
+        // A block of its own: no taller than a line, holding neither the title nor the column.
+        EXPECT_LT(found->rect.Height(), 2 * expected.ink.Height());
+        for (const CRect& body : {title, firstColumn}) {
+            EXPECT_TRUE(found->rect.bottom <= body.top || body.bottom <= found->rect.top ||
+                        found->rect.right <= body.left || body.right <= found->rect.left);
+        }
+    }
+}
+
 // A short last paragraph ending in a year, a blank line under the columns, names no
 // page number: it stays text of the body.
 TEST(MagazineTitlePageTest, ALastLineEndingInAYearCloseUnderTheColumnsStaysText) {

@@ -61,6 +61,22 @@ bool IsNear(const CImageObject& separator, const CRectangularArea& rect, int m) 
     return separator.right + tolerance > rect.left && separator.left - tolerance < rect.right;
 }
 
+// Whether rect is the ink of the separator (or of a part of its rule the
+// extraction did not keep in the separator): a stroke along it, at least this many
+// times as long as it is thick (a skewed rule's box is as thick as its drift),
+// that meets its box widened by m.
+constexpr int ruleInkLengthPerThickness = 8;
+
+bool IsInkOfRule(const CImageObject& separator, const CRectangularArea& rect, int m) {
+    CRectangularArea reach = separator.Rect();
+    reach.Inflate(m, m);
+    if (!reach.Intersects(rect)) {
+        return false;
+    }
+    return separator.IsVertical() ? rect.Height() >= ruleInkLengthPerThickness * rect.Width()
+                                  : rect.Width() >= ruleInkLengthPerThickness * rect.Height();
+}
+
 bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
@@ -472,6 +488,14 @@ void CRunningTitlesDocumentModelGenerator::BuildTitleOfBlock(CRXYCBlock& block, 
     for (CImageObject* object : rest) {
         const CRectangularArea& r = object->Rect();
         if (!(Contains(rect, r) || shrunk.Intersects(r)) || !inRegion(*object)) {
+            continue;
+        }
+        // The ink of a rule the extraction also keeps as a separator (a header's
+        // rule across the page, among the objects of the header's band) is that
+        // rule, not an object beside it.
+        if (std::any_of(separators.begin(), separators.end(), [&](const CImageObject* separator) {
+                return separator != object && IsInkOfRule(*separator, r, m);
+            })) {
             continue;
         }
         bool nearRule = false;

@@ -6,6 +6,10 @@ namespace {
 
 thread_local CUniqueIdGenerator dropCapIds;
 
+// A drop cap is set over at most this many lines, and is at most this many objects.
+constexpr int dropCapMostLines = 4;
+constexpr int dropCapMostObjects = 3;
+
 } // namespace
 
 CDropCapDocumentModelObject::CDropCapDocumentModelObject()
@@ -18,4 +22,8 @@ CDropCapDocumentModelObject* CDropCapDocumentModelObject::Create(const OxObj::CA
         dropCap->UniteRect(*letter);
     }
     return dropCap;
+}
+
+bool CDropCapDocumentModelObject::IsLetterSized(int lineStep) const {
+    return letters.Size() <= dropCapMostObjects && Height() <= dropCapMostLines * lineStep;
 }

@@ -15,6 +15,11 @@ public:
 
     const OxObj::CInlineBufferArray<CImageObject*, 1>& Letters() const { return letters; }
     CQuality Quality() const { return quality; }
+    // Whether the cap is one letter over a few lines of text of the line step given:
+    // few objects (a letter with its accent, or broken once; a picture's pieces are
+    // more), no taller than the lines a drop cap spans (most over two or three; a
+    // picture at a column's edge that the line building took for one is taller).
+    bool IsLetterSized(int lineStep) const;
     void SetQuality(CQuality value) { quality = value; }
 
 private:

@@ -18,6 +18,10 @@ const int paragraphStartPoints = 7;
 // Specks cut off a line's ends are at most 2 points in both directions.
 const int speckPoints = 2;
 const int maxHeaderLines = 5;
+// A drop capital of one letter is one object at most this many halves of its height
+// wide (a broad "W" of three lines measures about 5/4); a picture the line building
+// took for a cap beside a few lines is wider or in several pieces.
+constexpr int capWidthPerHeightHalves = 3;
 
 int IndexOfWord(const CLineDocumentModelObject& line, const CImageObject* word) {
     const OxObj::CArray<CImageObject*>& words = line.Words();
@@ -607,10 +611,77 @@ void CParagraphMaker::UnmodelParagraphs() {
     }
 }
 
+bool CParagraphMaker::JoinBesideDropCap(CDropCapDocumentModelObject* dropCap) {
+    // The carriers' lines, by their place in the cluster.
+    std::vector<int> carriers;
+    std::vector<int> places;
+    for (int p = 0; p < paragraphs.Size(); p++) {
+        if (paragraphs[p]->DropCap() != dropCap) {
+            continue;
+        }
+        carriers.push_back(p);
+        for (const CLineDocumentModelObject* line : paragraphs[p]->Lines()) {
+            const auto at = std::find(lines.begin(), lines.end(), line);
+            if (at == lines.end()) {
+                return false;
+            }
+            places.push_back(static_cast<int>(at - lines.begin()));
+        }
+    }
+    std::sort(places.begin(), places.end());
+    // One run of lines, from a line beside the cap on, with no other paragraph's line in
+    // it, and the cap one letter over a few of them: one object, no wider than a letter
+    // (a picture at the column's edge taken for a cap is no paragraph's letter).
+    if (carriers.size() < 2 || places.size() < 2 ||
+        places.back() - places.front() + 1 != static_cast<int>(places.size()) ||
+        !besideDropCap[static_cast<size_t>(places.front())]) {
+        return false;
+    }
+    const int lineStep = (lines[places.back()]->LowerBound() - lines[places.front()]->LowerBound()) /
+                         (static_cast<int>(places.size()) - 1);
+    if (dropCap->Letters().Size() != 1 || !dropCap->IsLetterSized(lineStep) ||
+        2 * dropCap->Width() > capWidthPerHeightHalves * dropCap->Height()) {
+        return false;
+    }
+    // The carrier holding the first line takes the others' lines.
+    int opener = carriers.front();
+    for (const int p : carriers) {
+        if (paragraphs[p]->Lines()[0] == lines[places.front()]) {
+            opener = p;
+        }
+    }
+    CParagraphDocumentModelObject* joined = paragraphs[opener];
+    for (int k = static_cast<int>(carriers.size()) - 1; k >= 0; k--) {
+        const int p = carriers[static_cast<size_t>(k)];
+        if (p == opener) {
+            continue;
+        }
+        OxObj::CArray<CLineDocumentModelObject*> moved;
+        for (CLineDocumentModelObject* line : paragraphs[p]->Lines()) {
+            moved.Add(line);
+        }
+        joined->AddLines(moved);
+        paragraphs.DeleteAt(p);
+        if (p < opener) {
+            opener--;
+            joined = paragraphs[opener];
+        }
+    }
+    joined->Finish(finishFlag);
+    return true;
+}
+
 void CParagraphMaker::UnshareDropCaps() {
-    for (CParagraphDocumentModelObject* paragraph : paragraphs) {
+    for (int p = 0; p < paragraphs.Size(); p++) {
+        CParagraphDocumentModelObject* paragraph = paragraphs[p];
         CDropCapDocumentModelObject* dropCap = paragraph->DropCap();
         if (dropCap == nullptr) {
+            continue;
+        }
+        // The lines beside one cap that the detectors parted (a speck before the first
+        // line's first word made the next look indented) are the paragraph it opens.
+        if (JoinBesideDropCap(dropCap)) {
+            p = -1;
             continue;
         }
         int carriers = 0;

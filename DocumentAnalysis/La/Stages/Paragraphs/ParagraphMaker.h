@@ -89,6 +89,10 @@ private:
     void SingleLineHeaderParagraph();
     void UnmodelParagraphs();
     void UnshareDropCaps();
+    // Where the paragraphs carrying dropCap hold one run of lines from a line beside it
+    // on, and no other paragraph's line among them, they become one paragraph (the one
+    // holding the first line) carrying it; false, changing nothing, otherwise.
+    bool JoinBesideDropCap(CDropCapDocumentModelObject* dropCap);
 
     bool IsOutsideLines() const;
     // x of the first wide hole among the words near the start of the first line; -1 when none.

@@ -33,13 +33,6 @@ constexpr int wrappedLineHeights = 8;
 constexpr int wrappedLinesLeast = 3;
 // A picture-like line at least this many text heights high on both sides is no letter.
 constexpr int coreLetterHeights = 2;
-// A drop capital is set over at most this many lines of its paragraph (most
-// over two or three); a picture at a column's edge that the line building took
-// for one is taller.
-constexpr int dropCapMostLines = 4;
-// A drop capital is one letter: at most this many objects (a letter with its
-// accent, or broken once); a picture's pieces are more.
-constexpr int dropCapMostObjects = 3;
 // A chart's axis is at least this many typical text heights long.
 constexpr int axisLeastHeights = 6;
 // The figures of a chart's scale and the names under its foot stand this near
@@ -67,8 +60,7 @@ bool IsLetterSized(const CDropCapDocumentModelObject& dropCap, const CParagraphD
     if (!paragraph.IsFinished() || paragraph.Lines().IsEmpty()) {
         return false;
     }
-    return dropCap.Letters().Size() <= dropCapMostObjects &&
-           dropCap.Height() <= dropCapMostLines * paragraph.LineStep();
+    return dropCap.IsLetterSized(paragraph.LineStep());
 }
 
 bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) {

@@ -87,6 +87,24 @@ public:
     int top = 100;
 };
 
+// The paragraph of the first lines carries the cap, from the line at firstUpper down
+// to at least the third, at thirdUpper; no other paragraph carries it or holds a line
+// beside it, and the cap stays.
+void ExpectCapOpensTheFirstParagraph(const CParagraphPage& page, const CDropCapDocumentModelObject* dropCap,
+                                     int firstUpper, int thirdUpper) {
+    ASSERT_FALSE(page.paragraphs.IsEmpty());
+    const CParagraphDocumentModelObject& first = *page.paragraphs[0];
+    EXPECT_EQ(first.DropCap(), dropCap);
+    ASSERT_GE(first.Lines().Size(), 3);
+    EXPECT_EQ(first.Lines()[0]->UpperBound(), firstUpper);
+    EXPECT_EQ(first.Lines()[2]->UpperBound(), thirdUpper);
+    for (int i = 1; i < page.paragraphs.Size(); i++) {
+        EXPECT_EQ(page.paragraphs[i]->DropCap(), nullptr);
+        EXPECT_GT(page.paragraphs[i]->Lines()[0]->UpperBound(), thirdUpper);
+    }
+    EXPECT_EQ(page.dropCaps.Size(), 1);
+}
+
 } // namespace
 
 TEST(ParagraphBuilder, AlignedTextBecomesParagraphsOfItsAlignment) {
@@ -189,18 +207,65 @@ TEST(ParagraphBuilder, ADropCapBesideTheFirstLinesJoinsTheirParagraph) {
     page.AddLines({{200, 1000}, {200, 900}, {200, 950}, {100, 1000}, {100, 800}, {100, 700}});
     CDropCapDocumentModelObject* dropCap = page.AddDropCap(100, 95, 180, 230);
     page.Build();
-    ASSERT_FALSE(page.paragraphs.IsEmpty());
-    // The paragraph of the first lines carries the cap; no other paragraph does.
-    const CParagraphDocumentModelObject& first = *page.paragraphs[0];
-    EXPECT_EQ(first.DropCap(), dropCap);
-    ASSERT_GE(first.Lines().Size(), 3);
-    EXPECT_EQ(first.Lines()[0]->UpperBound(), 100);
-    EXPECT_EQ(first.Lines()[2]->UpperBound(), 200);
-    for (int i = 1; i < page.paragraphs.Size(); i++) {
-        EXPECT_EQ(page.paragraphs[i]->DropCap(), nullptr);
-    }
-    ASSERT_EQ(page.dropCaps.Size(), 1);
+    ExpectCapOpensTheFirstParagraph(page, dropCap, 100, 200);
     EXPECT_TRUE(page.noise.IsEmpty());
+}
+
+// A column of ragged lines (a 10.5-point face at 300 dpi) whose first paragraph a cap
+// three lines high opens; a speck just right of the cap starts the first line left of
+// the other lines beside it. The maker took the second line for an indented start:
+// the lines beside the cap became two paragraphs, both carried the cap, and it was
+// taken from both and dissolved, its letter lost from the text (and read as a
+// picture). The lines beside one cap are the paragraph it opens; a picture wider than
+// a letter, or in pieces, that the line building took for a cap stays no letter.
+TEST(ParagraphBuilder, LinesBesideOneDropCapSplitByTheMakerStayOneParagraphWithIt) {
+    struct Case {
+        const char* name;
+        CRectangularArea cap;
+        int pieces;
+        bool letter;
+    } cases[] = {{"a letter", CRectangularArea(265, 545, 354, 685), 1, true},
+                 {"a picture twice as wide as high", CRectangularArea(45, 545, 354, 685), 1, false},
+                 {"a picture in two pieces", CRectangularArea(215, 545, 354, 685), 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphPage page;
+        struct Row {
+            int upper;
+            int left;
+            int right;
+        } rows[] = {{559, 377, 1283},  {611, 378, 1209},  {664, 377, 1194},  {715, 260, 1214},  {767, 259, 1083},
+                    {827, 261, 1199},  {878, 258, 1221},  {931, 259, 1184},  {983, 257, 1201},  {1037, 257, 1227},
+                    {1089, 258, 1218}, {1141, 257, 1189}, {1194, 255, 1157}, {1247, 255, 1125}, {1306, 254, 1209}};
+        for (const Row& row : rows) {
+            CLineDocumentModelObject* line = CLineDocumentModelObject::Create(row.upper + 25, row.upper, true);
+            for (int x = row.left; x < row.right; x += 60) {
+                line->AddWord(page.Word(x, row.upper - 11, std::min(x + 50, row.right), row.upper + 33));
+            }
+            page.lines.Add(line);
+        }
+        page.lines[0]->AddWord(page.Word(355, 565, 361, 571));
+        for (CLineDocumentModelObject* line : page.lines) {
+            line->Finish(CLineRatingOptions());
+        }
+        OxObj::CArray<CImageObject*> pieces;
+        const int pieceHeight = c.cap.Height() / c.pieces;
+        for (int k = 0; k < c.pieces; k++) {
+            pieces.Add(page.Word(c.cap.left, c.cap.top + k * pieceHeight, c.cap.right,
+                                 k + 1 == c.pieces ? c.cap.bottom : c.cap.top + (k + 1) * pieceHeight));
+        }
+        CDropCapDocumentModelObject* dropCap = CDropCapDocumentModelObject::Create(pieces);
+        page.dropCaps.Add(dropCap);
+        page.Build();
+        if (c.letter) {
+            ExpectCapOpensTheFirstParagraph(page, dropCap, 559, 664);
+            EXPECT_FALSE(page.IsNoise(pieces[0]));
+        } else {
+            // Taken from the paragraphs it was shared by: its pieces are noise.
+            EXPECT_TRUE(page.dropCaps.IsEmpty());
+            EXPECT_TRUE(page.IsNoise(pieces[0]));
+        }
+    }
 }
 
 TEST(ParagraphBuilder, ADropCapAcrossTwoClustersDissolvesIntoNoise) {
