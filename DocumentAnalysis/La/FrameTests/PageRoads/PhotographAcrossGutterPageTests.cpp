@@ -289,3 +289,72 @@ TEST(PhotographAcrossGutterPageTest, ADarkPhotographAcrossBothColumnsUnderTheTit
         EXPECT_EQ(columns, 2) << "the two columns under the photograph are not read as text";
     }
 }
+
+// Pages of three columns under a title with a photograph set on a gutter, its caption
+// under it, the lines of the column beside it ending ragged close to it (justified
+// words spread over the narrow strip). Read as one column the picture found takes in
+// the ends of those lines, and the white between them and the photograph, which the
+// caption's white runs on, lies inside it. The photograph is one picture that takes in
+// none of the lines' words, its caption one text block right after it, and no other
+// text block runs across a gutter.
+// - scanned at 150 dpi, the photograph on the first gutter;
+// - the same kind of page drawn at 300 dpi, as a conversion draws it, the photograph
+//   on the second gutter.
+TEST(PhotographAcrossGutterPageTest, APhotographWhoseNeighbourLinesEndCloseToItKeepsTheirWordsOut) {
+    struct CCase {
+        const char* sample;
+        CRect photograph;
+        int gutters[2];
+        int titleBottom;
+        int columnsBottom; // the running title under the columns starts below
+        int play;          // how far the picture's sides may stand from the photograph's
+    };
+    const CCase cases[] = {
+            {"photograph-on-the-first-gutter-of-three-columns-words-beside-it-150-dpi-scan.jpg",
+             CRect(213, 531, 685, 844),
+             {447, 793},
+             212,
+             1500,
+             10},
+            {"photograph-on-the-second-gutter-of-three-columns-ragged-words-beside-it-300-dpi.jpg",
+             CRect(1122, 1181, 2067, 1807),
+             {894, 1587},
+             420,
+             3200,
+             20},
+    };
+    for (const CCase& c : cases) {
+        for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+            SCOPED_TRACE(c.sample);
+            SCOPED_TRACE(flags);
+            const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(c.sample, flags);
+            SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+            const int picture = OnePictureOver(blocks, c.photograph, 0.9);
+            ASSERT_GE(picture, 0) << "the photograph is no picture";
+            const CRect& found = blocks[picture].rect;
+            EXPECT_GE(found.left, c.photograph.left - c.play) << "the picture takes in the words left of it";
+            EXPECT_LE(found.right, c.photograph.right + c.play) << "the picture takes in the words right of it";
+            ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
+            const CLayoutBlockFound& caption = blocks[picture + 1];
+            EXPECT_EQ(caption.kind, LBK_Text) << "the caption does not follow the picture";
+            EXPECT_GE(caption.rect.top, found.bottom);
+            EXPECT_LT(caption.rect.bottom, c.photograph.bottom + 4 * c.play)
+                    << "the caption takes in more than its line";
+            EXPECT_GE(caption.rect.left, c.photograph.left - c.play);
+            EXPECT_LE(caption.rect.right, c.photograph.right + c.play);
+            for (const CLayoutBlockFound& block : blocks) {
+                if (block.kind != LBK_Text) {
+                    continue;
+                }
+                EXPECT_LT(CoveredArea(block, c.photograph), 0.02 * c.photograph.Width() * c.photograph.Height())
+                        << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
+                        << block.rect.right << "," << block.rect.bottom;
+                if (&block != &caption && block.rect.top >= c.titleBottom && block.rect.bottom <= c.columnsBottom) {
+                    for (const int gutter : c.gutters) {
+                        ExpectNotAcross(block, gutter);
+                    }
+                }
+            }
+        }
+    }
+}
