@@ -358,3 +358,49 @@ TEST(PhotographAcrossGutterPageTest, APhotographWhoseNeighbourLinesEndCloseToItK
         }
     }
 }
+
+// A page of three columns under a title, drawn at 300 dpi as a conversion draws it,
+// with a pale grey photograph on the second gutter and a caption of two lines under
+// it. The thresholding keeps of the photograph one dark piece at its lower right and,
+// left of it, a few pieces of a letter's size that lie over one another: the white
+// hole round the dark piece reaches left past them to the second column's text, and
+// the photograph read there is one picture, its caption one text block of both lines
+// right after it.
+TEST(PhotographAcrossGutterPageTest, APalePhotographWhosePiecesLieOverOneAnotherIsOnePictureWithItsCaption) {
+    const CRect photograph(1181, 1654, 2008, 2202);
+    const int gutters[] = {894, 1587};
+    const int titleBottom = 420;
+    const int columnsBottom = 3200;
+    const int captionLastLine = 2290;
+    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+        SCOPED_TRACE(flags);
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+                "pale-photograph-on-the-second-gutter-of-three-columns-pieces-over-one-another-300-dpi.jpg", flags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        const int picture = OnePictureOver(blocks, photograph, 0.9);
+        ASSERT_GE(picture, 0) << "the photograph is no picture";
+        const CRect& found = blocks[picture].rect;
+        EXPECT_GE(found.left, photograph.left - 20) << "the picture takes in the second column's words";
+        EXPECT_LE(found.right, photograph.right + 20) << "the picture takes in the third column's words";
+        ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
+        const CLayoutBlockFound& caption = blocks[picture + 1];
+        EXPECT_EQ(caption.kind, LBK_Text) << "the caption does not follow the picture";
+        EXPECT_GE(caption.rect.top, found.bottom);
+        EXPECT_GT(caption.rect.bottom, captionLastLine) << "the caption's second line is not in its block";
+        EXPECT_GE(caption.rect.left, photograph.left - 20);
+        EXPECT_LE(caption.rect.right, photograph.right + 20);
+        for (const CLayoutBlockFound& block : blocks) {
+            if (block.kind != LBK_Text) {
+                continue;
+            }
+            EXPECT_LT(CoveredArea(block, photograph), 0.02 * photograph.Width() * photograph.Height())
+                    << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
+                    << block.rect.right << "," << block.rect.bottom;
+            if (&block != &caption && block.rect.top >= titleBottom && block.rect.bottom <= columnsBottom) {
+                for (const int gutter : gutters) {
+                    ExpectNotAcross(block, gutter);
+                }
+            }
+        }
+    }
+}

@@ -67,13 +67,34 @@ std::vector<CRectangularArea> RowsOfLargeObjects(const OxObj::CArray<const CImag
 }
 
 // The boxes of the letters among the objects: those of half to twice the text height
-// (a photograph's specks are smaller).
+// (a photograph's specks are smaller) whose box another such box overlaps by no more
+// than a quarter of the smaller one. The letters of a line stand side by side; the
+// pieces that the thresholding leaves of a pale photograph's darker parts, some of
+// them of a letter's size, lie over one another.
 std::vector<CRectangularArea> LettersOf(const OxObj::CArray<CImageObject*>& objects, int textHeight) {
-    std::vector<CRectangularArea> letters;
+    std::vector<CRectangularArea> sized;
     for (const CImageObject* object : objects) {
         const CRectangularArea& o = object->Rect();
         if (2 * o.Height() >= textHeight && o.Height() <= 2 * textHeight) {
-            letters.push_back(o);
+            sized.push_back(o);
+        }
+    }
+    std::sort(sized.begin(), sized.end(),
+              [](const CRectangularArea& a, const CRectangularArea& b) { return a.left < b.left; });
+    std::vector<bool> overlapped(sized.size(), false);
+    for (std::size_t i = 0; i < sized.size(); i++) {
+        for (std::size_t j = i + 1; j < sized.size() && sized[j].left < sized[i].right; j++) {
+            const CRectangularArea common = CRectangularArea::IntersectionOf(sized[i], sized[j]);
+            if (!common.IsEmpty() && 4 * common.Area() > std::min(sized[i].Area(), sized[j].Area())) {
+                overlapped[i] = true;
+                overlapped[j] = true;
+            }
+        }
+    }
+    std::vector<CRectangularArea> letters;
+    for (std::size_t i = 0; i < sized.size(); i++) {
+        if (!overlapped[i]) {
+            letters.push_back(sized[i]);
         }
     }
     return letters;
