@@ -238,9 +238,10 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
 // that no object crosses, at least half a text height wide, then the picture's own ink:
 // the reach is the band's far end. Taken only where everything before the band is
 // letters (objects no more than twice the text height high), where the lines of two
-// rows or more run on across the side (a letter outside and one inside on one row,
-// nearer each other than a word's spacing and than the band is wide), and within a
-// quarter of the picture's width. Specks smaller than a quarter of the text height are
+// rows or more run on across the side (a letter, or a word the thresholding keeps in
+// one piece, that starts outside the side and ends inside it, or one inside it beside
+// one outside on its row, nearer each other than two words' spacing and than the band
+// is wide), and within a quarter of the picture's width. Specks smaller than a quarter of the text height are
 // left out of the white.
 int ReachOfLinesAcross(const CRectangularArea& r, bool leftSide, const OxObj::CArray<CImageObject*>& objects,
                        int textHeight, int wordGap) {
@@ -273,7 +274,7 @@ int ReachOfLinesAcross(const CRectangularArea& r, bool leftSide, const OxObj::CA
         return 0;
     }
     // The lines beside the picture that run on across the side, counted by their rows.
-    const int joiningGap = std::min(wordGap, bandEnd - bandStart);
+    const int joiningGap = std::min(2 * wordGap, bandEnd - bandStart);
     std::vector<std::pair<int, int>> rows;
     for (const CImageObject* object : objects) {
         const CRectangularArea& o = object->Rect();
@@ -284,14 +285,14 @@ int ReachOfLinesAcross(const CRectangularArea& r, bool leftSide, const OxObj::CA
         if (o.Height() > 2 * textHeight) {
             return 0;
         }
-        const bool runsOn = 2 * o.Height() >= textHeight &&
-                            std::any_of(objects.begin(), objects.end(), [&](const CImageObject* other) {
-                                const CRectangularArea& s = other->Rect();
-                                const int overlap = std::min(o.bottom, s.bottom) - std::max(o.top, s.top);
-                                return farEnd(s) <= 0 && nearEnd(o) - farEnd(s) < joiningGap &&
-                                       2 * s.Height() >= textHeight && s.Height() <= 2 * textHeight &&
-                                       2 * overlap >= std::min(o.Height(), s.Height());
-                            });
+        const bool runsOn =
+                2 * o.Height() >= textHeight &&
+                (nearEnd(o) < 0 || std::any_of(objects.begin(), objects.end(), [&](const CImageObject* other) {
+                     const CRectangularArea& s = other->Rect();
+                     const int overlap = std::min(o.bottom, s.bottom) - std::max(o.top, s.top);
+                     return farEnd(s) <= 0 && nearEnd(o) - farEnd(s) < joiningGap && 2 * s.Height() >= textHeight &&
+                            s.Height() <= 2 * textHeight && 2 * overlap >= std::min(o.Height(), s.Height());
+                 }));
         if (runsOn) {
             rows.emplace_back(o.top, o.bottom);
         }
@@ -832,9 +833,20 @@ bool CMultyColumnDocumentModelGenerator::FillsHole(const CRectangularArea& rect,
     return false;
 }
 
+bool CMultyColumnDocumentModelGenerator::OnGutterPictureFrame(const CRectangularArea& rect) const {
+    for (const CIncutLayout& picture : gutterPictures) {
+        CRectangularArea frame = picture.Incut.rect;
+        frame.Inflate(textHeight / 2, 3 * textHeight);
+        if (LiesInside(rect, frame)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CMultyColumnDocumentModelGenerator::IsCrossedBySeparatorLine(int x) const {
     for (const CRectangularArea& r : separatorGroups) {
-        if (r.left + textHeight < x && x < r.right - textHeight && !InGutterPicture(r)) {
+        if (r.left + textHeight < x && x < r.right - textHeight && !OnGutterPictureFrame(r)) {
             return true;
         }
     }
@@ -1170,7 +1182,7 @@ CColumnBound* CMultyColumnDocumentModelGenerator::CreateBoundAt(int x, const CRe
     }
     for (CExtractedImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
         for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
-            if (!object->IsVertical() && object->Rect().Intersects(window) && !InGutterPicture(object->Rect())) {
+            if (!object->IsVertical() && object->Rect().Intersects(window) && !OnGutterPictureFrame(object->Rect())) {
                 request.HorizontalSeparators.Add(object);
             }
         }
