@@ -18,6 +18,22 @@ TEST(ExportBornDigital, ABlockWithoutOwnWordsKeepsItsRecognisedText) {
     EXPECT_EQ(ReadFile(path), "Scanned words\nOwn words\n");
 }
 
+// A column whose region goes round a picture's caption (its bounds take the caption
+// in) leaves the caption's own words to the caption's block: they are not read into
+// the column's text, and the caption does not fall back on what was recognised.
+TEST(ExportBornDigital, ACaptionInsideTheBoundsOfAColumnRoundItKeepsItsOwnWords) {
+    CTestPage page{300, 200, "Column foot", false};
+    page.content = "BT /F1 12 Tf 10 170 Td (Column head) Tj ET BT /F1 12 Tf 150 100 Td (Tabby keeps watch) Tj ET";
+    CExportFixture fixture({page});
+    // The column: across the page's top, then down its left side past the caption.
+    fixture.AddTextBlock(0, {{{40, 90, 600, 150}, "Column head"}, {{40, 680, 600, 740}, "Column foot"}}, 0, false,
+                         {{0, 0, 1250, 300}, {0, 300, 600, 833}});
+    fixture.AddTextBlock(0, {{{620, 370, 1250, 430}, "Tabby keeps wash"}}, 2);
+    const std::string path = fixture.File("caption.txt");
+    ASSERT_EQ(fixture.Export(10, path), 0u);
+    EXPECT_EQ(ReadFile(path), "Column head\nColumn foot\nTabby keeps watch\n");
+}
+
 } // namespace EngineTesting
 
 namespace EngineTesting {
@@ -37,6 +53,41 @@ TEST(ExportBornDigital, APrintedParagraphPastedAsAPictureIntoABlockOfOwnWordsIsR
                          "forty years.", "Harbour the since harbour"});
     EXPECT_EQ(Count(text, "Harbour the since harbour"), 1) << text;
     EXPECT_EQ(Count(text, "The minutes of the harbour board"), 1) << text;
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A born-digital page of three columns with a photograph on the second gutter, the text
+// of both columns wrapped round it, and its caption under it, the page's own drawing
+// framing photograph and caption with rules that reach below the caption. The photograph
+// is in the document, its caption one paragraph of its own right after it, and none of
+// the caption's words is read into the columns' text.
+TEST(ExportBornDigital, ACaptionUnderAFramedPhotographOnAGutterIsAParagraphOfItsOwn) {
+    CExportFixture fixture(
+            std::string(CALVEX_SAMPLES_DIR) +
+            "/layout/born-digital-page-with-a-photograph-framed-with-its-caption-on-the-second-gutter.pdf");
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("framed.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::vector<std::string> paragraphs = DocumentParagraphs(ReadPackage(path).at("word/document.xml"));
+    const std::string caption = "Tabby, the harbour master's cat, keeps watch over the nets.";
+    int photograph = -1;
+    int captionAt = -1;
+    for (int i = 0; i < static_cast<int>(paragraphs.size()); i++) {
+        const std::string words = WordsOf(TextsOf(paragraphs[i], "w:t"));
+        if (paragraphs[i].find("<w:drawing>") != std::string::npos) {
+            EXPECT_EQ(photograph, -1) << "more than one picture";
+            photograph = i;
+        }
+        if (words.find("Tabby") != std::string::npos || words.find("harbour master") != std::string::npos) {
+            EXPECT_EQ(words, caption) << "the caption is mixed with other text";
+            captionAt = i;
+        }
+    }
+    ASSERT_GE(photograph, 0) << "the photograph is not in the document";
+    EXPECT_EQ(captionAt, photograph + 1) << "the caption does not follow the photograph";
 }
 
 } // namespace EngineTesting

@@ -116,14 +116,22 @@ OxObj::CArray<OxObj::CPtr<IBatchPage>> CExportFixture::AllPages() {
     return pages;
 }
 
-void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType, bool oneParagraph) {
+void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType, bool oneParagraph,
+                                  const std::vector<OxObj::CRect>& region) {
     auto block = Make<ILATextBlock>(u"LATextBlock");
     block->SetTextType(textType);
     OxObj::CRect bounds = lines.front().Rect;
     for (const CFixtureLine& line : lines) {
         bounds.Union(bounds, line.Rect);
     }
-    block->SetRegion(RegionOf(bounds).Get());
+    OxObj::CPtr<Image::IRegion> area = RegionOf(bounds);
+    if (!region.empty()) {
+        area->Clear();
+        for (const OxObj::CRect& rect : region) {
+            area->AddRect(rect);
+        }
+    }
+    block->SetRegion(area.Get());
     FillText(block->GetText(), lines, oneParagraph);
     ILABlockList* list = Page(page)->GetLayoutPage()->GetLayout()->GetBlocks();
     list->InsertAt(list->GetCount(), block.Get());

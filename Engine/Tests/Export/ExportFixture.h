@@ -96,8 +96,10 @@ public:
     // Host blocks appended to the page's layout (a text block of the
     // layout's text type: 0 body, 1-4 a caption above, below, left and right,
     // 7 a line inside a picture, 8 the line numbers of pleading paper; its
-    // lines each a paragraph of the host text, or all of them one).
-    void AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType = 0, bool oneParagraph = false);
+    // lines each a paragraph of the host text, or all of them one; its region the
+    // union of the rectangles given, or the lines' bounds).
+    void AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType = 0, bool oneParagraph = false,
+                      const std::vector<OxObj::CRect>& region = {});
     void AddTable(int page, const CFixtureTable& table);
     void AddPicture(int page, const OxObj::CRect& rect);
 

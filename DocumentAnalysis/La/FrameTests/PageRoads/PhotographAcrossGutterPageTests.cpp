@@ -62,6 +62,13 @@ double CoveredArea(const CLayoutBlockFound& block, const CRect& rect) {
     return covered;
 }
 
+// The text block takes in no part of the photograph (a fiftieth of its area at most).
+void ExpectTakesNoPartOf(const CLayoutBlockFound& block, const CRect& photograph) {
+    EXPECT_LT(CoveredArea(block, photograph), 0.02 * photograph.Width() * photograph.Height())
+            << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
+            << block.rect.right << "," << block.rect.bottom;
+}
+
 // The block does not run across the gutter at x.
 void ExpectNotAcross(const CLayoutBlockFound& block, int gutter) {
     EXPECT_FALSE(block.rect.left < gutter - 20 && block.rect.right > gutter + 20)
@@ -93,9 +100,7 @@ TEST(PhotographAcrossGutterPageTest, TheDarkPhotographIsOnePictureAndTheColumnsS
                     continue;
                 }
                 // The columns' text wraps the photograph: no text block takes in a part of it.
-                EXPECT_LT(CoveredArea(block, photograph), 0.02 * photograph.Width() * photograph.Height())
-                        << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
-                        << block.rect.right << "," << block.rect.bottom;
+                ExpectTakesNoPartOf(block, photograph);
                 if (block.rect.bottom <= titleBottom) {
                     continue; // the title over the columns
                 }
@@ -199,9 +204,7 @@ TEST(PhotographAcrossGutterPageTest, APalePhotographOnTheGutterIsOnePictureWithI
                 if (block.kind != LBK_Text) {
                     continue;
                 }
-                EXPECT_LT(CoveredArea(block, c.photograph), 0.02 * c.photograph.Width() * c.photograph.Height())
-                        << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
-                        << block.rect.right << "," << block.rect.bottom;
+                ExpectTakesNoPartOf(block, c.photograph);
                 if (&block != &caption && block.rect.bottom > c.headBottom && block.rect.top < c.columnsBottom) {
                     ExpectNotAcross(block, c.gutter);
                 }
@@ -236,9 +239,7 @@ TEST(PhotographAcrossGutterPageTest, APhotographOnTheSecondGutterWithFewWordsBes
             if (block.kind != LBK_Text) {
                 continue;
             }
-            EXPECT_LT(CoveredArea(block, photograph), 0.02 * photograph.Width() * photograph.Height())
-                    << "a text block takes in the photograph: " << block.rect.left << "," << block.rect.top << ","
-                    << block.rect.right << "," << block.rect.bottom;
+            ExpectTakesNoPartOf(block, photograph);
             const bool caption = block.rect.top >= found.bottom && block.rect.bottom < photograph.bottom + 80 &&
                                  block.rect.left >= photograph.left - 20 && block.rect.right <= photograph.right + 20;
             captions += caption ? 1 : 0;
@@ -288,4 +289,106 @@ TEST(PhotographAcrossGutterPageTest, ADarkPhotographAcrossBothColumnsUnderTheTit
         EXPECT_TRUE(title) << "the title is not read as text";
         EXPECT_EQ(columns, 2) << "the two columns under the photograph are not read as text";
     }
+}
+
+namespace {
+
+// A page of three columns under a title with a photograph on a gutter and its caption
+// under it, and where the page's parts lie (in the page's pixels).
+struct CGutterPhotographPage {
+    const char* sample;
+    CRect photograph;
+    int gutters[2];
+    int titleBottom;
+    int columnsBottom; // the running title under the columns starts below
+    int play;          // how far the picture's sides may stand from the photograph's
+    int captionBottom; // the caption's last line ends below
+};
+
+// With the page flags of la-host and of a conversion: the photograph is one picture that
+// takes in none of the columns' words, its caption one text block of all its lines right
+// after it, no text block takes in a part of the photograph, and none but the caption
+// runs across a gutter.
+void ExpectOnePictureWithItsCaptionApart(const CGutterPhotographPage& page) {
+    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+        SCOPED_TRACE(page.sample);
+        SCOPED_TRACE(flags);
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(page.sample, flags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        const CRect& photograph = page.photograph;
+        const int picture = OnePictureOver(blocks, photograph, 0.9);
+        ASSERT_GE(picture, 0) << "the photograph is no picture";
+        const CRect& found = blocks[picture].rect;
+        EXPECT_GE(found.left, photograph.left - page.play) << "the picture takes in the words left of it";
+        EXPECT_LE(found.right, photograph.right + page.play) << "the picture takes in the words right of it";
+        ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
+        const CLayoutBlockFound& caption = blocks[picture + 1];
+        EXPECT_EQ(caption.kind, LBK_Text) << "the caption does not follow the picture";
+        EXPECT_GE(caption.rect.top, found.bottom);
+        EXPECT_GT(caption.rect.bottom, page.captionBottom) << "the caption's last line is not in its block";
+        EXPECT_LT(caption.rect.bottom, page.captionBottom + 4 * page.play)
+                << "the caption takes in more than its lines";
+        EXPECT_GE(caption.rect.left, photograph.left - page.play);
+        EXPECT_LE(caption.rect.right, photograph.right + page.play);
+        for (const CLayoutBlockFound& block : blocks) {
+            if (block.kind != LBK_Text) {
+                continue;
+            }
+            ExpectTakesNoPartOf(block, photograph);
+            if (&block != &caption && block.rect.top >= page.titleBottom && block.rect.bottom <= page.columnsBottom) {
+                for (const int gutter : page.gutters) {
+                    ExpectNotAcross(block, gutter);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+// Pages of three columns under a title with a photograph set on a gutter, its caption
+// under it, the lines of the column beside it ending ragged close to it (justified
+// words spread over the narrow strip). Read as one column the picture found takes in
+// the ends of those lines, and the white between them and the photograph, which the
+// caption's white runs on, lies inside it.
+// - scanned at 150 dpi, the photograph on the first gutter;
+// - the same kind of page drawn at 300 dpi, as a conversion draws it, the photograph
+//   on the second gutter.
+TEST(PhotographAcrossGutterPageTest, APhotographWhoseNeighbourLinesEndCloseToItKeepsTheirWordsOut) {
+    const CGutterPhotographPage pages[] = {
+            {"photograph-on-the-first-gutter-of-three-columns-words-beside-it-150-dpi-scan.jpg",
+             CRect(213, 531, 685, 844),
+             {447, 793},
+             212,
+             1500,
+             10,
+             870},
+            {"photograph-on-the-second-gutter-of-three-columns-ragged-words-beside-it-300-dpi.jpg",
+             CRect(1122, 1181, 2067, 1807),
+             {894, 1587},
+             420,
+             3200,
+             20,
+             1860},
+    };
+    for (const CGutterPhotographPage& page : pages) {
+        ExpectOnePictureWithItsCaptionApart(page);
+    }
+}
+
+// A page of three columns under a title, drawn at 300 dpi as a conversion draws it,
+// with a pale grey photograph on the second gutter and a caption of two lines under
+// it. The thresholding keeps of the photograph one dark piece at its lower right and,
+// left of it, a few pieces of a letter's size that lie over one another: the white
+// hole round the dark piece reaches left past them to the second column's text, and
+// the photograph read there is one picture.
+TEST(PhotographAcrossGutterPageTest, APalePhotographWhosePiecesLieOverOneAnotherIsOnePictureWithItsCaption) {
+    ExpectOnePictureWithItsCaptionApart(
+            {"pale-photograph-on-the-second-gutter-of-three-columns-pieces-over-one-another-300-dpi.jpg",
+             CRect(1181, 1654, 2008, 2202),
+             {894, 1587},
+             420,
+             3200,
+             20,
+             2290});
 }

@@ -67,13 +67,34 @@ std::vector<CRectangularArea> RowsOfLargeObjects(const OxObj::CArray<const CImag
 }
 
 // The boxes of the letters among the objects: those of half to twice the text height
-// (a photograph's specks are smaller).
+// (a photograph's specks are smaller) whose box another such box overlaps by no more
+// than a quarter of the smaller one. The letters of a line stand side by side; the
+// pieces that the thresholding leaves of a pale photograph's darker parts, some of
+// them of a letter's size, lie over one another.
 std::vector<CRectangularArea> LettersOf(const OxObj::CArray<CImageObject*>& objects, int textHeight) {
-    std::vector<CRectangularArea> letters;
+    std::vector<CRectangularArea> sized;
     for (const CImageObject* object : objects) {
         const CRectangularArea& o = object->Rect();
         if (2 * o.Height() >= textHeight && o.Height() <= 2 * textHeight) {
-            letters.push_back(o);
+            sized.push_back(o);
+        }
+    }
+    std::sort(sized.begin(), sized.end(),
+              [](const CRectangularArea& a, const CRectangularArea& b) { return a.left < b.left; });
+    std::vector<bool> overlapped(sized.size(), false);
+    for (std::size_t i = 0; i < sized.size(); i++) {
+        for (std::size_t j = i + 1; j < sized.size() && sized[j].left < sized[i].right; j++) {
+            const CRectangularArea common = CRectangularArea::IntersectionOf(sized[i], sized[j]);
+            if (!common.IsEmpty() && 4 * common.Area() > std::min(sized[i].Area(), sized[j].Area())) {
+                overlapped[i] = true;
+                overlapped[j] = true;
+            }
+        }
+    }
+    std::vector<CRectangularArea> letters;
+    for (std::size_t i = 0; i < sized.size(); i++) {
+        if (!overlapped[i]) {
+            letters.push_back(sized[i]);
         }
     }
     return letters;
@@ -206,6 +227,94 @@ CWrappingText WrappingText(const CRectangularArea& r, const OxObj::CArray<CImage
     }
     text.Wrapped = text.Wrapped && 2 * CoveredLength(spans, r.left) >= r.Width();
     return text;
+}
+
+// How far inward from one side of the picture the ends of the lines beside it reach
+// (0 where they do not cross it). The column read over the region may grow a picture
+// over the ends of the lines beside it, a strip of the column's words: the side then
+// cuts through letters whose line runs on outside it, and the white between those words
+// and the picture, which the caption's white continues, lies inside it. Inward from
+// such a side, over the picture's rows, come the letters of the lines, then a white band
+// that no object crosses, at least half a text height wide, then the picture's own ink:
+// the reach is the band's far end. Taken only where everything before the band is
+// letters (objects no more than twice the text height high), where the lines of two
+// rows or more run on across the side (a letter, or a word the thresholding keeps in
+// one piece, that starts outside the side and ends inside it, or one inside it beside
+// one outside on its row, nearer each other than two words' spacing and than the band
+// is wide), and within a quarter of the picture's width. Specks smaller than a quarter of the text height are
+// left out of the white.
+int ReachOfLinesAcross(const CRectangularArea& r, bool leftSide, const OxObj::CArray<CImageObject*>& objects,
+                       int textHeight, int wordGap) {
+    const int limit = r.Width() / 4;
+    const int minWhite = std::max(1, textHeight / 2);
+    const int speck = textHeight / 4;
+    // Coordinates measured inward from the side: where an object begins and ends.
+    const auto nearEnd = [&](const CRectangularArea& o) { return leftSide ? o.left - r.left : r.right - o.right; };
+    const auto farEnd = [&](const CRectangularArea& o) { return leftSide ? o.right - r.left : r.right - o.left; };
+    std::vector<std::pair<int, int>> ink;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.top < r.bottom && o.bottom > r.top && farEnd(o) > 0 && nearEnd(o) < limit &&
+            std::max(o.Width(), o.Height()) >= speck) {
+            ink.emplace_back(std::max(0, nearEnd(o)), farEnd(o));
+        }
+    }
+    std::sort(ink.begin(), ink.end());
+    // The first white band from the side inward and the ink that ends it.
+    int bandStart = 0;
+    int bandEnd = -1;
+    for (const auto& [start, end] : ink) {
+        if (start - bandStart >= minWhite) {
+            bandEnd = start;
+            break;
+        }
+        bandStart = std::max(bandStart, end);
+    }
+    if (bandStart == 0 || bandEnd < 0) {
+        return 0;
+    }
+    // The lines beside the picture that run on across the side, counted by their rows.
+    const int joiningGap = std::min(2 * wordGap, bandEnd - bandStart);
+    std::vector<std::pair<int, int>> rows;
+    for (const CImageObject* object : objects) {
+        const CRectangularArea& o = object->Rect();
+        if (o.top >= r.bottom || o.bottom <= r.top || farEnd(o) <= 0 || nearEnd(o) >= bandStart ||
+            std::max(o.Width(), o.Height()) < speck) {
+            continue;
+        }
+        if (o.Height() > 2 * textHeight) {
+            return 0;
+        }
+        const bool runsOn =
+                2 * o.Height() >= textHeight &&
+                (nearEnd(o) < 0 || std::any_of(objects.begin(), objects.end(), [&](const CImageObject* other) {
+                     const CRectangularArea& s = other->Rect();
+                     const int overlap = std::min(o.bottom, s.bottom) - std::max(o.top, s.top);
+                     return farEnd(s) <= 0 && nearEnd(o) - farEnd(s) < joiningGap && 2 * s.Height() >= textHeight &&
+                            s.Height() <= 2 * textHeight && 2 * overlap >= std::min(o.Height(), s.Height());
+                 }));
+        if (runsOn) {
+            rows.emplace_back(o.top, o.bottom);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    int lines = 0;
+    int reached = INT_MIN;
+    for (const auto& [top, bottom] : rows) {
+        lines += top >= reached ? 1 : 0;
+        reached = std::max(reached, bottom);
+    }
+    return lines >= 2 ? bandEnd : 0;
+}
+
+// The picture's rectangle with each side that cuts through the lines of the text beside
+// it pulled back past them (ReachOfLinesAcross).
+CRectangularArea WithoutLinesAcrossSides(const CRectangularArea& r, const OxObj::CArray<CImageObject*>& objects,
+                                         int textHeight, int wordGap) {
+    CRectangularArea pulled = r;
+    pulled.left = r.left + ReachOfLinesAcross(r, true, objects, textHeight, wordGap);
+    pulled.right = r.right - ReachOfLinesAcross(r, false, objects, textHeight, wordGap);
+    return pulled;
 }
 
 // The picture's rectangle with the part above it that the text wrapped round it stands
@@ -480,7 +589,7 @@ void CMultyColumnDocumentModelGenerator::SetApartWrappedPictures(const CDocument
         if (object->Kind() != DMOK_Picture || InGutterPicture(object->Rect())) {
             continue;
         }
-        const CRectangularArea found = object->Rect();
+        const CRectangularArea found = WithoutLinesAcrossSides(object->Rect(), inWork, textHeight, wordGap);
         const CWrappingText aroundFound = WrappingText(found, inWork, textHeight, textHeight + lineGap);
         const CRectangularArea r = WithLightPartAbove(found, aroundFound, inWork, textHeight);
         // Measured again only when the light part above made the picture taller.
@@ -724,9 +833,20 @@ bool CMultyColumnDocumentModelGenerator::FillsHole(const CRectangularArea& rect,
     return false;
 }
 
+bool CMultyColumnDocumentModelGenerator::OnGutterPictureFrame(const CRectangularArea& rect) const {
+    for (const CIncutLayout& picture : gutterPictures) {
+        CRectangularArea frame = picture.Incut.rect;
+        frame.Inflate(textHeight / 2, 3 * textHeight);
+        if (LiesInside(rect, frame)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CMultyColumnDocumentModelGenerator::IsCrossedBySeparatorLine(int x) const {
     for (const CRectangularArea& r : separatorGroups) {
-        if (r.left + textHeight < x && x < r.right - textHeight && !InGutterPicture(r)) {
+        if (r.left + textHeight < x && x < r.right - textHeight && !OnGutterPictureFrame(r)) {
             return true;
         }
     }
@@ -1062,7 +1182,7 @@ CColumnBound* CMultyColumnDocumentModelGenerator::CreateBoundAt(int x, const CRe
     }
     for (CExtractedImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
         for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
-            if (!object->IsVertical() && object->Rect().Intersects(window) && !InGutterPicture(object->Rect())) {
+            if (!object->IsVertical() && object->Rect().Intersects(window) && !OnGutterPictureFrame(object->Rect())) {
                 request.HorizontalSeparators.Add(object);
             }
         }

@@ -178,6 +178,11 @@ private:
     void SetApartWrappedPictures(const CDocumentModelContext& context, const OxObj::CArray<CImageObject*>& inWork);
     // Whether the rectangle lies in a picture set apart (on its frame, too).
     bool InGutterPicture(const CRectangularArea& rect) const;
+    // Whether the rectangle lies in a picture set apart or on the rules of a frame round
+    // it and its caption, which stand up to three text heights away from them (a page's
+    // own drawing may frame the picture with the caption's white below it): such rules
+    // run across no gutter between the columns.
+    bool OnGutterPictureFrame(const CRectangularArea& rect) const;
     // Whether a picture set apart that meets the rectangle covers at least half the hole
     // round it (HoleAround): read in its own area, the rectangle was found as a picture
     // of its own. A piece that the thresholding left of a pale photograph, set apart

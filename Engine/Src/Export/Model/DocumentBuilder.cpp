@@ -564,12 +564,16 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
     return paragraphs;
 }
 
-std::vector<COwnWord*> WordsInside(std::vector<COwnWord>& words, const OxObj::CRect& rect) {
+// The words not used yet whose centre lies in the rectangle and, when a region is
+// given, in the region too: a block whose region leaves out a part of its bounds (a
+// column round a picture and its caption) takes no word of that part.
+std::vector<COwnWord*> WordsInside(std::vector<COwnWord>& words, const OxObj::CRect& rect,
+                                   const Image::IRegion* region = nullptr) {
     std::vector<COwnWord*> inside;
     for (COwnWord& word : words) {
         const OxObj::CPoint centre((word.Word.Rect.left + word.Word.Rect.right) / 2,
                                    (word.Word.Rect.top + word.Word.Rect.bottom) / 2);
-        if (!word.Used && rect.PtInRect(centre)) {
+        if (!word.Used && rect.PtInRect(centre) && (region == nullptr || region->ContainsPoint(centre.x, centre.y))) {
             inside.push_back(&word);
         }
     }
@@ -944,13 +948,15 @@ private:
 
     // The paragraphs of the block's text; `measured` tells whether their
     // sizes were measured on the image (recognised text) rather than given by
-    // the page's own words.
-    std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect, bool* measured = nullptr) {
+    // the page's own words. The page's own words are those in rect and, when
+    // given, in the block's region.
+    std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect, bool* measured = nullptr,
+                                      const Image::IRegion* region = nullptr) {
         if (measured != nullptr) {
             *measured = false;
         }
         if (ownText) {
-            std::vector<COwnWord*> inside = WordsInside(ownWords, rect);
+            std::vector<COwnWord*> inside = WordsInside(ownWords, rect, region);
             // A block without words of the page's own (a scan placed on the
             // page), or with words its font does not spell readably, keeps the
             // text recognised from its image.
@@ -1103,7 +1109,8 @@ private:
     void ReadBlock(ILABlock* block, int index, std::vector<CPlacedItem>& items) {
         const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
         if (auto* text = dynamic_cast<ILATextBlock*>(block)) {
-            std::vector<CDocParagraph> paragraphs = SplitListItems(SplitContentsEntries(TextOf(text->GetText(), rect)));
+            std::vector<CDocParagraph> paragraphs =
+                    SplitListItems(SplitContentsEntries(TextOf(text->GetText(), rect, nullptr, block->GetRegion())));
             int type = text->GetTextType();
             if (type != pictureTextType && (type == numberingTextType || IsNumberColumn(paragraphs))) {
                 ReadNumbering(std::move(paragraphs), rect, index, items);
