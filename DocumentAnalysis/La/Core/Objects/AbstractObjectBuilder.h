@@ -31,6 +31,7 @@ public:
 protected:
     explicit CAbstractObjectBuilder(OxObj::CList<T>& list) : list(list) {}
     OxObj::CList<T>& List() { return list; }
+    const OxObj::CList<T>& List() const { return list; }
 
 private:
     OxObj::CList<T>& list;

@@ -43,10 +43,15 @@ struct CLineBuilderParameters {
     int wordGapLimit;
     // Gap allowed between pieces that do not match in size, in smaller heights.
     OxObj::rational wordGapRatio;
+    // Pieces on one row that each stand over a column of their own, parted by white
+    // wider than their height and at least as wide as the gutter between those columns,
+    // stay apart (off by default).
+    bool keepColumnsApart;
 
     // The defaults at the context's resolution: reach 1/2 inch, join 5/2, alignment
     // 6/10 and 4/10, mark overlap 1/2, marks attached, line-piece height 1/6 inch, mark
-    // reach 4 in legacy-only mode else 2, seed ratio 0, word gap 1/12 inch and 13/20.
+    // reach 4 in legacy-only mode else 2, seed ratio 0, word gap 1/12 inch and 13/20,
+    // columns not looked at.
     CLineBuilderParameters();
 };
 
@@ -116,6 +121,13 @@ private:
     bool SmallLetterPiece(const COldImageObject& q, const COldImageObject& o) const;
     // floor(Q.height x word-gap ratio x mark reach factor / f).
     int MarkReach(const COldImageObject& q, int f) const;
+    // Q and O side by side, each over a column of its own (see keepColumnsApart).
+    bool OverOwnColumns(const COldImageObject& q, const COldImageObject& o) const;
+    // The nearest text block, line, word, picture or table below the piece that reaches
+    // under it (by more than a quarter of the narrower of the two), leaving out Q, O and
+    // unfinished pieces; null when there is none.
+    const COldImageObject* NearestBelow(const COldImageObject& piece, const COldImageObject& q,
+                                        const COldImageObject& o) const;
 };
 
 struct CMarkFilterParameters {

@@ -236,7 +236,7 @@ CLineBuilderParameters::CLineBuilderParameters()
     : lineReach(ScaleByResolution(1, 2)), joinRatio(5, 2), alignmentRatio(6, 10), lineAlignmentRatio(4, 10),
       markOverlapRatio(1, 2), attachMarks(true), minimumLinePieceHeight(ScaleByResolution(1, 6)),
       markReachFactor(TestSessionParamsFlag() ? 4 : 2, 1), seedRatio(0, 1), wordGapLimit(ScaleByResolution(1, 12)),
-      wordGapRatio(13, 20) {}
+      wordGapRatio(13, 20), keepColumnsApart(false) {}
 
 int TwelfthOfInch() { return ScaleByResolution(1, 12); }
 
@@ -345,7 +345,51 @@ bool CLineBuilder::WithinReach(const COldImageObject& q, const COldImageObject& 
             return false;
         }
     }
-    return NoVerticalRuleBetween(q, o);
+    return NoVerticalRuleBetween(q, o) && !(params.keepColumnsApart && OverOwnColumns(q, o));
+}
+
+const COldImageObject* CLineBuilder::NearestBelow(const COldImageObject& piece, const COldImageObject& q,
+                                                  const COldImageObject& o) const {
+    const COldImageObject* nearest = nullptr;
+    const CImageObjectList& list = static_cast<const CImageObjectList&>(List());
+    for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const COldImageObject& x = Old(object);
+        const int under = std::min(x.right, piece.right) - std::max(x.left, piece.left);
+        if (&x == &q || &x == &o || x.top < piece.bottom || 4 * under <= std::min(x.Width(), piece.Width()) ||
+            Meets(x, UnfinishedBit) || !Meets(x, TextBlockBit | LineMask | WordMask | PictureBit | TableBit)) {
+            continue;
+        }
+        if (nearest == nullptr || x.top < nearest->top) {
+            nearest = &x;
+        }
+    }
+    return nearest;
+}
+
+// Two headlines side by side, each heading its own column: the text nearest below each
+// reaches under it alone, a gutter parts the two columns, and the white between the
+// headlines is at least as wide as that gutter and wider than their type is high (a
+// headline's own word gaps, even in large or spaced type, are narrower). The gutter must
+// run down beside both columns for more than that height. A picture or a table nearest
+// below either side, or one text under both, leaves the row whole.
+bool CLineBuilder::OverOwnColumns(const COldImageObject& q, const COldImageObject& o) const {
+    const COldImageObject& leftOne = q.left <= o.left ? q : o;
+    const COldImageObject& rightOne = q.left <= o.left ? o : q;
+    const int white = rightOne.left - leftOne.right;
+    const int height = std::max(q.Height(), o.Height());
+    if (white <= height) {
+        return false;
+    }
+    const COldImageObject* underLeft = NearestBelow(leftOne, q, o);
+    const COldImageObject* underRight = NearestBelow(rightOne, q, o);
+    constexpr std::uint32_t TextMask = TextBlockBit | LineMask | WordMask;
+    if (underLeft == nullptr || underRight == nullptr || underLeft == underRight || !Meets(*underLeft, TextMask) ||
+        !Meets(*underRight, TextMask)) {
+        return false;
+    }
+    const int gutter = underRight->left - underLeft->right;
+    return underLeft->right <= rightOne.left && underRight->left >= leftOne.right && gutter > 0 && gutter <= white &&
+           VerticalOverlap(*underLeft, *underRight) > height;
 }
 
 bool CLineBuilder::NoRuleBetween(const COldImageObject& q, const COldImageObject& o) const {

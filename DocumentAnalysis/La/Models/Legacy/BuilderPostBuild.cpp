@@ -113,6 +113,8 @@ void RebuildDroppedLines(CRXYCBlock& root, CImageObjectList& looseObjects, CImag
     record.wordGapLimit = std::max({root.wordGap, root.lineGap, ScaleByResolution(1, 8)});
     const OxObj::rational measured(root.wordGap, std::max(root.charHeight, 1));
     record.wordGapRatio = measured > OxObj::rational(3, 1) ? measured : OxObj::rational(3, 1);
+    // The inch of reach spans a column gutter: headlines over columns of their own stay apart.
+    record.keepColumnsApart = true;
     CImageObjectList extra;
     CLineBuilder(root.objects, root.separators, extra, record).Build();
     const bool legacyOnly = TestSessionParamsFlag();

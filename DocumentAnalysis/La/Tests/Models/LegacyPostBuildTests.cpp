@@ -84,6 +84,74 @@ TEST_F(LegacyPostBuild, DroppedPiecesComeBackAndJoinAcrossTheWiderReach) {
     EXPECT_TRUE(loose.HasChild(unfinished));
 }
 
+TEST_F(LegacyPostBuild, HeadlinesOverColumnsOfTheirOwnStayTwoLines) {
+    // Two headline words 200 x 40 on one row, within the rebuilding's reach of each other
+    // (3 x 40 = 120), and what stands below them.
+    const auto headlineWord = [](int left) {
+        return OldObjectOf(CRectangularArea(left, 0, left + 200, 40), WordBits | FragmentBits,
+                           ComponentStatisticsOf(3000, 300, 300, 0, 12));
+    };
+    const auto block = [](int left, int top, int right, int bottom) {
+        return OldObjectOf(CRectangularArea(left, top, right, bottom), 0x40000,
+                           ComponentStatisticsOf(20000, 2000, 2000, 0, 12));
+    };
+    const auto picture = [](int left, int top, int right, int bottom) {
+        return OldObjectOf(CRectangularArea(left, top, right, bottom), 0x1,
+                           ComponentStatisticsOf(40000, 400, 400, 0, 12));
+    };
+    struct Case {
+        const char* name;
+        int rightLeft; // the right piece's left edge; the left piece spans 0-200
+        std::vector<COldImageObject*> below;
+        bool apart;
+    };
+    const std::vector<Case> cases{
+            {"a column under each, the gutter under the white",
+             300,
+             {block(0, 80, 280, 600), block(300, 80, 580, 600)},
+             true},
+            {"a column under each, starting lower on one side",
+             300,
+             {block(0, 240, 280, 600), block(300, 80, 580, 600)},
+             true},
+            {"nothing below", 300, {}, false},
+            {"one text under both", 300, {block(0, 80, 580, 600)}, false},
+            {"a picture under one side", 300, {picture(0, 80, 280, 600), block(300, 80, 580, 600)}, false},
+            {"a gutter under a word gap no wider than the type is high",
+             230,
+             {block(0, 80, 210, 600), block(220, 80, 580, 600)},
+             false},
+            {"the columns' gutter wider than the white",
+             300,
+             {block(0, 80, 120, 600), block(260, 80, 580, 600)},
+             false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CRXYCBlock page(CRectangularArea(0, 0, 1200, 1600));
+        page.charHeight = 40;
+        for (COldImageObject* below : c.below) {
+            page.objects.AddLast(below);
+        }
+        CImageObjectList dropped;
+        dropped.AddLast(headlineWord(0));
+        dropped.AddLast(headlineWord(c.rightLeft));
+        CImageObjectList looseObjects;
+        LA7::RebuildDroppedLines(page, looseObjects, dropped);
+        std::vector<CRectangularArea> row;
+        for (const CRectangularArea& r : RectsOf(page.objects)) {
+            if (r.bottom <= 40) {
+                row.push_back(r);
+            }
+        }
+        const std::vector<CRectangularArea> apart{CRectangularArea(0, 0, 200, 40),
+                                                  CRectangularArea(c.rightLeft, 0, c.rightLeft + 200, 40)};
+        const std::vector<CRectangularArea> joined{CRectangularArea(0, 0, c.rightLeft + 200, 40)};
+        EXPECT_EQ(row, c.apart ? apart : joined);
+        EXPECT_EQ(page.objects.NumberOfChildren(), static_cast<int>(row.size() + c.below.size()));
+    }
+}
+
 TEST_F(LegacyPostBuild, PiecesOnOneRowJoinUnlessAVerticalRuleStandsBetween) {
     for (const bool rule : {false, true}) {
         SCOPED_TRACE(rule ? "a rule between" : "no rule");
