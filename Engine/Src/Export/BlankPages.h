@@ -3,9 +3,12 @@
 // renders and reads one of each size, not every one of them.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "BatchPage.h"
@@ -15,23 +18,37 @@ namespace Engine::Export {
 template <class TMade>
 class CBlankPages {
 public:
-    // What was made of a blank page of the page's size and resolution, when
-    // the page is white paper (CBatchPage::IsBlankPaper) and one such was made.
-    std::optional<TMade> Find(IBatchPage* page) const {
+    // What is made of the page: make() called here, unless the page is white
+    // paper (CBatchPage::IsBlankPaper) of a size and resolution already made,
+    // which is then shared. While one thread makes a blank page of a size,
+    // the others that meet one of that size wait for it, so that each size is
+    // made once however many threads start on such pages at the same time;
+    // when its make() fails, the next of them makes it.
+    TMade MadeOf(IBatchPage* page, const std::function<TMade()>& make) {
         const std::optional<TKey> key = KeyOf(page);
         if (!key) {
-            return std::nullopt;
+            return make();
         }
-        std::lock_guard<std::mutex> guard(lock);
-        const auto found = made.find(*key);
-        return found != made.end() ? std::optional<TMade>(found->second) : std::nullopt;
-    }
-    // Keeps what was made of the page when it is white paper.
-    void Keep(IBatchPage* page, const TMade& result) {
-        if (const std::optional<TKey> key = KeyOf(page)) {
-            std::lock_guard<std::mutex> guard(lock);
-            made.emplace(*key, result);
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            if (const auto found = made.find(*key); found != made.end()) {
+                return found->second;
+            }
+            if (making.insert(*key).second) {
+                break;
+            }
+            madeOne.wait(guard);
         }
+        guard.unlock();
+        std::optional<TMade> result;
+        try {
+            result.emplace(make());
+        } catch (...) {
+            Ended(*key, nullptr);
+            throw;
+        }
+        Ended(*key, &*result);
+        return std::move(*result);
     }
 
     // Whether the page is white paper, whose results may be shared.
@@ -47,7 +64,20 @@ private:
         const OxObj::CSize size = own->GetSize();
         return TKey(size.cx, size.cy, page->GetResolution());
     }
-    mutable std::mutex lock;
+    // Ends the making of a size, keeping what was made when there is one.
+    void Ended(const TKey& key, const TMade* result) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            making.erase(key);
+            if (result != nullptr) {
+                made.emplace(key, *result);
+            }
+        }
+        madeOne.notify_all();
+    }
+    std::mutex lock;
+    std::condition_variable madeOne;
+    std::set<TKey> making;
     std::map<TKey, TMade> made;
 };
 

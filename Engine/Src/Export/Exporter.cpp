@@ -110,17 +110,15 @@ bool BuildDocument(const std::vector<IBatchPage*>& pages, const CDocumentBuilder
     return ForPagesInOrder<CDocPage>(
             pages.size(), workers, builtPagesAheadPerWorker * workers,
             [&](size_t i) {
-                if (std::optional<CDocPage> blank = blankPages.Find(pages[i])) {
-                    return std::move(*blank);
-                }
-                CDocPage page;
-                {
-                    const CPageInWork reading(pages[i]);
-                    page = builder.Build(pages[i]);
-                }
-                blankPages.Keep(pages[i], page);
-                LetConvertedPageGo(pages[i]);
-                return page;
+                return blankPages.MadeOf(pages[i], [&] {
+                    CDocPage page;
+                    {
+                        const CPageInWork reading(pages[i]);
+                        page = builder.Build(pages[i]);
+                    }
+                    LetConvertedPageGo(pages[i]);
+                    return page;
+                });
             },
             [&](size_t, CDocPage& page) {
                 document.Pages.push_back(std::move(page));

@@ -47,9 +47,9 @@ TEST(BlankPagesExport, EveryBlankPageStaysAPageOfItsSizeAndOneOfEachSizeIsRender
         SCOPED_TRACE(c.name);
         const long before = Engine::CPdfFile::RenderedPageCount();
         ASSERT_EQ(fixture.Export(c.format, fixture.File(c.name)), 0u);
-        // The page of text and the first blank pages of each size (a few,
-        // while the first ones are made on parallel threads), not every page.
-        EXPECT_LT(Engine::CPdfFile::RenderedPageCount() - before, 20);
+        // The page of text and one blank page of each size, however many
+        // threads start on blank pages at once, not every page.
+        EXPECT_LE(Engine::CPdfFile::RenderedPageCount() - before, 3);
         if (c.format == 6) {
             QPDF pdf;
             pdf.processFile(fixture.File(c.name).c_str());

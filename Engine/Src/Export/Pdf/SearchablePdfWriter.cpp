@@ -285,13 +285,11 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
                 pages.size(), workers, workers,
                 [&](size_t i) {
                     // White paper is never turned: the kept page is the page.
-                    if (std::optional<CPreparedPage> blank = blankPages.Find(pages[i])) {
-                        return std::move(*blank);
-                    }
-                    CPreparedPage prepared = Prepare(pages[i], options, true);
-                    blankPages.Keep(pages[i], prepared);
-                    LetConvertedPageGo(pages[i]);
-                    return prepared;
+                    return blankPages.MadeOf(pages[i], [&] {
+                        CPreparedPage prepared = Prepare(pages[i], options, true);
+                        LetConvertedPageGo(pages[i]);
+                        return prepared;
+                    });
                 },
                 [&](size_t i, CPreparedPage& prepared) {
                     // A source image that cannot be copied: the page image is packed after all.
