@@ -136,6 +136,61 @@ TEST_F(ColumnCriteria, APictureTheLegacyReadingGivesAsSeveralBlocksIsSplit) {
     }
 }
 
+// The legacy reading's fixed rating measures nothing of the page: when it drops a picture
+// that the other reading holds and the picture extraction rated as a picture, or reads
+// its area as text, the picture counts as broken up and the legacy reading keeps nothing
+// of its rating's lead (64 of the quality criterion's 128). A picture rated too low to be
+// one, a picture the legacy reading keeps, or a reading that runs the legacy reading's
+// columns together over its text, gets no such weight.
+TEST_F(ColumnCriteria, ARealPictureTheLegacyReadingLosesTakesItsFixedRatingsLead) {
+    const OxObj::CRect pictureRect(300, 300, 1100, 900);
+    const auto pictureReading = [&](int pictureQuality, int textRight) {
+        CModelObjectArray objects;
+        CPictureDocumentModelObject* picture =
+                CPictureDocumentModelObject::Create(Rgn::CRegion(pictureRect), pictureQuality, {}, {});
+        picture->Finish();
+        objects.Add(picture);
+        CTextColumnDocumentModelObject* column = Column({picture, Paragraph(300, 1000, textRight, 10, objects)});
+        return Single(column, objects);
+    };
+    const auto legacyOf = [&](std::initializer_list<std::pair<bool, OxObj::CRect>> blocks) {
+        OxObj::CPtr<CDocumentAnalysisResult> result = new CDocumentAnalysisResult();
+        for (const auto& [picture, rect] : blocks) {
+            result->AddBlock(picture ? static_cast<CFoundBlock*>(new CFoundPictureBlock(Rgn::CRegion(rect)))
+                                     : new CFoundTextBlock(Rgn::CRegion(rect), 0, false, false));
+        }
+        return OxObj::CPtr<CLA7StyleBlocksInstance>(
+                new CLA7StyleBlocksInstance(WholePage(), page.store.Get(), result, WholePage(), 30, 20));
+    };
+    const std::pair<bool, OxObj::CRect> text(false, OxObj::CRect(300, 1000, 1100, 1400));
+    struct Case {
+        const char* name;
+        int pictureQuality;
+        int textRight;
+        OxObj::CPtr<CLA7StyleBlocksInstance> legacy;
+        int expected;
+    };
+    const Case cases[] = {
+            {"the picture dropped", 600, 1100, legacyOf({text}), -76},
+            {"the picture read as one text block", 600, 1100,
+             legacyOf({{false, OxObj::CRect(320, 320, 1080, 880)}, text}), -76},
+            {"the picture read as text blocks", 600, 1100,
+             legacyOf({{false, OxObj::CRect(320, 320, 600, 400)}, {false, OxObj::CRect(700, 500, 1000, 600)}, text}),
+             -76},
+            {"the picture kept", 600, 1100, legacyOf({{true, OxObj::CRect(310, 290, 1100, 880)}, text}), 0},
+            {"a picture rated too low to be one", 300, 1100, legacyOf({text}), 0},
+            {"the legacy reading's columns run together", 600, 2200,
+             legacyOf({{false, OxObj::CRect(300, 1000, 1100, 1400)}, {false, OxObj::CRect(1300, 1000, 2200, 1400)}}),
+             -12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reading = pictureReading(c.pictureQuality, c.textRight);
+        EXPECT_EQ(CompareBySplittedPictures(context, c.legacy.Get(), reading.Get()), c.expected);
+        EXPECT_EQ(CompareBySplittedPictures(context, reading.Get(), c.legacy.Get()), -c.expected);
+    }
+}
+
 // A legacy reading that breaks the picture up is found inside the section of a compound
 // page, and inside a compound page read without its running titles.
 TEST_F(ColumnCriteria, APictureBrokenUpInASectionOfACompoundPageIsSplit) {
