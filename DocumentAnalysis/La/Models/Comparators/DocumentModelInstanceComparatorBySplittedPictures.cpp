@@ -203,24 +203,29 @@ bool IsLostByLegacyBlocks(const CRectangularArea& r, CLA7StyleBlocksInstance& x)
     return true;
 }
 
-bool MeetsAny(const CRectangularArea& r, const std::vector<CRectangularArea>& rects) {
-    for (const CRectangularArea& other : rects) {
-        if (r.Intersects(other)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether one text block of y runs over two text blocks that the legacy reading gives
-// side by side away from y's pictures: y then reads the legacy reading's columns as one
-// text, and what it holds of the pictures does not make up for that.
-bool MergesLegacyColumns(CDocumentAnalysisResult& legacy, CDocumentAnalysisResult& y,
-                         const std::vector<CRectangularArea>& pictures) {
+// Whether the reading y spoils the legacy reading's text: a picture of y cuts into a text
+// block of the legacy reading that lies mostly outside it, or one text block of y runs
+// over two text blocks that the legacy reading gives side by side away from y's pictures
+// (y reads its columns as one text). What y holds of the pictures then does not make up
+// for what it loses of the text.
+bool SpoilsLegacyText(CDocumentAnalysisResult& legacy, CDocumentAnalysisResult& y,
+                      const std::vector<CRectangularArea>& pictures) {
     std::vector<CRectangularArea> columns;
     for (int k = 0; k < legacy.GetBlockCount(); k++) {
         const CRectangularArea block = RectOf(legacy.GetBlock(k)->GetRect());
-        if (legacy.GetBlock(k)->GetKind() == FBK_Text && !block.IsEmpty() && !MeetsAny(block, pictures)) {
+        if (legacy.GetBlock(k)->GetKind() != FBK_Text || block.IsEmpty()) {
+            continue;
+        }
+        bool meets = false;
+        for (const CRectangularArea& picture : pictures) {
+            if (block.Intersects(picture)) {
+                meets = true;
+                if (2 * OverlapArea(block, picture) < block.Area()) {
+                    return true;
+                }
+            }
+        }
+        if (!meets) {
             columns.push_back(block);
         }
     }
@@ -239,6 +244,19 @@ bool MergesLegacyColumns(CDocumentAnalysisResult& legacy, CDocumentAnalysisResul
                     return true;
                 }
             }
+        }
+    }
+    return false;
+}
+
+// Whether the picture R stands over or under text of the legacy reading, sharing columns
+// with it, rather than in a margin beside all of its text, where shades of the binding or
+// of the page's edge are read as pictures as well.
+bool StandsAmongLegacyText(const CRectangularArea& r, CDocumentAnalysisResult& legacy) {
+    for (int k = 0; k < legacy.GetBlockCount(); k++) {
+        const CRectangularArea block = RectOf(legacy.GetBlock(k)->GetRect());
+        if (legacy.GetBlock(k)->GetKind() == FBK_Text && block.left < r.right && r.left < block.right) {
+            return true;
         }
     }
     return false;
@@ -283,13 +301,14 @@ int GetSplitScore(CDocumentModelInstance* x, CDocumentModelInstance* y) {
             continue;
         }
         const CRectangularArea r = RectOf(block->GetRect());
-        const bool lostReal = legacy && HoldsRealPicture(r, realPictures) && IsLostByLegacyBlocks(r, *legacy);
+        const bool lostReal = legacy && HoldsRealPicture(r, realPictures) && IsLostByLegacyBlocks(r, *legacy) &&
+                              StandsAmongLegacyText(r, *legacy->GetResult());
         lost = lost || lostReal;
         if (lostReal || IsPictureSplit(r, x)) {
             score -= 12;
         }
     }
-    if (lost && !MergesLegacyColumns(*legacy->GetResult(), *result, realPictures)) {
+    if (lost && !SpoilsLegacyText(*legacy->GetResult(), *result, realPictures)) {
         score -= CQuality::Interpolate(0, 128, legacy->GetQuality());
     }
     return score;
