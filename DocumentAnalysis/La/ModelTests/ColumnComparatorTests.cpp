@@ -45,6 +45,15 @@ protected:
         return new CMultyColumnDocumentModelInstance(WholePage(), page.store.Get(), columns, objects, set, nullptr,
                                                      nullptr, incuts, CQuality(800), 1);
     }
+    // A legacy reading giving these blocks, pictures (true) or text.
+    OxObj::CPtr<CLA7StyleBlocksInstance> Legacy(std::initializer_list<std::pair<bool, OxObj::CRect>> blocks) {
+        OxObj::CPtr<CDocumentAnalysisResult> result = new CDocumentAnalysisResult();
+        for (const auto& [picture, rect] : blocks) {
+            result->AddBlock(picture ? static_cast<CFoundBlock*>(new CFoundPictureBlock(Rgn::CRegion(rect)))
+                                     : new CFoundTextBlock(Rgn::CRegion(rect), 0, false, false));
+        }
+        return new CLA7StyleBlocksInstance(WholePage(), page.store.Get(), result, WholePage(), 30, 20);
+    }
 };
 
 TEST_F(ColumnCriteria, LinesInterleavedAcrossTheGapFavourTheSingleColumn) {
@@ -106,15 +115,6 @@ TEST_F(ColumnCriteria, APictureTheLegacyReadingGivesAsSeveralBlocksIsSplit) {
     const OxObj::CRect pictureRect(1300, 300, 2200, 1000);
     OxObj::CPtr<CScriptedReading> whole = new CScriptedReading(page.store.Get(), 700, 30, 20);
     whole->Blocks->AddBlock(new CFoundPictureBlock(Rgn::CRegion(pictureRect)));
-    const auto legacyOf = [&](std::initializer_list<std::pair<bool, OxObj::CRect>> blocks) {
-        OxObj::CPtr<CDocumentAnalysisResult> result = new CDocumentAnalysisResult();
-        for (const auto& [picture, rect] : blocks) {
-            result->AddBlock(picture ? static_cast<CFoundBlock*>(new CFoundPictureBlock(Rgn::CRegion(rect)))
-                                     : new CFoundTextBlock(Rgn::CRegion(rect), 0, false, false));
-        }
-        return OxObj::CPtr<CLA7StyleBlocksInstance>(
-                new CLA7StyleBlocksInstance(WholePage(), page.store.Get(), result, WholePage(), 30, 20));
-    };
     struct Case {
         const char* name;
         OxObj::CPtr<CLA7StyleBlocksInstance> legacy;
@@ -122,17 +122,68 @@ TEST_F(ColumnCriteria, APictureTheLegacyReadingGivesAsSeveralBlocksIsSplit) {
     };
     const Case cases[] = {
             {"text blocks over the photograph",
-             legacyOf({{false, OxObj::CRect(1400, 400, 1700, 480)}, {false, OxObj::CRect(1800, 600, 2100, 700)}}), -12},
+             Legacy({{false, OxObj::CRect(1400, 400, 1700, 480)}, {false, OxObj::CRect(1800, 600, 2100, 700)}}), -12},
             {"a piece of the picture among text",
-             legacyOf({{true, OxObj::CRect(1500, 500, 2100, 1000)}, {false, OxObj::CRect(1400, 320, 1600, 380)}}), -12},
-            {"one piece of the picture", legacyOf({{true, OxObj::CRect(1450, 300, 2200, 800)}}), 0},
+             Legacy({{true, OxObj::CRect(1500, 500, 2100, 1000)}, {false, OxObj::CRect(1400, 320, 1600, 380)}}), -12},
+            {"one piece of the picture", Legacy({{true, OxObj::CRect(1450, 300, 2200, 800)}}), 0},
             {"text beside the picture",
-             legacyOf({{false, OxObj::CRect(200, 300, 1200, 1000)}, {true, OxObj::CRect(1290, 300, 2200, 1000)}}), 0},
+             Legacy({{false, OxObj::CRect(200, 300, 1200, 1000)}, {true, OxObj::CRect(1290, 300, 2200, 1000)}}), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CompareBySplittedPictures(context, c.legacy.Get(), whole.Get()), c.expected);
         EXPECT_EQ(CompareBySplittedPictures(context, whole.Get(), c.legacy.Get()), -c.expected);
+    }
+}
+
+// The legacy reading's fixed rating measures nothing of the page: when it drops a picture
+// that the other reading holds and the picture extraction rated as a picture, or reads
+// its area as text, the picture counts as broken up and the legacy reading keeps nothing
+// of its rating's lead (64 of the quality criterion's 128). A picture rated too low to be
+// one, a picture the legacy reading keeps, or one in a margin beside all the legacy
+// reading's text (where shades of a binding read as pictures) counts nothing; a reading whose picture cuts
+// into the legacy reading's text, or that runs its columns together, gets no such lead.
+TEST_F(ColumnCriteria, ARealPictureTheLegacyReadingLosesTakesItsFixedRatingsLead) {
+    const OxObj::CRect pictureRect(300, 300, 1100, 900);
+    const auto pictureReading = [&](int pictureQuality, int textRight) {
+        CModelObjectArray objects;
+        CPictureDocumentModelObject* picture =
+                CPictureDocumentModelObject::Create(Rgn::CRegion(pictureRect), pictureQuality, {}, {});
+        picture->Finish();
+        objects.Add(picture);
+        CTextColumnDocumentModelObject* column = Column({picture, Paragraph(300, 1000, textRight, 10, objects)});
+        return Single(column, objects);
+    };
+    const std::pair<bool, OxObj::CRect> text(false, OxObj::CRect(300, 1000, 1100, 1400));
+    struct Case {
+        const char* name;
+        int pictureQuality;
+        int textRight;
+        OxObj::CPtr<CLA7StyleBlocksInstance> legacy;
+        int expected;
+    };
+    const Case cases[] = {
+            {"the picture dropped", 600, 1100, Legacy({text}), -76},
+            {"the picture read as one text block", 600, 1100,
+             Legacy({{false, OxObj::CRect(320, 320, 1080, 880)}, text}), -76},
+            {"the picture read as text blocks", 600, 1100,
+             Legacy({{false, OxObj::CRect(320, 320, 600, 400)}, {false, OxObj::CRect(700, 500, 1000, 600)}, text}),
+             -76},
+            {"the picture kept", 600, 1100, Legacy({{true, OxObj::CRect(310, 290, 1100, 880)}, text}), 0},
+            {"a picture rated too low to be one", 300, 1100, Legacy({text}), 0},
+            {"a picture in the margin beside all the legacy reading's text", 600, 1100,
+             Legacy({{false, OxObj::CRect(1300, 300, 2200, 1400)}}), 0},
+            {"the picture cuts into a text block of the legacy reading", 600, 1100,
+             Legacy({{false, OxObj::CRect(200, 850, 1100, 1400)}}), -12},
+            {"the legacy reading's columns run together", 600, 2200,
+             Legacy({{false, OxObj::CRect(300, 1000, 1100, 1400)}, {false, OxObj::CRect(1300, 1000, 2200, 1400)}}),
+             -12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reading = pictureReading(c.pictureQuality, c.textRight);
+        EXPECT_EQ(CompareBySplittedPictures(context, c.legacy.Get(), reading.Get()), c.expected);
+        EXPECT_EQ(CompareBySplittedPictures(context, reading.Get(), c.legacy.Get()), -c.expected);
     }
 }
 

@@ -2,8 +2,13 @@
 #include "Models/Comparators/ShadowComparison.h"
 #include "Models/Legacy/LA7StyleBlocksGenerator.h"
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
+#include "Models/OnePicture/OnePictureDocumentModel.h"
+#include "Models/Search/NestedLayoutSearch.h"
 #include "Models/Search/PagePartitionInstances.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -117,6 +122,158 @@ bool IsPictureSplit(const CRectangularArea& r, CDocumentModelInstance* x) {
     return AnyWrappedReading(x, [&r](CDocumentModelInstance* reading) { return IsPictureSplitByReading(r, reading); });
 }
 
+// The picture extraction gives a hypothesis rated below this no picture quality at all:
+// a picture rated at least this looks like a picture rather than text.
+CQuality RealPictureQuality() { return CQuality::Level(512); }
+
+void AddRealPictures(const CTextColumnDocumentModelObject& column, std::vector<CRectangularArea>& pictures) {
+    for (const CDocumentModelObject* object : column.Objects()) {
+        if (object->Kind() != DMOK_Picture) {
+            continue;
+        }
+        const auto* picture = static_cast<const CPictureDocumentModelObject*>(object);
+        if (picture->PictureQuality() >= RealPictureQuality() && !picture->PictureRect().IsEmpty()) {
+            pictures.push_back(picture->PictureRect());
+        }
+    }
+}
+
+// The rectangles of the pictures that a reading holds, in its columns, its incuts'
+// readings and the readings it wraps, that the picture extraction rated as pictures.
+void CollectRealPictures(CDocumentModelInstance* x, std::vector<CRectangularArea>& pictures) {
+    if (!x) {
+        return;
+    }
+    if (auto* one = dynamic_cast<COnePictureDocumentModelInstance*>(x)) {
+        if (one->Picture().PictureQuality() >= RealPictureQuality() && !one->Picture().PictureRect().IsEmpty()) {
+            pictures.push_back(one->Picture().PictureRect());
+        }
+    } else if (auto* single = dynamic_cast<CSingleColumnDocumentModelInstance*>(x)) {
+        AddRealPictures(single->Column(), pictures);
+        for (const CAnalysedIncut& incut : single->AnalysedIncuts()) {
+            CollectRealPictures(incut.Instance.Get(), pictures);
+        }
+    } else if (auto* multi = dynamic_cast<CMultyColumnDocumentModelInstance*>(x)) {
+        for (const CTextColumnDocumentModelObject* column : multi->Columns()) {
+            AddRealPictures(*column, pictures);
+        }
+        for (const CAnalysedIncut& incut : multi->Incuts()) {
+            CollectRealPictures(incut.Instance.Get(), pictures);
+        }
+    } else if (auto* compound = dynamic_cast<CCompoundPageDocumentModelInstance*>(x)) {
+        for (int i = 0; i < compound->GetSectionCount(); i++) {
+            CollectRealPictures(compound->GetSection(i), pictures);
+        }
+    } else if (auto* nested = dynamic_cast<CNestedSearchInstance*>(x)) {
+        CollectRealPictures(nested->GetInner(), pictures);
+    } else if (auto* converted = dynamic_cast<CConvertedNestedInstance*>(x)) {
+        CollectRealPictures(converted->GetInner(), pictures);
+    } else if (auto* titles = dynamic_cast<CRunningTitlesDocumentModelInstance*>(x)) {
+        CollectRealPictures(titles->GetInner(), pictures);
+    } else {
+        CollectRealPictures(x->GetLookThroughInner(), pictures);
+    }
+}
+
+bool HoldsRealPicture(const CRectangularArea& r, const std::vector<CRectangularArea>& pictures) {
+    for (const CRectangularArea& picture : pictures) {
+        if (LiesInside(picture, r)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int OverlapArea(const CRectangularArea& a, const CRectangularArea& b) {
+    return CRectangularArea(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                            std::min(a.bottom, b.bottom))
+            .Area();
+}
+
+// The legacy reading keeps the picture R when one of its picture blocks covers at least
+// half of it; otherwise it dropped the picture or read its area as text.
+bool IsLostByLegacyBlocks(const CRectangularArea& r, CLA7StyleBlocksInstance& x) {
+    OxObj::CPtr<CDocumentAnalysisResult> result = x.GetResult();
+    for (int k = 0; k < result->GetBlockCount(); k++) {
+        const CFoundBlock* block = result->GetBlock(k);
+        if (block->GetKind() == FBK_Picture && 2 * OverlapArea(RectOf(block->GetRect()), r) >= r.Area()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the reading y spoils the legacy reading's text: a picture of y cuts into a text
+// block of the legacy reading that lies mostly outside it, or one text block of y runs
+// over two text blocks that the legacy reading gives side by side away from y's pictures
+// (y reads its columns as one text). What y holds of the pictures then does not make up
+// for what it loses of the text.
+bool SpoilsLegacyText(CDocumentAnalysisResult& legacy, CDocumentAnalysisResult& y,
+                      const std::vector<CRectangularArea>& pictures) {
+    std::vector<CRectangularArea> columns;
+    for (int k = 0; k < legacy.GetBlockCount(); k++) {
+        const CRectangularArea block = RectOf(legacy.GetBlock(k)->GetRect());
+        if (legacy.GetBlock(k)->GetKind() != FBK_Text || block.IsEmpty()) {
+            continue;
+        }
+        bool meets = false;
+        for (const CRectangularArea& picture : pictures) {
+            if (block.Intersects(picture)) {
+                meets = true;
+                if (2 * OverlapArea(block, picture) < block.Area()) {
+                    return true;
+                }
+            }
+        }
+        if (!meets) {
+            columns.push_back(block);
+        }
+    }
+    for (int i = 0; i < y.GetBlockCount(); i++) {
+        const CRectangularArea text = RectOf(y.GetBlock(i)->GetRect());
+        if (y.GetBlock(i)->GetKind() != FBK_Text) {
+            continue;
+        }
+        for (size_t a = 0; a < columns.size(); a++) {
+            for (size_t b = a + 1; b < columns.size(); b++) {
+                const CRectangularArea& p = columns[a];
+                const CRectangularArea& q = columns[b];
+                const bool sideBySide =
+                        (p.right <= q.left || q.right <= p.left) && p.top < q.bottom && q.top < p.bottom;
+                if (sideBySide && text.Intersects(p) && text.Intersects(q)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the picture R stands over or under text of the legacy reading, sharing columns
+// with it, rather than in a margin beside all of its text, where shades of the binding or
+// of the page's edge are read as pictures as well.
+bool StandsAmongLegacyText(const CRectangularArea& r, CDocumentAnalysisResult& legacy) {
+    for (int k = 0; k < legacy.GetBlockCount(); k++) {
+        const CRectangularArea block = RectOf(legacy.GetBlock(k)->GetRect());
+        if (legacy.GetBlock(k)->GetKind() == FBK_Text && block.left < r.right && r.left < block.right) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The legacy reading itself, under the wrappers whose rating is their inner reading's.
+CLA7StyleBlocksInstance* DirectLegacyReading(CDocumentModelInstance* x) {
+    while (x) {
+        if (auto* legacy = dynamic_cast<CLA7StyleBlocksInstance*>(x)) {
+            return legacy;
+        }
+        auto* titles = dynamic_cast<CRunningTitlesDocumentModelInstance*>(x);
+        x = titles ? titles->GetInner() : x->GetLookThroughInner();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace ColumnComparators {
@@ -126,12 +283,33 @@ int GetSplitScore(CDocumentModelInstance* x, CDocumentModelInstance* y) {
         return 0;
     }
     OxObj::CPtr<CDocumentAnalysisResult> result = y->GetResult();
+    // The legacy reading is rated at a fixed level that measures nothing of the page. A
+    // picture that y holds and the picture extraction rated as a picture, which the legacy
+    // reading drops or reads as text, counts as broken up; and a legacy reading that loses
+    // such a picture keeps nothing of its fixed rating's lead, so a reading holding the
+    // page's pictures is not beaten by a rating that never looked at them.
+    CLA7StyleBlocksInstance* legacy = DirectLegacyReading(x);
+    std::vector<CRectangularArea> realPictures;
+    if (legacy) {
+        CollectRealPictures(y, realPictures);
+    }
     int score = 0;
+    bool lost = false;
     for (int i = 0; i < result->GetBlockCount(); i++) {
         const CFoundBlock* block = result->GetBlock(i);
-        if (block->GetKind() == FBK_Picture && IsPictureSplit(RectOf(block->GetRect()), x)) {
+        if (block->GetKind() != FBK_Picture) {
+            continue;
+        }
+        const CRectangularArea r = RectOf(block->GetRect());
+        const bool lostReal = legacy && HoldsRealPicture(r, realPictures) && IsLostByLegacyBlocks(r, *legacy) &&
+                              StandsAmongLegacyText(r, *legacy->GetResult());
+        lost = lost || lostReal;
+        if (lostReal || IsPictureSplit(r, x)) {
             score -= 12;
         }
+    }
+    if (lost && !SpoilsLegacyText(*legacy->GetResult(), *result, realPictures)) {
+        score -= CQuality::Interpolate(0, 128, legacy->GetQuality());
     }
     return score;
 }
