@@ -44,6 +44,11 @@ constexpr double descenderShare = 0.21;
 // paragraph's own steps, a pixel or two off each on a scan, would carry their
 // error into every line below it.
 constexpr double runPitchToleranceShare = 0.2;
+// The steps that make the run's pitch keep within this share of the em of
+// their median: a step by more carries white besides the pitch (the space
+// above a paragraph the lines do not show the start of) or a base line
+// misread, and would add its share to every line's pitch.
+constexpr double pitchStepToleranceShare = 0.1;
 // Characters whose ink reaches below the base line.
 constexpr std::u16string_view descending = u"gjpqyQ,;()[]{}|@";
 
@@ -364,7 +369,7 @@ private:
         double sum = 0;
         int count = 0;
         for (double step : steps) {
-            if (std::abs(step - median) <= runPitchToleranceShare * em) {
+            if (std::abs(step - median) <= pitchStepToleranceShare * em) {
                 sum += step;
                 count++;
             }
