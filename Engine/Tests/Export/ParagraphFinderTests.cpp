@@ -347,6 +347,39 @@ TEST(ParagraphFinder, WhiteAboveParagraphsStaysOutOfTheirPitch) {
     }
 }
 
+// A paragraph whose second line starts with a bullet mark: a bullet beside
+// the small letters of its item starts a list item; a speck of the scan read
+// as a bullet, over the tops of the letters beside it, starts none. No line
+// is lost either way.
+TEST(ParagraphFinder, ABulletStartsAListItemAndASpeckReadAsOneDoesNot) {
+    struct Case {
+        const char* name;
+        int markTop; // below the top of the line's letters
+        std::vector<size_t> expected;
+        std::vector<bool> items;
+    };
+    const std::vector<Case> cases = {
+            {"a bullet beside the small letters", 20, {1, 2}, {false, true}},
+            {"a speck over the letters' tops", -4, {3}, {false}},
+            {"a speck under the line", lineHeight + 4, {3}, {false}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CDocParagraph paragraph;
+        paragraph.Lines = {FullLine(columnLeft, 0), FullLine(columnLeft + 60, pitch), FullLine(columnLeft, 2 * pitch)};
+        CDocWord mark;
+        mark.Text = u"\u2022";
+        mark.Rect = OxObj::CRect(columnLeft, pitch + each.markTop, columnLeft + 10, pitch + each.markTop + 10);
+        paragraph.Lines[1].Words.insert(paragraph.Lines[1].Words.begin(), mark);
+        const std::vector<CDocParagraph> split = SplitListItems({paragraph});
+        ASSERT_EQ(split.size(), each.expected.size());
+        for (size_t p = 0; p < split.size(); p++) {
+            EXPECT_EQ(split[p].Lines.size(), each.expected[p]);
+            EXPECT_EQ(split[p].ListItem, each.items[p]);
+        }
+    }
+}
+
 TEST(ParagraphFinder, PlaceFindsAlignmentAndIndents) {
     const int middle = (columnLeft + columnRight) / 2;
     struct Case {
