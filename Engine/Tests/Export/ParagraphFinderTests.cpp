@@ -308,6 +308,78 @@ TEST(ParagraphFinder, ShortParagraphsOfOneBodyTextTakeTheRunsPitch) {
     EXPECT_DOUBLE_EQ(paragraphs.back().LinePitch, spacedPitch);
 }
 
+// A column of 8.5 pt text 10.2 pt apart at 200 dpi (28.33 pixels, base lines
+// on whole pixels), in paragraphs of six to nine lines, each set off by 1.3 pt
+// of white above it: the paragraphs keep the lines' pitch, the white stands
+// above each paragraph and not in every line, whether the lines show where
+// the paragraphs start (an indent, a short last line) or not (full lines).
+TEST(ParagraphFinder, WhiteAboveParagraphsStaysOutOfTheirPitch) {
+    constexpr int lowDpi = 200;
+    constexpr double linePitch = 10.2 * lowDpi / 72;
+    constexpr double paragraphWhite = 1.3 * lowDpi / 72;
+    constexpr int height = 23;
+    const int paragraphLines[] = {6, 9, 7, 8, 6, 9};
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "starts shown" : "starts not shown");
+        std::vector<CDocLine> lines;
+        double baseline = 400;
+        for (int count : paragraphLines) {
+            for (int i = 0; i < count; i++) {
+                // Lines of words without descenders: full ones, an indented first and a short last.
+                const int left = shown && i == 0 ? columnLeft + 3 * letterWidth : columnLeft;
+                std::string text = "lolo";
+                while ((!shown || i + 1 < count) &&
+                       left + letterWidth * static_cast<int>(text.size() + 5) <= columnRight) {
+                    text += " lolo";
+                }
+                CDocLine line = Line(text, left, static_cast<int>(std::lround(baseline)) - height, height);
+                line.FontSize = 8.5;
+                lines.push_back(line);
+                baseline += linePitch;
+            }
+            baseline += paragraphWhite;
+        }
+        const std::vector<CDocParagraph> paragraphs = CParagraphFinder::Split(lines, frame, lowDpi);
+        ASSERT_EQ(paragraphs.size(), shown ? std::size(paragraphLines) : 1u);
+        for (const CDocParagraph& paragraph : paragraphs) {
+            EXPECT_NEAR(paragraph.LinePitch, linePitch, 0.2);
+        }
+    }
+}
+
+// A paragraph whose second line starts with a bullet mark: a bullet beside
+// the small letters of its item starts a list item; a speck of the scan read
+// as a bullet, over the tops of the letters beside it, starts none. No line
+// is lost either way.
+TEST(ParagraphFinder, ABulletStartsAListItemAndASpeckReadAsOneDoesNot) {
+    struct Case {
+        const char* name;
+        int markTop; // below the top of the line's letters
+        std::vector<size_t> expected;
+        std::vector<bool> items;
+    };
+    const std::vector<Case> cases = {
+            {"a bullet beside the small letters", 20, {1, 2}, {false, true}},
+            {"a speck over the letters' tops", -4, {3}, {false}},
+            {"a speck under the line", lineHeight + 4, {3}, {false}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CDocParagraph paragraph;
+        paragraph.Lines = {FullLine(columnLeft, 0), FullLine(columnLeft + 60, pitch), FullLine(columnLeft, 2 * pitch)};
+        CDocWord mark;
+        mark.Text = u"\u2022";
+        mark.Rect = OxObj::CRect(columnLeft, pitch + each.markTop, columnLeft + 10, pitch + each.markTop + 10);
+        paragraph.Lines[1].Words.insert(paragraph.Lines[1].Words.begin(), mark);
+        const std::vector<CDocParagraph> split = SplitListItems({paragraph});
+        ASSERT_EQ(split.size(), each.expected.size());
+        for (size_t p = 0; p < split.size(); p++) {
+            EXPECT_EQ(split[p].Lines.size(), each.expected[p]);
+            EXPECT_EQ(split[p].ListItem, each.items[p]);
+        }
+    }
+}
+
 TEST(ParagraphFinder, PlaceFindsAlignmentAndIndents) {
     const int middle = (columnLeft + columnRight) / 2;
     struct Case {

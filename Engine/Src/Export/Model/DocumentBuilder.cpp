@@ -277,39 +277,6 @@ CDocLine LineOfHostLine(IHostTextLine* hostLine) {
     return line;
 }
 
-// Whether the line starts with a bullet and has words after it.
-bool StartsListItem(const CDocLine& line) { return line.Words.size() > 1 && IsBulletWord(line.Words.front()); }
-
-// The paragraphs with each line that starts with a bullet made the start of
-// a list item of its own (its paragraph's lines up to the next such line).
-std::vector<CDocParagraph> SplitListItems(std::vector<CDocParagraph> paragraphs) {
-    std::vector<CDocParagraph> split;
-    for (CDocParagraph& paragraph : paragraphs) {
-        if (std::none_of(paragraph.Lines.begin(), paragraph.Lines.end(), StartsListItem)) {
-            split.push_back(std::move(paragraph));
-            continue;
-        }
-        CDocParagraph part = paragraph;
-        part.Lines.clear();
-        std::vector<CDocLine> lines = std::move(paragraph.Lines);
-        for (CDocLine& line : lines) {
-            if (StartsListItem(line) && !part.Lines.empty()) {
-                split.push_back(part);
-                part.Lines.clear();
-                part.SpaceBefore = 0;
-            }
-            if (part.Lines.empty()) {
-                part.ListItem = StartsListItem(line);
-                part.Rect = line.Rect;
-            }
-            part.Rect.Union(part.Rect, line.Rect);
-            part.Lines.push_back(std::move(line));
-        }
-        split.push_back(std::move(part));
-    }
-    return split;
-}
-
 // The host text's paragraphs, each split further where its lines show
 // paragraphs of their own; a drop capital is the first letter of its
 // paragraph's first word. With the page image the words' sizes are measured

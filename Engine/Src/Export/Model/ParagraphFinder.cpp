@@ -44,6 +44,11 @@ constexpr double descenderShare = 0.21;
 // paragraph's own steps, a pixel or two off each on a scan, would carry their
 // error into every line below it.
 constexpr double runPitchToleranceShare = 0.2;
+// The steps that make the run's pitch keep within this share of the em of
+// their median: a step by more carries white besides the pitch (the space
+// above a paragraph the lines do not show the start of) or a base line
+// misread, and would add its share to every line's pitch.
+constexpr double pitchStepToleranceShare = 0.1;
 // Characters whose ink reaches below the base line.
 constexpr std::u16string_view descending = u"gjpqyQ,;()[]{}|@";
 
@@ -364,7 +369,7 @@ private:
         double sum = 0;
         int count = 0;
         for (double step : steps) {
-            if (std::abs(step - median) <= runPitchToleranceShare * em) {
+            if (std::abs(step - median) <= pitchStepToleranceShare * em) {
                 sum += step;
                 count++;
             }
@@ -562,6 +567,55 @@ int CParagraphFinder::BoxBottom(const CDocParagraph& paragraph, int resolution) 
     const double em = EmPixels(paragraph.FontSize, resolution);
     return static_cast<int>(
             std::lround(BaselineOf(paragraph.Lines.back(), em) + FaceBoxOf(paragraph.Family).Descent * em));
+}
+
+// Whether the line starts with a bullet and has words after it. A bullet
+// stands beside the small letters of its item, its middle between their base
+// line and their tops: a mark whose middle stands in the top quarter of the
+// item's letters or beyond them is a speck of the scan read as a bullet, and
+// starts no list item.
+static bool StartsListItem(const CDocLine& line) {
+    if (line.Words.size() < 2 || !IsBulletWord(line.Words.front())) {
+        return false;
+    }
+    const OxObj::CRect& mark = line.Words.front().Rect;
+    OxObj::CRect letters;
+    for (size_t i = 1; i < line.Words.size(); i++) {
+        letters.Union(letters, line.Words[i].Rect);
+    }
+    if (mark.IsEmpty() || letters.IsEmpty()) {
+        return true;
+    }
+    const int middle = (mark.top + mark.bottom) / 2;
+    return middle >= letters.top + letters.Height() / 4 && middle <= letters.bottom;
+}
+
+std::vector<CDocParagraph> SplitListItems(std::vector<CDocParagraph> paragraphs) {
+    std::vector<CDocParagraph> split;
+    for (CDocParagraph& paragraph : paragraphs) {
+        if (std::none_of(paragraph.Lines.begin(), paragraph.Lines.end(), StartsListItem)) {
+            split.push_back(std::move(paragraph));
+            continue;
+        }
+        CDocParagraph part = paragraph;
+        part.Lines.clear();
+        std::vector<CDocLine> lines = std::move(paragraph.Lines);
+        for (CDocLine& line : lines) {
+            if (StartsListItem(line) && !part.Lines.empty()) {
+                split.push_back(part);
+                part.Lines.clear();
+                part.SpaceBefore = 0;
+            }
+            if (part.Lines.empty()) {
+                part.ListItem = StartsListItem(line);
+                part.Rect = line.Rect;
+            }
+            part.Rect.Union(part.Rect, line.Rect);
+            part.Lines.push_back(std::move(line));
+        }
+        split.push_back(std::move(part));
+    }
+    return split;
 }
 
 bool FitsInRoom(const CDocWord& word, int room, double em, int usualSpace) {

@@ -53,4 +53,8 @@ public:
 // measured, at least a share of the em). A line that leaves such room ends its paragraph.
 bool FitsInRoom(const CDocWord& word, int room, double em, int usualSpace = 0);
 
+// The paragraphs with each line that starts with a bullet made the start of
+// a list item of its own (its paragraph's lines up to the next such line).
+std::vector<CDocParagraph> SplitListItems(std::vector<CDocParagraph> paragraphs);
+
 } // namespace Engine::Export
