@@ -266,6 +266,73 @@ TEST(LegacyPageRoadTest, ASlopingRuleUnderTheHeaderGivesNoTextBlock) {
 
 namespace {
 
+// The ink box of one drawn run on the page, once turned as DrawPage turns the sheet.
+CRect TurnedInkBox(const CRun& run, double degrees) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    cairo_t* cr = cairo_create(surface);
+    SelectFontOf(cr, run);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, run.text.c_str(), &extents);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    const CRect drawn(run.x + static_cast<int>(extents.x_bearing), run.baseline + static_cast<int>(extents.y_bearing),
+                      run.x + static_cast<int>(std::ceil(extents.x_bearing + extents.width)),
+                      run.baseline + static_cast<int>(std::ceil(extents.y_bearing + extents.height)));
+    return TurnedBox(drawn, degrees);
+}
+
+bool Meet(const CRect& a, const CRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+// On a sheet turned by a degree or more the legacy reading levels each column before it
+// builds the column's lines and paragraphs; every block it gives back must lie over the
+// ink it was made from, in the page's own pixels, whether that column was levelled or
+// not (the title, one line, is not): a block left in the levelled frame sits tens of
+// pixels off its column, below and left of it.
+TEST(LegacyPageRoadTest, EveryBlockOfATurnedSheetLiesOverItsOwnInk) {
+    const std::vector<CRun> runs = ArticleRuns();
+    std::vector<CRect> ink;
+    for (const CRun& run : runs) {
+        ink.push_back(TurnedInkBox(run, SheetTurn));
+    }
+    CPtr<IAnalysisPage> page = DrawPage(runs, {}, {}, 0, SheetTurn);
+    for (const int flags : {0x18 | LegacyOnlyFlag, 0x302018}) {
+        SCOPED_TRACE(flags);
+        const std::vector<CLayoutBlockFound> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(flags).Get());
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        ASSERT_GE(blocks.size(), 3u);
+        std::vector<bool> held(ink.size(), false);
+        for (const CLayoutBlockFound& block : blocks) {
+            const CRect& b = block.rect;
+            SCOPED_TRACE(testing::Message() << "block " << b.left << "," << b.top << "," << b.right << "," << b.bottom);
+            CRect under(PageWidth, PageHeight, 0, 0);
+            for (std::size_t i = 0; i < ink.size(); i++) {
+                if (Meet(b, ink[i])) {
+                    held[i] = true;
+                    under = CRect(std::min(under.left, ink[i].left), std::min(under.top, ink[i].top),
+                                  std::max(under.right, ink[i].right), std::max(under.bottom, ink[i].bottom));
+                }
+            }
+            ASSERT_LT(under.left, under.right) << "a block over no drawn text";
+            // A block's margin around its ink: its growth of a point and a half and the
+            // lean of its lines; a block in the levelled frame is 30 to 50 pixels off.
+            constexpr int margin = 24;
+            EXPECT_GE(b.left, under.left - margin);
+            EXPECT_GE(b.top, under.top - margin);
+            EXPECT_LE(b.right, under.right + margin);
+            EXPECT_LE(b.bottom, under.bottom + margin);
+        }
+        for (std::size_t i = 0; i < ink.size(); i++) {
+            EXPECT_TRUE(held[i]) << "the run \"" << runs[i].text << "\" is in no block";
+        }
+    }
+}
+
+namespace {
+
 // A contents page: a heading, then entries on the left joined to their page numbers on
 // the right by dotted leaders, in two stacks of four with a wider gap between them.
 constexpr int EntryLeft = 300;

@@ -80,6 +80,10 @@ void RotateObject(COldImageObject& object, int a, int b) {
     SortObjectsByTopLeft(object.Parts());
 }
 
+void RotateObjectBack(COldImageObject& object, const CRXYCBlock& block) {
+    RotateObject(object, -block.rotation.numerator, block.rotation.denominator);
+}
+
 void RotateBlock(CRXYCBlock& block, int a, int b) {
     if (a == 0) {
         return;

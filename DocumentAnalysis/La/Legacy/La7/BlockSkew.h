@@ -18,6 +18,9 @@ namespace LA7 {
 // Rotates the object by a / b (b > 0): its rectangle, or each of its parts (then the
 // rectangle is their union and the parts are sorted again). Nothing for a = 0.
 void RotateObject(COldImageObject& object, int a, int b);
+// Undoes the block's rotation on one of its objects (rotates it by the negated
+// tangent), so that it is back in the page's own frame. Nothing for a level block.
+void RotateObjectBack(COldImageObject& object, const CRXYCBlock& block);
 // Rotates every object of the block by a / b, takes the rotated text as the block's
 // rectangle, moves every separator's centre (keeping its size) and adds a / b to the
 // block's rotation. Nothing for a = 0.

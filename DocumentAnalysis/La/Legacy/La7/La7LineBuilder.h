@@ -123,10 +123,10 @@ private:
     int MarkReach(const COldImageObject& q, int f) const;
     // Q and O side by side, each over a column of its own (see keepColumnsApart).
     bool OverOwnColumns(const COldImageObject& q, const COldImageObject& o) const;
-    // The nearest text block, line, word, picture or table below the piece that reaches
-    // under it (by more than a quarter of the narrower of the two), leaving out Q, O and
-    // unfinished pieces; null when there is none.
-    const COldImageObject* NearestBelow(const COldImageObject& piece, const COldImageObject& q,
+    // The nearest text block, line, word, picture or table below the span [left, right)
+    // of the piece that reaches under it (by more than a quarter of the narrower of the
+    // two), leaving out Q, O and unfinished pieces; null when there is none.
+    const COldImageObject* NearestBelow(const COldImageObject& piece, int left, int right, const COldImageObject& q,
                                         const COldImageObject& o) const;
 };
 

@@ -348,14 +348,14 @@ bool CLineBuilder::WithinReach(const COldImageObject& q, const COldImageObject& 
     return NoVerticalRuleBetween(q, o) && !(params.keepColumnsApart && OverOwnColumns(q, o));
 }
 
-const COldImageObject* CLineBuilder::NearestBelow(const COldImageObject& piece, const COldImageObject& q,
-                                                  const COldImageObject& o) const {
+const COldImageObject* CLineBuilder::NearestBelow(const COldImageObject& piece, int left, int right,
+                                                  const COldImageObject& q, const COldImageObject& o) const {
     const COldImageObject* nearest = nullptr;
     const CImageObjectList& list = static_cast<const CImageObjectList&>(List());
     for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         const COldImageObject& x = Old(object);
-        const int under = std::min(x.right, piece.right) - std::max(x.left, piece.left);
-        if (&x == &q || &x == &o || x.top < piece.bottom || 4 * under <= std::min(x.Width(), piece.Width()) ||
+        const int under = std::min<int>(x.right, right) - std::max<int>(x.left, left);
+        if (&x == &q || &x == &o || x.top < piece.bottom || 4 * under <= std::min(x.Width(), right - left) ||
             Meets(x, UnfinishedBit) || !Meets(x, TextBlockBit | LineMask | WordMask | PictureBit | TableBit)) {
             continue;
         }
@@ -366,12 +366,31 @@ const COldImageObject* CLineBuilder::NearestBelow(const COldImageObject& piece, 
     return nearest;
 }
 
+namespace {
+
+// The rectangle of the topmost part of X (a line of a text block) that reaches under
+// [left, right); X's own rectangle when it has no such part. On a skewed page a
+// column's bounding rectangle leans past its neighbour's, while its first line stays
+// where the column starts.
+CRectangularArea TopUnder(const COldImageObject& x, int left, int right) {
+    const CRectangularArea* top = nullptr;
+    for (const CImageObject* part = x.Parts().First(); part != nullptr; part = CImageObjectList::Next(part)) {
+        if (part->left < right && left < part->right && (top == nullptr || part->top < top->top)) {
+            top = part;
+        }
+    }
+    return top != nullptr ? *top : static_cast<const CRectangularArea&>(x);
+}
+
+} // namespace
+
 // Two headlines side by side, each heading its own column: the text nearest below each
-// reaches under it alone, a gutter parts the two columns, and the white between the
-// headlines is at least as wide as that gutter and wider than their type is high (a
-// headline's own word gaps, even in large or spaced type, are narrower). The gutter must
-// run down beside both columns for more than that height. A picture or a table nearest
-// below either side, or one text under both, leaves the row whole.
+// (under the ends that face each other) reaches under it alone, a gutter parts the two
+// columns' first lines, and the white between the headlines is at least as wide as that
+// gutter and wider than their type is high (a headline's own word gaps, even in large or
+// spaced type, are narrower). The gutter must run down beside both columns for more than
+// that height. A picture or a table nearest below either side, or one text under both,
+// leaves the row whole.
 bool CLineBuilder::OverOwnColumns(const COldImageObject& q, const COldImageObject& o) const {
     const COldImageObject& leftOne = q.left <= o.left ? q : o;
     const COldImageObject& rightOne = q.left <= o.left ? o : q;
@@ -380,15 +399,20 @@ bool CLineBuilder::OverOwnColumns(const COldImageObject& q, const COldImageObjec
     if (white <= height) {
         return false;
     }
-    const COldImageObject* underLeft = NearestBelow(leftOne, q, o);
-    const COldImageObject* underRight = NearestBelow(rightOne, q, o);
+    // The facing ends: a headline over two columns has the first of them under its start.
+    const int leftEnd = std::max<int>(leftOne.left, leftOne.right - 4 * leftOne.Height());
+    const int rightEnd = std::min<int>(rightOne.right, rightOne.left + 4 * rightOne.Height());
+    const COldImageObject* underLeft = NearestBelow(leftOne, leftEnd, leftOne.right, q, o);
+    const COldImageObject* underRight = NearestBelow(rightOne, rightOne.left, rightEnd, q, o);
     constexpr std::uint32_t TextMask = TextBlockBit | LineMask | WordMask;
     if (underLeft == nullptr || underRight == nullptr || underLeft == underRight || !Meets(*underLeft, TextMask) ||
         !Meets(*underRight, TextMask)) {
         return false;
     }
-    const int gutter = underRight->left - underLeft->right;
-    return underLeft->right <= rightOne.left && underRight->left >= leftOne.right && gutter > 0 && gutter <= white &&
+    const CRectangularArea leftTop = TopUnder(*underLeft, leftEnd, leftOne.right);
+    const CRectangularArea rightTop = TopUnder(*underRight, rightOne.left, rightEnd);
+    const int gutter = rightTop.left - leftTop.right;
+    return leftTop.right <= rightOne.left && rightTop.left >= leftOne.right && gutter > 0 && gutter <= white &&
            VerticalOverlap(*underLeft, *underRight) > height;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
+#include "Legacy/La7/BlockSkew.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/ImagePar.h"
 #include "Legacy/La7/La7LineBuilder.h"
@@ -89,6 +90,7 @@ void TakeOutBoxes(CRXYCBlock& tree, CImageObjectList& target) {
                         vertical = vertical || rule->ClassBits().HasAll(0x8);
                     }
                     if (horizontal && vertical) {
+                        RotateObjectBack(*o, block);
                         target.AddLast(o);
                         break;
                     }
@@ -226,6 +228,25 @@ void BuildLines(CRXYCBlock& block, const CLineBuilderParameters& record) {
     }
 }
 
+// Every block's objects, rotated back into the page's frame where the block was
+// levelled, go to the root's list. The blocks' rotations are then spent: the
+// objects are level no more, and nothing may rotate them back a second time.
+void CollectObjects(CRXYCBlock& tree) {
+    ForEachBlock(tree, [&](CRXYCBlock& block) {
+        if (block.rotation.numerator != 0) {
+            for (CImageObject* o = block.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+                if (auto* old = dynamic_cast<COldImageObject*>(o)) {
+                    RotateObjectBack(*old, block);
+                }
+            }
+            block.rotation = OxObj::rational();
+        }
+        if (&block != &tree) {
+            tree.objects.AddListLast(block.objects);
+        }
+    });
+}
+
 void SortOutSmallObjects(CRXYCBlock& tree, CImageObjectList& smallObjects, CImageObjectList& dropped) {
     const bool legacyOnly = TestSessionParamsFlag();
     const int sw = ScaleByResolution(1, 10);
@@ -244,8 +265,10 @@ void SortOutSmallObjects(CRXYCBlock& tree, CImageObjectList& smallObjects, CImag
             const int w = o->Width();
             const int h = o->Height();
             if (o->ClassBits().HasAny(0x8000) && !o->ClassBits().HasAny(0x41200)) {
+                RotateObjectBack(*o, block);
                 dropped.AddLast(o);
             } else if ((w < ch / 3 && h < ch / 2) || (w < 3 * ch / 2 && h < ch / 4) || (w < sw && h < sh)) {
+                RotateObjectBack(*o, block);
                 smallObjects.AddLast(o);
             } else if (o->ClassBits().HasAny(TextMask) && o->Statistics().verticalRuns > k * w) {
                 o->ClassBitsForUpdate() = CImageObjectClassBits(o->ClassBits() & ~0x47600u);
@@ -669,10 +692,19 @@ CBuilderSwitches MakeBuilderSwitches(std::uint32_t m, const CRectangularArea& r,
 
 namespace {
 
-// The framed text of every block, depth first, into the list.
+// The framed text of every block, depth first, into the list, back in the page's frame.
 void ExtractFramedObjects(CRXYCBlock& tree, CImageObjectList& framed) {
     const CFramedObjectExtractorParams params;
-    ForEachBlock(tree, [&](CRXYCBlock& block) { CFramedObjectExtractor(framed, params).Run(block.objects); });
+    ForEachBlock(tree, [&](CRXYCBlock& block) {
+        CImageObjectList found;
+        CFramedObjectExtractor(found, params).Run(block.objects);
+        while (CImageObject* object = found.First()) {
+            if (auto* old = dynamic_cast<COldImageObject*>(object)) {
+                RotateObjectBack(*old, block);
+            }
+            framed.AddLast(object);
+        }
+    });
 }
 
 // A large dense object mostly covered by the page's inverted zones.
@@ -753,11 +785,7 @@ void RunBuilderStage(CLA7BlocksModelGenerator& generator) {
         });
         dropCaps.Attach();
     }
-    ForEachBlock(tree, [&](CRXYCBlock& block) {
-        if (&block != &tree) {
-            tree.objects.AddListLast(block.objects);
-        }
-    });
+    CollectObjects(tree);
     SortObjectsByTopLeft(tree.objects);
     if (switches.moveUnsupported) {
         MoveUnsupportedObjects(generator);

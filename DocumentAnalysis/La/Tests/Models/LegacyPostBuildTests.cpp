@@ -95,6 +95,20 @@ TEST_F(LegacyPostBuild, HeadlinesOverColumnsOfTheirOwnStayTwoLines) {
         return OldObjectOf(CRectangularArea(left, top, right, bottom), 0x40000,
                            ComponentStatisticsOf(20000, 2000, 2000, 0, 12));
     };
+    // A column of a sheet turned askew: its lines 20 high at a pitch of 40, each `lean`
+    // pixels right of the one above, so that its box leans past where its first line starts.
+    const auto leaningColumn = [](int left, int top, int width, int lines, int lean) {
+        COldImageObject* column = OldObjectOf(CRectangularArea(left, top, left + width, top + 20), 0x40000,
+                                              ComponentStatisticsOf(20000, 2000, 2000, 0, 12));
+        CRectangularArea box;
+        for (int i = 0; i < lines; i++) {
+            const CRectangularArea line(left + lean * i, top + 40 * i, left + lean * i + width, top + 40 * i + 20);
+            column->Parts().AddLast(OldObjectOf(line, 0x200, ComponentStatisticsOf(2000, 200, 200, 0, 12)));
+            box.Union(box, line);
+        }
+        column->SetRect(box);
+        return column;
+    };
     const auto picture = [](int left, int top, int right, int bottom) {
         return OldObjectOf(CRectangularArea(left, top, right, bottom), 0x1,
                            ComponentStatisticsOf(40000, 400, 400, 0, 12));
@@ -113,6 +127,14 @@ TEST_F(LegacyPostBuild, HeadlinesOverColumnsOfTheirOwnStayTwoLines) {
             {"a column under each, starting lower on one side",
              300,
              {block(0, 240, 280, 600), block(300, 80, 580, 600)},
+             true},
+            {"columns of a turned sheet, the left one's box leaning past the right headline's start",
+             300,
+             {leaningColumn(0, 80, 280, 13, 2), leaningColumn(300, 76, 280, 13, 2)},
+             true},
+            {"two columns under the right headline, the farther one starting higher",
+             300,
+             {block(0, 80, 280, 600), block(300, 90, 430, 600), block(440, 70, 600, 600)},
              true},
             {"nothing below", 300, {}, false},
             {"one text under both", 300, {block(0, 80, 580, 600)}, false},
