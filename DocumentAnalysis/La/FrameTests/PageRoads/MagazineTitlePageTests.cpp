@@ -343,6 +343,25 @@ TEST(MagazineTitlePageTest, ALastLineEndingInAYearCloseUnderTheColumnsStaysText)
     EXPECT_NE(blocks[holder].textType, RunningTitleTextType);
 }
 
+// A last line close under the columns names a page number only by a short word at an
+// edge: one beginning and ending in long words is not read for it, and stays text.
+TEST(MagazineTitlePageTest, ALastLineOfLongEdgeWordsCloseUnderTheColumnsIsNotReadForANumber) {
+    CMagazinePage page;
+    page.runs.push_back({Margin, 140, TitleSize, "TOWN AND COUNTRY"});
+    const int lastBaseline = PageHeight - 130;
+    AddColumns(page, 300, lastBaseline - 100);
+    const CRun last{Margin, lastBaseline, FontSize, "Remembering the neighbourhoods"};
+    page.footer.push_back(last);
+    CPtr<IAnalysisPage> host = DrawPage(page);
+    const long before = EngineHost::CountRecognizerReadings();
+    const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+    EXPECT_EQ(EngineHost::CountRecognizerReadings() - before, 0);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const int holder = BlockHolding(blocks, last);
+    ASSERT_GE(holder, 0) << "the last line is in no text block";
+    EXPECT_NE(blocks[holder].textType, RunningTitleTextType);
+}
+
 // Three columns over a photograph of soft shading across the whole width, its caption
 // under it, a running header and a footer with the page number: the photograph is one
 // picture, no text is found inside it, and the caption and the footer stay text.
