@@ -881,7 +881,6 @@ std::vector<CTesseractSession::CCapital> CTesseractSession::ReadDropCapitals(IRe
     if (caps == nullptr || (block->GetImage()->GetAttributes() & 0x4) != 0) {
         return capitals;
     }
-    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     for (int i = 0; i < caps->GetCount(); i++) {
         IDropCapDescription* cap = caps->GetItem(i);
         // A word the page supplied has its text, and a light letter on a dark
@@ -903,6 +902,10 @@ std::vector<CTesseractSession::CCapital> CTesseractSession::ReadDropCapitals(IRe
             continue;
         }
         CCapital capital{0xFFFD, 0, rect};
+        // The recogniser of the block's languages is started (once a thread) only
+        // for a capital to read: a block read in other languages (vertical text)
+        // or with no capital starts none.
+        tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
         engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
         SetEngineImage(engine, letter, factor < 2, resolution, HoldsDarkGround(letter, resolution));
         if (engine.Recognize(nullptr) == 0) {

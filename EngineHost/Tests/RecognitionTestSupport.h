@@ -57,6 +57,14 @@ private:
     std::vector<OxObj::CPtr<ITextLineDescription>> items;
 };
 
+// The drop capitals a recognition block hands the recogniser: the layout
+// library's list of a block where it found none.
+class CNoDropCaps : public IArray<IDropCapDescription> {
+public:
+    int GetCount() const override { return 0; }
+    IDropCapDescription* GetItem(int) override { return nullptr; }
+};
+
 // A recognition block over a document (usually a part the host cut and
 // turned from the page): its image streams the document's grey rows (or,
 // blackWhite, the runs of its pixels darker than the middle grey), its
@@ -69,7 +77,7 @@ public:
     int GetPreprocessingValue() const override { return 0; }
     DWORD GetSessionParamsHandle() const override { return handle; }
     IArray<ITextLineDescription>* GetTextLines() override { return textLines.Get(); }
-    IArray<IDropCapDescription>* GetDropCaps() override { return nullptr; }
+    IArray<IDropCapDescription>* GetDropCaps() override { return dropCaps.Get(); }
     IArray<ISeparatorDescription>* GetHorizontalSeparators() override { return horizontalSeparators.Get(); }
     IArray<ISeparatorDescription>* GetVerticalSeparators() override { return verticalSeparators.Get(); }
     IArray<ITextureRegionDescription>* GetTextureRegions() override { return nullptr; }
@@ -89,6 +97,7 @@ public:
     OxObj::CPtr<CSeparatorList> horizontalSeparators{new CSeparatorList};
     OxObj::CPtr<CSeparatorList> verticalSeparators{new CSeparatorList};
     OxObj::CPtr<CTextLineList> textLines{new CTextLineList};
+    OxObj::CPtr<IArray<IDropCapDescription>> dropCaps;
     DWORD handle;
     int kind = 1; // 1 text, 2 a table's cell
 };

@@ -577,6 +577,22 @@ TEST_F(TesseractSessionTest, OneInstancePerLanguageSetAndThreadIsReused) {
     session->ReleaseParams(both, 1);
 }
 
+// A block of vertical text is read with the data of vertical text alone: its
+// list of drop capitals, empty, starts no recogniser of the other data.
+TEST_F(TesseractSessionTest, ABlockWithoutCapitalsStartsOnlyTheRecognizerItReadsWith) {
+    ResetHostState();
+    const DWORD japanese = session->Install(ParamsOf({"Japanese"}).Get());
+    CPtr<Image::IImageDocument> page = DrawTextPage(300, 80, {{{"Reused"}}});
+    CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), japanese));
+    block->dropCaps = new CNoDropCaps;
+    block->ModifyAttributes(0, 0x4);
+    IRecognizerBlock* blocks[] = {block.Get()};
+    EXPECT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(CountRecognizerInstances(), 1);
+    session->ReleaseParams(japanese, 1);
+    ResetHostState();
+}
+
 // The threads of this process now.
 int ThreadCount() {
     int count = 0;

@@ -363,21 +363,39 @@ TEST(MagazineTitlePageTest, AHeaderAndItsPageNumberOverASkewedRuleAreRunningTitl
     }
 }
 
-// A short last paragraph ending in a year, a blank line under the columns, names no
-// page number: it stays text of the body.
-TEST(MagazineTitlePageTest, ALastLineEndingInAYearCloseUnderTheColumnsStaysText) {
+// Analyses a page of two columns under a running header whose last line, the given
+// text, stands a blank line under the columns; expects the line to stay text of the
+// body, and gives the number of images the recogniser read during the analysis.
+long ExpectCloseLastLineStaysText(const std::string& text) {
     CMagazinePage page;
     page.runs.push_back({Margin, 140, TitleSize, "TOWN AND COUNTRY"});
     const int lastBaseline = PageHeight - 130;
     AddColumns(page, 300, lastBaseline - 100);
-    const CRun last{Margin, lastBaseline, FontSize, "The bridge opened in 1998"};
+    const CRun last{Margin, lastBaseline, FontSize, text};
     page.footer.push_back(last);
     CPtr<IAnalysisPage> host = DrawPage(page);
+    const long before = EngineHost::CountRecognizerReadings();
     const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+    const long readings = EngineHost::CountRecognizerReadings() - before;
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
     const int holder = BlockHolding(blocks, last);
-    ASSERT_GE(holder, 0) << "the last line is in no text block";
-    EXPECT_NE(blocks[holder].textType, RunningTitleTextType);
+    EXPECT_GE(holder, 0) << "the last line is in no text block";
+    if (holder >= 0) {
+        EXPECT_NE(blocks[holder].textType, RunningTitleTextType);
+    }
+    return readings;
+}
+
+// A short last paragraph ending in a year, a blank line under the columns, names no
+// page number: it stays text of the body. Its short words at the edges are read.
+TEST(MagazineTitlePageTest, ALastLineEndingInAYearCloseUnderTheColumnsStaysText) {
+    EXPECT_GE(ExpectCloseLastLineStaysText("The bridge opened in 1998"), 1);
+}
+
+// A last line close under the columns names a page number only by a short word at an
+// edge: one beginning and ending in long words is not read for it, and stays text.
+TEST(MagazineTitlePageTest, ALastLineOfLongEdgeWordsCloseUnderTheColumnsIsNotReadForANumber) {
+    EXPECT_EQ(ExpectCloseLastLineStaysText("Remembering the neighbourhoods"), 0);
 }
 
 // Three columns over a photograph of soft shading across the whole width, its caption

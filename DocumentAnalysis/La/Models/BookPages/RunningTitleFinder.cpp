@@ -3,6 +3,8 @@
 // short lines read as page numbers.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "Core/Session/LASession.h"
 #include "Export/RoundingDivisions.h"
@@ -138,6 +140,16 @@ constexpr int titleLinesApartInTextHeights = 2;
 // The longest word read as the page number at a title line's edge: a year ending a
 // short last paragraph ("opened in 1998") is no page number.
 constexpr int edgeNumberLengthAtMost = 3;
+
+// The widest ink a number of that many figures or numerals leaves at a line's edge,
+// in line heights: three wide figures of a bold face in a line of capitals alone
+// (the line as tall as their capitals) stay under it.
+constexpr int edgeNumberWidthAtMostInLineHeights = edgeNumberLengthAtMost + 1;
+
+// Pieces of ink in a line set closer than this part of its height are of one word:
+// a word space is wider, the white between letters narrower (where it is not, the
+// word counts as two, and the line is read).
+constexpr int edgeWordGapInLineHeightsAtLeast = 4;
 
 bool IsPictureBand(const CBand& band) {
     int count = 0;
@@ -865,7 +877,38 @@ bool CRunningTitlesDocumentModelGenerator::NumbersItsLine(const CTitleList& titl
     });
 }
 
+bool CRunningTitlesDocumentModelGenerator::EdgeInkCanBeNumber(const CLineDocumentModelObject& line) {
+    // The line's word pieces (its letters or runs of touching letters, never more than
+    // a word) in reading order, joined into words across gaps narrower than a space.
+    const OxObj::CArray<CImageObject*>& pieces = line.Words();
+    const int height = line.Rect().Height();
+    if (pieces.IsEmpty() || height <= 0) {
+        return true;
+    }
+    std::vector<std::pair<int, int>> spans;
+    for (const CImageObject* piece : pieces) {
+        spans.emplace_back(piece->Rect().left, piece->Rect().right);
+    }
+    std::sort(spans.begin(), spans.end());
+    const int gapAtMost = height / edgeWordGapInLineHeightsAtLeast;
+    const int widest = edgeNumberWidthAtMostInLineHeights * height;
+    std::vector<std::pair<int, int>> words;
+    for (const auto& span : spans) {
+        if (words.empty() || span.first - words.back().second > gapAtMost) {
+            words.push_back(span);
+        } else {
+            words.back().second = std::max(words.back().second, span.second);
+        }
+    }
+    return words.front().second - words.front().first <= widest || words.back().second - words.back().first <= widest;
+}
+
 bool CRunningTitlesDocumentModelGenerator::ReadsNumberAtLineEdge(const CLineDocumentModelObject& line) {
+    // A line whose first and last words are wider than any short number is not read:
+    // the page's recognition reads it with its block.
+    if (!EdgeInkCanBeNumber(line)) {
+        return false;
+    }
     // Without a recogniser nothing is read: a close title stays unproven.
     OxObj::CPtr<IRecognizerText> text;
     if (!ReadLine(line, text) || text.IsNull() || text->GetLineCount() != 1) {

@@ -199,6 +199,9 @@ private:
     // page number (read once a title, and only for titles set close to the body).
     bool NumbersItsLine(const CTitleList& titles);
     bool ReadsNumberAtLineEdge(const CLineDocumentModelObject& line);
+    // Whether the ink at either end of the line is narrow enough for a number of
+    // at most a few figures (false spares the line its reading).
+    static bool EdgeInkCanBeNumber(const CLineDocumentModelObject& line);
     CLineExtractionOptions LineOptions() const;
 
     // The model.
