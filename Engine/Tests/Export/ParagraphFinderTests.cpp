@@ -873,13 +873,15 @@ namespace {
 
 // A paragraph of one line of the text in the family, told by its own letters
 // or not, its words taking the share of their width in the plain face
-// without serifs.
-CDocParagraph ParagraphInFace(const std::string& text, TDocFontFamily family, bool found, double sansWidthShare) {
+// without serifs, its widths leaning to the face with serifs by the lean.
+CDocParagraph ParagraphInFace(const std::string& text, TDocFontFamily family, bool found, double sansWidthShare,
+                              double serifWidthLean = 0) {
     CDocParagraph paragraph;
     paragraph.Lines = {Line(text, 0, 0)};
     paragraph.Family = family;
     paragraph.FamilyFound = found;
     paragraph.SansWidthShare = sansWidthShare;
+    paragraph.SerifWidthLean = serifWidthLean;
     return paragraph;
 }
 
@@ -1030,12 +1032,7 @@ TEST(FontFamilyFinder, ParagraphsWhoseFeetDoNotTellTakeTheFaceThePagesWidthsFit)
 // tells keeps the face the page gave it.
 TEST(FontFamilyFinder, ATablesCellsTakeTheFaceTheTablesCellsTell) {
     auto paragraphOf = [](const std::string& text, TDocFontFamily family, bool found, double lean = 0) {
-        CDocParagraph paragraph;
-        paragraph.Lines = {Line(text, 0, 0)};
-        paragraph.Family = family;
-        paragraph.FamilyFound = found;
-        paragraph.SerifWidthLean = lean;
-        return paragraph;
+        return ParagraphInFace(text, family, found, 0, lean);
     };
     std::vector<CDocParagraph> body = {
             paragraphOf("Deep those the which along is for at drift which in which every", TDocFontFamily::Serif, true),
