@@ -184,19 +184,13 @@ bool HoldsRealPicture(const CRectangularArea& r, const std::vector<CRectangularA
     return false;
 }
 
-int OverlapArea(const CRectangularArea& a, const CRectangularArea& b) {
-    return CRectangularArea(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                            std::min(a.bottom, b.bottom))
-            .Area();
-}
-
 // The legacy reading keeps the picture R when one of its picture blocks covers at least
 // half of it; otherwise it dropped the picture or read its area as text.
 bool IsLostByLegacyBlocks(const CRectangularArea& r, CLA7StyleBlocksInstance& x) {
     OxObj::CPtr<CDocumentAnalysisResult> result = x.GetResult();
     for (int k = 0; k < result->GetBlockCount(); k++) {
         const CFoundBlock* block = result->GetBlock(k);
-        if (block->GetKind() == FBK_Picture && 2 * OverlapArea(RectOf(block->GetRect()), r) >= r.Area()) {
+        if (block->GetKind() == FBK_Picture && 2 * RectOf(block->GetRect()).GetIntersectionArea(r, 0, 0) >= r.Area()) {
             return false;
         }
     }
@@ -220,7 +214,7 @@ bool SpoilsLegacyText(CDocumentAnalysisResult& legacy, CDocumentAnalysisResult& 
         for (const CRectangularArea& picture : pictures) {
             if (block.Intersects(picture)) {
                 meets = true;
-                if (2 * OverlapArea(block, picture) < block.Area()) {
+                if (2 * block.GetIntersectionArea(picture, 0, 0) < block.Area()) {
                     return true;
                 }
             }
