@@ -15,6 +15,7 @@
 #include "Stages/Pictures/InvertedZoneStages.h"
 #include "Stages/Separators/SeparatorStages.h"
 #include "Tests/ModelObjectFixtures.h"
+#include "Export/RoundingDivisions.h"
 
 namespace {
 
@@ -459,6 +460,34 @@ TEST(PictureObjectExtractor, PicturesSideBySideStayApartAcrossAGuttersWhite) {
         const PicturePage::CWholePicture whole = page.ExtractWhole();
         ASSERT_NE(whole.picture, nullptr);
         EXPECT_EQ(whole.holdsPicturesApart, c.pictures == 2);
+    }
+}
+
+// The typical text height that every threshold of the extraction derives from is
+// the text's, up to the tallest text: lines taller than that (display letters, or a
+// photograph's pieces strung into lines, fewer and taller the higher the resolution
+// the page is read at) do not make a photograph beside them too small to be one.
+TEST(PictureObjectExtractor, TheTypicalTextHeightIsAtMostTheTallestText) {
+    const int tallest = PointsToPixels(largestTextHeightPoints, dpi);
+    struct Case {
+        const char* name;
+        int points;
+    };
+    for (const Case c : {Case{"body text", 12}, Case{"letters taller than any text", 96}}) {
+        SCOPED_TRACE(c.name);
+        const CRectangularArea pictureRect(100, 150, 1000, 900);
+        PicturePage page(2450, 1500);
+        page.GreyPicture(pictureRect);
+        for (int baseline = 350; baseline < 1400; baseline += c.points * dpi / 60) {
+            page.page.Text(1300, baseline, QStringLiteral("Hop"), c.points);
+        }
+        page.Prepare(CRectangularArea(1250, 50, 2450, 1490));
+        const int textHeight = page.paragraph->TextHeight();
+        const Rgn::CRegion region = page.PageRegion();
+        const CPictureObjectExtractor extractor({region, page.objects, page.paragraphs, page.imageObjects});
+        EXPECT_EQ(extractor.TypicalTextHeight(), std::min(textHeight, tallest));
+        EXPECT_EQ(textHeight > tallest, c.points > largestTextHeightPoints);
+        ExpectOnePictureApartFromTheLines(page, pictureRect);
     }
 }
 

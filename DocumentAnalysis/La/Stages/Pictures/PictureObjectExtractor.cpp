@@ -550,6 +550,11 @@ void CPictureObjectExtractor::RateParagraphs(const CParagraphArray& paragraphs) 
 }
 
 void CPictureObjectExtractor::ComputeTypicalHeight() {
+    // A photograph's pieces strung into one tall "line" say nothing of the text's
+    // size: a height is taken at most as the tallest text, so that a photograph
+    // read at a higher resolution, whose pieces join into fewer and taller lines,
+    // is not measured against a text height of its own size.
+    const int tallest = PointsToPixels(largestTextHeightPoints, resolution);
     OxObj::CArray<CHistogramEntry> heights;
     for (const CRatedParagraph* rated : ratedParagraphs) {
         const int textHeight = rated->paragraph->TextHeight();
@@ -560,7 +565,7 @@ void CPictureObjectExtractor::ComputeTypicalHeight() {
         if (lineCount == 0) {
             OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 455);
         }
-        heights.Add(CHistogramEntry{textHeight, rated->quality.Interpolate(1, lineCount + 1)});
+        heights.Add(CHistogramEntry{std::min(textHeight, tallest), rated->quality.Interpolate(1, lineCount + 1)});
     }
     typicalHeight =
             heights.Size() > 0 ? CHistogram::GetMedian(heights) : PointsToPixels(defaultTextHeightPoints, resolution);

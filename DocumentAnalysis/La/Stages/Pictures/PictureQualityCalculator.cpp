@@ -19,7 +19,6 @@ constexpr int textMeanLow = 256;
 constexpr int textMeanHigh = 682;
 constexpr int letterMeanLow = 512;
 constexpr int sureLetterClass = 768;
-constexpr int largestMeanHeightPoints = 32;
 
 bool IsCountedLine(const CImageObject& line) {
     const CLineImageObject& textLine = static_cast<const CLineImageObject&>(line);
@@ -145,7 +144,7 @@ int CPictureQualityCalculator::MeanHeight(const OxObj::CArray<CImageObject*>& ca
     }
     const long long mean = (weighted + total / 2) / total;
     return static_cast<int>(
-            std::min<long long>(mean, PointsToPixels(largestMeanHeightPoints, objects.ExtractionResolution())));
+            std::min<long long>(mean, PointsToPixels(largestTextHeightPoints, objects.ExtractionResolution())));
 }
 
 int CPictureQualityCalculator::RatingHeight(int lineMeanHeight) const {

@@ -66,3 +66,7 @@ private:
 // A range in points at a resolution: {low x dpi / 72, high x dpi / 72}, truncating.
 // Internal error ("Quality" 548) for a negative resolution.
 CQualityRange<int> PointsRangeToPixels(const CQualityRange<int>& points, int dpi);
+
+// The tallest text, in points, that the rating of pictures takes as a text height:
+// what reads taller is a picture's piece strung into a line, whatever the resolution.
+constexpr int largestTextHeightPoints = 32;
