@@ -53,11 +53,15 @@ bool IsRuleBetween(const CDocumentObject& text, const CDocumentObject& rule) {
 // across white of its own height and of three of the text's line whites: a
 // byline under a title, the title of a box over its text. The column's paragraphs
 // follow each other at its line white; read with the text, the line is its first.
+// A head taller than the text's lines is set in larger type (a box's title without
+// descenders measures little more than the text's lines) and stands as close over
+// its text as half its height.
 bool IsHeadLineOver(const CDocumentObject& head, const CDocumentObject& text) {
     const int white = text.top - head.bottom;
     const int lineWhite = text.LineSpacing() - text.LineHeight();
+    const int leastWhite = head.LineHeight() > text.LineHeight() ? head.LineHeight() / 2 : head.LineHeight();
     if (head.LineSpacing() != 0 || head.LineHeight() <= 0 || lineWhite <= 0 ||
-        4 * head.LineHeight() > headLineMostHeightQuarters * text.LineHeight() || white < head.LineHeight() ||
+        4 * head.LineHeight() > headLineMostHeightQuarters * text.LineHeight() || white < leastWhite ||
         white < headLineWhiteFactor * lineWhite) {
         return false;
     }
