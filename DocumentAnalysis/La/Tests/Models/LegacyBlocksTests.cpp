@@ -332,7 +332,9 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsTextApartAcrossARuleUnderIt) {
 
 // A title over a box's or a column's text, a bold face a size larger than the text (the measures of magazine
 // pages' box titles at the legacy scale): a line a fifth taller than the text's line height or more, or two lines
-// at a pitch as much wider, stand apart however little white the block's padded box leaves under them. Lines as
+// at a pitch as much wider, stand apart however little white the block's padded box leaves under them. A short
+// line only a little taller (a title without descenders) stands apart over white of half its height, not closer;
+// a short line as tall as the text's joins it across the same white. Lines as
 // tall that keep the text's pitch (the lines a drop cap opens), a line in about the text's type, and a title over
 // a single line join the text, and so does a heading standing farther off than its own height (over a list of
 // contents).
@@ -343,8 +345,12 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleALittleLargerThanTheTextApartOverI
         int textHeight, textPitch, textLines;
         int expectedChildren;
         int white = 5;
+        int headRight = 1535;
     } cases[] = {
             {"a heading far over the text", 35, 0, 1, 26, 29, 20, 1, 40},
+            {"a box's title without descenders", 28, 0, 1, 25, 29, 14, 2, 22, 1466},
+            {"a short line as tall as the text", 25, 0, 1, 25, 29, 14, 1, 22, 1466},
+            {"a taller line close over the text", 28, 0, 1, 25, 29, 14, 1, 12, 1466},
             {"a box's title of two lines", 31, 36, 2, 23, 28, 18, 2},
             {"a box's title of one line", 35, 0, 1, 26, 29, 20, 2},
             {"a title a fifth larger", 26, 0, 1, 21, 28, 12, 2},
@@ -359,8 +365,9 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleALittleLargerThanTheTextApartOverI
         CDocumentObject root(LA7::DOK_Group);
         CDocumentObject* g = InnermostGroup(root);
         const int headBottom = 207 + (each.headLines - 1) * each.headPitch + each.headHeight;
-        CDocumentObject* head = each.headLines == 1 ? Fragment(CRectangularArea(1148, 207, 1535, headBottom))
-                                                    : TextBlock(CRectangularArea(1148, 207, 1535, headBottom),
+        CDocumentObject* head = each.headLines == 1
+                                        ? Fragment(CRectangularArea(1148, 207, each.headRight, headBottom))
+                                        : TextBlock(CRectangularArea(1148, 207, each.headRight, headBottom),
                                                                 each.headHeight, each.headPitch);
         if (each.headLines == 1) {
             head->SetLineMeasures(each.headHeight, 0);
