@@ -365,9 +365,8 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleALittleLargerThanTheTextApartOverI
         CDocumentObject root(LA7::DOK_Group);
         CDocumentObject* g = InnermostGroup(root);
         const int headBottom = 207 + (each.headLines - 1) * each.headPitch + each.headHeight;
-        CDocumentObject* head = each.headLines == 1
-                                        ? Fragment(CRectangularArea(1148, 207, each.headRight, headBottom))
-                                        : TextBlock(CRectangularArea(1148, 207, each.headRight, headBottom),
+        CDocumentObject* head = each.headLines == 1 ? Fragment(CRectangularArea(1148, 207, each.headRight, headBottom))
+                                                    : TextBlock(CRectangularArea(1148, 207, each.headRight, headBottom),
                                                                 each.headHeight, each.headPitch);
         if (each.headLines == 1) {
             head->SetLineMeasures(each.headHeight, 0);
