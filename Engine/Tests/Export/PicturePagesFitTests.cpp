@@ -748,4 +748,32 @@ TEST(PicturePagesFit, ColumnsUnderATitleBesideABoxAtTheHeadOfTheLastColumnStartU
     ExpectOnePage(fixture, docx);
 }
 
+// A newspaper page under a header band: the paper's name at the left and the page number at the
+// right (running titles the layout found), the first column down the whole page, a title over the
+// other two columns. The header band stands in frames at its places: the page number opens no column
+// of its own beside the first column (the title and the columns under it went into sections of
+// their own below the first column), and the band keeps the page's top margin.
+TEST(PicturePagesFit, AHeaderBandOverTheColumnsStandsInFramesAndOpensNoColumn) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 150, 900, 190}, "REGIONAL NEWS"}}, 5);
+    fixture.AddTextBlock(0, {{{2200, 150, 2240, 190}, "7"}}, 5);
+    fixture.AddTextBlock(0, ShortLines(300, 1000, 300, 3000, "Left column begins", "left line "), 0, true);
+    fixture.AddTextBlock(0, {{{1100, 300, 2000, 380}, "Harbour towns count the cost"}});
+    fixture.AddTextBlock(0, ShortLines(1100, 1650, 520, 3000, "Middle column begins", "middle line "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1750, 2300, 520, 3000, "Right column begins", "right line "), 0, true);
+    const std::string docx = fixture.File("header-band.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Left column begins", "Harbour towns count the cost",
+                                             "Middle column begins", "Right column begins"});
+    ExpectOneSectionOfColumns(document, "Left column begins", "Right column begins", 3);
+    ExpectFramed(document, "REGIONAL NEWS");
+    ExpectFramed(document, ">7<");
+    // The text area starts at the band's top: 150 px at 300 dpi.
+    const size_t margin = document.find("<w:pgMar w:top=\"");
+    ASSERT_NE(margin, std::string::npos);
+    EXPECT_EQ(document.substr(margin, 20), "<w:pgMar w:top=\"720\"") << "the header band left the text area";
+    ExpectOnePage(fixture, docx);
+}
+
 } // namespace EngineTesting

@@ -98,6 +98,9 @@ constexpr double minCaptionSizeStep = 0.5;
 // down the margin of pleading paper.
 constexpr int pictureTextType = 7;
 constexpr int numberingTextType = 8;
+// The text type of a running title the layout found: a header, a footer or a page number in the
+// page's margin band, outside the columns' text.
+constexpr int runningTitleTextType = 5;
 // Lines, each a number of at most this many digits, that make a numbering
 // column also where the layout did not mark one: at least this many.
 constexpr size_t numberDigits = 3;
@@ -3387,6 +3390,12 @@ private:
         return -1;
     }
 
+    // A paragraph of a running title the layout found.
+    static bool IsRunningTitle(const CPlacedItem& placed) {
+        return placed.TextType == runningTitleTextType && !placed.Rect.IsEmpty() &&
+               std::holds_alternative<CDocParagraph>(placed.Item);
+    }
+
     // The paragraphs stand in frames where they are on the page, out of the text flow.
     static void Frame(CDocItem& item, const OxObj::CRect& rect) {
         if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
@@ -3493,7 +3502,16 @@ private:
         };
         for (size_t i = 0; i < items.size(); i++) {
             CPlacedItem& placed = items[i];
-            if (sections.empty() || placed.Rect.IsEmpty() || placed.Floating) {
+            if (frames && IsRunningTitle(placed)) {
+                // A header, footer or page number stands in a frame at its place in the page's margin
+                // band: beside the text read so far it would open a column of its own, and over the
+                // columns a section that parts them from the title they stand under.
+                Frame(placed.Item, placed.Rect);
+                std::get<CDocParagraph>(placed.Item).RunningTitle = true;
+                placed.Floating = true;
+            }
+            // A section that holds only items out of the flow (a running head) is taken as none yet.
+            if (sections.empty() || sections.back().Rect.IsEmpty() || placed.Rect.IsEmpty() || placed.Floating) {
                 if (placed.Floating) {
                     // Out of the flow: it follows in the reading order and shapes no column.
                     CDocColumn* column = sections.empty() ? newSection() : &sections.back().Columns.back();

@@ -110,6 +110,9 @@ struct CDocParagraph {
     // is underlined and its box has a border. A border is also drawn around
     // the paragraphs of a box the page rules around its text (a side note).
     bool Stamp = false;
+    // A header, footer or page number the layout found in the page's margin band: in a frame at its
+    // place, yet of the page's text area, whose margins it keeps.
+    bool RunningTitle = false;
     std::uint32_t Color = 0;
     bool Underline = false;
     bool Border = false;

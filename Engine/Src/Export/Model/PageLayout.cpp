@@ -33,8 +33,8 @@ OxObj::CRect WrittenRectOf(const CDocItem& item, int resolution) {
     return rect;
 }
 
-// The union of the page's items in the text flow (of all its items when it
-// has only framed ones). The bottom margin leaves room for where the
+// The union of the page's items in the text flow and its running titles (of
+// all its items when it has only framed ones). The bottom margin leaves room for where the
 // document's line boxes end: the top line's box starts at the top margin, so
 // the text stands lower than on the page by what that box reaches above the
 // ink, and the last line's box may reach below the ink. It leaves room for
@@ -50,7 +50,8 @@ OxObj::CRect BodyOf(const CDocPage& page) {
     for (const CDocSection& section : page.Sections) {
         for (const CDocColumn& column : section.Columns) {
             for (const CDocItem& item : column.Items) {
-                const bool isFramed = IsFramed(item);
+                const auto* paragraph = std::get_if<CDocParagraph>(&item);
+                const bool isFramed = IsFramed(item) && !(paragraph != nullptr && paragraph->RunningTitle);
                 OxObj::CRect& into = isFramed ? framed : body;
                 into.Union(into, CPageLayout::RectOf(item));
                 OxObj::CRect& boxes = isFramed ? writtenFramed : written;
