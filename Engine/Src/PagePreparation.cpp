@@ -47,6 +47,11 @@ const int fewestBentLines = 5;
 // crosses into its neighbour's band, where the recogniser no longer reads it
 // as one line; below it the lines read in place.
 const double straightenedBendInches = 0.08;
+// Lines measured at a quarter of the resolution that bend by less than this
+// share of the bend worth straightening leave the page flat: on a bent page
+// the coarse measure reads about as deep as the finer one, or finds too few
+// long lines to say.
+const double plainlyFlatShare = 0.5;
 // The paper's brightness is measured in a grid of this many tiles across and
 // down: fine enough to follow a shadow across a page, coarse enough that each
 // tile holds paper between its lines.
@@ -350,18 +355,20 @@ double BendOfHalf(PIX* half) { return std::max(MedianBendOf(half), 0.0) * 2; }
 
 // Whether the lines of the page bend enough to be straightened (IsBentPage
 // of the bend measured at half the resolution). The lines are first measured
-// at a quarter of the resolution, a sixteenth of the full form's work: a
-// page whose many long lines there bend by less than half the bend worth
-// straightening is flat. At that scale neighbouring lines may run together
-// and fewer lines are long; a page with too few, or bent further, is
-// measured at half the resolution.
+// at a quarter of the resolution, a quarter of the work at half: a page
+// whose many long lines there bend by less than plainlyFlatShare of the bend
+// worth straightening is flat. At that scale neighbouring lines may run
+// together and fewer lines are long; a page with too few, or bent further,
+// is measured at half the resolution.
 bool HasBentLines(PIX* half, int resolution) {
     if (half == nullptr) {
         return false;
     }
     CPixPtr quarter(pixReduceRankBinary2(half, 1, nullptr));
     const double coarse = quarter ? MedianBendOf(quarter.get()) : -1;
-    if (coarse >= 0 && !IsBentPage(2 * coarse * 4, resolution)) {
+    // In the page's own pixels.
+    const double coarseBend = coarse * 4;
+    if (coarse >= 0 && !IsBentPage(coarseBend / plainlyFlatShare, resolution)) {
         return false;
     }
     return IsBentPage(BendOfHalf(half), resolution);
