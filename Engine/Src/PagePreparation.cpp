@@ -47,6 +47,11 @@ const int fewestBentLines = 5;
 // crosses into its neighbour's band, where the recogniser no longer reads it
 // as one line; below it the lines read in place.
 const double straightenedBendInches = 0.08;
+// Lines measured at a quarter of the resolution that bend by less than this
+// share of the bend worth straightening leave the page flat: on a bent page
+// the coarse measure reads about as deep as the finer one, or finds too few
+// long lines to say.
+const double plainlyFlatShare = 0.5;
 // The paper's brightness is measured in a grid of this many tiles across and
 // down: fine enough to follow a shadow across a page, coarse enough that each
 // tile holds paper between its lines.
@@ -314,24 +319,24 @@ struct CPtaaDeleter {
 
 } // namespace
 
+bool IsBentPage(double bendPixels, int resolution) { return bendPixels > straightenedBendInches * resolution; }
+
 namespace {
 
-// How far the lines of the page's black-and-white form bend (FindLineBend).
-double BendOfBinary(PIX* full) {
-    // The lines are found at half the resolution, a quarter of the work: a
-    // bend worth straightening is many pixels deep at either.
-    CPixPtr binary(full != nullptr ? pixReduceRankBinary2(full, 1, nullptr) : nullptr);
-    if (!binary) {
-        return 0;
+// The median bend of the long text lines of a reduced black-and-white form,
+// in the form's own pixels; negative for a form with too few long lines.
+double MedianBendOf(PIX* binary) {
+    if (binary == nullptr) {
+        return -1;
     }
     // A page with few or short lines is an answer here (no bend), not a
     // warning for the user's terminal.
     setMsgSeverity(L_SEVERITY_NONE);
-    std::unique_ptr<PTAA, CPtaaDeleter> found(dewarpGetTextlineCenters(binary.get(), 0));
-    std::unique_ptr<PTAA, CPtaaDeleter> lines(
-            found ? dewarpRemoveShortLines(binary.get(), found.get(), longLineShare, 0) : nullptr);
+    std::unique_ptr<PTAA, CPtaaDeleter> found(dewarpGetTextlineCenters(binary, 0));
+    std::unique_ptr<PTAA, CPtaaDeleter> lines(found ? dewarpRemoveShortLines(binary, found.get(), longLineShare, 0)
+                                                    : nullptr);
     if (!lines || ptaaGetCount(lines.get()) < fewestBentLines) {
-        return 0;
+        return -1;
     }
     std::vector<double> sagittas;
     for (int i = 0; i < ptaaGetCount(lines.get()); i++) {
@@ -340,17 +345,43 @@ double BendOfBinary(PIX* full) {
         ptaDestroy(&line);
     }
     std::nth_element(sagittas.begin(), sagittas.begin() + static_cast<long>(sagittas.size() / 2), sagittas.end());
-    return sagittas[sagittas.size() / 2] * 2; // in the page's own pixels
+    return sagittas[sagittas.size() / 2];
+}
+
+// How far the lines of the page's black-and-white form bend (FindLineBend),
+// from its form at half the resolution: a quarter of the work, and a bend
+// worth straightening is many pixels deep at either.
+double BendOfHalf(PIX* half) { return std::max(MedianBendOf(half), 0.0) * 2; }
+
+// Whether the lines of the page bend enough to be straightened (IsBentPage
+// of the bend measured at half the resolution). The lines are first measured
+// at a quarter of the resolution, a quarter of the work at half: a page
+// whose many long lines there bend by less than plainlyFlatShare of the bend
+// worth straightening is flat. At that scale neighbouring lines may run
+// together and fewer lines are long; a page with too few, or bent further,
+// is measured at half the resolution.
+bool HasBentLines(PIX* half, int resolution) {
+    if (half == nullptr) {
+        return false;
+    }
+    CPixPtr quarter(pixReduceRankBinary2(half, 1, nullptr));
+    const double coarse = quarter ? MedianBendOf(quarter.get()) : -1;
+    // In the page's own pixels.
+    const double coarseBend = coarse * 4;
+    if (coarse >= 0 && !IsBentPage(coarseBend / plainlyFlatShare, resolution)) {
+        return false;
+    }
+    return IsBentPage(BendOfHalf(half), resolution);
 }
 
 } // namespace
 
 double FindLineBend(Image::IImageDocument* document) {
     Image::IImage* image = ColorImageOf(document);
-    return image != nullptr ? BendOfBinary(BinaryOf(image).get()) : 0;
+    CPixPtr binary = image != nullptr ? BinaryOf(image) : CPixPtr();
+    CPixPtr half(binary ? pixReduceRankBinary2(binary.get(), 1, nullptr) : nullptr);
+    return BendOfHalf(half.get());
 }
-
-bool IsBentPage(double bendPixels, int resolution) { return bendPixels > straightenedBendInches * resolution; }
 
 CPageSkew FindPageSkew(Image::IImageDocument* document) {
     Image::IImage* image = ColorImageOf(document);
@@ -544,9 +575,10 @@ bool HasOwnWords(IAnalysisPage* page) {
     return own != nullptr && own->GetTextBlocks()->GetCount() > 0;
 }
 
-// The black-and-white form of a page's grey or colour image, made once for
-// all the tests of the page's preparation and made again only after the
-// page was given a new image (Replaced).
+// The black-and-white form of a page's grey or colour image, and that form
+// at half the resolution, each made once for all the tests of the page's
+// preparation and made again only after the page was given a new image
+// (Replaced) or the form's pixels were changed (Changed).
 class CPageBinary {
 public:
     explicit CPageBinary(IAnalysisPage* page) : page(page) {}
@@ -559,15 +591,32 @@ public:
         }
         return binary.get();
     }
+    // The form reduced to half its resolution (a pixel is ink where any of its
+    // four is); null where Get is.
+    PIX* Half() {
+        if (!halfMade) {
+            PIX* full = Get();
+            half.reset(full != nullptr ? pixReduceRankBinary2(full, 1, nullptr) : nullptr);
+            halfMade = true;
+        }
+        return half.get();
+    }
     void Replaced() {
         binary.reset();
         made = false;
+        Changed();
+    }
+    void Changed() {
+        half.reset();
+        halfMade = false;
     }
 
 private:
     IAnalysisPage* page;
     CPixPtr binary;
     bool made = false;
+    CPixPtr half;
+    bool halfMade = false;
 };
 
 double Straighten(IAnalysisPage* page, CPageBinary& binary) {
@@ -610,6 +659,7 @@ bool EraseStreaks(IAnalysisPage* page, CPageBinary& binary) {
     }
     // The black-and-white form loses the same pixels, so it stays the form of the new image.
     EraseScannerStreaks(pix.get(), binary.Get(), streaks);
+    binary.Changed();
     OxObj::CPtr<Image::IImageDocument> document = DocumentOf(pix.get(), resolution);
     page->ReplaceImage(document->GetColorImage(), 0, 0);
     return true;
@@ -622,11 +672,8 @@ bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
     }
     // The letter shapes are told apart at half a fine scan's resolution, a
     // quarter of the work.
-    CPixPtr reduced;
-    if (image->GetInfo()->GetHorizontalResolution() >= 2 * leastOrientationDpi) {
-        reduced.reset(pixReduceRankBinary2(binary.Get(), 1, nullptr));
-    }
-    PIX* tested = reduced ? reduced.get() : binary.Get();
+    PIX* reduced = image->GetInfo()->GetHorizontalResolution() >= 2 * leastOrientationDpi ? binary.Half() : nullptr;
+    PIX* tested = reduced != nullptr ? reduced : binary.Get();
     l_float32 upConfidence = 0;
     l_float32 leftConfidence = 0;
     l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
@@ -642,7 +689,7 @@ bool StraightenLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer, CPageBina
     }
     Image::IImageDocument* document = page->GetImageDocument();
     Image::IImage* image = ColorImageOf(document);
-    if (image == nullptr || !IsBentPage(BendOfBinary(binary.Get()), image->GetInfo()->GetHorizontalResolution())) {
+    if (image == nullptr || !HasBentLines(binary.Half(), image->GetInfo()->GetHorizontalResolution())) {
         return false;
     }
     OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");

@@ -11,6 +11,7 @@
 #include "CharacterErrorRate.h"
 #include "ExportFixture.h"
 #include "PagePreparation.h"
+#include "RecognizeStage.h"
 #include "ScannedPdf.h"
 
 namespace EngineTesting {
@@ -71,7 +72,38 @@ CCurledResult ConvertCurled(double depth) {
     return result;
 }
 
+// The scan of a page of 55 lines of prose 12 points apart curled to the
+// depth, written into the folder.
+std::string CloseLinesCurled(CScratchFolder& scans, double depth) {
+    std::string expected;
+    const CTestPage page = ProsePage(55, 40, 70, 11, 760, 12, expected);
+    const std::string name = "close-lines-" + std::to_string(static_cast<int>(depth));
+    WritePdf(scans.File(name + ".pdf"), {page});
+    WriteScan(scans.File(name + ".pdf"), scans.File(name + "-scan.pdf"), 300, 0, 0,
+              [depth](PIX* pix) { Curl(pix, depth); });
+    return scans.File(name + "-scan.pdf");
+}
+
 } // namespace
+
+// The preparation first measures a page's lines at a quarter of the
+// resolution and leaves a page that is plainly flat there alone: over flat,
+// shallow (just under the bend worth straightening) and deep curls of a page
+// of lines set close (a point apart: deeply curled, they run together at a
+// quarter of the resolution) it straightens exactly the pages whose lines
+// the measure at half the resolution finds bent.
+TEST(CurledPage, ThePreparationStraightensThePagesTheFullMeasureFindsBent) {
+    CScratchFolder scans;
+    OxObj::CPtr<IDocumentAnalyzer> analyzer = Engine::CRecognizeStage::CreateAnalyzer();
+    for (const double depth : {0.0, 60.0, 100.0, 160.0}) {
+        SCOPED_TRACE(depth);
+        CExportFixture fixture(CloseLinesCurled(scans, depth));
+        IAnalysisPage* page = fixture.Page(0)->GetLayoutPage();
+        const bool bent = Engine::IsBentPage(Engine::FindLineBend(page->GetImageDocument()), 300);
+        EXPECT_EQ(bent, depth >= 100);
+        EXPECT_EQ(Engine::StraightenBentLines(page, analyzer.Get()), bent);
+    }
+}
 
 // The lines of a page curled 160 pixels deep at its edges (their middles
 // stand about 95 pixels, a line's pitch, off their ends) are found bent and

@@ -155,9 +155,16 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
     // Faint values (below the low limit) go and count for no window: only the
     // others, a small share of a row, are gathered, with their places, and the
     // windows are summed over them alone as the window slides along the row.
-    sums.resize(2 * std::size_t(width));
+    // Behind the gathered values: the running counts and sums of their
+    // positive and of their negative clipped values, entry i + 1 over the
+    // first i + 1 values, filled as far as a window has reached.
+    sums.resize(2 * std::size_t(width) + 4 * (std::size_t(width) + 1));
     int* const places = sums.data();
     int* const values = places + width;
+    int* const positiveCounts = values + width;
+    int* const positiveSums = positiveCounts + width + 1;
+    int* const negativeCounts = positiveSums + width + 1;
+    int* const negativeSums = negativeCounts + width + 1;
     int count = 0;
     const auto gather = [&](int from, int to) {
         for (int x = from; x < to; x++) {
@@ -182,17 +189,9 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
     std::memset(row, 0, sizeof(int) * std::size_t(width));
     const int minimumCount = (10 * n + 5) / 6;
     const int minimumSum = (2 * n + 1) * (3 * highLimit / 5);
-    // The window [x - n, x + n] over the gathered values: entries [first, end),
-    // the counts and sums of their positive and of their negative clipped values.
+    // The window [x - n, x + n] over the gathered values: entries [first, end).
     int first = 0, end = 0;
-    int positives = 0, negatives = 0, positiveSum = 0, negativeSum = 0;
-    const auto enter = [&](int i, int sign) {
-        const int c = std::clamp(values[i], -highLimit, highLimit);
-        positives += sign * int(c > 0);
-        positiveSum += sign * std::max(c, 0);
-        negatives += sign * int(c < 0);
-        negativeSum -= sign * std::min(c, 0);
-    };
+    positiveCounts[0] = positiveSums[0] = negativeCounts[0] = negativeSums[0] = 0;
     for (int i = 0; i < count; i++) {
         const int x = places[i];
         const int v = values[i];
@@ -208,13 +207,19 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
         }
         // A weak value stays where the step runs on over its window.
         for (; end < count && places[end] <= x + n; end++) {
-            enter(end, 1);
+            const int c = std::clamp(values[end], -highLimit, highLimit);
+            positiveCounts[end + 1] = positiveCounts[end] + int(c > 0);
+            positiveSums[end + 1] = positiveSums[end] + std::max(c, 0);
+            negativeCounts[end + 1] = negativeCounts[end] + int(c < 0);
+            negativeSums[end + 1] = negativeSums[end] - std::min(c, 0);
         }
-        for (; places[first] < x - n; first++) {
-            enter(first, -1);
+        while (places[first] < x - n) {
+            first++;
         }
-        const bool positivesPass = positives >= minimumCount && positiveSum >= minimumSum;
-        const bool negativesPass = negatives >= minimumCount && negativeSum >= minimumSum;
+        const bool positivesPass = positiveCounts[end] - positiveCounts[first] >= minimumCount &&
+                                   positiveSums[end] - positiveSums[first] >= minimumSum;
+        const bool negativesPass = negativeCounts[end] - negativeCounts[first] >= minimumCount &&
+                                   negativeSums[end] - negativeSums[first] >= minimumSum;
         row[x] = positivesPass || negativesPass ? v : 0;
     }
 }
