@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -500,20 +501,23 @@ CFinding ReadDocx(const fs::path& docx, const fs::path& folder, const CTruthPage
     return finding;
 }
 
-// The truth of a page that the conversion turned upright (its document's
-// page lies the other way than the page image): the document does not say
-// which way it was turned, so of the two quarter turns the truth takes the
-// one under which more of its pictures match the document's.
+// The truth of a page that the conversion turned upright: the document does
+// not say which way it was turned, so the truth takes the turn under which more
+// of its pictures match the document's: of the two quarter turns when the
+// document's page lies the other way than the page image, else unturned or
+// turned half round (a page set upright from upside down keeps its shape).
 CTruthPage UprightTruth(const CTruthPage& truth, const std::string& image, const CFinding& document) {
     l_int32 format = 0, width = 0, height = 0, bits = 0, samples = 0, colormap = 0;
     if (document.pageWidth <= 0 ||
-        pixReadHeader(image.c_str(), &format, &width, &height, &bits, &samples, &colormap) != 0 ||
-        (width > height) == (document.pageWidth > document.pageHeight)) {
+        pixReadHeader(image.c_str(), &format, &width, &height, &bits, &samples, &colormap) != 0) {
         return truth;
     }
+    const bool sameShape = (width > height) == (document.pageWidth > document.pageHeight);
+    const std::initializer_list<int> sameShapeTurns = {Image::RC_None, Image::RC_Turn180};
+    const std::initializer_list<int> quarterTurns = {Image::RC_Turn90, Image::RC_TurnMinus90};
     CTruthPage best = truth;
     int bestMatches = -1;
-    for (const int turn : {Image::RC_Turn90, Image::RC_TurnMinus90}) {
+    for (const int turn : sameShape ? sameShapeTurns : quarterTurns) {
         CTruthPage turned = truth;
         for (CBox& box : turned.pictures) {
             box = Turned(box, width, height, turn);

@@ -939,8 +939,15 @@ std::vector<CTesseractSession::CCapital> CTesseractSession::ReadDropCapitals(IRe
 
 void CTesseractSession::PlaceDropCapitals(const std::vector<CCapital>& capitals, WORD language, IRecognizerText* text) {
     for (const CCapital& capital : capitals) {
+        // The capital goes before the first line beside it: on a level page
+        // that line's ascenders rise above the capital's top, so a line comes
+        // before the capital only when its middle lies above the capital.
         int at = 0;
-        while (at < text->GetLineCount() && text->GetLine(at)->GetRect().top < capital.rect.top) {
+        while (at < text->GetLineCount()) {
+            const CRect line = text->GetLine(at)->GetRect();
+            if (line.top + line.bottom >= 2 * capital.rect.top) {
+                break;
+            }
             at++;
         }
         CPtr<IRecognizedLine> line = text->InsertLine(at);

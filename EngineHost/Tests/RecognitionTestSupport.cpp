@@ -202,7 +202,20 @@ private:
     int bottom;
 };
 
+class CDropCap : public CBinaryAttributesImpl<IDropCapDescription> {
+public:
+    explicit CDropCap(const CRect& rect) : region(RegionOf({rect})) {}
+    Image::IRegion* GetOuterRegion() override { return region.Get(); }
+    Image::IRegion* GetInnerRegion() override { return region.Get(); }
+    int GetLineIndex() const override { return 0; }
+
+private:
+    CPtr<Image::IRegion> region;
+};
+
 } // namespace
+
+void CDropCapList::Add(const CRect& rect) { items.emplace_back(new CDropCap(rect)); }
 
 void CTextLineList::Add(int top, int bottom) { items.emplace_back(new CTextLine(top, bottom)); }
 

@@ -65,6 +65,18 @@ public:
     IDropCapDescription* GetItem(int) override { return nullptr; }
 };
 
+// The drop capitals the layout library found in a block, each by the box of its
+// ink (the same box for its inner and outer region).
+class CDropCapList : public IArray<IDropCapDescription> {
+public:
+    void Add(const OxObj::CRect& rect);
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    IDropCapDescription* GetItem(int index) override { return items[index].Get(); }
+
+private:
+    std::vector<OxObj::CPtr<IDropCapDescription>> items;
+};
+
 // A recognition block over a document (usually a part the host cut and
 // turned from the page): its image streams the document's grey rows (or,
 // blackWhite, the runs of its pixels darker than the middle grey), its

@@ -502,6 +502,31 @@ TEST_F(TesseractSessionTest, ABlurredLineWithSpecksIsNotDroppedAsNoise) {
     EXPECT_EQ(block->text->GetLineCount(), 2);
 }
 
+// A drop capital three lines tall on a level page, its top at the first
+// line's capitals: the first line's ascenders rise above it, and the capital
+// was put after that line ("wide apples promised T on asked…"). It comes
+// first, before the line beside its top.
+TEST_F(TesseractSessionTest, ADropCapitalComesBeforeTheLineBesideItsTop) {
+    const std::vector<std::string> lines = {"wide apples promised", "on asked of for press", "village storage gauge"};
+    std::vector<CTextDrawing> drawings;
+    for (int i = 0; i < 3; i++) {
+        drawings.push_back({{lines[i]}, 240, 20 + 60 * i, 42});
+    }
+    // A plain "T" drawn as its bar and stem, from the first line's capitals'
+    // top to the third line's base.
+    const CRect capital(40, 31, 200, 181);
+    CPtr<Image::IImageDocument> page =
+            DrawTextPage(900, 220, drawings, {CRect(40, 31, 200, 61), CRect(100, 31, 140, 181)});
+    CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english));
+    CPtr<CDropCapList> caps(new CDropCapList);
+    caps->Add(capital);
+    block->dropCaps = caps.Get();
+    IRecognizerBlock* blocks[] = {block.Get()};
+    ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+    ASSERT_EQ(block->text->GetLineCount(), 4) << OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8();
+    EXPECT_EQ(OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8().substr(0, 6), "T\nwide");
+}
+
 TEST_F(TesseractSessionTest, EmptyBlockHasNothingToRead) {
     CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {});
     CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
