@@ -425,12 +425,15 @@ TEST(PictureObjectExtractor, PicturesSideBySideStayApartAcrossAGuttersWhite) {
         bool drawings; // line drawings in frames, else photographs
         bool joined;   // a thick stroke across the white from one to the other
         int pictures;
+        bool scale = false; // a column of figures in the white, set off from the right picture
     };
-    for (const Case c : {Case{"two photographs a quarter inch apart", 75, false, false, 2},
-                         Case{"two framed drawings half an inch apart", 150, true, false, 2},
-                         Case{"two photographs a twentieth of an inch apart", 15, false, false, 1},
-                         Case{"two framed drawings joined by an arrow", 150, true, true, 1},
-                         Case{"two photographs on one axis", 75, false, true, 1}}) {
+    for (const Case c :
+         {Case{"two photographs a quarter inch apart", 75, false, false, 2},
+          Case{"two framed drawings half an inch apart", 150, true, false, 2},
+          Case{"two photographs a twentieth of an inch apart", 15, false, false, 1},
+          Case{"two framed drawings joined by an arrow", 150, true, true, 1},
+          Case{"two photographs on one axis", 75, false, true, 1},
+          Case{"two framed drawings, the right one's scale a gutter off it", 300, true, false, 2, true}}) {
         SCOPED_TRACE(c.name);
         const CRectangularArea left(200, top, 900, bottom);
         const CRectangularArea right(900 + c.gutter, top, 1600 + c.gutter, bottom);
@@ -445,6 +448,13 @@ TEST(PictureObjectExtractor, PicturesSideBySideStayApartAcrossAGuttersWhite) {
         if (c.joined) {
             QPainter painter(&page.page.Canvas());
             painter.fillRect(QRect(left.right - 40, bottom - 120, right.left - left.right + 80, 12), Qt::black);
+        }
+        if (c.scale) {
+            // Figures with white wider than a gutter on both sides: 100 px to the left picture, about
+            // 160 px to the right one.
+            for (int i = 0; i < 4; i++) {
+                page.page.Text(left.right + 100, top + 60 + i * 170, QString::number(60 - 20 * i), 8);
+            }
         }
         page.Prepare(CRectangularArea());
         PicturePage::CColumnPictures found;

@@ -1253,6 +1253,45 @@ namespace {
 // picture and a piece of it set off (the figures of a chart's scale beside its plot).
 bool PicturesAlike(long long a, long long b) { return sideAreaRatio * std::min(a, b) >= std::max(a, b); }
 
+void JoinPiecesTooSmall(std::vector<std::pair<int, int>>& whites, std::vector<CRectangularArea>& pieces,
+                        int pictureSide) {
+    // What stands between two whites too small to be a picture (a chart's scale set off
+    // from its plot by white as wide as a gutter) is part of the neighbour nearer to it:
+    // the white on that side parts nothing, and the white on its other side is weighed
+    // between the pictures it then stands between. The nearest such pair joins first.
+    while (!whites.empty()) {
+        std::size_t join = whites.size();
+        int narrowest = 0;
+        for (std::size_t k = 0; k < pieces.size(); k++) {
+            if (!pieces[k].IsEmpty() && pieces[k].MinSide() >= pictureSide) {
+                continue;
+            }
+            // The white before piece k is whites[k - 1], the one after it whites[k].
+            const auto weigh = [&](std::size_t w) {
+                const int width = whites[w].second - whites[w].first;
+                if (join == whites.size() || width < narrowest) {
+                    join = w;
+                    narrowest = width;
+                }
+            };
+            if (k > 0) {
+                weigh(k - 1);
+            }
+            if (k < whites.size()) {
+                weigh(k);
+            }
+        }
+        if (join == whites.size()) {
+            return;
+        }
+        CRectangularArea& kept = pieces[join];
+        const CRectangularArea& gone = pieces[join + 1];
+        kept = kept.IsEmpty() ? gone : gone.IsEmpty() ? kept : CRectangularArea::UnionOf(kept, gone);
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(join) + 1);
+        whites.erase(whites.begin() + static_cast<std::ptrdiff_t>(join));
+    }
+}
+
 } // namespace
 
 void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free) {
@@ -1322,6 +1361,7 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
             }
             pieces[k] = pieces[k].IsEmpty() ? rect : CRectangularArea::UnionOf(pieces[k], rect);
         }
+        JoinPiecesTooSmall(whites, pieces, pictureSide);
         for (std::size_t k = 0; k < whites.size(); k++) {
             const CRectangularArea& before = pieces[k];
             const CRectangularArea& after = pieces[k + 1];
