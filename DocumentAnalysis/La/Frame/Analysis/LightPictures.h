@@ -14,6 +14,7 @@
 // every tone.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Host/Image.h"
@@ -72,6 +73,12 @@ private:
     // flat panels of more than one tone, or coloured panels of more than one
     // tone.
     static bool HasPictureTexture(const CGrid& grid, const CGroup& group);
+    // Whether the cell is light and filled (not a stroke on paper).
+    static bool IsPanel(const CGrid& grid, size_t index);
+    // The bounds (in cells) of the group's panels when they change tone from
+    // cell to cell over a wide spread of tones, as a photograph's do: no tint
+    // (one tone) and no shade (a slow fade).
+    static std::optional<OxObj::CRect> PhotographIn(const CGrid& grid, const CGroup& group);
     // Whether most of the group's cells are panels with panels all round.
     static bool IsSolid(const CGrid& grid, const CGroup& group);
     // Whether next to no cell within the group (between its members along

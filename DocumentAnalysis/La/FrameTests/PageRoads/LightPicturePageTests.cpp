@@ -429,3 +429,79 @@ TEST(LightPictures, AFlatAreaUnderACurveIsFoundAnEmptyShadedBoxIsNot) {
                 },
                 0.6);
 }
+
+
+namespace {
+
+// A pale photograph: overlapping soft blobs of greys from 140 to 235 (a faded
+// print's mid tones, some darker than ink's limit, none black), blurred, with
+// the grain of a scan.
+void DrawPalePhotograph(QImage& canvas, const CRect& area) {
+    QImage photo(area.Width(), area.Height(), QImage::Format_Grayscale8);
+    photo.fill(QColor(200, 200, 200));
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    std::mt19937 generator(11);
+    std::uniform_int_distribution<int> grey(140, 235);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 260; i++) {
+        const int g = grey(generator);
+        painter.setBrush(QColor(g, g, g));
+        const double side = 20 + 90 * unit(generator);
+        painter.drawEllipse(QPointF(unit(generator) * area.Width(), unit(generator) * area.Height()), side,
+                            side * (0.5 + unit(generator)));
+    }
+    painter.end();
+    const QImage soft = photo.scaled(area.Width() / 4, area.Height() / 4, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation)
+                                .scaled(area.Width(), area.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::normal_distribution<double> grain(0, 3);
+    for (int y = 0; y < area.Height(); y++) {
+        const uchar* source = soft.constScanLine(y);
+        uchar* row = canvas.scanLine(area.top + y) + area.left;
+        for (int x = 0; x < area.Width(); x++) {
+            row[x] = static_cast<uchar>(std::clamp(source[x] + grain(generator), 135.0, 240.0));
+        }
+    }
+}
+
+// The page's ink within area lightened to a mid grey: text printed in grey.
+void ToGreyInk(QImage& canvas, const CRect& area, int grey) {
+    for (int y = area.top; y < area.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = area.left; x < area.right; x++) {
+            row[x] = static_cast<uchar>(grey + (255 - grey) * row[x] / 255);
+        }
+    }
+}
+
+} // namespace
+
+TEST(LightPictures, APalePhotographIsFoundAShadeATintAndTextInGreyAreNot) {
+    // A faded photograph whose mid tones cross ink's limit, beside a shade of the
+    // paper, a box of text on a light tint and a column printed in mid grey.
+    const CRect photograph(150, 150, 1050, 850);
+    const CRect shade(1300, 150, 2300, 850);
+    const CRect tinted(150, 1100, 1050, 1900);
+    const CRect grey(1300, 1100, 2300, 1900);
+    CRenderedTextPage page(2480, 2100);
+    DrawTintedBox(page, tinted, 8);
+    DrawProse(page, grey.left, grey.top, grey.Width(), 11, 14, 9);
+    ToGreyInk(page.Canvas(), grey, 140);
+    DrawPalePhotograph(page.Canvas(), photograph);
+    ToPaper(page.Canvas());
+    DrawShade(page.Canvas(), shade);
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
+    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
+    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+
+    ExpectFound(found,
+                {
+                        {"a pale photograph", photograph, true},
+                        {"a shade of the paper", shade, false},
+                        {"a tinted box of text", tinted, false},
+                        {"a column printed in grey", grey, false},
+                },
+                0.7);
+}
