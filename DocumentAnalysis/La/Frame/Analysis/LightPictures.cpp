@@ -89,10 +89,9 @@ const int toneBand = 4;
 // A photograph's tones change from cell to cell: this share (in 1/100) of its
 // panel cells differs by photoToneStep levels or more from a panel beside it
 // (right or below), where a tint is one tone and a scanner's shade fades by
-// a level or less a cell; and its tones spread over photoToneSpread levels.
+// a level or less a cell; and its tones spread as a flat picture's panels do.
 const int photoTextureShare = 25;
 const int photoToneStep = 8;
-const int photoToneSpread = 2 * panelToneSpread;
 // A coloured picture's panels are coloured: this share (in 1/100) of its panel
 // cells is mostly (more than half) light pixels of a clear colour. A logo's
 // panels carry a drawing and its letters, and are not flat; a tinted box
@@ -346,15 +345,21 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
         const int y = member / grid.columns;
         const int tone = toneOf(index);
         tones.push_back(tone);
-        bounds.Union(bounds, OxObj::CRect(x, y, x + 1, y + 1));
         const size_t right = index + 1;
         const size_t below = index + static_cast<size_t>(grid.columns);
-        const bool stepRight = x + 1 < grid.columns && IsPanel(grid, right) && std::abs(toneOf(right) - tone) >= photoToneStep;
-        const bool stepBelow = y + 1 < grid.rows && IsPanel(grid, below) && std::abs(toneOf(below) - tone) >= photoToneStep;
-        textured += stepRight || stepBelow ? 1 : 0;
+        const bool stepRight =
+                x + 1 < grid.columns && IsPanel(grid, right) && std::abs(toneOf(right) - tone) >= photoToneStep;
+        const bool stepBelow =
+                y + 1 < grid.rows && IsPanel(grid, below) && std::abs(toneOf(below) - tone) >= photoToneStep;
+        // The photograph is where its tones change: a shade of grey paper
+        // round it, panels too, is no part of it.
+        if (stepRight || stepBelow) {
+            textured++;
+            bounds.Union(bounds, OxObj::CRect(x, y, x + (stepRight ? 2 : 1), y + (stepBelow ? 2 : 1)));
+        }
     }
     if (panels == 0 || 100 * textured < photoTextureShare * panels ||
-        Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) < photoToneSpread) {
+        Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) < panelToneSpread) {
         return std::nullopt;
     }
     return bounds;

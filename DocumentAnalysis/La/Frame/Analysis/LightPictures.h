@@ -75,9 +75,9 @@ private:
     static bool HasPictureTexture(const CGrid& grid, const CGroup& group);
     // Whether the cell is light and filled (not a stroke on paper).
     static bool IsPanel(const CGrid& grid, size_t index);
-    // The bounds (in cells) of the group's panels when they change tone from
-    // cell to cell over a wide spread of tones, as a photograph's do: no tint
-    // (one tone) and no shade (a slow fade).
+    // The bounds (in cells) of the group's panels that change tone from cell
+    // to cell, when enough of them do over a spread of tones, as a
+    // photograph's do: no tint (one tone) and no shade (a slow fade).
     static std::optional<OxObj::CRect> PhotographIn(const CGrid& grid, const CGroup& group);
     // Whether most of the group's cells are panels with panels all round.
     static bool IsSolid(const CGrid& grid, const CGroup& group);

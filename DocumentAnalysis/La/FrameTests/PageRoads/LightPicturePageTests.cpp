@@ -433,22 +433,23 @@ TEST(LightPictures, AFlatAreaUnderACurveIsFoundAnEmptyShadedBoxIsNot) {
 
 namespace {
 
-// A pale photograph: overlapping soft blobs of greys from 140 to 235 (a faded
-// print's mid tones, some darker than ink's limit, none black), blurred, with
-// the grain of a scan.
-void DrawPalePhotograph(QImage& canvas, const CRect& area) {
+// A pale photograph: overlapping soft blobs of greys from darkest to lightest (a
+// faded print's mid tones) up to largest pixels across, blurred, with the grain
+// of a scan.
+void DrawPalePhotograph(QImage& canvas, const CRect& area, int darkest, int lightest, int largest) {
     QImage photo(area.Width(), area.Height(), QImage::Format_Grayscale8);
-    photo.fill(QColor(200, 200, 200));
+    const int middle = (darkest + lightest) / 2;
+    photo.fill(QColor(middle, middle, middle));
     QPainter painter(&photo);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     std::mt19937 generator(11);
-    std::uniform_int_distribution<int> grey(140, 235);
+    std::uniform_int_distribution<int> grey(darkest, lightest);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (int i = 0; i < 260; i++) {
+    for (int i = 0; i < 260 * 110 / largest; i++) {
         const int g = grey(generator);
         painter.setBrush(QColor(g, g, g));
-        const double side = 20 + 90 * unit(generator);
+        const double side = largest * (0.2 + 0.8 * unit(generator));
         painter.drawEllipse(QPointF(unit(generator) * area.Width(), unit(generator) * area.Height()), side,
                             side * (0.5 + unit(generator)));
     }
@@ -461,7 +462,7 @@ void DrawPalePhotograph(QImage& canvas, const CRect& area) {
         const uchar* source = soft.constScanLine(y);
         uchar* row = canvas.scanLine(area.top + y) + area.left;
         for (int x = 0; x < area.Width(); x++) {
-            row[x] = static_cast<uchar>(std::clamp(source[x] + grain(generator), 135.0, 240.0));
+            row[x] = static_cast<uchar>(std::clamp(source[x] + grain(generator), darkest - 5.0, lightest + 5.0));
         }
     }
 }
@@ -479,17 +480,20 @@ void ToGreyInk(QImage& canvas, const CRect& area, int grey) {
 } // namespace
 
 TEST(LightPictures, APalePhotographIsFoundAShadeATintAndTextInGreyAreNot) {
-    // A faded photograph whose mid tones cross ink's limit, beside a shade of the
-    // paper, a box of text on a light tint and a column printed in mid grey.
+    // A faded photograph whose mid tones cross ink's limit, one faded to a few
+    // light greys, beside a shade of the paper, a box of text on a light tint
+    // and a column printed in mid grey.
     const CRect photograph(150, 150, 1050, 850);
+    const CRect faded(150, 2100, 1050, 2800);
     const CRect shade(1300, 150, 2300, 850);
     const CRect tinted(150, 1100, 1050, 1900);
     const CRect grey(1300, 1100, 2300, 1900);
-    CRenderedTextPage page(2480, 2100);
+    CRenderedTextPage page(2480, 3000);
     DrawTintedBox(page, tinted, 8);
     DrawProse(page, grey.left, grey.top, grey.Width(), 11, 14, 9);
     ToGreyInk(page.Canvas(), grey, 140);
-    DrawPalePhotograph(page.Canvas(), photograph);
+    DrawPalePhotograph(page.Canvas(), photograph, 140, 235, 110);
+    DrawPalePhotograph(page.Canvas(), faded, 180, 225, 30);
     ToPaper(page.Canvas());
     DrawShade(page.Canvas(), shade);
     const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
@@ -499,6 +503,7 @@ TEST(LightPictures, APalePhotographIsFoundAShadeATintAndTextInGreyAreNot) {
     ExpectFound(found,
                 {
                         {"a pale photograph", photograph, true},
+                        {"a photograph faded to light greys", faded, true},
                         {"a shade of the paper", shade, false},
                         {"a tinted box of text", tinted, false},
                         {"a column printed in grey", grey, false},
