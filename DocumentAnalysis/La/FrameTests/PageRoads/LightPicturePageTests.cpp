@@ -454,9 +454,9 @@ void DrawPalePhotograph(QImage& canvas, const CRect& area, int darkest, int ligh
                             side * (0.5 + unit(generator)));
     }
     painter.end();
-    const QImage soft = photo.scaled(area.Width() / 4, area.Height() / 4, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation)
-                                .scaled(area.Width(), area.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage soft =
+            photo.scaled(area.Width() / 4, area.Height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .scaled(area.Width(), area.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     std::normal_distribution<double> grain(0, 3);
     for (int y = 0; y < area.Height(); y++) {
         const uchar* source = soft.constScanLine(y);
