@@ -355,14 +355,17 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
         // round it, panels too, is no part of it.
         if (stepRight || stepBelow) {
             textured++;
-            bounds.Union(bounds, OxObj::CRect(x, y, x + (stepRight ? 2 : 1), y + (stepBelow ? 2 : 1)));
+            bounds.Union(bounds, OxObj::CRect(x, y, x + 1, y + 1));
         }
     }
     if (panels == 0 || 100 * textured < photoTextureShare * panels ||
         Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) < panelToneSpread) {
         return std::nullopt;
     }
-    return bounds;
+    // The cells along its bounds hold the photograph's edge and paper beside
+    // it: the photograph is the cells within them, its edge the picture's
+    // growth over the page finds.
+    return OxObj::CRect(bounds.left + 1, bounds.top + 1, bounds.right - 1, bounds.bottom - 1);
 }
 
 bool CLightPictures::IsSolid(const CGrid& grid, const CGroup& group) {
@@ -408,7 +411,7 @@ bool CLightPictures::IsEmptyOfInk(const CGrid& grid, const CGroup& group) {
     return inkedPanelShare * inked < bounds.Width() * bounds.Height();
 }
 
-std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect) const {
+std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect, std::vector<OxObj::CRect>* photographs) const {
     std::vector<OxObj::CRect> found;
     if (!CanRead()) {
         return found;
@@ -434,10 +437,11 @@ std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect) const {
             if (!photograph || std::min(photograph->Width(), photograph->Height()) * cell < smallestSide) {
                 continue;
             }
-            found.emplace_back((area.left + photograph->left * cell) * 1024 / scale,
-                               (area.top + photograph->top * cell) * 1024 / scale,
-                               (area.left + photograph->right * cell) * 1024 / scale,
-                               (area.top + photograph->bottom * cell) * 1024 / scale);
+            (photographs != nullptr ? *photographs : found)
+                    .emplace_back((area.left + photograph->left * cell) * 1024 / scale,
+                                  (area.top + photograph->top * cell) * 1024 / scale,
+                                  (area.left + photograph->right * cell) * 1024 / scale,
+                                  (area.top + photograph->bottom * cell) * 1024 / scale);
             continue;
         }
         found.emplace_back((area.left + cells.left * cell) * 1024 / scale, (area.top + cells.top * cell) * 1024 / scale,

@@ -29,8 +29,9 @@ public:
     // Whether the page has an image the light pictures can be found on.
     bool CanRead() const { return tones != nullptr; }
     // The light pictures' rectangles within rect, both in the analysed
-    // image's pixels.
-    std::vector<OxObj::CRect> Find(const OxObj::CRect& rect) const;
+    // image's pixels. Given photographs, the pictures found by their tones
+    // changing from cell to cell (pale photographs) go there instead.
+    std::vector<OxObj::CRect> Find(const OxObj::CRect& rect, std::vector<OxObj::CRect>* photographs = nullptr) const;
 
 private:
     // What a cell of the grey image holds, in pixels.

@@ -110,6 +110,13 @@ void ToPaper(QImage& canvas) {
     }
 }
 
+// The light pictures over the whole of a 300 dpi grey page.
+std::vector<CRect> FoundOnGreyPage(const QImage& canvas) {
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(canvas);
+    const CLightPictures light(document->GetColorImage(), canvas.width(), 300);
+    return light.Find(CRect(0, 0, canvas.width(), canvas.height()));
+}
+
 // An area of a page and whether it holds a picture.
 struct CLightCase {
     const char* name;
@@ -336,9 +343,7 @@ TEST(LightPictures, FlatMidGreyBarsAreFoundAMidGreyTintBehindTextIsNot) {
             .fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(140, 140, 140));
     DrawProse(page, tinted.left + 40, tinted.top + 40, tinted.Width() - 80, 11, 14, 5);
     ToPaper(page.Canvas());
-    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
-    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
-    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
 
     // The bars alone are found: their axis and labels are ink, which the
     // picture's growth on the page takes in.
@@ -417,9 +422,7 @@ TEST(LightPictures, AFlatAreaUnderACurveIsFoundAnEmptyShadedBoxIsNot) {
     painter.fillRect(QRect(box.left, box.top, box.Width(), box.Height()), QColor(190, 190, 190));
     painter.end();
     ToPaper(page.Canvas());
-    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
-    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
-    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
 
     ExpectFound(found,
                 {
@@ -496,9 +499,7 @@ TEST(LightPictures, APalePhotographIsFoundAShadeATintAndTextInGreyAreNot) {
     DrawPalePhotograph(page.Canvas(), faded, 180, 225, 30);
     ToPaper(page.Canvas());
     DrawShade(page.Canvas(), shade);
-    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
-    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
-    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
 
     ExpectFound(found,
                 {
