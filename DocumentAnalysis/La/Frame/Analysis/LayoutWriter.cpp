@@ -575,7 +575,9 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     }
     const CPictureTones tones(*store.ExtractedObjects);
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost = tones.LostPictures(blocks);
-    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostLightPictures(LightPictureZones(), blocks, lost)) {
+    std::vector<CRectangularArea> photographs;
+    const std::vector<CRectangularArea> zones = LightPictureZones(&photographs);
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostLightPictures(zones, blocks, lost, photographs)) {
         lost.Add(picture);
     }
     const OxObj::CRect region = store.Region.GetBoundingRect();
@@ -623,7 +625,7 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     }
 }
 
-std::vector<CRectangularArea> CLayoutWriter::LightPictureZones() const {
+std::vector<CRectangularArea> CLayoutWriter::LightPictureZones(std::vector<CRectangularArea>* photographs) const {
     std::vector<CRectangularArea> zones;
     Image::IImageDocument* document = store.GetImageDocument();
     Image::IImage* image = document != nullptr ? document->GetImage() : nullptr;
@@ -633,9 +635,16 @@ std::vector<CRectangularArea> CLayoutWriter::LightPictureZones() const {
     const CLightPictures light(document->GetColorImage(), image->GetInfo()->GetWidth(),
                                image->GetInfo()->GetHorizontalResolution());
     const int reduction = std::max(1, factor);
-    for (const OxObj::CRect& rect : light.Find(store.Region.GetBoundingRect())) {
-        zones.push_back(CRectangularArea(rect.left / reduction, rect.top / reduction, rect.right / reduction,
-                                         rect.bottom / reduction));
+    std::vector<OxObj::CRect> pale;
+    const auto reduced = [&](const OxObj::CRect& rect) {
+        return CRectangularArea(rect.left / reduction, rect.top / reduction, rect.right / reduction,
+                                rect.bottom / reduction);
+    };
+    for (const OxObj::CRect& rect : light.Find(store.Region.GetBoundingRect(), &pale)) {
+        zones.push_back(reduced(rect));
+    }
+    for (const OxObj::CRect& rect : pale) {
+        photographs->push_back(reduced(rect));
     }
     return zones;
 }

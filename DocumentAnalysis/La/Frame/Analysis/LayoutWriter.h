@@ -64,8 +64,8 @@ private:
                                CLABlockArray& written);
     // The light pictures of the page's grey image within the store's region
     // (drawings and flat panels its black-and-white image lost), in extraction
-    // coordinates.
-    std::vector<CRectangularArea> LightPictureZones() const;
+    // coordinates; the pale photographs among them go to photographs.
+    std::vector<CRectangularArea> LightPictureZones(std::vector<CRectangularArea>* photographs) const;
     // Removes the written block at index from the layout and from written.
     void RemoveWritten(CLABlockArray& written, int index, int& position);
     // Moves block to the place of other in the layout's reading when other is

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "Page/Images/ImageLightness.h"
 
@@ -79,6 +80,18 @@ const int toneTail = 10;
 // shade across the paper passes through every tone between.
 const int flatPanelShare = 60;
 const int toneBand = 4;
+// A photograph's tones: a cell filled with greys between the paper and the
+// black-and-white image's cut (next to none of its pixels darker than the cut,
+// fewer than a stroke's share of paper), as a pale or faded photograph's mid
+// tones are, is a tone of the picture, not ink, whatever share of it is darker
+// than ink's limit: no letter fills a cell so without black at its core, and a
+// letter's fringe lies beside its inked core.
+// A photograph's tones change from cell to cell: this share (in 1/100) of its
+// panel cells differs by photoToneStep levels or more from a panel beside it
+// (right or below), where a tint is one tone and a scanner's shade fades by
+// a level or less a cell; and its tones spread as a flat picture's panels do.
+const int photoTextureShare = 25;
+const int photoToneStep = 8;
 // A coloured picture's panels are coloured: this share (in 1/100) of its panel
 // cells is mostly (more than half) light pixels of a clear colour. A logo's
 // panels carry a drawing and its letters, and are not flat; a tinted box
@@ -199,6 +212,11 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
             at.light += mid;
             at.deep += mid;
             at.mid = mid;
+        } else if (midIsDeep && 100 * at.dark < inkedShare * grid.cellArea &&
+                   100 * at.paper < strokePaperShare * grid.cellArea) {
+            at.ink = at.dark;
+            at.light += mid;
+            at.deep += mid;
         }
     }
     MarkLight(grid);
@@ -308,11 +326,50 @@ bool CLightPictures::HasPictureTexture(const CGrid& grid, const CGroup& group) {
     return lighter - darker >= panelToneSpread && flatPanels;
 }
 
+bool CLightPictures::IsPanel(const CGrid& grid, size_t index) {
+    return grid.light[index] != 0 && 100 * grid.cells[index].paper < strokePaperShare * grid.cellArea;
+}
+
+std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, const CGroup& group) {
+    const auto toneOf = [&](size_t index) { return grid.cells[index].sum / grid.cellArea; };
+    int panels = 0, textured = 0;
+    std::vector<int> tones;
+    OxObj::CRect bounds;
+    for (const int member : group.members) {
+        const size_t index = static_cast<size_t>(member);
+        if (!IsPanel(grid, index)) {
+            continue;
+        }
+        panels++;
+        const int x = member % grid.columns;
+        const int y = member / grid.columns;
+        const int tone = toneOf(index);
+        tones.push_back(tone);
+        const size_t right = index + 1;
+        const size_t below = index + static_cast<size_t>(grid.columns);
+        const bool stepRight =
+                x + 1 < grid.columns && IsPanel(grid, right) && std::abs(toneOf(right) - tone) >= photoToneStep;
+        const bool stepBelow =
+                y + 1 < grid.rows && IsPanel(grid, below) && std::abs(toneOf(below) - tone) >= photoToneStep;
+        // The photograph is where its tones change: a shade of grey paper
+        // round it, panels too, is no part of it.
+        if (stepRight || stepBelow) {
+            textured++;
+            bounds.Union(bounds, OxObj::CRect(x, y, x + 1, y + 1));
+        }
+    }
+    if (panels == 0 || 100 * textured < photoTextureShare * panels ||
+        Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) < panelToneSpread) {
+        return std::nullopt;
+    }
+    // The cells along its bounds hold the photograph's edge and paper beside
+    // it: the photograph is the cells within them, its edge the picture's
+    // growth over the page finds.
+    return OxObj::CRect(bounds.left + 1, bounds.top + 1, bounds.right - 1, bounds.bottom - 1);
+}
+
 bool CLightPictures::IsSolid(const CGrid& grid, const CGroup& group) {
-    const auto isPanel = [&](int x, int y) {
-        const size_t index = static_cast<size_t>(y) * grid.columns + x;
-        return grid.light[index] != 0 && 100 * grid.cells[index].paper < strokePaperShare * grid.cellArea;
-    };
+    const auto isPanel = [&](int x, int y) { return IsPanel(grid, static_cast<size_t>(y) * grid.columns + x); };
     int inner = 0;
     for (const int index : group.members) {
         const int x = index % grid.columns;
@@ -354,7 +411,7 @@ bool CLightPictures::IsEmptyOfInk(const CGrid& grid, const CGroup& group) {
     return inkedPanelShare * inked < bounds.Width() * bounds.Height();
 }
 
-std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect) const {
+std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect, std::vector<OxObj::CRect>* photographs) const {
     std::vector<OxObj::CRect> found;
     if (!CanRead()) {
         return found;
@@ -369,7 +426,22 @@ std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect) const {
         const OxObj::CRect cells(std::max(0, group.bounds.left - 1), std::max(0, group.bounds.top - 1),
                                  std::min(grid.columns, group.bounds.right + 1),
                                  std::min(grid.rows, group.bounds.bottom + 1));
-        if (std::min(cells.Width(), cells.Height()) * cell < smallestSide || !HasPictureTexture(grid, group)) {
+        if (std::min(cells.Width(), cells.Height()) * cell < smallestSide) {
+            continue;
+        }
+        if (!HasPictureTexture(grid, group)) {
+            // A photograph is its filled cells alone: the light strokes round
+            // it (a page's show-through, a drawing's light lines) are no part
+            // of it.
+            const std::optional<OxObj::CRect> photograph = PhotographIn(grid, group);
+            if (!photograph || std::min(photograph->Width(), photograph->Height()) * cell < smallestSide) {
+                continue;
+            }
+            (photographs != nullptr ? *photographs : found)
+                    .emplace_back((area.left + photograph->left * cell) * 1024 / scale,
+                                  (area.top + photograph->top * cell) * 1024 / scale,
+                                  (area.left + photograph->right * cell) * 1024 / scale,
+                                  (area.top + photograph->bottom * cell) * 1024 / scale);
             continue;
         }
         found.emplace_back((area.left + cells.left * cell) * 1024 / scale, (area.top + cells.top * cell) * 1024 / scale,

@@ -14,6 +14,7 @@
 // every tone.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Host/Image.h"
@@ -28,8 +29,9 @@ public:
     // Whether the page has an image the light pictures can be found on.
     bool CanRead() const { return tones != nullptr; }
     // The light pictures' rectangles within rect, both in the analysed
-    // image's pixels.
-    std::vector<OxObj::CRect> Find(const OxObj::CRect& rect) const;
+    // image's pixels. Given photographs, the pictures found by their tones
+    // changing from cell to cell (pale photographs) go there instead.
+    std::vector<OxObj::CRect> Find(const OxObj::CRect& rect, std::vector<OxObj::CRect>* photographs = nullptr) const;
 
 private:
     // What a cell of the grey image holds, in pixels.
@@ -72,6 +74,12 @@ private:
     // flat panels of more than one tone, or coloured panels of more than one
     // tone.
     static bool HasPictureTexture(const CGrid& grid, const CGroup& group);
+    // Whether the cell is light and filled (not a stroke on paper).
+    static bool IsPanel(const CGrid& grid, size_t index);
+    // The bounds (in cells) of the group's panels that change tone from cell
+    // to cell, when enough of them do over a spread of tones, as a
+    // photograph's do: no tint (one tone) and no shade (a slow fade).
+    static std::optional<OxObj::CRect> PhotographIn(const CGrid& grid, const CGroup& group);
     // Whether most of the group's cells are panels with panels all round.
     static bool IsSolid(const CGrid& grid, const CGroup& group);
     // Whether next to no cell within the group (between its members along

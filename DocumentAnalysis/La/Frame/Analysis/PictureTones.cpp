@@ -373,14 +373,23 @@ bool CPictureTones::RatesAsLightPicture(const CRectangularArea& zone) const {
 OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
 CPictureTones::LostLightPictures(const std::vector<CRectangularArea>& zones,
                                  const OxObj::CArray<const CFoundBlock*>& blocks,
-                                 const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const {
+                                 const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken,
+                                 const std::vector<CRectangularArea>& photographs) const {
     std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : taken) {
         pictures.push_back(CRectangularArea::FromRect(picture->GetRegion().GetBoundingRect()));
     }
+    std::vector<CRectangularArea> candidates = zones;
+    for (const CRectangularArea& photograph : photographs) {
+        if (std::none_of(pictures.begin(), pictures.end(), [&](const CRectangularArea& picture) {
+                return CRectangularArea::IntersectionOf(photograph, picture).Area() > 0;
+            })) {
+            candidates.push_back(photograph);
+        }
+    }
     const int near = objects.ExtractionResolution() / nearPictureFraction;
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
-    for (const CRectangularArea& zone : zones) {
+    for (const CRectangularArea& zone : candidates) {
         if (IsTaken(zone, pictures) || !RatesAsLightPicture(zone)) {
             continue;
         }

@@ -40,9 +40,12 @@ public:
     // The picture blocks (extraction coordinates) of the light pictures (zones in
     // extraction coordinates) that no found picture of blocks or of taken covers
     // half of and that rate as light pictures; each takes in the pictures it meets.
+    // The pale photographs (zones alike) that a found picture meets are left
+    // to it: its growth over its photograph finds the photograph's edges.
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
     LostLightPictures(const std::vector<CRectangularArea>& zones, const OxObj::CArray<const CFoundBlock*>& blocks,
-                      const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken) const;
+                      const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken,
+                      const std::vector<CRectangularArea>& photographs = {}) const;
     // The picture blocks (extraction coordinates) of the large masses of ink
     // that the page's reading left as noise: a photograph thresholded or
     // dithered on a black-and-white scan is one dark mass, or a few, which no

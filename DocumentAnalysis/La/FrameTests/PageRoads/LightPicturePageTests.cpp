@@ -110,6 +110,13 @@ void ToPaper(QImage& canvas) {
     }
 }
 
+// The light pictures over the whole of a 300 dpi grey page.
+std::vector<CRect> FoundOnGreyPage(const QImage& canvas) {
+    const CPtr<Image::IImageDocument> document = GreyDocumentOf(canvas);
+    const CLightPictures light(document->GetColorImage(), canvas.width(), 300);
+    return light.Find(CRect(0, 0, canvas.width(), canvas.height()));
+}
+
 // An area of a page and whether it holds a picture.
 struct CLightCase {
     const char* name;
@@ -336,9 +343,7 @@ TEST(LightPictures, FlatMidGreyBarsAreFoundAMidGreyTintBehindTextIsNot) {
             .fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(140, 140, 140));
     DrawProse(page, tinted.left + 40, tinted.top + 40, tinted.Width() - 80, 11, 14, 5);
     ToPaper(page.Canvas());
-    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
-    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
-    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
 
     // The bars alone are found: their axis and labels are ink, which the
     // picture's growth on the page takes in.
@@ -417,9 +422,7 @@ TEST(LightPictures, AFlatAreaUnderACurveIsFoundAnEmptyShadedBoxIsNot) {
     painter.fillRect(QRect(box.left, box.top, box.Width(), box.Height()), QColor(190, 190, 190));
     painter.end();
     ToPaper(page.Canvas());
-    const CPtr<Image::IImageDocument> document = GreyDocumentOf(page.Canvas());
-    const CLightPictures light(document->GetColorImage(), page.Canvas().width(), 300);
-    const std::vector<CRect> found = light.Find(CRect(0, 0, page.Canvas().width(), page.Canvas().height()));
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
 
     ExpectFound(found,
                 {
@@ -428,4 +431,83 @@ TEST(LightPictures, AFlatAreaUnderACurveIsFoundAnEmptyShadedBoxIsNot) {
                         {"an empty tinted box", box, false},
                 },
                 0.6);
+}
+
+
+namespace {
+
+// A pale photograph: overlapping soft blobs of greys from darkest to lightest (a
+// faded print's mid tones) up to largest pixels across, blurred, with the grain
+// of a scan.
+void DrawPalePhotograph(QImage& canvas, const CRect& area, int darkest, int lightest, int largest) {
+    QImage photo(area.Width(), area.Height(), QImage::Format_Grayscale8);
+    const int middle = (darkest + lightest) / 2;
+    photo.fill(QColor(middle, middle, middle));
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    std::mt19937 generator(11);
+    std::uniform_int_distribution<int> grey(darkest, lightest);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 260 * 110 / largest; i++) {
+        const int g = grey(generator);
+        painter.setBrush(QColor(g, g, g));
+        const double side = largest * (0.2 + 0.8 * unit(generator));
+        painter.drawEllipse(QPointF(unit(generator) * area.Width(), unit(generator) * area.Height()), side,
+                            side * (0.5 + unit(generator)));
+    }
+    painter.end();
+    const QImage soft =
+            photo.scaled(area.Width() / 4, area.Height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .scaled(area.Width(), area.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::normal_distribution<double> grain(0, 3);
+    for (int y = 0; y < area.Height(); y++) {
+        const uchar* source = soft.constScanLine(y);
+        uchar* row = canvas.scanLine(area.top + y) + area.left;
+        for (int x = 0; x < area.Width(); x++) {
+            row[x] = static_cast<uchar>(std::clamp(source[x] + grain(generator), darkest - 5.0, lightest + 5.0));
+        }
+    }
+}
+
+// The page's ink within area lightened to a mid grey: text printed in grey.
+void ToGreyInk(QImage& canvas, const CRect& area, int grey) {
+    for (int y = area.top; y < area.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = area.left; x < area.right; x++) {
+            row[x] = static_cast<uchar>(grey + (255 - grey) * row[x] / 255);
+        }
+    }
+}
+
+} // namespace
+
+TEST(LightPictures, APalePhotographIsFoundAShadeATintAndTextInGreyAreNot) {
+    // A faded photograph whose mid tones cross ink's limit, one faded to a few
+    // light greys, beside a shade of the paper, a box of text on a light tint
+    // and a column printed in mid grey.
+    const CRect photograph(150, 150, 1050, 850);
+    const CRect faded(150, 2100, 1050, 2800);
+    const CRect shade(1300, 150, 2300, 850);
+    const CRect tinted(150, 1100, 1050, 1900);
+    const CRect grey(1300, 1100, 2300, 1900);
+    CRenderedTextPage page(2480, 3000);
+    DrawTintedBox(page, tinted, 8);
+    DrawProse(page, grey.left, grey.top, grey.Width(), 11, 14, 9);
+    ToGreyInk(page.Canvas(), grey, 140);
+    DrawPalePhotograph(page.Canvas(), photograph, 140, 235, 110);
+    DrawPalePhotograph(page.Canvas(), faded, 180, 225, 30);
+    ToPaper(page.Canvas());
+    DrawShade(page.Canvas(), shade);
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
+
+    ExpectFound(found,
+                {
+                        {"a pale photograph", photograph, true},
+                        {"a photograph faded to light greys", faded, true},
+                        {"a shade of the paper", shade, false},
+                        {"a tinted box of text", tinted, false},
+                        {"a column printed in grey", grey, false},
+                },
+                0.7);
 }
