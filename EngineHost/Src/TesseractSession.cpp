@@ -289,17 +289,13 @@ void SetEngineImage(tesseract::TessBaseAPI& engine, const CGrayPixels& pixels, b
     } else {
         l_uint32* data = pixGetData(bits);
         const int wordsPerRow = pixGetWpl(bits);
-        // Each word of a row holds 32 pixels, the first in its top bit (a set bit is ink).
         for (int y = 0; y < height; y++) {
             const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * width;
             l_uint32* row = data + static_cast<size_t>(y) * wordsPerRow;
-            for (int x = 0; x < width; x += 32) {
-                const int count = std::min(32, width - x);
-                l_uint32 word = 0;
-                for (int i = 0; i < count; i++) {
-                    word |= static_cast<l_uint32>(source[x + i] < inkBelow ? 1 : 0) << (31 - i);
+            for (int x = 0; x < width; x++) {
+                if (source[x] < inkBelow) {
+                    SET_DATA_BIT(row, x);
                 }
-                row[x / 32] = word;
             }
         }
         // Tesseract keeps a copy of its own.
