@@ -262,61 +262,6 @@ OxObj::CPtr<Image::IImage> ColourImageOfGreyRows(Image::IImage* grey, int rows) 
     return colour;
 }
 
-// The image's pixels, read one line at a time from its samples (the stream
-// itself, or its data decoded): grey for a grey colour space, and for a
-// colour one whose pixels are all grey (a scan in colour of a page of black
-// print holds a third of the memory so); else colour. A colour image is
-// read as grey as long as its rows are grey, and made colour at its first
-// row that is not.
-OxObj::CPtr<Image::IImage> PixelsOf(Stream* samples, int width, int height, GfxImageColorMap* colors, int resolution) {
-    static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
-    const bool greySpace = IsGreyColorSpace(colors->getColorSpace());
-    bool grey = true;
-    // Every row is written below, the rows a short stream lacks white.
-    OxObj::CPtr<Image::IImage> image = EngineHost::CreateUnsetImage(Image::CK_Gray, width, height, resolution);
-    OxObj::CPtr<Image::IImageWriter> writer = image->GetWriter();
-    ImageStream pixels(samples, width, colors->getNumPixelComps(), colors->getBits());
-    pixels.reset();
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
-    // A row of a colour space's pixels before it is known to be grey.
-    std::vector<unsigned char> colourRow(greySpace ? 0 : static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; y++) {
-        unsigned char* line = pixels.getLine();
-        if (!greySpace) {
-            if (line) {
-                ConvertLine(colors, false, line, colourRow.data(), width, rgb);
-            } else {
-                std::fill(colourRow.begin(), colourRow.end(), 255); // a short stream: the rest is white
-            }
-            if (grey && !IsGreyRow(colourRow.data(), width)) {
-                writer.Release();
-                image = ColourImageOfGreyRows(image.Get(), y);
-                writer = image->GetWriter();
-                grey = false;
-            }
-        }
-        if (grey) {
-            auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
-            auto* row = reinterpret_cast<unsigned char*>(rows->GetRow(y));
-            if (!greySpace) {
-                GreyRowOf(colourRow.data(), row, width);
-            } else if (line) {
-                ConvertLine(colors, true, line, row, width, rgb);
-            } else {
-                std::memset(row, 255, static_cast<size_t>(width)); // a short stream: the rest is white
-            }
-            rows->CommitRow(y);
-        } else {
-            auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
-            std::memcpy(rows->GetRow(y), colourRow.data(), colourRow.size());
-            rows->CommitRow(y);
-        }
-        writer->ReleaseRow(y);
-    }
-    pixels.close();
-    return image;
-}
-
 // Whether the pixels PixelsOf makes through the colour map are the image's
 // samples themselves (grey) or with their first and third byte swapped
 // (colour): eight-bit DeviceGray or DeviceRGB samples that the map gives back
@@ -342,6 +287,68 @@ bool PixelsKeepSamples(GfxImageColorMap* colors) {
         }
     }
     return true;
+}
+
+// The image's pixels, read one line at a time from its samples (the stream
+// itself, or its data decoded): grey for a grey colour space, and for a
+// colour one whose pixels are all grey (a scan in colour of a page of black
+// print holds a third of the memory so); else colour. A colour image is
+// read as grey as long as its rows are grey, and made colour at its first
+// row that is not.
+OxObj::CPtr<Image::IImage> PixelsOf(Stream* samples, int width, int height, GfxImageColorMap* colors, int resolution) {
+    static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
+    const bool greySpace = IsGreyColorSpace(colors->getColorSpace());
+    // Samples the colour map gives back as they are (a scan's eight-bit grey
+    // or colour) are taken as they are, without the map's lookups.
+    const bool keepsSamples = PixelsKeepSamples(colors);
+    bool grey = true;
+    // Every row is written below, the rows a short stream lacks white.
+    OxObj::CPtr<Image::IImage> image = EngineHost::CreateUnsetImage(Image::CK_Gray, width, height, resolution);
+    OxObj::CPtr<Image::IImageWriter> writer = image->GetWriter();
+    ImageStream pixels(samples, width, colors->getNumPixelComps(), colors->getBits());
+    pixels.reset();
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
+    // A row of a colour space's pixels before it is known to be grey.
+    std::vector<unsigned char> colourRow(greySpace ? 0 : static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; y++) {
+        unsigned char* line = pixels.getLine();
+        if (!greySpace) {
+            if (line && keepsSamples) {
+                SwapRedAndBlue(line, colourRow.data(), width);
+            } else if (line) {
+                ConvertLine(colors, false, line, colourRow.data(), width, rgb);
+            } else {
+                std::fill(colourRow.begin(), colourRow.end(), 255); // a short stream: the rest is white
+            }
+            if (grey && !IsGreyRow(colourRow.data(), width)) {
+                writer.Release();
+                image = ColourImageOfGreyRows(image.Get(), y);
+                writer = image->GetWriter();
+                grey = false;
+            }
+        }
+        if (grey) {
+            auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+            auto* row = reinterpret_cast<unsigned char*>(rows->GetRow(y));
+            if (!greySpace) {
+                GreyRowOf(colourRow.data(), row, width);
+            } else if (line && keepsSamples) {
+                std::memcpy(row, line, static_cast<size_t>(width));
+            } else if (line) {
+                ConvertLine(colors, true, line, row, width, rgb);
+            } else {
+                std::memset(row, 255, static_cast<size_t>(width)); // a short stream: the rest is white
+            }
+            rows->CommitRow(y);
+        } else {
+            auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
+            std::memcpy(rows->GetRow(y), colourRow.data(), colourRow.size());
+            rows->CommitRow(y);
+        }
+        writer->ReleaseRow(y);
+    }
+    pixels.close();
+    return image;
 }
 
 // The samples of an image read back from its pixels, where they are the same

@@ -88,7 +88,9 @@ enum TSampleKind {
     SK_OneBit,         // 1-bit DeviceGray (as a fax or JBIG2 scan decodes)
     SK_OneBitInverted, // the same with the decode array [1 0]
     SK_Indexed,        // 8-bit indices into four colours
-    SK_Grey16          // 16-bit DeviceGray
+    SK_Grey16,         // 16-bit DeviceGray
+    SK_GreyInverted,   // 8-bit DeviceGray stored inverted, with the decode array [1 0]
+    SK_ColourInverted  // 8-bit DeviceRGB stored inverted, with the decode array [1 0 1 0 1 0]
 };
 
 // The palette of SK_Indexed: red, green, blue, black.
@@ -102,8 +104,10 @@ std::array<uint8_t, 3> Sample(TSampleKind kind, int x, int y, int width, int hei
     case SK_Grey:
     case SK_GreyColour:
     case SK_Grey16:
+    case SK_GreyInverted:
         return {grey, grey, grey};
     case SK_Colour:
+    case SK_ColourInverted:
         return {grey, static_cast<uint8_t>(y * 255 / height), static_cast<uint8_t>((x + y) % 256)};
     case SK_GreyTopColour:
         return y < height / 2 ? std::array<uint8_t, 3>{grey, grey, grey} : Sample(SK_Colour, x, y, width, height);
@@ -153,6 +157,13 @@ std::string ImageObject(TSampleKind kind, int width, int height, const std::stri
                 // The grey as its 16-bit value (v * 257).
                 data.append({static_cast<char>(rgb[0]), static_cast<char>(rgb[0])});
                 break;
+            case SK_GreyInverted:
+                data += static_cast<char>(255 - rgb[0]);
+                break;
+            case SK_ColourInverted:
+                data.append({static_cast<char>(255 - rgb[0]), static_cast<char>(255 - rgb[1]),
+                             static_cast<char>(255 - rgb[2])});
+                break;
             }
         }
     }
@@ -165,6 +176,10 @@ std::string ImageObject(TSampleKind kind, int width, int height, const std::stri
         space = "/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]";
     } else if (kind == SK_Grey16) {
         space = "/ColorSpace /DeviceGray /BitsPerComponent 16";
+    } else if (kind == SK_GreyInverted) {
+        space = "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]";
+    } else if (kind == SK_ColourInverted) {
+        space = "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Decode [1 0 1 0 1 0]";
     } else if (kind == SK_Indexed) {
         space = "/ColorSpace [/Indexed /DeviceRGB 3 <FF000000FF000000FF000000>] /BitsPerComponent 8";
     }
@@ -270,6 +285,10 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
              0, true},
             {"indexed image", SK_Indexed, pageWidth, pageHeight, whole, same},
             {"16-bit image", SK_Grey16, pageWidth, pageHeight, whole, same, "", "0 0 288 396", 0, true},
+            // Eight-bit samples through a decode array: the pixels are the decoded ones, not the samples.
+            {"grey image decoded inverted", SK_GreyInverted, pageWidth, pageHeight, whole, same, "", "0 0 288 396", 0,
+             true},
+            {"colour image decoded inverted", SK_ColourInverted, pageWidth, pageHeight, whole, same},
             {"image upside down", SK_Colour, pageWidth, pageHeight, "q 288 0 0 -396 0 396 cm /Im1 Do Q",
              [](int x, int y) {
                  return std::array<int, 2>{x, pageHeight - 1 - y};

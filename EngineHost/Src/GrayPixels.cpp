@@ -1,6 +1,7 @@
 #include "GrayPixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -18,6 +19,41 @@ const uint8_t darkBelow = 128;
 // less than this share of the letters' middle height (see EraseNoise).
 const int letterFloorPerInch = 50;
 const int noiseShareOfLetter = 8;
+
+// Pixels at or above the middle grey have their top bit set: eight of them
+// in a row are one word with every byte's top bit set.
+constexpr uint64_t topBits = 0x8080808080808080ull;
+static_assert(darkBelow == 0x80);
+
+// The first column from x on (below end) whose pixel is dark, or end: paper
+// is passed eight pixels at a time.
+int NextDark(const uint8_t* row, int x, int end) {
+    for (; x + 8 <= end; x += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, row + x, sizeof(word));
+        if ((word & topBits) != topBits) {
+            break;
+        }
+    }
+    while (x < end && row[x] >= darkBelow) {
+        x++;
+    }
+    return x;
+}
+
+// The number of dark pixels of a row from column x to end, eight at a time.
+int DarkCount(const uint8_t* row, int x, int end) {
+    int count = 0;
+    for (; x + 8 <= end; x += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, row + x, sizeof(word));
+        count += 8 - std::popcount(word & topBits);
+    }
+    for (; x < end; x++) {
+        count += row[x] < darkBelow ? 1 : 0;
+    }
+    return count;
+}
 
 // Paints one black-and-white row of run pairs into a grey row that starts at
 // column left of the runs' row.
@@ -167,11 +203,8 @@ bool CGrayPixels::HoldsDarkGround(int tile) const {
         const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
         for (int column = 0, x = 0; column < columns; column++) {
             const int end = std::min(width, x + tile);
-            int count = 0;
-            for (; x < end; x++) {
-                count += row[x] < darkBelow ? 1 : 0;
-            }
-            dark[static_cast<size_t>(column)] += count;
+            dark[static_cast<size_t>(column)] += DarkCount(row, x, end);
+            x = end;
         }
         // A row of squares ends (or the window does): its squares are counted.
         if ((y + 1) % tile != 0 && y + 1 != height) {
@@ -336,11 +369,7 @@ std::vector<CGrayPixels::CComponentSize> CGrayPixels::ComponentSizes() const {
     for (int y = 0; y < height; y++) {
         const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
         const std::size_t first = runs.size();
-        for (int x = 0; x < width;) {
-            if (row[x] >= darkBelow) {
-                x++;
-                continue;
-            }
+        for (int x = NextDark(row, 0, width); x < width; x = NextDark(row, x, width)) {
             const int start = x;
             while (x < width && row[x] < darkBelow) {
                 x++;

@@ -201,8 +201,13 @@ public:
         }
         const int reach = static_cast<int>(std::ceil(std::abs(slant) * rect.Height()));
         std::vector<long> columns(static_cast<size_t>(rect.Width() + 2 * reach + 1), 0);
+        // The shift of each row, rounded once for the row, not for each of its dots.
+        std::vector<long> shifts(static_cast<size_t>(rect.Height()));
+        for (size_t above = 0; above < shifts.size(); above++) {
+            shifts[above] = std::lround(slant * static_cast<int>(above)) - reach;
+        }
         for (const CInk& dot : ink) {
-            columns[static_cast<size_t>(dot.x - std::lround(slant * dot.above) + reach)]++;
+            columns[static_cast<size_t>(dot.x - shifts[static_cast<size_t>(dot.above)])]++;
         }
         double score = 0;
         for (long count : columns) {

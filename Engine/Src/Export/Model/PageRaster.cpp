@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <cstring>
+#include <vector>
 
 #include "Host/ImageTypes.h"
 #include "OxObj/Exception.h"
@@ -42,22 +43,27 @@ CPageRaster CPageRaster::Read(Image::IImage* image) {
     raster.blackWhite = kind == Image::CK_BlackWhite;
     raster.pixels.assign(static_cast<size_t>(raster.width) * raster.height * raster.channels, 255);
     OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    // The reader's kind is found once for all the rows: a page has thousands.
+    auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Get());
+    auto* gray = rle == nullptr ? dynamic_cast<Image::IGrayImageReader*>(reader.Get()) : nullptr;
+    auto* rgb = rle == nullptr && gray == nullptr ? dynamic_cast<Image::IRGBImageReader*>(reader.Get()) : nullptr;
+    if (rle == nullptr && gray == nullptr && rgb == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    static_assert(sizeof(Image::CGrayColor) == 1);
     for (int y = 0; y < raster.height; y++) {
         unsigned char* row = raster.pixels.data() + static_cast<size_t>(y) * raster.width * raster.channels;
-        if (auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Get())) {
+        if (rle != nullptr) {
             CRowHold<Image::IRLEImageReader> hold{rle, y};
             for (const Image::CRLEPair* run = rle->GetRow(y); !run->IsTerminator(); run++) {
                 const int start = std::clamp<int>(run->Start, 0, raster.width);
                 const int end = std::clamp<int>(run->End, start, raster.width);
                 std::fill(row + start, row + end, 0);
             }
-        } else if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Get())) {
+        } else if (gray != nullptr) {
             CRowHold<Image::IGrayImageReader> hold{gray, y};
-            const Image::CGrayColor* source = gray->GetRow(y);
-            for (int x = 0; x < raster.width; x++) {
-                row[x] = source[x].Value;
-            }
-        } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Get())) {
+            std::memcpy(row, gray->GetRow(y), static_cast<size_t>(raster.width));
+        } else {
             CRowHold<Image::IRGBImageReader> hold{rgb, y};
             const Image::CRGBColor* source = rgb->GetRow(y);
             for (int x = 0; x < raster.width; x++) {
@@ -65,8 +71,6 @@ CPageRaster CPageRaster::Read(Image::IImage* image) {
                 row[3 * x + 1] = source[x].Green;
                 row[3 * x + 2] = source[x].Blue;
             }
-        } else {
-            OX_INTERNAL_ERROR();
         }
     }
     return raster;
@@ -81,26 +85,29 @@ std::string CPageRaster::FillOf(const OxObj::CRect& rect) const {
     if (blackWhite || area == 0) {
         return {};
     }
-    // Per bin of colour: its pixels and their channel sums.
-    std::map<int, std::array<long, 4>> bins;
+    // Per bin of colour (its channels' steps, red first, as one number): its
+    // pixels and their channel sums. The bins are held flat, in the bins'
+    // order, so the first bin of the most pixels is the same as in a map.
+    constexpr int stepsPerChannel = 256 / colourStep;
+    std::vector<std::array<long, 4>> bins(static_cast<size_t>(stepsPerChannel * stepsPerChannel * stepsPerChannel),
+                                          std::array<long, 4>{});
     for (int y = top; y < bottom; y++) {
         const unsigned char* row = pixels.data() + static_cast<size_t>(y) * width * channels;
         for (int x = left; x < right; x++) {
             const unsigned char* pixel = row + static_cast<size_t>(x) * channels;
             int key = 0;
             for (int c = 0; c < 3; c++) {
-                key = key * 256 + pixel[channels == 3 ? c : 0] / colourStep;
+                key = key * stepsPerChannel + pixel[channels == 3 ? c : 0] / colourStep;
             }
-            std::array<long, 4>& bin = bins[key];
+            std::array<long, 4>& bin = bins[static_cast<size_t>(key)];
             bin[0]++;
             for (int c = 0; c < 3; c++) {
                 bin[c + 1] += pixel[channels == 3 ? c : 0];
             }
         }
     }
-    const auto most = std::max_element(bins.begin(), bins.end(),
-                                       [](const auto& a, const auto& b) { return a.second[0] < b.second[0]; });
-    const std::array<long, 4>& bin = most->second;
+    const std::array<long, 4>& bin =
+            *std::max_element(bins.begin(), bins.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
     if (bin[0] < fillShare * area) {
         return {};
     }
