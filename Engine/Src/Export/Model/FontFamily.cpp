@@ -39,8 +39,10 @@ constexpr size_t leastPitchesOfKind = 3;
 // Nor are a few large words of a proportional face whose letters are mostly of one width (a bold
 // condensed title): there too the narrow letters stand closer than the others, by a tenth of the
 // pitch and more, where a face of one width gives them the others' cell. The broad letters need
-// not show it: such a title may hold one "m" or none.
+// not show it: such a title may hold one "m" or none, and one narrow letter inside a word (the
+// "i" of "begins") shows it twice.
 constexpr double narrowPitchSpread = 0.1;
+constexpr size_t leastNarrowPitches = 2;
 // The share of the words whose letter boxes overlap beyond which the lines are
 // not of a face of one width.
 constexpr double mostOverlappingWords = 0.25;
@@ -244,7 +246,7 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
         Median(broadPitches) - Median(narrowPitches) > narrowBroadPitchSpread * pitch) {
         return 0;
     }
-    if (narrowPitches.size() >= leastPitchesOfKind && plainPitches.size() >= leastPitchesOfKind &&
+    if (narrowPitches.size() >= leastNarrowPitches && plainPitches.size() >= leastPitchesOfKind &&
         Median(plainPitches) - Median(narrowPitches) > narrowPitchSpread * pitch) {
         return 0;
     }
