@@ -805,8 +805,10 @@ void CPageLayout::Place(CDocPage& page) {
             // below (-1: none), and the white between the flow's foot and the picture's top.
             int ownPictureFoot = -1;
             int whiteOverOwnPicture = 0;
-            // So too for the column's own frames with no text beside them (a title over the columns
-            // and its byline), where no picture of its own comes before them (its caption).
+            // So too for the column's own frames with no text beside them at its head (a title over
+            // the columns and its byline), where no picture comes before them (a caption): lower
+            // down, the text over the frame, set a little longer than on the page, keeps the line
+            // from the white.
             int ownFrameFoot = -1;
             int whiteOverOwnFrame = 0;
             for (size_t i = 0; i < column.Items.size(); i++) {
@@ -832,7 +834,7 @@ void CPageLayout::Place(CDocPage& page) {
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
                     frameAbove = std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     if (paragraph->InFrameOfItsLines() && !paragraph->TextBeside) {
-                        if (ownPictureFoot < 0) {
+                        if (ownPictureFoot < 0 && above == sectionTop && !paragraph->Caption) {
                             if (ownFrameFoot < 0) {
                                 whiteOverOwnFrame = frame.top - std::max(above, below);
                             }
