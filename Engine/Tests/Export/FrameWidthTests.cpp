@@ -560,4 +560,75 @@ TEST(FrameWidth, EachColumnUnderAPhotographAcrossBothStartsBelowIt) {
     }
 }
 
+// A title framed over the first two of three columns, well below the top of the section, which the
+// third column's text starts at. Its frame has no text beside it: the readers set the first column's
+// first line in the white over the frame unless its white is reckoned from the section's top, while
+// the second column's text goes on below the frame's foot. So too under the page's running title,
+// framed in a section of its own over the section's top, and for a first line as tall as three (a
+// drop capital beside it, set in the line). In LibreOffice every line of the first two columns
+// stands under the title.
+TEST(FrameWidth, TheColumnsUnderATitleFramedBelowTheSectionsTopStartBelowIt) {
+    static constexpr int columns[3][2] = {{200, 900}, {1000, 1700}, {1800, 2500}};
+    struct CCase {
+        const char* name;
+        bool runningTitle; // framed in a section over the columns' section, at the page's top
+        bool dropCap;      // the first column's first line three lines tall
+    };
+    const CCase cases[] = {
+            {"a title alone over the columns", false, false},
+            {"a running title over the page", true, false},
+            {"a drop capital beside the first lines", false, true},
+    };
+    const OxObj::CRect titleRect(200, 420, 1700, 580);
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<CDocColumn> placed(3);
+        for (int c = 0; c < 3; c++) {
+            const int top = c == 2 ? 300 : 680;
+            placed[c].Rect = OxObj::CRect(columns[c][0], top, columns[c][1], 3000);
+            if (c == 0) {
+                placed[c].Items.emplace_back(Framed(titleRect, "Night works on the quay", 36, true));
+            }
+            CDocParagraph text = Lines({columns[c][0], top, columns[c][1], top + 30}, 20, 50,
+                                       c == 2 ? "harbour lamps lit" : "fishermen quay rents fund", 10);
+            if (c == 0 && each.dropCap) {
+                text.Lines.front().Rect.bottom = top + 130;
+            }
+            placed[c].Items.emplace_back(text);
+        }
+        CDocPage page = OneSectionPage(placed);
+        if (each.runningTitle) {
+            CDocSection head;
+            CDocColumn column;
+            column.Rect = OxObj::CRect(200, 300, 2500, 340);
+            column.Items.emplace_back(Framed(column.Rect, "The Harbour Weekly", 10, false));
+            head.Rect = column.Rect;
+            head.Columns.push_back(column);
+            page.Sections.insert(page.Sections.begin(), head);
+        }
+        CPageLayout::Place(page);
+
+        const auto& first = std::get<CDocParagraph>(page.Sections.back().Columns[0].Items[1]);
+        EXPECT_LT(first.SpaceBelowObjects, 0) << "the white is reckoned from the section's top";
+
+        CScratchFolder folder;
+        const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+        if (!rendered) {
+            GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+        }
+        const double titleBottom = PixelsToPoints(titleRect.bottom, dpi);
+        size_t seen[2] = {0, 0};
+        for (const CPdfWord& word : *rendered) {
+            if (word.Text == "fishermen") {
+                const size_t column = word.Left >= PixelsToPoints(columns[1][0], dpi) - 10 ? 1 : 0;
+                seen[column]++;
+                EXPECT_GT(word.Top, titleBottom)
+                        << "a line of column " << column + 1 << " at " << word.Top << " over the title's foot";
+            }
+        }
+        EXPECT_EQ(seen[0], 20u);
+        EXPECT_EQ(seen[1], 20u);
+    }
+}
+
 } // namespace EngineTesting

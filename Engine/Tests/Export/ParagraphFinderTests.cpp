@@ -732,6 +732,17 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
              false,
              0,
              36},
+            {"a bold condensed title of four words, its narrow letter closer",
+             // the "i" narrower than the others, one "m" and one "w": the broad letters are too few
+             // to tell, the narrow one tells
+             {{u"The", {30, 30, 30}},
+              {u"meadow", {44, 30, 30, 30, 30, 42}},
+              {u"season", {30, 30, 30, 30, 30, 30}},
+              {u"begins", {30, 30, 30, 14, 30, 30}}},
+             TDocFontFamily::Serif,
+             false,
+             0,
+             26},
             {"one word at one pitch",
              {{u"travellers", {25, 25, 25, 25, 25, 25, 25, 25, 25, 25}}},
              TDocFontFamily::Serif},

@@ -36,6 +36,13 @@ constexpr double leastSpacePitches = 1.75;
 // Each kind counts where this many pairs of letters show it.
 constexpr double narrowBroadPitchSpread = 0.2;
 constexpr size_t leastPitchesOfKind = 3;
+// Nor are a few large words of a proportional face whose letters are mostly of one width (a bold
+// condensed title): there too the narrow letters stand closer than the others, by a tenth of the
+// pitch and more, where a face of one width gives them the others' cell. The broad letters need
+// not show it: such a title may hold one "m" or none, and one narrow letter inside a word (the
+// "i" of "begins") shows it twice.
+constexpr double narrowPitchSpread = 0.1;
+constexpr size_t leastNarrowPitches = 2;
 // The share of the words whose letter boxes overlap beyond which the lines are
 // not of a face of one width.
 constexpr double mostOverlappingWords = 0.25;
@@ -188,6 +195,7 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
     std::vector<double> pitches;
     std::vector<double> narrowPitches; // beside a narrow letter, with no broad one
     std::vector<double> broadPitches;  // beside a broad letter, with no narrow one
+    std::vector<double> plainPitches;  // beside neither
     size_t words = 0;
     size_t spread = 0; // words of two letters or more whose boxes are not their letters' own
     for (const CDocLine& line : lines) {
@@ -207,6 +215,8 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
                     const bool broad = IsBroadLetter(word.Text[c - 1]) || IsBroadLetter(word.Text[c]);
                     if (narrow != broad) {
                         (narrow ? narrowPitches : broadPitches).push_back(pitch);
+                    } else if (!narrow) {
+                        plainPitches.push_back(pitch);
                     }
                 }
             }
@@ -234,6 +244,10 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
     }
     if (narrowPitches.size() >= leastPitchesOfKind && broadPitches.size() >= leastPitchesOfKind &&
         Median(broadPitches) - Median(narrowPitches) > narrowBroadPitchSpread * pitch) {
+        return 0;
+    }
+    if (narrowPitches.size() >= leastNarrowPitches && plainPitches.size() >= leastPitchesOfKind &&
+        Median(plainPitches) - Median(narrowPitches) > narrowPitchSpread * pitch) {
         return 0;
     }
     // A few words of a proportional face whose letters are of much the same

@@ -338,8 +338,24 @@ constexpr int sectionTailParts = 12;
 // photograph across the columns under a title over the first of them): the readers set the first
 // lines in that white, over the picture. The paragraph keeps its white from the section's top,
 // which sets it below the picture where its ink stands below the picture's foot (a first line whose
-// box reaches a few pixels over the foot is pushed under it by the readers). (A frame there pushes
-// the paragraph, white and all, below its foot.)
+// box reaches a few pixels over the foot is pushed under it by the readers). So for a frame there
+// with no text beside it (a title over the columns, framed well below the section's top).
+// The room a reader needs to set a paragraph's first line: its ink and half as much again. A first
+// line taller than the paragraph's middle line (a drop capital's box beside the first lines, the
+// letter set in the line's own size) needs no more room than that one.
+int FirstLineRoom(const CDocParagraph& paragraph) {
+    if (paragraph.Lines.empty()) {
+        return 0;
+    }
+    std::vector<int> heights;
+    for (const CDocLine& line : paragraph.Lines) {
+        heights.push_back(line.Rect.Height());
+    }
+    const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+    std::nth_element(heights.begin(), middle, heights.end());
+    return std::min(paragraph.Lines.front().Rect.Height(), *middle) * 3 / 2;
+}
+
 bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int boxTop,
                         int above, int sectionTop, int lineRoom, int& below, int& belowInk) {
     bool fromEarlierSection = false;
@@ -351,8 +367,8 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
                 WrittenRectOf(item, page.Resolution).bottom <= boxTop) {
                 continue;
             }
-            if (!fromAbove && above == sectionTop && lineRoom > 0 && std::holds_alternative<CDocPicture>(item) &&
-                !across.IsEmpty() && across.top - sectionTop >= lineRoom && across.bottom <= top) {
+            if (!fromAbove && above == sectionTop && lineRoom > 0 && !across.IsEmpty() &&
+                across.top - sectionTop >= lineRoom && across.bottom <= top) {
                 continue;
             }
             // A frame with no text beside it keeps every column's text off its band, however little of
@@ -789,6 +805,12 @@ void CPageLayout::Place(CDocPage& page) {
             // below (-1: none), and the white between the flow's foot and the picture's top.
             int ownPictureFoot = -1;
             int whiteOverOwnPicture = 0;
+            // So too for the column's own frames with no text beside them at its head (a title over
+            // the columns and its byline), where no picture comes before them (a caption): lower
+            // down, the text over the frame, set a little longer than on the page, keeps the line
+            // from the white.
+            int ownFrameFoot = -1;
+            int whiteOverOwnFrame = 0;
             for (size_t i = 0; i < column.Items.size(); i++) {
                 CDocItem& item = column.Items[i];
                 const OxObj::CRect rect = RectOf(item);
@@ -812,6 +834,12 @@ void CPageLayout::Place(CDocPage& page) {
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
                     frameAbove = std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     if (paragraph->InFrameOfItsLines() && !paragraph->TextBeside) {
+                        if (ownPictureFoot < 0 && above == sectionTop && !paragraph->Caption) {
+                            if (ownFrameFoot < 0) {
+                                whiteOverOwnFrame = frame.top - std::max(above, below);
+                            }
+                            ownFrameFoot = frameAbove;
+                        }
                         below = std::max(below, frameAbove);
                         belowInk = std::max(belowInk, rect.bottom);
                     }
@@ -870,8 +898,7 @@ void CPageLayout::Place(CDocPage& page) {
                     KeepWidthAcrossGutter(*paragraph, section, column, page.Resolution);
                     KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
-                    // The room a reader needs to set the first line: its ink and half as much again.
-                    const int lineRoom = paragraph->Lines.empty() ? 0 : paragraph->Lines.front().Rect.Height() * 3 / 2;
+                    const int lineRoom = FirstLineRoom(*paragraph);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
                                                                         sectionTop, lineRoom, below, belowInk);
                     paragraph->SpaceBefore = std::max(0, top - above);
@@ -882,16 +909,20 @@ void CPageLayout::Place(CDocPage& page) {
                     const int touch = paragraph->Lines.empty() ? 0 : paragraph->Lines.front().Rect.Height() / 2;
                     paragraph->SpaceBelowObjects =
                             below > above && rect.top + touch >= belowInk ? std::max(0, top - below) : -1;
-                    // Where the white between the flow's foot and the column's own picture holds the
-                    // first line (a photograph across the columns under a title over the first of them),
-                    // the readers set the line there, over the picture, rather than start it at the
-                    // picture's foot: the paragraph keeps its white from the flow's foot, which sets it
-                    // below the picture.
-                    if (paragraph->SpaceBelowObjects >= 0 && !underEarlierPicture && below == ownPictureFoot &&
-                        lineRoom > 0 && whiteOverOwnPicture >= lineRoom) {
+                    // Where the white between the flow's foot and the column's own picture or frame
+                    // holds the first line (a photograph across the columns under a title over the first
+                    // of them, a title framed over the columns below the page's head), the readers set
+                    // the line there, over it, rather than start it at its foot: the paragraph keeps its
+                    // white from the flow's foot, which sets it below.
+                    // A running title framed over the section's top (in a section above) leaves the white under
+                    // it, over the column's own frame, to the line as well.
+                    if (paragraph->SpaceBelowObjects >= 0 && lineRoom > 0 &&
+                        ((!underEarlierPicture && below == ownPictureFoot && whiteOverOwnPicture >= lineRoom) ||
+                         (below == ownFrameFoot && whiteOverOwnFrame >= lineRoom))) {
                         paragraph->SpaceBelowObjects = -1;
                     }
                     ownPictureFoot = -1;
+                    ownFrameFoot = -1;
                     paragraph->BelowPictureOfSectionAbove = underEarlierPicture && paragraph->SpaceBelowObjects >= 0;
                     above = std::max(above, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     continue;
