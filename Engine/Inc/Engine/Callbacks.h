@@ -59,7 +59,7 @@ public:
 // later page. hasBlocks: the page holds recognised blocks.
 class IConvertedPageCallback {
 public:
-    virtual void OnPageConverted(IBatchPage* page, bool hasBlocks) = 0;
+    virtual void OnPageConverted(IBatchPage* page, bool hasBlocks) = 0; // slot 0
 
 protected:
     ~IConvertedPageCallback() = default;
