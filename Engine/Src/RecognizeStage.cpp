@@ -515,6 +515,9 @@ DWORD RunOnWorkers(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* 
         callback->OnPageFinished(page);
         if (forConversion) {
             LetConvertedPageGo(page);
+            if (auto* converted = dynamic_cast<IConvertedPageCallback*>(callback); converted && !stopped) {
+                converted->OnPageConverted(page, !finished.failed && finished.hasBlocks);
+            }
         }
         if (stopped) {
             break;

@@ -300,6 +300,79 @@ TEST_F(RecognizeStageTest, APageOfTheNextFileStartsBeforeTheLastPageOfAFileEnds)
     workers.SetDefault();
 }
 
+// A conversion's callback is told of each page the stage is done with, in
+// order and while the workers go on with the later pages, so that a file's
+// result can be written before the next file's pages are recognised. The
+// watcher holds the next file's last page until the first file's last page
+// was handed over (a stage that tells of the pages only at its end never
+// lets it go before the bound); no page is handed over while in work, and a
+// page the stage stopped before is not handed over at all.
+class CConvertedRecorder : public CStageRecorder, public IConvertedPageCallback {
+public:
+    void OnPageConverted(IBatchPage* page, bool hasBlocks) override {
+        std::lock_guard<std::mutex> guard(lock);
+        events.push_back("converted " + std::to_string(page->GetPageNumber()) + (hasBlocks ? " blocks" : " empty"));
+        changed.notify_all();
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> events;
+};
+
+TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreInWork) {
+    const std::string path = folder.File("second.pdf");
+    WritePdf(path, {{144, 72, "Third words", false}, {144, 72, "Fourth words", false}});
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> all = pages;
+    for (const auto& page : added) {
+        all.Add(page);
+    }
+    ASSERT_EQ(all.Size(), 4);
+    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+    workers.Set(2);
+    OxObj::CPtr<CConvertedRecorder> seen(new CConvertedRecorder);
+    bool heldTooLong = false;
+    Engine::CRecognizeStage::WatchPageWork([&](IBatchPage* page, bool taken) {
+        std::unique_lock<std::mutex> guard(seen->lock);
+        const std::string number = std::to_string(page->GetPageNumber());
+        if (taken && page == all[3].Get() && !seen->changed.wait_for(guard, std::chrono::seconds(30), [&] {
+                return std::find(seen->events.begin(), seen->events.end(), "converted 2 empty") != seen->events.end();
+            })) {
+            heldTooLong = true;
+        }
+        seen->events.push_back((taken ? "take " : "done ") + number);
+    });
+    const DWORD result = batch->RecognizeForConversion(all, 0, seen.Get());
+    Engine::CRecognizeStage::WatchPageWork({});
+    workers.SetDefault();
+    EXPECT_EQ(result, DWORD(BR_Synthesize));
+    EXPECT_FALSE(heldTooLong) << ::testing::PrintToString(seen->events);
+    std::vector<std::string> converted;
+    const auto at = [&](const std::string& event) {
+        return std::find(seen->events.begin(), seen->events.end(), event) - seen->events.begin();
+    };
+    for (const std::string& event : seen->events) {
+        if (event.rfind("converted ", 0) == 0) {
+            converted.push_back(event);
+            const std::string number = event.substr(10, 1);
+            EXPECT_LT(at("done " + number), at(event)) << ::testing::PrintToString(seen->events);
+        }
+    }
+    EXPECT_EQ(converted, (std::vector<std::string>{"converted 1 blocks", "converted 2 empty", "converted 3 blocks",
+                                                   "converted 4 blocks"}));
+    EXPECT_LT(at("converted 2 empty"), at("done 4")) << ::testing::PrintToString(seen->events);
+
+    // Stopped after the first page: the pages not recognised are not handed over.
+    OxObj::CPtr<CConvertedRecorder> stopping(new CConvertedRecorder);
+    stopping->stopAfter = 1;
+    batch->RecognizeForConversion(all, 0, stopping.Get());
+    EXPECT_EQ(stopping->events, std::vector<std::string>{"converted 1 blocks"});
+}
+
 TEST_F(RecognizeStageTest, LanguagesTheRecogniserDoesNotKnowAreANamedError) {
     SetLanguages({"eng", "xyz"});
     EXPECT_EQ(CheckErrorOf([&] { batch->Recognize(pages, recorder.Get()); }), u"ERR_ENGINE_LANGUAGE_UNKNOWN");

@@ -51,6 +51,20 @@ public:
                                   const OxObj::CString& password, bool counterClockwise) = 0; // slot 11
 };
 
+// What a conversion's recognition also tells a callback that has this face:
+// each page the stage is done with (recognised, or failed alone), on the
+// calling thread and in the pages' order, after the stage has let its images
+// go. The workers go on with the later pages meanwhile, so the caller may
+// write the results of pages whose file is complete; it must not touch a
+// later page. hasBlocks: the page holds recognised blocks.
+class IConvertedPageCallback {
+public:
+    virtual void OnPageConverted(IBatchPage* page, bool hasBlocks) = 0; // slot 0
+
+protected:
+    ~IConvertedPageCallback() = default;
+};
+
 class IDocumentSynthesizerCallback : public IBatchBaseCallback {
 public:
     virtual void OnProgress(int percent) = 0;                                    // slot 4

@@ -341,6 +341,61 @@ TEST_F(TaskTest, FilesRecognisedTogetherGiveEachResultItsOwnPagesInTheFilesOrder
     }
 }
 
+TEST_F(TaskTest, FilesRecognisedTogetherWriteWhatEachFileAloneWrites) {
+    // Each file's result is written while the later files' pages are still
+    // being recognised: byte for byte what the file converted alone gives,
+    // a file whose pages hold no text among files that do included.
+    const auto write = [&](const std::string& name, const std::vector<std::string>& texts) {
+        std::vector<EngineTesting::CTestPage> pages(texts.size());
+        for (size_t i = 0; i < texts.size(); i++) {
+            pages[i].width = 200;
+            pages[i].height = 100;
+            pages[i].text = texts[i];
+        }
+        EngineTesting::WritePdf(folder.Path() + "/" + name, pages);
+        return folder.Path() + "/" + name;
+    };
+    const std::vector<std::string> files = {write("one.pdf", {"Alpha", "", "Bravo"}), write("blank.pdf", {""}),
+                                            write("two.pdf", {"Charlie", "Delta"})};
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const int format : {OF_Txt, OF_Rtf}) {
+        SCOPED_TRACE(format);
+        const auto run = [&](const std::vector<std::string>& sources, const std::string& out) {
+            fs::create_directories(out);
+            CExportSettings export_;
+            CTaskDescription task(format, &export_, U(out), OxObj::CDynamicBitSet());
+            for (const std::string& source : sources) {
+                task.Files.Add(U(source));
+            }
+            processor->RunTask(nullptr, task);
+            EXPECT_EQ(task.FailedFiles, 0);
+            std::vector<std::string> results;
+            for (const CUnicodeString& result : task.ResultPaths) {
+                results.push_back(fs::path(result.ToUtf8()).filename().string());
+            }
+            return results;
+        };
+        const std::string together = folder.Path() + "/together", alone = folder.Path() + "/alone";
+        const std::vector<std::string> names = run(files, together);
+        std::vector<std::string> aloneNames;
+        for (const std::string& file : files) {
+            const std::vector<std::string> one = run({file}, alone);
+            aloneNames.insert(aloneNames.end(), one.begin(), one.end());
+        }
+        EXPECT_EQ(names, aloneNames);
+        ASSERT_EQ(names.size(), files.size());
+        for (const std::string& name : names) {
+            EXPECT_EQ(read(together + "/" + name), read(alone + "/" + name)) << name;
+        }
+        EXPECT_NE(read(together + "/" + names[2]).find("Delta"), std::string::npos);
+        fs::remove_all(together);
+        fs::remove_all(alone);
+    }
+}
+
 class WordHandOverTest : public TaskTest {
 protected:
     void SetUp() override {

@@ -259,12 +259,21 @@ bool CEngine::Recognize(IProcessContext* context) {
     });
 }
 
-bool CEngine::RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize) {
+bool CEngine::RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize,
+                                     const TConvertedPage& converted) {
     CStage stage(context);
     CheckHasPages(*this);
     const CPages pages = GetSelectedPages();
     return stage.Run([&] {
-        OxObj::CPtr<CRecognizeCallback> callback(new CRecognizeCallback(context));
+        // The stages run for a converted page nest in this one: the lock is
+        // theirs while they run.
+        const TConvertedPage nested = converted ? TConvertedPage([&](IBatchPage* page, bool hasBlocks) {
+            const CEngineProcessLock::CLent lent;
+            converted(page, hasBlocks);
+        })
+                                                : TConvertedPage();
+        OxObj::CPtr<CRecognizeCallback> callback(nested ? new CConversionCallback(context, nested)
+                                                        : new CRecognizeCallback(context));
         CheckLanguages();
         const DWORD result = GetBatch()->RecognizeForConversion(pages, exportFormat, callback);
         ReportIncompleteRun(result, context);

@@ -35,7 +35,8 @@ public:
     bool AddImages(const OxObj::CArray<OxObj::CUnicodeString>& files, IProcessContext* context,
                    const OxObj::CArray<OxObj::CString>* passwords) override;
     bool Recognize(IProcessContext* context) override;
-    bool RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize) override;
+    bool RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize,
+                                const TConvertedPage& converted) override;
     bool Synthesize(IProcessContext* context) override;
     bool Export(int format, const OxObj::CUnicodeString& path, IProcessContext* context) override;
     void ProcessPageImage(int mode, IProcessContext* context) override;

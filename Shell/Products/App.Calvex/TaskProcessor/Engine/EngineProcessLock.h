@@ -20,6 +20,19 @@ public:
     // Sets PA_StopRequested in the running stage's context; internal error when none runs.
     static void RequestStop();
 
+    // The running stage's lock lent, for as long as this lives, to stages
+    // its own callback runs on this thread; given back however they end.
+    class CLent {
+    public:
+        CLent() : held(current) { current = nullptr; }
+        ~CLent() { current = held; }
+        CLent(const CLent&) = delete;
+        CLent& operator=(const CLent&) = delete;
+
+    private:
+        CEngineProcessLock* held;
+    };
+
 private:
     IProcessContext* context;
     static CEngineProcessLock* current;

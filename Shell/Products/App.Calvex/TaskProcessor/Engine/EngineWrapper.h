@@ -4,6 +4,8 @@
 // class name EngineClassName of the start-up tables.
 #pragma once
 
+#include <functional>
+
 #include "Engine/Batch.h"
 #include "OxObj/Array.h"
 #include "OxObj/BitSet.h"
@@ -34,8 +36,13 @@ public:
     // Recognises the selected pages for an export in exportFormat (its code;
     // -1 when not known), which may have the recognition measure what the
     // export reads of the page images; synthesize tells whether synthesis
-    // must follow.
-    virtual bool RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize) = 0;
+    // must follow. Where converted is given, it is told of each page the
+    // recognition is done with (and whether it holds blocks), in order, on
+    // this thread, while the workers go on with the later pages; it may run
+    // the other stages on the pages it was told of.
+    using TConvertedPage = std::function<void(IBatchPage* page, bool hasBlocks)>;
+    virtual bool RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize,
+                                        const TConvertedPage& converted) = 0;
     virtual bool Synthesize(IProcessContext* context) = 0;
     // 17: false at once when no page is selected.
     virtual bool Export(int format, const OxObj::CUnicodeString& path, IProcessContext* context) = 0;

@@ -3,6 +3,8 @@
 // page being recognised.
 #pragma once
 
+#include <functional>
+
 #include "TaskProcessor/Engine/CallbackBase.h"
 #include "Engine/Callbacks.h"
 
@@ -36,4 +38,18 @@ protected:
     int pagesDone = 0;
     int pagesLeft = 0;
     int percentInPage = 0;
+};
+
+// The callback of a conversion's recognition that also hands each page the
+// stage is done with to the caller (IConvertedPageCallback).
+class CConversionCallback : public CRecognizeCallback, public IConvertedPageCallback {
+public:
+    using TConverted = std::function<void(IBatchPage* page, bool hasBlocks)>;
+    CConversionCallback(IProcessContext* context, TConverted converted_)
+        : CRecognizeCallback(context), converted(std::move(converted_)) {}
+
+    void OnPageConverted(IBatchPage* page, bool hasBlocks) override { converted(page, hasBlocks); }
+
+private:
+    TConverted converted;
 };

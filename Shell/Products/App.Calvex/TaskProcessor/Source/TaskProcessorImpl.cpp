@@ -353,11 +353,12 @@ bool CTaskProcessor::RecognizeAndSynthesize(IProcessContext* context, CProgressS
 }
 
 bool CTaskProcessor::RecognizeForConversion(IProcessContext* context, CProgressSplitter* splitter, int units,
-                                            int formatCode, bool& synthesize) {
+                                            int formatCode, bool& synthesize,
+                                            const IEngine::TConvertedPage& converted) {
     CheckStage(context, splitter, true);
     try {
         splitter->Step(units);
-        return engine->RecognizeForConversion(context, formatCode, synthesize) && !IsStopped(context);
+        return engine->RecognizeForConversion(context, formatCode, synthesize, converted) && !IsStopped(context);
     } catch (OxObj::CException* exception) {
         OxObj::Warning(exception);
         exception->Delete();
@@ -645,13 +646,17 @@ void CTaskProcessor::RunTaskTogether(CTaskDescription& task, IProcessContext* co
     // The pages of several files are recognised in one stage, so that its
     // workers go on with the next file's pages while the last pages of a
     // file are still being read, and no core waits at the end of a file.
-    // The files are taken in groups of about a long document's pages, as
-    // the document holds every page of a group until its results are
-    // written. Each file is logged and written in the files' order.
+    // Once a file's last page is recognised its result is synthesised and
+    // written on this thread, while the workers recognise the later files'
+    // pages; the export reads that file's pages only, which no worker holds
+    // any more. The files are taken in groups of about a long document's
+    // pages, as the document holds every page of a group until its results
+    // are written. Each file is logged and written in the files' order.
     constexpr int groupPages = 64;
     struct CGroupFile {
         int Index;
         bool Opened;
+        int PageCount;
         CTaskSource Source;
     };
     const int fileCount = task.Files.Size();
@@ -662,16 +667,47 @@ void CTaskProcessor::RunTaskTogether(CTaskDescription& task, IProcessContext* co
         }
         std::vector<CGroupFile> group;
         while (next < fileCount && engine->GetPages()->GetCount() < groupPages) {
-            CGroupFile file{next, false, CTaskSource()};
+            const int before = engine->GetPages()->GetCount();
+            CGroupFile file{next, false, 0, CTaskSource()};
             file.Opened = OpenTaskFile(task, next, context, splitter, file.Source);
             if (IsStopped(context)) {
                 return;
             }
+            file.PageCount = engine->GetPages()->GetCount() - before;
             group.push_back(std::move(file));
             next++;
         }
-        bool recognized = false;
-        bool synthesize = false;
+        // The group's files in order: written is the first not yet logged,
+        // pagesDone and hasBlocks tell of its pages recognised so far.
+        size_t written = 0;
+        int pagesDone = 0;
+        bool hasBlocks = false;
+        const auto logFile = [&](const CGroupFile& file) {
+            if (task.LogFileNames) {
+                context->GetDialog()->AddGroupLine(nullptr, OxObj::FileSystem::GetNameExt(task.Files[file.Index]),
+                                                   fileGroupImage);
+            }
+        };
+        const auto failFile = [&](const CGroupFile& file) {
+            logFile(file);
+            AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+            task.FailedFiles++;
+        };
+        // Logs the files before the next one with pages to recognise: those
+        // that did not open.
+        const auto passUnopened = [&] {
+            while (written < group.size() && (!group[written].Opened || group[written].PageCount == 0)) {
+                failFile(group[written++]);
+            }
+        };
+        const auto writeFile = [&](const CGroupFile& file, bool synthesize) {
+            logFile(file);
+            engine->SetPageSelection(file.Source.Pages);
+            WriteTaskResult(task, file.Index, file.Source, synthesize ? TR_Synthesize : TR_AsRecognized, context,
+                            splitter);
+            engine->SetPageSelection(OxObj::CDynamicBitSet());
+        };
+        passUnopened();
         if (engine->HasPages()) {
             // The recognition sees the options it would see for each file
             // alone (they differ from file to file only in the source rebuilt).
@@ -684,29 +720,29 @@ void CTaskProcessor::RunTaskTogether(CTaskDescription& task, IProcessContext* co
             const int units = CProgressSplitter::RecognizeUnits *
                               static_cast<int>(std::count_if(group.begin(), group.end(),
                                                              [](const CGroupFile& f) { return f.Opened; }));
-            recognized = RecognizeForConversion(context, &splitter, units, task.FormatCode, synthesize);
+            bool synthesize = false;
+            RecognizeForConversion(context, &splitter, units, task.FormatCode, synthesize,
+                                   [&](IBatchPage*, bool pageHasBlocks) {
+                                       if (written >= group.size() || IsStopped(context)) {
+                                           return;
+                                       }
+                                       hasBlocks = hasBlocks || pageHasBlocks;
+                                       if (++pagesDone < group[written].PageCount) {
+                                           return;
+                                       }
+                                       writeFile(group[written++], hasBlocks);
+                                       pagesDone = 0;
+                                       hasBlocks = false;
+                                       passUnopened();
+                                   });
             if (IsStopped(context)) {
                 return;
             }
         }
-        for (const CGroupFile& file : group) {
-            if (task.LogFileNames) {
-                context->GetDialog()->AddGroupLine(nullptr, OxObj::FileSystem::GetNameExt(task.Files[file.Index]),
-                                                   fileGroupImage);
-            }
-            if (!file.Opened || !recognized) {
-                AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
-                task.FailedFiles++;
-                continue;
-            }
-            engine->SetPageSelection(file.Source.Pages);
-            WriteTaskResult(task, file.Index, file.Source, synthesize ? TR_Synthesize : TR_AsRecognized, context,
-                            splitter);
-            if (IsStopped(context)) {
-                return;
-            }
+        // The files the recognition did not come to (it failed as a whole): failed with it.
+        while (written < group.size()) {
+            failFile(group[written++]);
         }
-        engine->SetPageSelection(OxObj::CDynamicBitSet());
     }
 }
 

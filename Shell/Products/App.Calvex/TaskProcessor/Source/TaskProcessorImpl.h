@@ -99,8 +99,9 @@ private:
     bool RecognizeAndSynthesize(IProcessContext* context, CProgressSplitter* splitter, int formatCode);
     // The selected pages recognised for a conversion in the next units of
     // the progress; synthesize tells whether a page holds recognised blocks.
+    // converted, where given, is told of each page done (IEngine).
     bool RecognizeForConversion(IProcessContext* context, CProgressSplitter* splitter, int units, int formatCode,
-                                bool& synthesize);
+                                bool& synthesize, const IEngine::TConvertedPage& converted = nullptr);
     // The selected pages synthesised (when synthesize) in the next units.
     bool SynthesizeSelection(IProcessContext* context, CProgressSplitter* splitter, bool synthesize);
     bool ExportResult(const OxObj::CUnicodeString& path, int formatCode, IProcessContext* context,

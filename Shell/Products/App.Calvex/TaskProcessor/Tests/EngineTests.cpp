@@ -9,6 +9,7 @@
 
 #include "TaskProcessor/Engine/AddImagesCallback.h"
 #include "TaskProcessor/Engine/EngineProcessLock.h"
+#include "TaskProcessor/Include/TaskProcessor.h"
 #include "OxObj/FileSystem.h"
 #include "Base/Application/StartupMessages.h"
 #include "Base/Application/RegisteredNames.h"
@@ -222,7 +223,7 @@ TEST_F(EngineTest, StagesOnAnEmptyBatchRaiseTheNoPagesError) {
     auto context = StartContext();
     bool synthesize = false;
     EXPECT_EQ(CheckErrorName([&] { engine->Recognize(context.get()); }), u"ERR_CV_NO_PAGES_IN_BATCH");
-    EXPECT_EQ(CheckErrorName([&] { engine->RecognizeForConversion(context.get(), -1, synthesize); }),
+    EXPECT_EQ(CheckErrorName([&] { engine->RecognizeForConversion(context.get(), -1, synthesize, nullptr); }),
               u"ERR_CV_NO_PAGES_IN_BATCH");
     EXPECT_EQ(CheckErrorName([&] { engine->Synthesize(context.get()); }), u"ERR_CV_NO_PAGES_IN_BATCH");
     EXPECT_EQ(CheckErrorName([&] { engine->Export(1, OxObj::CUnicodeString(u"/tmp/x"), context.get()); }),
@@ -270,6 +271,63 @@ TEST_F(EngineTest, StopBitEndsTheStageAtTheNextQuestion) {
     EXPECT_LT(engine->GetPages()->GetCount(), 4);
     // A stopped run shows no incomplete-run box and writes no line.
     EXPECT_TRUE(LogLines(*context).empty());
+}
+
+TEST_F(EngineTest, ConvertedPagesTakeTheirStagesInsideTheRecognitionAndAStopThereEndsBoth) {
+    // A file's pages are exported as soon as the recognition hands its last
+    // one over, while the later pages are still in work: the export is a
+    // stage of its own inside the recognition's. A stop pressed during it
+    // ends the export and the recognition: no later page is handed over, and
+    // the engine takes a new stage afterwards.
+    OxObj::CPtr<CEngine> engine = MakeEngine();
+    auto adding = StartContext();
+    ASSERT_TRUE(engine->AddImages(Files({Pdf("a.pdf", 1), Pdf("b.pdf", 2)}), adding.get(), nullptr));
+    adding.reset();
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "through");
+        auto context = StartContext();
+        std::vector<int> handed;
+        std::vector<std::string> written;
+        const auto exportPages = [&](int first, int last, const std::string& name) {
+            OxObj::CDynamicBitSet pages;
+            for (int page = first; page <= last; page++) {
+                pages.Set(page - 1);
+            }
+            engine->SetPageSelection(pages);
+            const std::string path = scratch.File(name);
+            fs::remove(path);
+            if (stop) {
+                CProcessDialog& dialog = context->GetDialogObject();
+                dialog.PostMessage(WM_COMMAND, MAKEWPARAM(CProcessDialog::IDC_CANCEL_CLOSE, BN_CLICKED), 0);
+            }
+            if (engine->Export(OF_Txt, OxObj::CUnicodeString::FromUtf8(path), context.get()) && fs::exists(path)) {
+                written.push_back(name);
+            }
+            engine->SetPageSelection(OxObj::CDynamicBitSet());
+        };
+        bool synthesize = true;
+        engine->RecognizeForConversion(context.get(), OF_Txt, synthesize, [&](IBatchPage* page, bool hasBlocks) {
+            EXPECT_FALSE(hasBlocks);
+            handed.push_back(page->GetPageNumber());
+            if (page->GetPageNumber() == 1) {
+                exportPages(1, 1, "a.txt");
+            } else if (page->GetPageNumber() == 3) {
+                exportPages(2, 3, "b.txt");
+            }
+        });
+        EXPECT_FALSE(synthesize);
+        EXPECT_FALSE(engine->IsProcessing());
+        if (stop) {
+            EXPECT_TRUE(context->IsStopped());
+            EXPECT_EQ(handed, std::vector<int>{1});
+        } else {
+            EXPECT_FALSE(context->IsStopped());
+            EXPECT_EQ(handed, (std::vector<int>{1, 2, 3}));
+            EXPECT_EQ(written, (std::vector<std::string>{"a.txt", "b.txt"}));
+        }
+        auto next = StartContext();
+        EXPECT_TRUE(engine->Recognize(next.get()));
+    }
 }
 
 TEST_F(EngineTest, PageWithoutTextBecomesAWarningLine) {
