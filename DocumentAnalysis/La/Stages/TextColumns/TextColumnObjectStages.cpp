@@ -223,6 +223,17 @@ void CTextColumnExtractor::ExtractPictures(const Rgn::CRegion& objectArea, const
     extractor.findTextInPictures = M5;
     extractor.darkPhotographs = darkPhotographs;
     extractor.ExtractInColumn(found.pictures, found.pictureLines, found.pictureParagraphs, found.pictureObjects);
+    // A picture that lies within a paragraph's drop cap is the capital itself: the
+    // letter stays the first of its paragraph's text.
+    for (int i = found.pictures.Size() - 1; i >= 0; i--) {
+        for (const CParagraphDocumentModelObject* paragraph : paragraphs) {
+            const CDropCapDocumentModelObject* dropCap = paragraph->DropCap();
+            if (dropCap != nullptr && dropCap->ContainsWithTolerance(*found.pictures[i], 0, 0)) {
+                DeleteAt(found.pictures, i);
+                break;
+            }
+        }
+    }
 }
 
 void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const {
