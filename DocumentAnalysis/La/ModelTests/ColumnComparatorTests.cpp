@@ -142,7 +142,8 @@ TEST_F(ColumnCriteria, APictureTheLegacyReadingGivesAsSeveralBlocksIsSplit) {
 // of its rating's lead (64 of the quality criterion's 128). A picture rated too low to be
 // one, a picture the legacy reading keeps, or one in a margin beside all the legacy
 // reading's text (where shades of a binding read as pictures) counts nothing; a reading whose picture cuts
-// into the legacy reading's text, or that runs its columns together, gets no such lead.
+// into the legacy reading's text, that runs its columns together, or that drops the text
+// the legacy reading keeps, gets no such lead.
 TEST_F(ColumnCriteria, ARealPictureTheLegacyReadingLosesTakesItsFixedRatingsLead) {
     const OxObj::CRect pictureRect(300, 300, 1100, 900);
     const auto pictureReading = [&](int pictureQuality, int textRight) {
@@ -151,7 +152,9 @@ TEST_F(ColumnCriteria, ARealPictureTheLegacyReadingLosesTakesItsFixedRatingsLead
                 CPictureDocumentModelObject::Create(Rgn::CRegion(pictureRect), pictureQuality, {}, {});
         picture->Finish();
         objects.Add(picture);
-        CTextColumnDocumentModelObject* column = Column({picture, Paragraph(300, 1000, textRight, 10, objects)});
+        // A reading without text (textRight 0) holds the picture alone.
+        CTextColumnDocumentModelObject* column =
+                textRight > 0 ? Column({picture, Paragraph(300, 1000, textRight, 10, objects)}) : Column({picture});
         return Single(column, objects);
     };
     const std::pair<bool, OxObj::CRect> text(false, OxObj::CRect(300, 1000, 1100, 1400));
@@ -178,6 +181,7 @@ TEST_F(ColumnCriteria, ARealPictureTheLegacyReadingLosesTakesItsFixedRatingsLead
             {"the legacy reading's columns run together", 600, 2200,
              Legacy({{false, OxObj::CRect(300, 1000, 1100, 1400)}, {false, OxObj::CRect(1300, 1000, 2200, 1400)}}),
              -12},
+            {"the other reading drops the legacy reading's text", 600, 0, Legacy({text}), -12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

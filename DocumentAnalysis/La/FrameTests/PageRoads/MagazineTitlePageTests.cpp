@@ -474,4 +474,23 @@ TEST(MagazineTitlePageTest, TwoColumnsBrokenByAPhotographAcrossTheirMiddleReadCo
     ExpectFooterApartAndLast(page, blocks);
 }
 
+// A column's first paragraph opening with a capital four lines tall, on a levelled
+// black-and-white scan at 300 dpi: the picture search of the column takes the capital
+// for a small picture, and a capital inside a picture is no drop cap of its paragraph.
+// The capital is its paragraph's first letter: no picture, and inside the paragraph's
+// text block.
+TEST(MagazineTitlePageTest, ADropCapitalBesideTheFirstLinesIsNoPicture) {
+    const CRect capital(201, 645, 291, 737);
+    const std::vector<CFoundBlock> blocks = SampleLayoutBlocks(
+            "drop-capital-beside-the-first-lines-of-a-column-black-and-white-300-dpi-scan.png", 0x300019);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    bool held = false;
+    for (const CFoundBlock& block : blocks) {
+        EXPECT_NE(block.kind, PictureKind) << "a picture at " << block.rect.left << ", " << block.rect.top;
+        held = held || (block.kind == 0 && block.rect.left <= capital.left && block.rect.top <= capital.top &&
+                        block.rect.right >= capital.right && block.rect.bottom >= capital.bottom);
+    }
+    EXPECT_TRUE(held) << "no text block holds the capital";
+}
+
 } // namespace

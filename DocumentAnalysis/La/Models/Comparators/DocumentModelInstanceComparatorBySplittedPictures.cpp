@@ -198,10 +198,26 @@ bool IsLostByLegacyBlocks(const CRectangularArea& r, CLA7StyleBlocksInstance& x)
 }
 
 // Whether the reading y spoils the legacy reading's text: a picture of y cuts into a text
-// block of the legacy reading that lies mostly outside it, or one text block of y runs
+// block of the legacy reading that lies mostly outside it, one text block of y runs
 // over two text blocks that the legacy reading gives side by side away from y's pictures
-// (y reads its columns as one text). What y holds of the pictures then does not make up
-// for what it loses of the text.
+// (y reads its columns as one text), or y holds no text over most of the legacy
+// reading's text away from its pictures (y drops that ink). What y holds of the pictures
+// then does not make up for what it loses of the text.
+// Whether more than half of the area of the text blocks lies under no text block of y.
+bool DropsText(const std::vector<CRectangularArea>& blocks, CDocumentAnalysisResult& y) {
+    std::int64_t total = 0;
+    std::int64_t dropped = 0;
+    for (const CRectangularArea& block : blocks) {
+        bool held = false;
+        for (int i = 0; i < y.GetBlockCount() && !held; i++) {
+            held = y.GetBlock(i)->GetKind() == FBK_Text && RectOf(y.GetBlock(i)->GetRect()).Intersects(block);
+        }
+        total += block.Area();
+        dropped += held ? 0 : block.Area();
+    }
+    return 2 * dropped > total;
+}
+
 bool SpoilsLegacyText(CDocumentAnalysisResult& legacy, CDocumentAnalysisResult& y,
                       const std::vector<CRectangularArea>& pictures) {
     std::vector<CRectangularArea> columns;
@@ -222,6 +238,9 @@ bool SpoilsLegacyText(CDocumentAnalysisResult& legacy, CDocumentAnalysisResult& 
         if (!meets) {
             columns.push_back(block);
         }
+    }
+    if (DropsText(columns, y)) {
+        return true;
     }
     for (int i = 0; i < y.GetBlockCount(); i++) {
         const CRectangularArea text = RectOf(y.GetBlock(i)->GetRect());

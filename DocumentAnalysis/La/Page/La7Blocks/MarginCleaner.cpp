@@ -165,6 +165,33 @@ std::vector<CRectangularArea> LinesOfLetters(const CImageObjectList& objects, in
     return lines;
 }
 
+// The text blocks lying wholly between the rows from and to: a head or a byline
+// the line builder has made a block of already. Their lines are taller than the
+// margin and dense in strokes, as the text's lines are (shade and specks built
+// into a block are not).
+std::vector<CRectangularArea> BlocksOfLines(const CImageObjectList& objects, int from, int to, int margin) {
+    std::vector<CRectangularArea> blocks;
+    for (const CImageObject* p = objects.First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        const COldImageObject& o = Old(p);
+        if (o.top < from || o.bottom > to || !IsBlock(o) || o.ClassBits().HasAny(PictureBit)) {
+            continue;
+        }
+        if (LineHeightOf(o) > margin &&
+            4 * o.Statistics().horizontalRuns >= 3 * static_cast<std::int64_t>(o.Height())) {
+            blocks.push_back(o.Rect());
+        }
+    }
+    return blocks;
+}
+
+// The lines of letters and the text blocks between the rows from and to.
+std::vector<CRectangularArea> TextBetween(const CImageObjectList& objects, int from, int to, int margin) {
+    std::vector<CRectangularArea> text = LinesOfLetters(objects, from, to, margin);
+    const std::vector<CRectangularArea> blocks = BlocksOfLines(objects, from, to, margin);
+    text.insert(text.end(), blocks.begin(), blocks.end());
+    return text;
+}
+
 } // namespace
 
 CMarginCleanerParameters::CMarginCleanerParameters()
@@ -473,10 +500,10 @@ void CMarginCleaner::TakeInLinesAtCuts(const CImageObjectList& objects, const CR
     const int m = params.margin;
     std::vector<CRectangularArea> lines;
     if (analysed.top > pageArea.top + m) {
-        lines = LinesOfLetters(objects, analysed.top, content.top, m);
+        lines = TextBetween(objects, analysed.top, content.top, m);
     }
     if (analysed.bottom < pageArea.bottom - m) {
-        const std::vector<CRectangularArea> below = LinesOfLetters(objects, content.bottom, analysed.bottom, m);
+        const std::vector<CRectangularArea> below = TextBetween(objects, content.bottom, analysed.bottom, m);
         lines.insert(lines.end(), below.begin(), below.end());
     }
     for (const CRectangularArea& line : lines) {

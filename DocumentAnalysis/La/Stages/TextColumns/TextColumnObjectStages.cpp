@@ -223,6 +223,21 @@ void CTextColumnExtractor::ExtractPictures(const Rgn::CRegion& objectArea, const
     extractor.findTextInPictures = M5;
     extractor.darkPhotographs = darkPhotographs;
     extractor.ExtractInColumn(found.pictures, found.pictureLines, found.pictureParagraphs, found.pictureObjects);
+    // A picture that lies within a paragraph's drop cap of one letter over a few lines
+    // is the capital itself: the letter stays the first of its paragraph's text. (A
+    // picture at the column's edge that the line building took for a drop cap is
+    // taller, or of more pieces, and stays a picture.)
+    for (int i = found.pictures.Size() - 1; i >= 0; i--) {
+        for (const CParagraphDocumentModelObject* paragraph : paragraphs) {
+            const CDropCapDocumentModelObject* dropCap = paragraph->DropCap();
+            if (dropCap != nullptr && paragraph->IsFinished() && !paragraph->Lines().IsEmpty() &&
+                dropCap->IsLetterSized(paragraph->LineStep()) &&
+                dropCap->ContainsWithTolerance(*found.pictures[i], 0, 0)) {
+                DeleteAt(found.pictures, i);
+                break;
+            }
+        }
+    }
 }
 
 void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const {

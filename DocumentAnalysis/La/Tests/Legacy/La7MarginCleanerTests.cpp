@@ -296,3 +296,36 @@ TEST(La7MarginCleaner, ALineOfSmallTypeBetweenACutAndTheTextStaysWhereMarksGo) {
         EXPECT_EQ(page.content.top, c.kept && c.row < 150 ? c.row : 150);
     }
 }
+
+TEST(La7MarginCleaner, AHeadBuiltIntoABlockBetweenACutAndTheTextStays) {
+    // The analysed part starts at row 80, under a running title; the text runs
+    // from row 150. A two-line head of large type, flush with the text's left
+    // edge and narrower than twelve of its lines, lies between the cut and the
+    // text: the line builder has made a block of it already. It is content under
+    // the cut, but not in the top margin of the whole page; a block of shade
+    // (few strokes a row) under the cut is noise either way.
+    const CRectangularArea underTitle(0, 80, W, H);
+    struct Case {
+        const char* name;
+        const CRectangularArea* analysed;
+        int rowRuns; // of each line
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+            {"a head under the cut", &underTitle, 24 * 250 / 8, true},
+            {"a head in the top margin of the whole page", nullptr, 24 * 250 / 8, false},
+            {"shade under the cut", &underTitle, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CGlobalContextScope context(150);
+        CleanPage page;
+        auto* head = new LA7::CImageParagraph(Object(CRectangularArea(100, 86, 350, 110), LineBits, c.rowRuns),
+                                              Object(CRectangularArea(100, 116, 350, 140), LineBits, c.rowRuns), 30);
+        page.Add(head);
+        page.Clean(c.analysed);
+        EXPECT_EQ(page.Kept(head), c.kept);
+        EXPECT_EQ(page.Rejected(head), !c.kept);
+        EXPECT_EQ(page.content.top, c.kept ? 86 : 150);
+    }
+}
