@@ -183,10 +183,12 @@ std::vector<bool> ItalicWords(const std::vector<CDocWord*>& words, const std::ve
 class CWordShear {
 public:
     CWordShear(const OxObj::CRect& word, const CPageRaster& page) : rect(InsidePage(word, page)) {
+        std::vector<unsigned char> greys(static_cast<size_t>(std::max(rect.Width(), 0)));
         for (int y = rect.top; y < rect.bottom; y++) {
-            for (int x = rect.left; x < rect.right; x++) {
-                if (page.IsDark(x, y)) {
-                    ink.push_back({x - rect.left, rect.bottom - 1 - y});
+            page.GreyRow(y, rect.left, rect.Width(), greys.data());
+            for (int i = 0; i < rect.Width(); i++) {
+                if (greys[static_cast<size_t>(i)] < 128) {
+                    ink.push_back({i, rect.bottom - 1 - y});
                 }
             }
         }
@@ -248,8 +250,9 @@ double CFontStyleFinder::StrokeWidth(const OxObj::CRect& word, const CPageRaster
     const int width = rect.Width();
     std::vector<unsigned char> row(static_cast<size_t>(width) + 1), below(static_cast<size_t>(width) + 1);
     const auto read = [&](int y, std::vector<unsigned char>& into) {
-        for (int i = 0; i <= width; i++) {
-            into[static_cast<size_t>(i)] = page.IsDark(rect.left + i, y) ? 1 : 0;
+        page.GreyRow(y, rect.left, width + 1, into.data());
+        for (unsigned char& pixel : into) {
+            pixel = pixel < 128 ? 1 : 0;
         }
     };
     read(rect.top, row);
