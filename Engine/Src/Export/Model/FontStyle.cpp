@@ -258,15 +258,20 @@ double CFontStyleFinder::StrokeWidth(const OxObj::CRect& word, const CPageRaster
     read(rect.top, row);
     for (int y = rect.top; y < rect.bottom; y++) {
         read(y + 1, below);
+        // Pixels are 0 or 1: a pixel and its neighbour differ where their sum of
+        // a bit each is odd.
+        const unsigned char* here = row.data();
+        const unsigned char* next = below.data();
+        int rowInk = 0;
+        int rowEdges = 0;
         for (int i = 0; i < width; i++) {
-            const bool dark = row[static_cast<size_t>(i)] != 0;
-            ink += dark ? 1 : 0;
-            // Edges to the right and below; the rectangle's own sides count where ink meets them.
-            edges += dark != (row[static_cast<size_t>(i) + 1] != 0) ? 1 : 0;
-            edges += dark != (below[static_cast<size_t>(i)] != 0) ? 1 : 0;
-            edges += i == 0 && dark ? 1 : 0;
-            edges += y == rect.top && dark ? 1 : 0;
+            rowInk += here[i];
+            // Edges to the right and below.
+            rowEdges += (here[i] ^ here[i + 1]) + (here[i] ^ next[i]);
         }
+        // The rectangle's own left and top sides count where ink meets them.
+        ink += rowInk;
+        edges += rowEdges + here[0] + (y == rect.top ? rowInk : 0);
         row.swap(below);
     }
     return edges > 0 ? 2.0 * ink / edges : 0;
