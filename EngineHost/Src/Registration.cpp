@@ -133,6 +133,8 @@ void ResetHostState() { CTesseractEngines::ReleaseThisThread(); }
 
 int CountRecognizerInstances() { return CTesseractEngines::CountThisThread(); }
 
+long CountRecognizerStarts() { return CTesseractEngines::CountStarts(); }
+
 long CountRecognizerReadings() { return CTesseractEngines::ReadingsThisThread(); }
 
 OxObj::CPtr<IAnalysisPage> CreatePage(Image::IImageDocument* document) {

@@ -1,11 +1,13 @@
 #include "TesseractEngines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 #include <glob.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 #include <tesseract/baseapi.h>
@@ -62,9 +64,53 @@ bool IsAlphabetic(const std::string& language) {
 
 using TEngines = std::map<std::string, std::unique_ptr<tesseract::TessBaseAPI>>;
 
+// The instances of threads that have ended, each kept for the next thread
+// that asks for its language set: a run's workers end with the run, and
+// initialising again would read the language data again. There are never
+// more of them than threads that held instances at once.
+struct CIdleEngines {
+    std::mutex lock;
+    std::multimap<std::string, std::unique_ptr<tesseract::TessBaseAPI>> engines;
+};
+
+std::atomic<long> starts{0}; // instances initialised in the process
+
+CIdleEngines& IdleEngines() {
+    static CIdleEngines idle;
+    return idle;
+}
+
+// The calling thread's instances; handed to the idle ones when the thread ends.
+struct CThreadEngines {
+    TEngines engines;
+    ~CThreadEngines() {
+        CIdleEngines& idle = IdleEngines();
+        std::lock_guard<std::mutex> guard(idle.lock);
+        for (auto& [languages, engine] : engines) {
+            idle.engines.emplace(languages, std::move(engine));
+        }
+    }
+};
+
 TEngines& ThreadEngines() {
-    thread_local TEngines engines;
-    return engines;
+    // The idle instances are made first, so that they outlive every thread's
+    // (the main thread's included) at the process's end.
+    IdleEngines();
+    thread_local CThreadEngines engines;
+    return engines.engines;
+}
+
+// An idle instance of the language set, taken from the idle ones; empty when none is.
+std::unique_ptr<tesseract::TessBaseAPI> TakeIdle(const std::string& languages) {
+    CIdleEngines& idle = IdleEngines();
+    std::lock_guard<std::mutex> guard(idle.lock);
+    const auto found = idle.engines.find(languages);
+    if (found == idle.engines.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<tesseract::TessBaseAPI> engine = std::move(found->second);
+    idle.engines.erase(found);
+    return engine;
 }
 
 } // namespace
@@ -111,6 +157,11 @@ tesseract::TessBaseAPI& CTesseractEngines::ForThisThread(const std::string& lang
     if (auto found = engines.find(languages); found != engines.end()) {
         return *found->second;
     }
+    if (std::unique_ptr<tesseract::TessBaseAPI> idle = TakeIdle(languages)) {
+        tesseract::TessBaseAPI& result = *idle;
+        engines.emplace(languages, std::move(idle));
+        return result;
+    }
     const std::string folder = DataFolder();
     for (const std::string& language : SplitLanguages(languages)) {
         if (folder.empty() || !IsFile(folder + "/" + language + ".traineddata")) {
@@ -118,6 +169,7 @@ tesseract::TessBaseAPI& CTesseractEngines::ForThisThread(const std::string& lang
                                  OxObj::CUnicodeString::FromUtf8(PackageSuffix(language)));
         }
     }
+    starts++;
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
     // The LSTM recogniser alone: the installed data sets carry no other.
     if (languages.empty() || engine->Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
@@ -164,6 +216,8 @@ void CTesseractEngines::ReleaseThisThread() {
 }
 
 int CTesseractEngines::CountThisThread() { return static_cast<int>(ThreadEngines().size()); }
+
+long CTesseractEngines::CountStarts() { return starts.load(); }
 
 void CTesseractEngines::CountReading() { readingsThisThread++; }
 

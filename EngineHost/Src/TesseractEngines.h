@@ -3,8 +3,10 @@
 //
 // Initialising an instance reads the language data (tens of megabytes for
 // some languages) and costs far more than recognising a block, so an
-// instance is kept for the life of its thread. Instances are never shared
-// between threads: Tesseract's recogniser is not re-entrant.
+// instance is kept for the life of its thread, and when the thread ends it is
+// kept for the next thread of the process that asks for the same set (the
+// workers of one run after another). An instance belongs to one thread at a
+// time: Tesseract's recogniser is not re-entrant.
 #pragma once
 
 #include <string>
@@ -38,11 +40,14 @@ public:
     // recogniser's time. It stays as set until set again.
     static void ReadInvertedLines(tesseract::TessBaseAPI& engine, bool read);
 
-    // Drops the calling thread's instances (the next call initialises again).
+    // Drops the calling thread's instances (the next call initialises again
+    // or takes an ended thread's).
     static void ReleaseThisThread();
 
     // The number of instances the calling thread holds.
     static int CountThisThread();
+    // The number of instances the process has initialised.
+    static long CountStarts();
 
     // Counts an image handed to one of the calling thread's instances to be
     // read; the count since the thread's instances were last dropped.

@@ -1,7 +1,9 @@
 // The real text recogniser on pages drawn from known text.
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <thread>
 
 #include "../Src/GrayPixels.h"
@@ -600,6 +602,48 @@ TEST_F(TesseractSessionTest, OneInstancePerLanguageSetAndThreadIsReused) {
     other.join();
     EXPECT_EQ(CountRecognizerInstances(), 2);
     session->ReleaseParams(both, 1);
+}
+
+// A thread that starts after another ended takes over the ended thread's
+// recogniser rather than initialising one; threads at work at once have
+// their own, and what each reads stays the same.
+TEST_F(TesseractSessionTest, AThreadTakesOverAnEndedThreadsRecognizer) {
+    CPtr<Image::IImageDocument> page = DrawTextPage(300, 80, {{{"Handed"}}});
+    const auto readOnNewThread = [&] {
+        std::u16string read;
+        std::thread worker([&] { read = TextOf(Recognize(page.Get(), english)->text.Get()); });
+        worker.join();
+        return read;
+    };
+    const std::u16string first = readOnNewThread();
+    EXPECT_FALSE(first.empty());
+    const long starts = CountRecognizerStarts();
+    EXPECT_EQ(readOnNewThread(), first);
+    EXPECT_EQ(CountRecognizerStarts(), starts);
+    // While one thread holds the recogniser, another initialises its own.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool done = false;
+    std::thread holder([&] {
+        Recognize(page.Get(), english);
+        std::unique_lock<std::mutex> guard(lock);
+        held = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return done; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return held; });
+    }
+    EXPECT_EQ(readOnNewThread(), first);
+    EXPECT_EQ(CountRecognizerStarts(), starts + 1);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    changed.notify_all();
+    holder.join();
 }
 
 // A block of vertical text is read with the data of vertical text alone: its

@@ -92,4 +92,34 @@ TEST(PageInk, KeptMeasuresAnswerAsThePixelsWouldAndThePixelsAreReadOnlyForTheOth
     EXPECT_EQ(reads, 3);
 }
 
+TEST(PageInk, ARowReadInARunHoldsThePixelsGreysAndWhiteOutsideTheImage) {
+    const CPageRaster grey = RasterOf(page);
+    // A colour form whose channels differ, so that a pixel's grey is their mean.
+    CPageRaster colour = grey.InColour();
+    for (int y = 0; y < colour.Height(); y++) {
+        for (int x = 0; x < colour.Width(); x++) {
+            const unsigned char rgb[3] = {static_cast<unsigned char>(x * 8), static_cast<unsigned char>(y * 17),
+                                          static_cast<unsigned char>(255 - x * 3)};
+            colour.SetColour(x, y, rgb);
+        }
+    }
+    struct CSpan {
+        int y, left, count;
+    };
+    // Inside, over the left side, over the right side, over both, beside the
+    // image, above and below it.
+    const CSpan spans[] = {{3, 4, 10},  {5, -3, 8}, {9, 25, 9}, {2, -2, 40}, {6, 31, 4},
+                           {-1, 0, 30}, {14, 2, 6}, {0, 0, 30}, {13, 29, 1}};
+    for (const CPageRaster* raster : {&grey, static_cast<const CPageRaster*>(&colour)}) {
+        for (const CSpan& span : spans) {
+            std::vector<unsigned char> row(static_cast<size_t>(span.count), 7);
+            raster->GreyRow(span.y, span.left, span.count, row.data());
+            for (int i = 0; i < span.count; i++) {
+                EXPECT_EQ(row[static_cast<size_t>(i)], raster->GreyAt(span.left + i, span.y))
+                        << "channels " << raster->Channels() << " row " << span.y << " x " << span.left + i;
+            }
+        }
+    }
+}
+
 } // namespace EngineTesting

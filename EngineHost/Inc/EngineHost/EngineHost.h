@@ -88,6 +88,9 @@ int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params);
 // The number of initialised text recognisers the calling thread holds (one
 // per language set it recognised in).
 int CountRecognizerInstances();
+// The number of text recognisers the process has initialised so far, on any
+// thread (a thread that takes over an ended thread's adds none).
+long CountRecognizerStarts();
 // The number of images the calling thread's text recognisers were handed to
 // read since its host state was last reset (a block read whole is one; each
 // part read again alone, one more).

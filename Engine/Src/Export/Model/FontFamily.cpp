@@ -657,14 +657,14 @@ double CFontFamilyFinder::StrokeContrast(const CPageRaster& page, const OxObj::C
     }
     const int width = rect.Width();
     const int height = rect.Height();
-    std::vector<unsigned char> greys;
-    greys.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    std::array<size_t, 256> counts{}; // of the pixels of each grey
+    std::vector<unsigned char> greys(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = rect.top; y < rect.bottom; y++) {
-        for (int x = rect.left; x < rect.right; x++) {
-            greys.push_back(static_cast<unsigned char>(page.GreyAt(x, y)));
-            counts[greys.back()]++;
-        }
+        page.GreyRow(y, rect.left, width,
+                     greys.data() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(width));
+    }
+    std::array<size_t, 256> counts{}; // of the pixels of each grey
+    for (const unsigned char grey : greys) {
+        counts[grey]++;
     }
     // The ink's grey and the paper's, from the word's own pixels: a scan's
     // paper need not be white, nor its ink black.

@@ -183,10 +183,12 @@ std::vector<bool> ItalicWords(const std::vector<CDocWord*>& words, const std::ve
 class CWordShear {
 public:
     CWordShear(const OxObj::CRect& word, const CPageRaster& page) : rect(InsidePage(word, page)) {
+        std::vector<unsigned char> greys(static_cast<size_t>(std::max(rect.Width(), 0)));
         for (int y = rect.top; y < rect.bottom; y++) {
-            for (int x = rect.left; x < rect.right; x++) {
-                if (page.IsDark(x, y)) {
-                    ink.push_back({x - rect.left, rect.bottom - 1 - y});
+            page.GreyRow(y, rect.left, rect.Width(), greys.data());
+            for (int i = 0; i < rect.Width(); i++) {
+                if (greys[static_cast<size_t>(i)] < 128) {
+                    ink.push_back({i, rect.bottom - 1 - y});
                 }
             }
         }
@@ -248,22 +250,28 @@ double CFontStyleFinder::StrokeWidth(const OxObj::CRect& word, const CPageRaster
     const int width = rect.Width();
     std::vector<unsigned char> row(static_cast<size_t>(width) + 1), below(static_cast<size_t>(width) + 1);
     const auto read = [&](int y, std::vector<unsigned char>& into) {
-        for (int i = 0; i <= width; i++) {
-            into[static_cast<size_t>(i)] = page.IsDark(rect.left + i, y) ? 1 : 0;
+        page.GreyRow(y, rect.left, width + 1, into.data());
+        for (unsigned char& pixel : into) {
+            pixel = pixel < 128 ? 1 : 0;
         }
     };
     read(rect.top, row);
     for (int y = rect.top; y < rect.bottom; y++) {
         read(y + 1, below);
+        // Pixels are 0 or 1: a pixel and its neighbour differ where their sum of
+        // a bit each is odd.
+        const unsigned char* here = row.data();
+        const unsigned char* next = below.data();
+        int rowInk = 0;
+        int rowEdges = 0;
         for (int i = 0; i < width; i++) {
-            const bool dark = row[static_cast<size_t>(i)] != 0;
-            ink += dark ? 1 : 0;
-            // Edges to the right and below; the rectangle's own sides count where ink meets them.
-            edges += dark != (row[static_cast<size_t>(i) + 1] != 0) ? 1 : 0;
-            edges += dark != (below[static_cast<size_t>(i)] != 0) ? 1 : 0;
-            edges += i == 0 && dark ? 1 : 0;
-            edges += y == rect.top && dark ? 1 : 0;
+            rowInk += here[i];
+            // Edges to the right and below.
+            rowEdges += (here[i] ^ here[i + 1]) + (here[i] ^ next[i]);
         }
+        // The rectangle's own left and top sides count where ink meets them.
+        ink += rowInk;
+        edges += rowEdges + here[0] + (y == rect.top ? rowInk : 0);
         row.swap(below);
     }
     return edges > 0 ? 2.0 * ink / edges : 0;

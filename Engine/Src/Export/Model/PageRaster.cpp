@@ -30,6 +30,30 @@ constexpr int colourStep = 16;
 
 } // namespace
 
+void CPageRaster::GreyRow(int y, int left, int count, unsigned char* into) const {
+    if (count <= 0) {
+        return;
+    }
+    std::memset(into, 255, static_cast<size_t>(count));
+    if (y < 0 || y >= height) {
+        return;
+    }
+    const int from = std::max(left, 0);
+    const int to = std::min(left + count, width);
+    if (from >= to) {
+        return;
+    }
+    const unsigned char* pixel = pixels.data() + (static_cast<size_t>(y) * width + from) * channels;
+    unsigned char* out = into + (from - left);
+    if (channels == 1) {
+        std::memcpy(out, pixel, static_cast<size_t>(to - from));
+        return;
+    }
+    for (int x = from; x < to; x++, pixel += channels) {
+        *out++ = static_cast<unsigned char>((pixel[0] + pixel[1] + pixel[2]) / 3);
+    }
+}
+
 CPageRaster CPageRaster::Read(Image::IImage* image) {
     if (image == nullptr) {
         OX_INTERNAL_ERROR();

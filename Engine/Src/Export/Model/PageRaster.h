@@ -33,6 +33,10 @@ public:
         const unsigned char* pixel = pixels.data() + (static_cast<size_t>(y) * width + x) * channels;
         return channels == 1 ? pixel[0] : (pixel[0] + pixel[1] + pixel[2]) / 3;
     }
+    // The greys of count pixels of row y from x = left on, as GreyAt gives
+    // them (a place outside the image white), into into[0 .. count): one
+    // row's pixels read in a run rather than each checked and found alone.
+    void GreyRow(int y, int left, int count, unsigned char* into) const;
     // Whether the pixel at (x, y) is dark (below the middle grey); a place
     // outside the image is not.
     bool IsDark(int x, int y) const { return GreyAt(x, y) < 128; }

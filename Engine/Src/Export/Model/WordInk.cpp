@@ -30,11 +30,13 @@ int CWordInk::HeightOf(const OxObj::CRect& word, const CPageRaster& page) {
     std::vector<int> rows(rect.Height(), 255);
     std::vector<int> columns(rect.Width(), 255);
     int paper = 0;
+    std::vector<unsigned char> greys(static_cast<size_t>(rect.Width()));
     for (int y = rect.top; y < rect.bottom; y++) {
-        for (int x = rect.left; x < rect.right; x++) {
-            const int grey = page.GreyAt(x, y);
+        page.GreyRow(y, rect.left, rect.Width(), greys.data());
+        for (int i = 0; i < rect.Width(); i++) {
+            const int grey = greys[static_cast<size_t>(i)];
             rows[y - rect.top] = std::min(rows[y - rect.top], grey);
-            columns[x - rect.left] = std::min(columns[x - rect.left], grey);
+            columns[i] = std::min(columns[i], grey);
             paper = std::max(paper, grey);
         }
     }
