@@ -162,14 +162,18 @@ protected:
         Tesk::ResetMessageQueue();
         AppTest::CProgramResourceModulesTest::TearDown();
     }
-    std::string Pdf(const std::string& name) {
+    std::string Pdf(const std::string& name) { return TextPdf(name, {"Page"}); }
+    // A PDF in the test's folder with a small page for each text.
+    std::string TextPdf(const std::string& name, const std::vector<std::string>& texts) {
         const std::string path = folder.Path() + "/" + name;
         fs::create_directories(fs::path(path).parent_path());
-        EngineTesting::CTestPage page;
-        page.width = 200;
-        page.height = 100;
-        page.text = "Page";
-        EngineTesting::WritePdf(path, {page});
+        std::vector<EngineTesting::CTestPage> pages(texts.size());
+        for (size_t i = 0; i < texts.size(); i++) {
+            pages[i].width = 200;
+            pages[i].height = 100;
+            pages[i].text = texts[i];
+        }
+        EngineTesting::WritePdf(path, pages);
         return path;
     }
     IEngine& Engine() { return dynamic_cast<CTaskProcessor&>(*processor).GetEngine(); }
@@ -288,16 +292,6 @@ TEST_F(TaskTest, FilesRecognisedTogetherGiveEachResultItsOwnPagesInTheFilesOrder
     // pages alone, the results come in the files' order and the broken file
     // fails alone. The plain text reads the recognised pages; the PDF with
     // text rebuilds each source from its own pages.
-    const auto write = [&](const std::string& name, const std::vector<std::string>& texts) {
-        std::vector<EngineTesting::CTestPage> pages(texts.size());
-        for (size_t i = 0; i < texts.size(); i++) {
-            pages[i].width = 200;
-            pages[i].height = 100;
-            pages[i].text = texts[i];
-        }
-        EngineTesting::WritePdf(folder.Path() + "/" + name, pages);
-        return folder.Path() + "/" + name;
-    };
     // A rebuilt PDF never replaces its source: it gets a numbered name beside it.
     const struct {
         int format;
@@ -306,9 +300,9 @@ TEST_F(TaskTest, FilesRecognisedTogetherGiveEachResultItsOwnPagesInTheFilesOrder
     } cases[] = {{OF_Txt, "first.txt", "second.txt"}, {OF_PdfWithText, "first(1).pdf", "second(1).pdf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        const std::string first = write("first.pdf", {"Alpha", "Bravo"});
+        const std::string first = TextPdf("first.pdf", {"Alpha", "Bravo"});
         std::ofstream(folder.Path() + "/broken.pdf") << "%PDF-1.4\nnot a document\n";
-        const std::string second = write("second.pdf", {"Charlie"});
+        const std::string second = TextPdf("second.pdf", {"Charlie"});
         CExportSettings export_;
         CTaskDescription task(c.format, &export_, CUnicodeString(), OxObj::CDynamicBitSet());
         task.Files.Add(U(first));
@@ -345,18 +339,8 @@ TEST_F(TaskTest, FilesRecognisedTogetherWriteWhatEachFileAloneWrites) {
     // Each file's result is written while the later files' pages are still
     // being recognised: byte for byte what the file converted alone gives,
     // a file whose pages hold no text among files that do included.
-    const auto write = [&](const std::string& name, const std::vector<std::string>& texts) {
-        std::vector<EngineTesting::CTestPage> pages(texts.size());
-        for (size_t i = 0; i < texts.size(); i++) {
-            pages[i].width = 200;
-            pages[i].height = 100;
-            pages[i].text = texts[i];
-        }
-        EngineTesting::WritePdf(folder.Path() + "/" + name, pages);
-        return folder.Path() + "/" + name;
-    };
-    const std::vector<std::string> files = {write("one.pdf", {"Alpha", "", "Bravo"}), write("blank.pdf", {""}),
-                                            write("two.pdf", {"Charlie", "Delta"})};
+    const std::vector<std::string> files = {TextPdf("one.pdf", {"Alpha", "", "Bravo"}), TextPdf("blank.pdf", {""}),
+                                            TextPdf("two.pdf", {"Charlie", "Delta"})};
     const auto read = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
