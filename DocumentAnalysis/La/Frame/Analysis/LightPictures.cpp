@@ -110,6 +110,11 @@ const int darkReach = 2;
 const int darkFillShare = 60;
 // ... and fewer than one cell in this many of its bounds holds paper.
 const int darkPaperedShare = 10;
+// A dark photograph's tones change from cell to cell in this share (in 1/100)
+// of its cells at least: less than a pale one's, for a night sky or a dusk is
+// smooth between its lights, but a black field is one tone and a dark band
+// fading to grey changes by a level or two a cell.
+const int darkTextureShare = 12;
 
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
@@ -438,7 +443,7 @@ std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
             textured += StepsFrom(grid, index, dark) ? 1 : 0;
         }
         if (darkPaperedShare * papered >= area ||
-            100 * textured < photoTextureShare * static_cast<int>(members.size()) ||
+            100 * textured < darkTextureShare * static_cast<int>(members.size()) ||
             Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) < panelToneSpread) {
             continue;
         }
