@@ -580,7 +580,9 @@ TEST(LightPictures, ADarkPhotographIsFoundWhiteTextOnBlackAndTextOnAMidGreyTintA
     const CRect tinted(1300, 1100, 2300, 1900);
     const CRect bar(150, 2100, 2300, 2300);
     const CRect column(150, 2450, 1050, 2950);
-    CRenderedTextPage page(2480, 3000);
+    const CRect dusk(150, 3050, 1050, 3550);
+    const CRect fade(1300, 3050, 2300, 3550);
+    CRenderedTextPage page(2480, 3600);
     QPainter(&page.Canvas())
             .fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(150, 150, 150));
     DrawProse(page, tinted.left + 40, tinted.top + 40, tinted.Width() - 80, 11, 14, 10);
@@ -592,6 +594,18 @@ TEST(LightPictures, ADarkPhotographIsFoundWhiteTextOnBlackAndTextOnAMidGreyTintA
     Invert(page.Canvas(), bar);
     DrawPalePhotograph(page.Canvas(), photograph, 15, 110, 80);
     DrawStarField(page.Canvas(), sky);
+    // A dusk: broad soft tones, smooth between them.
+    DrawPalePhotograph(page.Canvas(), dusk, 25, 95, 220);
+    // A dark band fading from black to a mid grey.
+    std::mt19937 generator(17);
+    std::normal_distribution<double> grain(0, 3);
+    for (int y = fade.top; y < fade.bottom; y++) {
+        uchar* row = page.Canvas().scanLine(y);
+        for (int x = fade.left; x < fade.right; x++) {
+            const double tone = 20 + 90.0 * (x - fade.left) / fade.Width();
+            row[x] = static_cast<uchar>(std::clamp(tone + grain(generator), 0.0, 255.0));
+        }
+    }
     const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
 
     ExpectFound(found,
@@ -602,6 +616,8 @@ TEST(LightPictures, ADarkPhotographIsFoundWhiteTextOnBlackAndTextOnAMidGreyTintA
                         {"text on a mid-grey tint", tinted, false},
                         {"a white title on a black bar", bar, false},
                         {"a column of text", column, false},
+                        {"a dusk", dusk, true},
+                        {"a dark fade", fade, false},
                 },
                 0.8);
 }
