@@ -86,14 +86,15 @@ CDrawnText DrawTintedBox(CRenderedTextPage& page, const CRect& area, int seed) {
 }
 
 // A scanner's shade over the paper: from the paper's grey at the area's right
-// down to 205 at its left edge, with the paper's grain.
-void DrawShade(QImage& canvas, const CRect& area) {
+// down to 205 at its left edge (or from one grey to another), with the paper's
+// grain.
+void DrawShade(QImage& canvas, const CRect& area, int left = 205, int right = paperGrey) {
     std::mt19937 generator(5);
     std::normal_distribution<double> grain(0, 4);
     for (int y = area.top; y < area.bottom; y++) {
         uchar* row = canvas.scanLine(y);
         for (int x = area.left; x < area.right; x++) {
-            const double shade = 205 + (paperGrey - 205) * static_cast<double>(x - area.left) / area.Width();
+            const double shade = left + (right - left) * static_cast<double>(x - area.left) / area.Width();
             row[x] = static_cast<uchar>(std::clamp(shade + grain(generator), 0.0, 255.0));
         }
     }
@@ -597,15 +598,7 @@ TEST(LightPictures, ADarkPhotographIsFoundWhiteTextOnBlackAndTextOnAMidGreyTintA
     // A dusk: broad soft tones, smooth between them.
     DrawPalePhotograph(page.Canvas(), dusk, 25, 95, 220);
     // A dark band fading from black to a mid grey.
-    std::mt19937 generator(17);
-    std::normal_distribution<double> grain(0, 3);
-    for (int y = fade.top; y < fade.bottom; y++) {
-        uchar* row = page.Canvas().scanLine(y);
-        for (int x = fade.left; x < fade.right; x++) {
-            const double tone = 20 + 90.0 * (x - fade.left) / fade.Width();
-            row[x] = static_cast<uchar>(std::clamp(tone + grain(generator), 0.0, 255.0));
-        }
-    }
+    DrawShade(page.Canvas(), fade, 20, 110);
     const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
 
     ExpectFound(found,
