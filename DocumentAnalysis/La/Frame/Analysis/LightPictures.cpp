@@ -97,6 +97,24 @@ const int photoToneStep = 8;
 // panels carry a drawing and its letters, and are not flat; a tinted box
 // around text is coloured too, but one tone.
 const int colouredPanelShare = 60;
+// A dark photograph's cells are filled with tones darker than the cut: more
+// than half of their pixels darker than it by a paper's grain, fewer than this
+// share (in 1/100) paper. A letter or a black rule leaves paper beside its
+// stroke in nearly every cell it crosses.
+const int darkPaperShare = 10;
+// Dark cells this many cells apart (each way) are parts of one photograph: a
+// brick wall's light joints are a cell wide.
+const int darkReach = 2;
+// A dark photograph fills this share (in 1/100) of its bounds with its dark
+// cells ...
+const int darkFillShare = 60;
+// ... and fewer than one cell in this many of its bounds holds paper.
+const int darkPaperedShare = 10;
+// A dark photograph's tones change from cell to cell in this share (in 1/100)
+// of its cells at least: less than a pale one's, for a night sky or a dusk is
+// smooth between its lights, but a black field is one tone and a dark band
+// fading to grey changes by a level or two a cell.
+const int darkTextureShare = 12;
 
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
@@ -343,17 +361,10 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
         panels++;
         const int x = member % grid.columns;
         const int y = member / grid.columns;
-        const int tone = toneOf(index);
-        tones.push_back(tone);
-        const size_t right = index + 1;
-        const size_t below = index + static_cast<size_t>(grid.columns);
-        const bool stepRight =
-                x + 1 < grid.columns && IsPanel(grid, right) && std::abs(toneOf(right) - tone) >= photoToneStep;
-        const bool stepBelow =
-                y + 1 < grid.rows && IsPanel(grid, below) && std::abs(toneOf(below) - tone) >= photoToneStep;
+        tones.push_back(toneOf(index));
         // The photograph is where its tones change: a shade of grey paper
         // round it, panels too, is no part of it.
-        if (stepRight || stepBelow) {
+        if (StepsFrom(grid, index, [&](size_t other) { return IsPanel(grid, other); })) {
             textured++;
             bounds.Union(bounds, OxObj::CRect(x, y, x + 1, y + 1));
         }
@@ -366,6 +377,79 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
     // it: the photograph is the cells within them, its edge the picture's
     // growth over the page finds.
     return OxObj::CRect(bounds.left + 1, bounds.top + 1, bounds.right - 1, bounds.bottom - 1);
+}
+
+bool CLightPictures::StepsFrom(const CGrid& grid, size_t index, const std::function<bool(size_t)>& alike) {
+    const auto toneOf = [&](size_t at) { return grid.cells[at].sum / grid.cellArea; };
+    const int x = static_cast<int>(index % grid.columns);
+    const int y = static_cast<int>(index / grid.columns);
+    const int tone = toneOf(index);
+    const size_t right = index + 1;
+    const size_t below = index + static_cast<size_t>(grid.columns);
+    return (x + 1 < grid.columns && alike(right) && std::abs(toneOf(right) - tone) >= photoToneStep) ||
+           (y + 1 < grid.rows && alike(below) && std::abs(toneOf(below) - tone) >= photoToneStep);
+}
+
+bool CLightPictures::IsDarkPanel(const CGrid& grid, size_t index) {
+    const CCell& at = grid.cells[index];
+    return 100 * at.paper < darkPaperShare * grid.cellArea && 2 * at.dark > grid.cellArea;
+}
+
+std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
+    std::vector<OxObj::CRect> found;
+    std::vector<unsigned char> seen(grid.cells.size(), 0);
+    const auto dark = [&](size_t index) { return IsDarkPanel(grid, index); };
+    for (size_t start = 0; start < grid.cells.size(); start++) {
+        if (seen[start] != 0 || !dark(start)) {
+            continue;
+        }
+        // The dark cells near each other: a brick wall's light joints or a
+        // star between them part no photograph.
+        std::vector<size_t> members{start};
+        seen[start] = 1;
+        OxObj::CRect bounds(static_cast<int>(start % grid.columns), static_cast<int>(start / grid.columns),
+                            static_cast<int>(start % grid.columns) + 1, static_cast<int>(start / grid.columns) + 1);
+        for (size_t next = 0; next < members.size(); next++) {
+            const int x = static_cast<int>(members[next] % grid.columns);
+            const int y = static_cast<int>(members[next] / grid.columns);
+            for (int ny = std::max(0, y - darkReach); ny <= std::min(grid.rows - 1, y + darkReach); ny++) {
+                for (int nx = std::max(0, x - darkReach); nx <= std::min(grid.columns - 1, x + darkReach); nx++) {
+                    const size_t index = static_cast<size_t>(ny) * grid.columns + nx;
+                    if (seen[index] == 0 && dark(index)) {
+                        seen[index] = 1;
+                        members.push_back(index);
+                        bounds.Union(bounds, OxObj::CRect(nx, ny, nx + 1, ny + 1));
+                    }
+                }
+            }
+        }
+        const std::ptrdiff_t area = static_cast<std::ptrdiff_t>(bounds.Width()) * bounds.Height();
+        if (100 * static_cast<std::ptrdiff_t>(members.size()) < darkFillShare * area) {
+            continue;
+        }
+        // Light letters on a dark field (a title set in white on black) leave
+        // paper in the cells they cross; a photograph's lights are a few specks.
+        std::ptrdiff_t papered = 0;
+        for (int y = bounds.top; y < bounds.bottom; y++) {
+            for (int x = bounds.left; x < bounds.right; x++) {
+                const CCell& at = grid.cells[static_cast<size_t>(y) * grid.columns + x];
+                papered += 100 * at.paper >= darkPaperShare * grid.cellArea ? 1 : 0;
+            }
+        }
+        std::vector<int> tones;
+        int textured = 0;
+        for (const size_t index : members) {
+            tones.push_back(grid.cells[index].sum / grid.cellArea);
+            textured += StepsFrom(grid, index, dark) ? 1 : 0;
+        }
+        if (darkPaperedShare * papered >= area ||
+            100 * textured < darkTextureShare * static_cast<int>(members.size()) ||
+            Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) < panelToneSpread) {
+            continue;
+        }
+        found.push_back(bounds);
+    }
+    return found;
 }
 
 bool CLightPictures::IsSolid(const CGrid& grid, const CGroup& group) {
@@ -421,6 +505,12 @@ std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect, std::ve
             std::clamp(rect.left * scale / 1024, 0, width), std::clamp(rect.top * scale / 1024, 0, height),
             std::clamp(rect.right * scale / 1024, 0, width), std::clamp(rect.bottom * scale / 1024, 0, height));
     const CGrid grid = Measure(area);
+    // Cells back to the analysed image's pixels.
+    const auto pixelsOf = [&](const OxObj::CRect& cells) {
+        return OxObj::CRect(
+                (area.left + cells.left * cell) * 1024 / scale, (area.top + cells.top * cell) * 1024 / scale,
+                (area.left + cells.right * cell) * 1024 / scale, (area.top + cells.bottom * cell) * 1024 / scale);
+    };
     for (const CGroup& group : Group(grid)) {
         // The group's cells, one cell wider each way: its strokes' ends.
         const OxObj::CRect cells(std::max(0, group.bounds.left - 1), std::max(0, group.bounds.top - 1),
@@ -437,16 +527,16 @@ std::vector<OxObj::CRect> CLightPictures::Find(const OxObj::CRect& rect, std::ve
             if (!photograph || std::min(photograph->Width(), photograph->Height()) * cell < smallestSide) {
                 continue;
             }
-            (photographs != nullptr ? *photographs : found)
-                    .emplace_back((area.left + photograph->left * cell) * 1024 / scale,
-                                  (area.top + photograph->top * cell) * 1024 / scale,
-                                  (area.left + photograph->right * cell) * 1024 / scale,
-                                  (area.top + photograph->bottom * cell) * 1024 / scale);
+            (photographs != nullptr ? *photographs : found).push_back(pixelsOf(*photograph));
             continue;
         }
-        found.emplace_back((area.left + cells.left * cell) * 1024 / scale, (area.top + cells.top * cell) * 1024 / scale,
-                           (area.left + cells.right * cell) * 1024 / scale,
-                           (area.top + cells.bottom * cell) * 1024 / scale);
+        found.push_back(pixelsOf(cells));
+    }
+    for (const OxObj::CRect& photograph : DarkPhotographs(grid)) {
+        if (std::min(photograph.Width(), photograph.Height()) * cell < smallestSide) {
+            continue;
+        }
+        (photographs != nullptr ? *photographs : found).push_back(pixelsOf(photograph));
     }
     return found;
 }

@@ -14,6 +14,7 @@
 // every tone.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
     bool CanRead() const { return tones != nullptr; }
     // The light pictures' rectangles within rect, both in the analysed
     // image's pixels. Given photographs, the pictures found by their tones
-    // changing from cell to cell (pale photographs) go there instead.
+    // changing from cell to cell (pale and dark photographs) go there instead.
     std::vector<OxObj::CRect> Find(const OxObj::CRect& rect, std::vector<OxObj::CRect>* photographs = nullptr) const;
 
 private:
@@ -80,6 +81,19 @@ private:
     // to cell, when enough of them do over a spread of tones, as a
     // photograph's do: no tint (one tone) and no shade (a slow fade).
     static std::optional<OxObj::CRect> PhotographIn(const CGrid& grid, const CGroup& group);
+    // The photographs in tones darker than the black-and-white image's cut (a
+    // night sky, a dark wall), in cells: groups of filled dark cells whose tones
+    // change from cell to cell over a spread of tones, filling their bounds with
+    // next to no paper between them. The black-and-white image makes such a
+    // photograph a black field with specks, or speckle, that reads as letters.
+    static std::vector<OxObj::CRect> DarkPhotographs(const CGrid& grid);
+    // Whether the cell is filled with tones darker than the cut, with next to
+    // no paper in it.
+    static bool IsDarkPanel(const CGrid& grid, size_t index);
+    // Whether the cell's tone differs by a photograph's step from the cell
+    // right of it or the one below it, where that cell is alike (of the same
+    // kind of cells).
+    static bool StepsFrom(const CGrid& grid, size_t index, const std::function<bool(size_t)>& alike);
     // Whether most of the group's cells are panels with panels all round.
     static bool IsSolid(const CGrid& grid, const CGroup& group);
     // Whether next to no cell within the group (between its members along

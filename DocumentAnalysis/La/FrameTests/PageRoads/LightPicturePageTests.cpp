@@ -86,14 +86,15 @@ CDrawnText DrawTintedBox(CRenderedTextPage& page, const CRect& area, int seed) {
 }
 
 // A scanner's shade over the paper: from the paper's grey at the area's right
-// down to 205 at its left edge, with the paper's grain.
-void DrawShade(QImage& canvas, const CRect& area) {
+// down to 205 at its left edge (or from one grey to another), with the paper's
+// grain.
+void DrawShade(QImage& canvas, const CRect& area, int left = 205, int right = paperGrey) {
     std::mt19937 generator(5);
     std::normal_distribution<double> grain(0, 4);
     for (int y = area.top; y < area.bottom; y++) {
         uchar* row = canvas.scanLine(y);
         for (int x = area.left; x < area.right; x++) {
-            const double shade = 205 + (paperGrey - 205) * static_cast<double>(x - area.left) / area.Width();
+            const double shade = left + (right - left) * static_cast<double>(x - area.left) / area.Width();
             row[x] = static_cast<uchar>(std::clamp(shade + grain(generator), 0.0, 255.0));
         }
     }
@@ -510,4 +511,106 @@ TEST(LightPictures, APalePhotographIsFoundAShadeATintAndTextInGreyAreNot) {
                         {"a column printed in grey", grey, false},
                 },
                 0.7);
+}
+
+namespace {
+
+// A night sky: a black field with the sensor's grain, faint smudges of
+// galaxies, stars of a pixel or a few and bright ones in soft halos a letter
+// wide, as white as the paper at their cores.
+void DrawStarField(QImage& canvas, const CRect& area) {
+    std::mt19937 generator(13);
+    std::normal_distribution<double> grain(0, 3);
+    for (int y = area.top; y < area.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = area.left; x < area.right; x++) {
+            row[x] = static_cast<uchar>(std::clamp(12 + grain(generator), 0.0, 255.0));
+        }
+    }
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> star(120, 230), smudge(35, 70);
+    const auto somewhere = [&]() {
+        return QPointF(area.left + unit(generator) * area.Width(), area.top + unit(generator) * area.Height());
+    };
+    for (int i = 0; i < 60; i++) {
+        const int g = smudge(generator);
+        painter.setBrush(QColor(g, g, g));
+        const double side = 6 + 12 * unit(generator);
+        painter.drawEllipse(somewhere(), side, side * (0.4 + 0.6 * unit(generator)));
+    }
+    for (int i = 0; i < 900; i++) {
+        const int g = star(generator);
+        painter.setBrush(QColor(g, g, g));
+        const double side = 1 + 2 * unit(generator);
+        painter.drawEllipse(somewhere(), side, side);
+    }
+    for (int i = 0; i < 260; i++) {
+        const QPointF centre = somewhere();
+        const double side = 4 + 8 * unit(generator);
+        QRadialGradient halo(centre, side);
+        halo.setColorAt(0, QColor(255, 255, 255));
+        halo.setColorAt(0.3, QColor(220, 220, 220));
+        halo.setColorAt(1, QColor(12, 12, 12, 0));
+        painter.setBrush(halo);
+        painter.drawEllipse(centre, side, side * (0.6 + 0.4 * unit(generator)));
+    }
+}
+
+// The area's greys turned over: black text on paper becomes white text on black.
+void Invert(QImage& canvas, const CRect& area) {
+    for (int y = area.top; y < area.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = area.left; x < area.right; x++) {
+            row[x] = static_cast<uchar>(255 - row[x]);
+        }
+    }
+}
+
+} // namespace
+
+TEST(LightPictures, ADarkPhotographIsFoundWhiteTextOnBlackAndTextOnAMidGreyTintAreNot) {
+    // A photograph whose tones lie under the black-and-white cut, a night sky,
+    // beside a black box of white text, a mid-grey tint behind text, a black
+    // field with one white title and a plain column.
+    const CRect photograph(150, 150, 1050, 850);
+    const CRect sky(1300, 150, 2300, 850);
+    const CRect inverted(150, 1100, 1050, 1900);
+    const CRect tinted(1300, 1100, 2300, 1900);
+    const CRect bar(150, 2100, 2300, 2300);
+    const CRect column(150, 2450, 1050, 2950);
+    const CRect dusk(150, 3050, 1050, 3550);
+    const CRect fade(1300, 3050, 2300, 3550);
+    CRenderedTextPage page(2480, 3600);
+    QPainter(&page.Canvas())
+            .fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(150, 150, 150));
+    DrawProse(page, tinted.left + 40, tinted.top + 40, tinted.Width() - 80, 11, 14, 10);
+    DrawProse(page, inverted.left + 40, inverted.top + 40, inverted.Width() - 80, 11, 14, 11);
+    DrawProse(page, bar.left + 60, bar.top + 50, 900, 24, 1, 12);
+    DrawProse(page, column.left, column.top, column.Width(), 11, 10, 13);
+    ToPaper(page.Canvas());
+    Invert(page.Canvas(), inverted);
+    Invert(page.Canvas(), bar);
+    DrawPalePhotograph(page.Canvas(), photograph, 15, 110, 80);
+    DrawStarField(page.Canvas(), sky);
+    // A dusk: broad soft tones, smooth between them.
+    DrawPalePhotograph(page.Canvas(), dusk, 25, 95, 220);
+    // A dark band fading from black to a mid grey.
+    DrawShade(page.Canvas(), fade, 20, 110);
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
+
+    ExpectFound(found,
+                {
+                        {"a dark photograph", photograph, true},
+                        {"a night sky", sky, true},
+                        {"white text on black", inverted, false},
+                        {"text on a mid-grey tint", tinted, false},
+                        {"a white title on a black bar", bar, false},
+                        {"a column of text", column, false},
+                        {"a dusk", dusk, true},
+                        {"a dark fade", fade, false},
+                },
+                0.8);
 }
