@@ -1216,7 +1216,7 @@ void CTesseractSession::ReadLoneNumber(const CInstalled& settings, const CGrayPi
     }
     std::u16string digits;
     int confidence = 0;
-    const int readConfidence = 100 + 5 * word->GetVariant(0)->GetScore(1);
+    const int readConfidence = ReadConfidenceOf(word);
     if (!ReadDigits(settings, pixels, resolution, word->GetRect(), digits, confidence, "") ||
         confidence < doubtfulConfidence || confidence <= readConfidence) {
         return;

@@ -122,6 +122,11 @@ int Percentile(std::vector<int>& values, int percent) {
     return values[at];
 }
 
+// Whether tones spread as a picture's do: the lighter tail stands far from the darker.
+bool SpreadsAsPicture(std::vector<int>& tones) {
+    return Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) >= panelToneSpread;
+}
+
 } // namespace
 
 CLightPictures::CLightPictures(Image::IImage* image, int imageWidth, int resolution) {
@@ -349,7 +354,6 @@ bool CLightPictures::IsPanel(const CGrid& grid, size_t index) {
 }
 
 std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, const CGroup& group) {
-    const auto toneOf = [&](size_t index) { return grid.cells[index].sum / grid.cellArea; };
     int panels = 0, textured = 0;
     std::vector<int> tones;
     OxObj::CRect bounds;
@@ -361,7 +365,7 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
         panels++;
         const int x = member % grid.columns;
         const int y = member / grid.columns;
-        tones.push_back(toneOf(index));
+        tones.push_back(grid.ToneOf(index));
         // The photograph is where its tones change: a shade of grey paper
         // round it, panels too, is no part of it.
         if (StepsFrom(grid, index, [&](size_t other) { return IsPanel(grid, other); })) {
@@ -369,8 +373,7 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
             bounds.Union(bounds, OxObj::CRect(x, y, x + 1, y + 1));
         }
     }
-    if (panels == 0 || 100 * textured < photoTextureShare * panels ||
-        Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) < panelToneSpread) {
+    if (panels == 0 || 100 * textured < photoTextureShare * panels || !SpreadsAsPicture(tones)) {
         return std::nullopt;
     }
     // The cells along its bounds hold the photograph's edge and paper beside
@@ -380,14 +383,13 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
 }
 
 bool CLightPictures::StepsFrom(const CGrid& grid, size_t index, const std::function<bool(size_t)>& alike) {
-    const auto toneOf = [&](size_t at) { return grid.cells[at].sum / grid.cellArea; };
     const int x = static_cast<int>(index % grid.columns);
     const int y = static_cast<int>(index / grid.columns);
-    const int tone = toneOf(index);
+    const int tone = grid.ToneOf(index);
     const size_t right = index + 1;
     const size_t below = index + static_cast<size_t>(grid.columns);
-    return (x + 1 < grid.columns && alike(right) && std::abs(toneOf(right) - tone) >= photoToneStep) ||
-           (y + 1 < grid.rows && alike(below) && std::abs(toneOf(below) - tone) >= photoToneStep);
+    return (x + 1 < grid.columns && alike(right) && std::abs(grid.ToneOf(right) - tone) >= photoToneStep) ||
+           (y + 1 < grid.rows && alike(below) && std::abs(grid.ToneOf(below) - tone) >= photoToneStep);
 }
 
 bool CLightPictures::IsDarkPanel(const CGrid& grid, size_t index) {
@@ -439,12 +441,11 @@ std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
         std::vector<int> tones;
         int textured = 0;
         for (const size_t index : members) {
-            tones.push_back(grid.cells[index].sum / grid.cellArea);
+            tones.push_back(grid.ToneOf(index));
             textured += StepsFrom(grid, index, dark) ? 1 : 0;
         }
         if (darkPaperedShare * papered >= area ||
-            100 * textured < darkTextureShare * static_cast<int>(members.size()) ||
-            Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) < panelToneSpread) {
+            100 * textured < darkTextureShare * static_cast<int>(members.size()) || !SpreadsAsPicture(tones)) {
             continue;
         }
         found.push_back(bounds);

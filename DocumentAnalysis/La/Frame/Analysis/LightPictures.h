@@ -59,6 +59,8 @@ private:
         int cellArea = 0;
         std::vector<CCell> cells;
         std::vector<unsigned char> light;
+        // The mean grey of a cell.
+        int ToneOf(size_t index) const { return cells[index].sum / cellArea; }
     };
     // A group of light cells near each other, in cells.
     struct CGroup {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "FontSizeMeter.h"
 #include "ParagraphFinder.h"
 #include "PictureWrap.h"
 #include "TextWidthMeter.h"
@@ -320,6 +321,20 @@ OxObj::CRect AcrossColumnsRect(const CDocItem& item) {
 // break) take at its foot in a document.
 constexpr int sectionTailParts = 12;
 
+// The room a reader needs to set a paragraph's first line: its ink and half as much again. A first
+// line taller than the paragraph's middle line (a drop capital's box beside the first lines, the
+// letter set in the line's own size) needs no more room than that one.
+int FirstLineRoom(const CDocParagraph& paragraph) {
+    if (paragraph.Lines.empty()) {
+        return 0;
+    }
+    std::vector<int> heights;
+    for (const CDocLine& line : paragraph.Lines) {
+        heights.push_back(line.Rect.Height());
+    }
+    return std::min(paragraph.Lines.front().Rect.Height(), Median(std::move(heights))) * 3 / 2;
+}
+
 // A picture anchored in another column of the section that reaches across this column (a photograph
 // across the columns, read with the first of them), or such a frame (a pull quote), pushes this column's text below it too: a paragraph
 // below it goes on below it, with the white from the picture's foot. So does one that reaches into the
@@ -338,24 +353,8 @@ constexpr int sectionTailParts = 12;
 // photograph across the columns under a title over the first of them): the readers set the first
 // lines in that white, over the picture. The paragraph keeps its white from the section's top,
 // which sets it below the picture where its ink stands below the picture's foot (a first line whose
-// box reaches a few pixels over the foot is pushed under it by the readers). So for a frame there
+// box reaches a few pixels over the foot is pushed under it by the readers). So too for a frame there
 // with no text beside it (a title over the columns, framed well below the section's top).
-// The room a reader needs to set a paragraph's first line: its ink and half as much again. A first
-// line taller than the paragraph's middle line (a drop capital's box beside the first lines, the
-// letter set in the line's own size) needs no more room than that one.
-int FirstLineRoom(const CDocParagraph& paragraph) {
-    if (paragraph.Lines.empty()) {
-        return 0;
-    }
-    std::vector<int> heights;
-    for (const CDocLine& line : paragraph.Lines) {
-        heights.push_back(line.Rect.Height());
-    }
-    const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
-    std::nth_element(heights.begin(), middle, heights.end());
-    return std::min(paragraph.Lines.front().Rect.Height(), *middle) * 3 / 2;
-}
-
 bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int boxTop,
                         int above, int sectionTop, int lineRoom, int& below, int& belowInk) {
     bool fromEarlierSection = false;
