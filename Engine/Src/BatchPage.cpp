@@ -264,6 +264,11 @@ void CBatchPage::SetPrepared(double degrees, bool linesStraightened_) {
     preparations++;
 }
 
+bool CBatchPage::IsPrepared() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return !page.IsNull() && preparations > 0;
+}
+
 void CBatchPage::KeepWordMeasures(IAnalysisPage* of, std::shared_ptr<const Export::CWordMeasures> measures) {
     std::lock_guard<std::recursive_mutex> guard(pageLock);
     if (of == nullptr || of != page.Get()) {

@@ -116,6 +116,10 @@ public:
     // The page was prepared for an analysis: straightened by degrees (0: not),
     // its bent text lines straightened or not.
     void SetPrepared(double degrees, bool linesStraightened = false);
+    // Whether the page's image was prepared for an analysis since it was
+    // last rendered from the file (the image held, or the one made again
+    // from it, is the prepared one).
+    bool IsPrepared() const;
     // Leaves the batch: the page is out of its cache and its owner is gone.
     void Detach();
     // The image object of the source file whose pixels the page image is,

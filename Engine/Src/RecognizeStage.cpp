@@ -253,14 +253,27 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
         // when it does not say what the scan shows.
         EngineHost::MarkTextLayerOffTheInk(layoutPage, params->GetRecognizerParams());
     }
-    // A curled or photographed page is read with its lines straightened.
-    const CScanPreparation prepared = PrepareScan(layoutPage, analyzer, !ownText && HasAscenderScriptsOnly(params));
-    if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
-        // No such replaced image is made again from the file.
-        batchPage->SetPrepared(prepared.StraightenedDegrees,
-                               prepared.LinesStraightened || prepared.Deshaded || prepared.StreaksErased);
+    const bool testUpright = !ownText && HasAscenderScriptsOnly(params);
+    auto* batchPage = dynamic_cast<CBatchPage*>(page);
+    bool upright = false;
+    if (batchPage != nullptr && batchPage->IsPrepared()) {
+        // The image held is the one an earlier analysis prepared (the page a
+        // view shows, converted again): it is analysed as it is. Preparing it
+        // a second time would take the lines it was straightened to for
+        // scanner streaks and paint them out, and forget the angle the page
+        // was turned by, so a second conversion would come out otherwise.
+        upright = testUpright && IsUprightText(layoutPage);
+    } else {
+        // A curled or photographed page is read with its lines straightened.
+        const CScanPreparation prepared = PrepareScan(layoutPage, analyzer, testUpright);
+        if (batchPage != nullptr) {
+            // No such replaced image is made again from the file.
+            batchPage->SetPrepared(prepared.StraightenedDegrees,
+                                   prepared.LinesStraightened || prepared.Deshaded || prepared.StreaksErased);
+        }
+        upright = prepared.Upright;
     }
-    const bool check = !ownText && !prepared.Upright;
+    const bool check = !ownText && !upright;
     params->GetPageFlags()->ModifyAttributes(check ? 0 : orientationCheckFlag, check ? orientationCheckFlag : 0);
 }
 

@@ -499,16 +499,99 @@ TEST(PagePreparation, ARecognisedPageMakesItsReleasedImageAgainTheSame) {
             EXPECT_TRUE(c.skew != 0 || c.quarters != 0);
         }
 
-        // After a second recognition a changed image stays; an image as
-        // rendered can still go.
+        // A second recognition analyses the image as the first left it, not
+        // prepared again: it can still go, and is made again the same.
         OxObj::CPtr<CSilentRecognizeCallback> again(new CSilentRecognizeCallback);
         ASSERT_EQ(batch->Recognize(added, again.Get()), 0u);
         page->ReleasePage();
-        EXPECT_EQ(EngineHost::IsPageImageReleased(page->GetLayoutPage()), c.quarters == 0 && c.skew == 0);
+        EXPECT_TRUE(EngineHost::IsPageImageReleased(page->GetLayoutPage()));
+        EXPECT_TRUE(PixelsOf(page->GetLayoutPage()->GetImageDocument()) == before);
+    }
+}
+
+// The blocks of the page's layout: each one's kind and bounds.
+std::vector<std::string> BlocksOf(IAnalysisPage* page) {
+    std::vector<std::string> blocks;
+    ILABlockList* list = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < list->GetCount(); i++) {
+        const OxObj::CRect r = list->GetItem(i)->GetRegion()->GetBoundingRect();
+        blocks.push_back(std::to_string(list->GetItem(i)->GetKind()) + " " + std::to_string(r.left) + "," +
+                         std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom));
+    }
+    return blocks;
+}
+
+// Draws a bar chart under the text: a long level axis with bars standing on
+// it and short ticks across it between them, a line that a scanner's streak
+// finder meets with ink on both sides, as where a streak crosses letters,
+// once the page is level.
+void DrawBarChart(PIX* pix) {
+    const int axisTop = 380, left = 120, right = 960;
+    pixRasterop(pix, left, axisTop, right - left, 3, PIX_CLR, nullptr, 0, 0);
+    for (int bar = 0; bar < 5; bar++) {
+        const int x = left + 40 + bar * 160;
+        const int height = 60 + bar % 3 * 30;
+        pixRasterop(pix, x, axisTop - height, 70, height, PIX_CLR, nullptr, 0, 0);
+        pixRasterop(pix, x + 110, axisTop - 10, 4, 24, PIX_CLR, nullptr, 0, 0);
     }
 }
 
 } // namespace
+
+// A page converted once more, as the page the window shows is when Convert
+// is pressed again, comes out as the first time: the image the first
+// conversion prepared (straightened, or turned upright by the analysis) is
+// analysed as it is, not prepared a second time, which took the chart's
+// level axis for a scanner's streak and painted it out.
+TEST(PagePreparation, APageConvertedAgainComesOutAsTheFirstTime) {
+    constexpr int docxFormat = 3;
+    CScratchFolder folder;
+    const std::string text = folder.File("chart.pdf");
+    WritePdf(text, {{500, 300, "", false, 0, TextLines(4)}});
+    struct Case {
+        int quarters;
+        double skew;
+    };
+    for (const Case& c : {Case{0, 1.5}, Case{1, 0}}) {
+        SCOPED_TRACE(std::to_string(c.quarters) + " quarters, " + std::to_string(c.skew) + " degrees");
+        const std::string scan = folder.File("scan" + std::to_string(c.quarters) + ".pdf");
+        WriteScan(text, scan, 150, c.quarters, c.skew, DrawBarChart);
+        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CArray<OxObj::CUnicodeString> languages;
+        languages.Add(u"eng");
+        batch->GetOptions()->GetLanguages()->SetLanguages(languages);
+        OxObj::CArray<OxObj::CUnicodeString> paths;
+        paths.Add(OxObj::CUnicodeString::FromUtf8(scan));
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+        ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+        // The view holds the page it shows.
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> none;
+        batch->SetLockedPages(added, none);
+        auto* page = dynamic_cast<Engine::CBatchPage*>(added[0].Get());
+        ASSERT_NE(page, nullptr);
+        std::vector<std::string> blocks[2];
+        std::vector<uint8_t> pixels[2];
+        double straightened[2] = {0, 0};
+        int rotation[2] = {0, 0};
+        for (int round = 0; round < 2; round++) {
+            OxObj::CPtr<CSilentRecognizeCallback> stage(new CSilentRecognizeCallback);
+            ASSERT_NE(batch->RecognizeForConversion(added, docxFormat, stage.Get()) & BR_Synthesize, 0u);
+            IAnalysisPage* layoutPage = page->GetLayoutPage();
+            blocks[round] = BlocksOf(layoutPage);
+            pixels[round] = PixelsOf(layoutPage->GetImageDocument());
+            straightened[round] = page->GetStraightenedDegrees();
+            rotation[round] = layoutPage->GetRotationCode();
+        }
+        EXPECT_EQ(straightened[0] != 0, c.skew != 0);
+        EXPECT_EQ(rotation[0] != 0, c.quarters != 0);
+        EXPECT_FALSE(blocks[0].empty());
+        EXPECT_EQ(blocks[1], blocks[0]);
+        EXPECT_TRUE(pixels[1] == pixels[0]);
+        EXPECT_EQ(straightened[1], straightened[0]);
+        EXPECT_EQ(rotation[1], rotation[0]);
+    }
+}
 
 // A conversion into a word-processor document measures the recognised
 // words on the page image while the recognition holds it: the export of the
