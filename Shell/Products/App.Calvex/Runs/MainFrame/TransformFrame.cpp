@@ -864,8 +864,24 @@ bool CTransformFrame::IsCurrentPageCase(const CArray<CPtr<IBatchPage>>& selected
     return (selected.Size() == 1 && selected[0].Get() == current) || (selected.IsEmpty() && current != nullptr);
 }
 
+bool CTransformFrame::IsInFrame(HWND window) const {
+    for (HWND each = window; each != nullptr; each = ::GetParent(each)) {
+        if (each == m_hWnd) {
+            return true;
+        }
+        if ((::GetWindowStyle(each) & WS_CHILD) == 0) {
+            return false; // a dialog or message box of its own
+        }
+    }
+    return false;
+}
+
 bool CTransformFrame::PreTranslateMessage(MSG& message) {
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && !HasDocument()) {
+    // Return typed into a dialog is the dialog's (its OK, the next password
+    // question); while an open or a conversion runs, an Open posted now would
+    // come to the frame still busy.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && !HasDocument() && !busy &&
+        IsInFrame(message.hwnd)) {
         PostMessage(WM_COMMAND, ID_FRAME_OPEN, 0);
         return true;
     }

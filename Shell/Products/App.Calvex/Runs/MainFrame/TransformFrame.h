@@ -98,6 +98,9 @@ public:
 
     // The document queries of the commands.
     bool HasDocument() const;
+    // Whether the window is the frame or one inside it (not a dialog or
+    // message box it owns).
+    bool IsInFrame(HWND window) const;
     bool HasCurrentPage() const;
     bool HasUnsavedChanges() const;
     // The open document counts as saved from now on.

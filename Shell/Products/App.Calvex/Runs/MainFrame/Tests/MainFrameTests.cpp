@@ -17,6 +17,7 @@
 #include "Office/OfficeHost.h"
 #include "OxObj/FileSystem.h"
 #include "MainUi/OpenDialog/PDFAttachmentsDialog.h"
+#include "Runs/PrintProcessor/PasswordQuestionDialog.h"
 #include "TestSupport/ScriptedWordProcessor.h"
 #include "TestSupport/ShellOpenerStandIn.h"
 #include "SharedToolset/DispatchCalls.h"
@@ -316,6 +317,33 @@ TEST_F(MainFrameTest, TooltipKeysComeFromTheFrameTheHiddenHelpTableAndThePageVie
     for (const Case& c : cases) {
         EXPECT_EQ(window.FindAccelName(c.command), c.key) << c.command;
     }
+}
+
+// Return with no document open opens a file when it is typed into the
+// window itself; the same key in a dialog the window owns (the password
+// question of a file being opened) is that dialog's and opens nothing: an
+// Open posted then reached the window while its open still ran.
+TEST_F(MainFrameTest, ReturnWithNoDocumentOpensAFileOnlyWhenTypedIntoTheWindow) {
+    CTransformFrame& window = OpenFrame();
+    CFileChooser chooser(Sample("scanned.pdf"));
+    CPasswordQuestionDialog question(u"locked.pdf", false);
+    ASSERT_TRUE(question.Create(window));
+    MSG inDialog{question.GetDlgItem(CPasswordQuestionDialog::PasswordId), WM_KEYDOWN, VK_RETURN, 1, 0};
+    EXPECT_FALSE(window.PreTranslateMessage(inDialog));
+    Tesk::PumpMessages();
+    Pump();
+    EXPECT_FALSE(chooser.Done());
+    question.DestroyWindow();
+    EXPECT_EQ(processor->GetPageCount(), 0);
+
+    MSG inWindow{window.GetConvertPane().GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1, 0};
+    EXPECT_TRUE(window.PreTranslateMessage(inWindow));
+    for (int i = 0; i < 200 && processor->GetPageCount() == 0; ++i) {
+        Tesk::PumpMessages();
+        Pump();
+    }
+    EXPECT_TRUE(chooser.Done());
+    EXPECT_GT(processor->GetPageCount(), 0);
 }
 
 TEST_F(MainFrameTest, ThePageViewsPopupsHideWhenTheWindowGoesInactiveMovesOrTheyPageSwitches) {
