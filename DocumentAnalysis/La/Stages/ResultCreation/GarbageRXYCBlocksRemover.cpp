@@ -65,8 +65,7 @@ const int speckMostPoints = 2;
 // page number in the foot margin is rated against its own extent, not against the
 // width of the page that a few specks of scan noise in its band give the block. The
 // block's own rectangle where nothing but specks counts.
-CRectangularArea ExtentWithoutSpecks(const CRXYCBlock& block, const Rgn::CRegion& region, int margin,
-                                     int resolution) {
+CRectangularArea ExtentWithoutSpecks(const CRXYCBlock& block, const Rgn::CRegion& region, int margin, int resolution) {
     const int speck = speckMostPoints * PointsToPixels(1, resolution);
     CRectangularArea extent;
     bool any = false;
