@@ -199,10 +199,11 @@ CGarbageRXYCBlocksRemover::CGarbageRXYCBlocksRemover(CRXYCCoverage& coverage, in
     : coverage(coverage), resolution(resolution), cjk(cjk), direction(direction) {}
 
 CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(CRXYCBlock& block, int resolution, const Rgn::CRegion& region,
-                                                      bool cjk, bool /*direction*/) {
+                                                      bool cjk, bool /*direction*/, bool specksAside) {
     const CCJKLineObjects cjkLines = cjk ? CJKLineObjectsOf(block) : CCJKLineObjects();
     const int margin = LimitsFor(block.Rect(), resolution).innerMargin;
-    const CGarbageLimits limits = LimitsFor(ExtentWithoutSpecks(block, region, margin, resolution), resolution);
+    const CGarbageLimits limits =
+            LimitsFor(specksAside ? ExtentWithoutSpecks(block, region, margin, resolution) : block.Rect(), resolution);
     const int p = PointsToPixels(1, resolution);
     const CQualityRange<int> heightRange(limits.heightLow, limits.heightHigh);
     const CQuality half = CQuality::Level(halfLevel);
@@ -249,7 +250,7 @@ int CGarbageRXYCBlocksRemover::RemovePass(CQuality& penalty, const Rgn::CRegion&
         }
         auto rated = ratings.find(block);
         if (rated == ratings.end()) {
-            rated = ratings.emplace(block, GetGarbageQuality(*block, resolution, region, cjk, direction)).first;
+            rated = ratings.emplace(block, GetGarbageQuality(*block, resolution, region, cjk, direction, specksAside)).first;
         }
         const CQuality quality = rated->second;
         if (quality <= threshold) {

@@ -154,6 +154,7 @@ TEST(GarbageRXYCBlocksRemover, ALonePageNumberAmongSpecksIsRatedByItsOwnExtent) 
             blocks.Object(foot, CRectangularArea(left, top, left + 6, top + 6), CQuality(128));
         }
         CGarbageRXYCBlocksRemover remover(blocks.coverage, dpi, false, false);
+        remover.SetSpecksAside(true);
         OxObj::CArray<CRXYCBlock*> removed;
         CQuality penalty;
         remover.RemoveGarbageBlocksOnce(penalty, page, CQuality::Level(512), removed);
