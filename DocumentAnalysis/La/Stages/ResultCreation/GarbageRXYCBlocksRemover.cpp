@@ -250,7 +250,8 @@ int CGarbageRXYCBlocksRemover::RemovePass(CQuality& penalty, const Rgn::CRegion&
         }
         auto rated = ratings.find(block);
         if (rated == ratings.end()) {
-            rated = ratings.emplace(block, GetGarbageQuality(*block, resolution, region, cjk, direction, specksAside)).first;
+            rated = ratings.emplace(block, GetGarbageQuality(*block, resolution, region, cjk, direction, specksAside))
+                            .first;
         }
         const CQuality quality = rated->second;
         if (quality <= threshold) {
