@@ -224,6 +224,8 @@ void CRunningTitlesDocumentModelGenerator::PrepareCoverage() {
 
 bool CRunningTitlesDocumentModelGenerator::ExpandOnce(bool top) {
     CGarbageRXYCBlocksRemover remover(*coverage, GetResolution(), Context().IsCJK(), Context().HasMode(0x100));
+    // A lone page number in a margin band is weighed by its own extent, not by the specks beside it.
+    remover.SetSpecksAside(true);
     remover.RemoveWeakBlocks(Context(), CQuality::Level(512), garbage);
     if (coverage->GetBlockCount() == 0) {
         return false;

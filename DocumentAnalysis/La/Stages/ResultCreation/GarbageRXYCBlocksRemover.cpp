@@ -58,6 +58,33 @@ bool CountsForBlock(const CImageObject& object, const CRectangularArea& block, i
            object.bottom > block.top + margin && object.top < block.bottom - margin;
 }
 
+// Scan specks no larger than this many points either way are no text of their own.
+const int speckMostPoints = 2;
+
+// The rectangle the block's objects that count for it span, specks left out: a lone
+// page number in the foot margin is rated against its own extent, not against the
+// width of the page that a few specks of scan noise in its band give the block. The
+// block's own rectangle where nothing but specks counts.
+CRectangularArea ExtentWithoutSpecks(const CRXYCBlock& block, const Rgn::CRegion& region, int margin, int resolution) {
+    const int speck = speckMostPoints * PointsToPixels(1, resolution);
+    CRectangularArea extent;
+    bool any = false;
+    for (const CImageObject* object : block.HorizontalObjects()) {
+        if (object->MaxSide() <= speck || !region.ContainsRect(object->ToRect()) ||
+            !CountsForBlock(*object, block.Rect(), margin)) {
+            continue;
+        }
+        const CRectangularArea inside = CRectangularArea::IntersectionOf(*object, block.Rect());
+        if (!any) {
+            extent = inside;
+            any = true;
+        } else {
+            extent.Union(extent, inside);
+        }
+    }
+    return any && !extent.IsEmpty() ? extent : block.Rect();
+}
+
 bool LiesInside(const CRectangularArea& object, const CRectangularArea& rect) {
     return object.left >= rect.left && object.top >= rect.top && object.right <= rect.right &&
            object.bottom <= rect.bottom;
@@ -172,9 +199,11 @@ CGarbageRXYCBlocksRemover::CGarbageRXYCBlocksRemover(CRXYCCoverage& coverage, in
     : coverage(coverage), resolution(resolution), cjk(cjk), direction(direction) {}
 
 CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(CRXYCBlock& block, int resolution, const Rgn::CRegion& region,
-                                                      bool cjk, bool /*direction*/) {
+                                                      bool cjk, bool /*direction*/, bool specksAside) {
     const CCJKLineObjects cjkLines = cjk ? CJKLineObjectsOf(block) : CCJKLineObjects();
-    const CGarbageLimits limits = LimitsFor(block.Rect(), resolution);
+    const int margin = LimitsFor(block.Rect(), resolution).innerMargin;
+    const CGarbageLimits limits =
+            LimitsFor(specksAside ? ExtentWithoutSpecks(block, region, margin, resolution) : block.Rect(), resolution);
     const int p = PointsToPixels(1, resolution);
     const CQualityRange<int> heightRange(limits.heightLow, limits.heightHigh);
     const CQuality half = CQuality::Level(halfLevel);
@@ -221,7 +250,8 @@ int CGarbageRXYCBlocksRemover::RemovePass(CQuality& penalty, const Rgn::CRegion&
         }
         auto rated = ratings.find(block);
         if (rated == ratings.end()) {
-            rated = ratings.emplace(block, GetGarbageQuality(*block, resolution, region, cjk, direction)).first;
+            rated = ratings.emplace(block, GetGarbageQuality(*block, resolution, region, cjk, direction, specksAside))
+                            .first;
         }
         const CQuality quality = rated->second;
         if (quality <= threshold) {

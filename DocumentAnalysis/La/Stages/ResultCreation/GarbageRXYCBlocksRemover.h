@@ -29,8 +29,13 @@ public:
     // region is brought up to date and the CJK line builder reads the block's
     // objects of both directions on its page: an object of a line it keeps counts
     // as text whatever its own text quality (a block without a page has none).
+    // With specksAside, the block's extent is that of its objects other than specks of
+    // scan noise: a lone figure among specks in a page's margin band is rated by its own.
     static CQuality GetGarbageQuality(CRXYCBlock& block, int resolution, const Rgn::CRegion& region, bool cjk,
-                                      bool direction);
+                                      bool direction, bool specksAside = false);
+
+    // The passes rate every block with its specks set aside (see GetGarbageQuality).
+    void SetSpecksAside(bool aside) { specksAside = aside; }
 
     // Passes from the last block to the first until one removes nothing; a block
     // that the region holds with a pixel to spare is never rated. Blocks rating at
@@ -75,6 +80,7 @@ private:
     int resolution;
     bool cjk;
     bool direction;
+    bool specksAside = false;
 
     // One pass; returns the number of removed blocks and multiplies the penalty. A
     // block's rating depends only on the block and the region, so the passes of one

@@ -20,8 +20,11 @@ const char* const sourceName = "DocumentAnalysisResultCreator";
 const int textMarginNumerator = 3;
 const int textMarginDenominator = 2;
 // Paragraphs whose type heights differ by this factor or more and that a
-// gap of the smaller type's height parts are blocks of their own.
+// gap of half the smaller type's height parts are blocks of their own: the
+// lines of one paragraph keep one type, and a byline set close under a
+// headline's descenders stands less than its own height below them.
 const int apartHeightFactor = 2;
+const int apartLeastWhiteHalves = 1;
 
 // A caption or a byline is set at least a tenth smaller than the text it
 // stands apart from (SmallTypeApart.h).
@@ -302,7 +305,7 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         const int below = paragraphs[i]->TextHeight();
         const int smaller = std::min(above, below);
         if (smaller > 0 && std::max(above, below) >= apartHeightFactor * smaller &&
-            paragraphs[i]->top - paragraphs[i - 1]->bottom >= smaller) {
+            2 * (paragraphs[i]->top - paragraphs[i - 1]->bottom) >= apartLeastWhiteHalves * smaller) {
             cuts.Add(i);
         }
     }

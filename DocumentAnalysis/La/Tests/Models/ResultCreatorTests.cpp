@@ -194,7 +194,8 @@ TEST_F(ResultCreator, SmallTypeApartFromAHeadlineIsABlockOfItsOwn) {
             {"byline under a headline", 100, 1, 60, 30, 1, true},
             {"header over a headline", 30, 1, 90, 100, 2, true},
             {"headline over body text", 90, 1, 45, 30, 4, true},
-            {"small type close under a headline", 100, 1, 20, 30, 1, false},
+            {"byline close under a headline's descenders", 100, 1, 15, 30, 1, true},
+            {"small type touching a headline", 100, 1, 14, 30, 1, false},
             {"body paragraphs", 30, 3, 40, 30, 3, false},
     };
     for (const Case& c : cases) {

@@ -127,6 +127,42 @@ TEST(GarbageRXYCBlocksRemover, CountAndAreaOfShortBlocks) {
     }
 }
 
+// A lone page number in the foot margin, with specks of scan noise in its band far
+// to its right: the specks widen the block across the page, and the figure is rated
+// against its own extent, as it is without them. Specks alone stay garbage.
+TEST(GarbageRXYCBlocksRemover, ALonePageNumberAmongSpecksIsRatedByItsOwnExtent) {
+    struct Case {
+        const char* name;
+        bool figure;
+        int specks;
+        bool kept;
+    } cases[] = {
+            {"a lone figure", true, 0, true},
+            {"a lone figure with specks across the foot", true, 6, true},
+            {"specks across the foot", false, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestBlockPage blocks;
+        CRXYCBlock* foot = blocks.Block(CRectangularArea(272, 3149, c.specks > 0 ? 2346 : 286, 3241));
+        if (c.figure) {
+            blocks.Object(foot, CRectangularArea(272, 3149, 286, 3170), CQuality::Maximum);
+        }
+        for (int k = 0; k < c.specks; k++) {
+            const int left = 420 + 380 * k;
+            const int top = 3200 + 7 * k;
+            blocks.Object(foot, CRectangularArea(left, top, left + 6, top + 6), CQuality(128));
+        }
+        CGarbageRXYCBlocksRemover remover(blocks.coverage, dpi, false, false);
+        remover.SetSpecksAside(true);
+        OxObj::CArray<CRXYCBlock*> removed;
+        CQuality penalty;
+        remover.RemoveGarbageBlocksOnce(penalty, page, CQuality::Level(512), removed);
+        EXPECT_EQ(blocks.coverage.GetBlockCount(), c.kept ? 1 : 0);
+        EXPECT_EQ(removed.Size(), c.kept ? 0 : 1);
+    }
+}
+
 TEST(GarbageRXYCBlocksRemover, TrimsARectangleToItsTextContent) {
     // Two words stacked at x 50..150 and a speck in the corner; x factor 3, y factor 1
     // and size 20: columns need a text height of 30, rows a text width of 10.
