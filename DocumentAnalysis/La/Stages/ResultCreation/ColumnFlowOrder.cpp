@@ -321,7 +321,7 @@ std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, con
             first = i;
         }
     }
-    if (!items[first].Text || !headsText(first)) {
+    if (first < 0 || !items[first].Text || !headsText(first)) {
         return {};
     }
     std::vector<int> titles;
@@ -363,8 +363,8 @@ std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, con
             }
         }
     }
-    // ... or to the first block across the white between two titles' stories: the white left free between each
-    // two titles by the blocks above it.
+    // ... or to the first block across the whites between the titles' stories: the white left free between
+    // each two titles by the blocks above it.
     std::vector<int> byTop;
     for (int i = 0; i < count; i++) {
         if (!inBand[i]) {
@@ -381,25 +381,33 @@ std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, con
         if (r.top >= zoneBottom) {
             break;
         }
-        bool crosses = false;
+        // A block's edges may reach a little into the white (a skewed scan, a ragged line).
+        const int tolerance = r.Width() * edgeTolerancePercent / 100;
+        const int left = r.left + tolerance, right = r.right - tolerance;
+        size_t crossed = 0;
         for (std::vector<std::pair<int, int>>& white : free) {
-            std::vector<std::pair<int, int>> left;
+            std::vector<std::pair<int, int>> rest;
             for (const auto& [from, to] : white) {
-                if (r.left > from) {
-                    left.emplace_back(from, std::min(to, static_cast<int>(r.left)));
+                if (left > from) {
+                    rest.emplace_back(from, std::min(to, left));
                 }
-                if (r.right < to) {
-                    left.emplace_back(std::max(from, static_cast<int>(r.right)), to);
+                if (right < to) {
+                    rest.emplace_back(std::max(from, right), to);
                 }
             }
-            crosses = crosses || left.empty();
-            if (!left.empty()) {
-                white = std::move(left);
+            crossed += rest.empty() ? 1 : 0;
+            if (!rest.empty()) {
+                white = std::move(rest);
             }
         }
-        if (crosses) {
+        // Only a block across the whole body ends the stories: one across some of them (a column of one
+        // going on under the other) leaves them no story of their own.
+        if (crossed == free.size()) {
             zoneBottom = r.top;
             break;
+        }
+        if (crossed > 0) {
+            return {};
         }
     }
     // Each story from the middle of the widest white left of it to that right of it.

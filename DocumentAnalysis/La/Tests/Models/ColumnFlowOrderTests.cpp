@@ -184,6 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
                            Text(200, 450, 700, 2400), Text(1850, 450, 2300, 2400), Text(750, 450, 1200, 2400),
                            Text(200, 2500, 2300, 3000), footer, pageNumber},
                           {0, 2, 4, 6, 1, 3, 5, 7, 8, 9}},
+                // Blocks only in a header band and a footer band, no body between them: the bands keep
+                // their order.
+                CFlowCase{"OnlyAHeaderBandAndAFooterBand",
+                          {Text(200, 100, 700, 150), Text(800, 100, 1300, 150), Text(1400, 100, 1900, 150),
+                           Text(200, 3000, 700, 3050), Text(800, 3000, 1300, 3050)},
+                          {0, 1, 2, 3, 4}},
                 // Columns the model already reads down, and no band apart: nothing moves.
                 CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
         [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });
