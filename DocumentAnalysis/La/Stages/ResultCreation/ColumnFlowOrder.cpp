@@ -301,7 +301,7 @@ std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, con
     for (int i : footer) {
         inBand[i] = true;
     }
-    // A title: text over a block of text at least the headed share taller than it that starts under it.
+    // A title: text over a block of text that starts under it and is at least the headed factor times as tall.
     const auto headsText = [&](int title) {
         const OxObj::CRect& t = items[title].Rect;
         for (int i = 0; i < count; i++) {
