@@ -255,6 +255,45 @@ TEST(PicturePagesFit, ColumnsUnderAPictureAcrossThemReadOutOfOrderStayColumnsOfO
     }
 }
 
+// A letter page: a title, a first column down the whole page, and a photograph across the last two
+// columns that ends their parts above it, while the first runs on beside it; the layout reads both
+// parts above before the photograph and the parts under it in either order. The photograph stands at
+// its place out of the flow: the page is one section of three columns (the two under the photograph
+// not joined into one), each column's part above before its part below; one page.
+TEST(PicturePagesFit, ColumnsEndedAboveAPictureAcrossThemBesideAColumnRunningOnStayColumns) {
+    const std::vector<std::pair<int, int>> columns = {{300, 910}, {970, 1580}, {1640, 2250}};
+    const auto columnLines = [](int left, int right, int top, int bottom, const std::string& first) {
+        return ShortLines(left, right, top, bottom, first, "the quay line ");
+    };
+    for (const std::vector<size_t>& read : {std::vector<size_t>{1, 2}, std::vector<size_t>{2, 1}}) {
+        SCOPED_TRACE(read.front() == 1 ? "the parts below read left to right" : "read right to left");
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 250, 1400, 320}, "The harbour after the trains"}});
+        fixture.AddTextBlock(0, columnLines(300, 910, 400, 3000, "Column 1 whole"), 0, true);
+        for (size_t c = 1; c < columns.size(); c++) {
+            const auto [left, right] = columns[c];
+            fixture.AddTextBlock(0, columnLines(left, right, 400, 1000, "Column " + std::to_string(c + 1) + " above"),
+                                 0, true);
+        }
+        fixture.AddPicture(0, OxObj::CRect(970, 1040, 2250, 1900));
+        for (size_t c : read) {
+            const auto [left, right] = columns[c];
+            fixture.AddTextBlock(0, columnLines(left, right, 2000, 3000, "Column " + std::to_string(c + 1) + " below"),
+                                 0, true);
+        }
+        const std::string docx = fixture.File("ended.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        ExpectOneSectionOfColumns(document, "Column 1 whole", read.back() == 1 ? "Column 2 below" : "Column 3 below",
+                                  3);
+        const std::string texts = TextsOf(document, "w:t");
+        ExpectInOrder(texts, {"Column 2 above", "Column 2 below"});
+        ExpectInOrder(texts, {"Column 3 above", "Column 3 below"});
+        EXPECT_NE(document.find("<wp:anchor"), std::string::npos);
+        ExpectOnePage(fixture, docx);
+    }
+}
+
 // A letter page: a title a little wider than the first column (it reaches
 // into the second), or across the page with a standfirst under it, columns
 // under it, a photograph across the first two columns that interrupts them

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -286,8 +287,201 @@ std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
     return {};
 }
 
-std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<OxObj::CRect>& rules) {
+std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, const std::vector<OxObj::CRect>& rules) {
     const int count = static_cast<int>(items.size());
+    if (count < 5) {
+        return {};
+    }
+    const std::vector<int> header = OuterBand(items, true);
+    const std::vector<int> footer = OuterBand(items, false);
+    std::vector<bool> inBand(count, false);
+    for (int i : header) {
+        inBand[i] = true;
+    }
+    for (int i : footer) {
+        inBand[i] = true;
+    }
+    // A title: text over a block of text that starts under it and is at least the headed factor times as tall.
+    const auto headsText = [&](int title) {
+        const OxObj::CRect& t = items[title].Rect;
+        for (int i = 0; i < count; i++) {
+            const OxObj::CRect& r = items[i].Rect;
+            if (i != title && !inBand[i] && items[i].Text && r.Height() >= t.Height() * headedHeightFactor &&
+                OverlapsHorizontally(r, t) && r.top >= t.bottom - Slack(t, r)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The body's topmost block and the titles side by side with it, left to right: titles that stand lower
+    // down the page, under text of the page above them, head no stories side by side.
+    int first = -1;
+    for (int i = 0; i < count; i++) {
+        if (!inBand[i] && (first < 0 || items[i].Rect.top < items[first].Rect.top)) {
+            first = i;
+        }
+    }
+    if (first < 0 || !items[first].Text || !headsText(first)) {
+        return {};
+    }
+    std::vector<int> titles;
+    for (int i = 0; i < count; i++) {
+        const OxObj::CRect& r = items[i].Rect;
+        const OxObj::CRect& f = items[first].Rect;
+        if (!inBand[i] && items[i].Text && r.top < f.bottom && f.top < r.bottom && headsText(i)) {
+            titles.push_back(i);
+        }
+    }
+    std::sort(titles.begin(), titles.end(), [&](int a, int b) { return items[a].Rect.left < items[b].Rect.left; });
+    if (titles.size() < 2) {
+        return {};
+    }
+    int bandBottom = items[first].Rect.bottom;
+    for (size_t k = 0; k < titles.size(); k++) {
+        const OxObj::CRect& t = items[titles[k]].Rect;
+        bandBottom = std::max(bandBottom, static_cast<int>(t.bottom));
+        if (k > 0 && items[titles[k - 1]].Rect.right >= t.left) {
+            return {};
+        }
+    }
+    // The stories run down to a rule with text side by side under it (the next stories' head) ...
+    int zoneBottom = std::numeric_limits<int>::max();
+    for (const OxObj::CRect& rule : rules) {
+        if (Middle(rule) <= bandBottom) {
+            continue;
+        }
+        const auto under = [&](int i) {
+            return !inBand[i] && items[i].Text && items[i].Rect.top >= Middle(rule) && RuleCovers(rule, items[i].Rect);
+        };
+        for (int a = 0; a < count; a++) {
+            for (int b = 0; b < count; b++) {
+                const OxObj::CRect& ra = items[a].Rect;
+                const OxObj::CRect& rb = items[b].Rect;
+                if (under(a) && under(b) && ra.right <= rb.left && ra.top < rb.bottom && rb.top < ra.bottom) {
+                    zoneBottom = std::min(zoneBottom, Middle(rule));
+                }
+            }
+        }
+    }
+    // ... or to the first block across the whites between the titles' stories: the white left free between
+    // each two titles by the blocks above it.
+    std::vector<int> byTop;
+    for (int i = 0; i < count; i++) {
+        if (!inBand[i]) {
+            byTop.push_back(i);
+        }
+    }
+    std::stable_sort(byTop.begin(), byTop.end(), [&](int a, int b) { return items[a].Rect.top < items[b].Rect.top; });
+    std::vector<std::vector<std::pair<int, int>>> free;
+    for (size_t k = 0; k + 1 < titles.size(); k++) {
+        free.push_back({{items[titles[k]].Rect.right, items[titles[k + 1]].Rect.left}});
+    }
+    for (int i : byTop) {
+        const OxObj::CRect& r = items[i].Rect;
+        if (r.top >= zoneBottom) {
+            break;
+        }
+        // A block's edges may reach a little into the white (a skewed scan, a ragged line).
+        const int tolerance = r.Width() * edgeTolerancePercent / 100;
+        const int left = r.left + tolerance, right = r.right - tolerance;
+        size_t crossed = 0;
+        for (std::vector<std::pair<int, int>>& white : free) {
+            std::vector<std::pair<int, int>> rest;
+            for (const auto& [from, to] : white) {
+                if (left > from) {
+                    rest.emplace_back(from, std::min(to, left));
+                }
+                if (right < to) {
+                    rest.emplace_back(std::max(from, right), to);
+                }
+            }
+            crossed += rest.empty() ? 1 : 0;
+            if (!rest.empty()) {
+                white = std::move(rest);
+            }
+        }
+        // Only a block across the whole body ends the stories: one across some of them (a column of one
+        // going on under the other) leaves them no story of their own.
+        if (crossed == free.size()) {
+            zoneBottom = r.top;
+            break;
+        }
+        if (crossed > 0) {
+            return {};
+        }
+    }
+    // Each story from the middle of the widest white left of it to that right of it.
+    std::vector<int> bounds;
+    for (const std::vector<std::pair<int, int>>& white : free) {
+        const auto widest = std::max_element(white.begin(), white.end(), [](const auto& a, const auto& b) {
+            return a.second - a.first < b.second - b.first;
+        });
+        bounds.push_back((widest->first + widest->second) / 2);
+    }
+    std::vector<std::vector<int>> parts(titles.size() + 3);
+    parts.front() = header;
+    for (int i = 0; i < count; i++) {
+        const OxObj::CRect& r = items[i].Rect;
+        if (inBand[i]) {
+            continue;
+        }
+        if (r.top >= zoneBottom) {
+            parts[titles.size() + 1].push_back(i);
+            continue;
+        }
+        const int centre = (r.left + r.right) / 2;
+        const size_t story = std::upper_bound(bounds.begin(), bounds.end(), centre) - bounds.begin();
+        parts[1 + story].push_back(i);
+    }
+    // Each story holds its title and the text it heads.
+    for (size_t k = 0; k < titles.size(); k++) {
+        const std::vector<int>& story = parts[1 + k];
+        const OxObj::CRect& t = items[titles[k]].Rect;
+        if (std::none_of(story.begin(), story.end(), [&](int i) {
+                return items[i].Text && items[i].Rect.Height() >= t.Height() * headedHeightFactor;
+            })) {
+            return {};
+        }
+    }
+    parts.back() = footer;
+    for (int i : footer) {
+        if (std::find(header.begin(), header.end(), i) != header.end()) {
+            return {};
+        }
+    }
+    return parts;
+}
+
+std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<OxObj::CRect>& rules) {
+    const std::vector<std::vector<int>> parts = Stories(items, rules);
+    if (parts.empty()) {
+        return FlowOrder(items, rules, true);
+    }
+    std::vector<int> order;
+    for (size_t p = 0; p < parts.size(); p++) {
+        const std::vector<int>& part = parts[p];
+        // The bands keep their own order; the other parts are each read down their columns.
+        if (p == 0 || p + 1 == parts.size()) {
+            order.insert(order.end(), part.begin(), part.end());
+            continue;
+        }
+        CItems own;
+        for (int i : part) {
+            own.push_back(items[i]);
+        }
+        for (int k : FlowOrder(own, rules, false)) {
+            order.push_back(part[static_cast<size_t>(k)]);
+        }
+    }
+    return order;
+}
+
+std::vector<int> CColumnFlowOrder::FlowOrder(const CItems& items, const std::vector<OxObj::CRect>& rules,
+                                             bool outerBands) {
+    const int count = static_cast<int>(items.size());
+    if (count == 0) {
+        return {};
+    }
     std::vector<int> next(count, -1), previous(count, -1);
     for (int i = 0; i < count; i++) {
         const int lower = items[i].Text ? FindContinuation(items, rules, i) : -1;
@@ -345,10 +539,12 @@ std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<
             emit(caption);
         }
     };
-    for (int i : OuterBand(items, true)) {
-        emit(i);
+    if (outerBands) {
+        for (int i : OuterBand(items, true)) {
+            emit(i);
+        }
     }
-    const std::vector<int> foot = OuterBand(items, false);
+    const std::vector<int> foot = outerBands ? OuterBand(items, false) : std::vector<int>();
     for (int i : foot) {
         last[i] = !emitted[i];
         emitted[i] = true;

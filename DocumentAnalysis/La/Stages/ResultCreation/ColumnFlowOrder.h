@@ -15,7 +15,11 @@
 // column part's width in the white under it parts two stories (unless it sets
 // off text between itself and another rule, as round a pull quote): the column
 // ends there, and what stands under such a rule is read after the text that
-// starts higher (the story it ends and those beside it).
+// starts higher (the story it ends and those beside it). Titles side by side at
+// the head of the page's body, each over columns of its own (two stories side by
+// side), part the page into stories: each story, its title and its columns, is
+// read whole before the one right of it, down to a block across two of them or a
+// rule across columns.
 #pragma once
 
 #include <vector>
@@ -37,6 +41,15 @@ public:
     static void Apply(CDocumentAnalysisResult& result, const std::vector<OxObj::CRect>& rules = {});
 
 private:
+    // The order of the items down their columns, with or without a header band first and a footer band last.
+    static std::vector<int> FlowOrder(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules,
+                                      bool outerBands);
+    // Where titles side by side head stories of their own (two or more titles in one band at the head of
+    // the page's body, each over the columns under it): the parts read one after the other (the header
+    // band, each story from left to right, what stands under the stories, the footer band), each part's
+    // items in their given order; none elsewhere.
+    static std::vector<std::vector<int>> Stories(const std::vector<CItem>& items,
+                                                 const std::vector<OxObj::CRect>& rules);
     // The index of the column part that goes on below item `upper`, or -1.
     static int FindContinuation(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, int upper);
     // Whether the blocks between items upper and lower (over upper's width) let the column go on.

@@ -169,6 +169,27 @@ INSTANTIATE_TEST_SUITE_P(
                           {Text(200, 500, 900, 3000), Text(1300, 2400, 2000, 2450), Text(1000, 500, 1700, 1100),
                            Picture(1100, 1200, 2200, 1800), Text(1000, 2600, 1700, 3000)},
                           {0, 1, 2, 3, 4}},
+                // Two stories side by side under a header, each title over two of four columns, the second
+                // one's photograph and caption over its columns, given band by band: each story is read
+                // whole, its title, then its columns, before the story right of it.
+                CFlowCase{"TwoStoriesSideBySideReadOneAfterTheOther",
+                          {header, Text(200, 300, 1200, 400), Text(1300, 300, 2000, 480),
+                           Picture(1300, 500, 2300, 1200), Text(1300, 1220, 1750, 1260), Text(200, 450, 700, 3000),
+                           Text(750, 450, 1200, 3000), Text(1300, 1300, 1750, 3000), Text(1850, 1300, 2300, 3000)},
+                          {0, 1, 5, 6, 2, 3, 4, 7, 8}},
+                // The same stories down to a box across the foot of all four columns: each story is read down
+                // to the box, which comes after both, then the footer and page number.
+                CFlowCase{"TwoStoriesSideBySideOverABoxAcrossThem",
+                          {header, Text(1300, 300, 2300, 400), Text(200, 300, 1200, 400), Text(1300, 450, 1750, 2400),
+                           Text(200, 450, 700, 2400), Text(1850, 450, 2300, 2400), Text(750, 450, 1200, 2400),
+                           Text(200, 2500, 2300, 3000), footer, pageNumber},
+                          {0, 2, 4, 6, 1, 3, 5, 7, 8, 9}},
+                // Blocks only in a header band and a footer band, no body between them: the bands keep
+                // their order.
+                CFlowCase{"OnlyAHeaderBandAndAFooterBand",
+                          {Text(200, 100, 700, 150), Text(800, 100, 1300, 150), Text(1400, 100, 1900, 150),
+                           Text(200, 3000, 700, 3050), Text(800, 3000, 1300, 3050)},
+                          {0, 1, 2, 3, 4}},
                 // Columns the model already reads down, and no band apart: nothing moves.
                 CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
         [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });

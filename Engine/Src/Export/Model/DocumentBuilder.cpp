@@ -3123,8 +3123,9 @@ private:
     // two or more of them, each of which runs on above it and down beside it, past its middle or going
     // on under it in text read later (a photograph set on the gutter with the text of both columns wrapped
     // round it, which may end beside it at the foot of the columns, or which the layout read in two
-    // parts, the part under the photograph after it): it stands out of the flow of columns that stay
-    // side by side.
+    // parts, the part under the photograph after it), or ends right above it and goes on under it (a
+    // photograph across the last columns while the first run down beside it): it stands out of the flow
+    // of columns that stay side by side.
     static bool IsSetIntoColumns(const std::vector<CPlacedItem>& items, size_t index, const CDocSection& section) {
         const CPlacedItem& placed = items[index];
         if (!IsAnchoredPicture(placed)) {
@@ -3140,12 +3141,23 @@ private:
                                           later.Rect.right <= column.right + column.Width() / 8;
                                });
         };
+        // A column it does not meet runs on down beside it.
+        const bool besideRunsOn =
+                std::any_of(section.Columns.begin(), section.Columns.end(), [&placed](const CDocColumn& column) {
+                    return !column.Rect.IsEmpty() && !Overlap(placed.Rect, column.Rect) &&
+                           column.Rect.top < placed.Rect.top && column.Rect.bottom > placed.Rect.top;
+                });
         size_t met = 0;
         for (const CDocColumn& column : section.Columns) {
             if (column.Rect.IsEmpty() || !Overlap(placed.Rect, column.Rect)) {
                 continue;
             }
-            if (column.Rect.top >= placed.Rect.top || column.Rect.bottom <= placed.Rect.top ||
+            // Beside a column that runs on, a column that ends right above the picture and goes on under
+            // it in text read later (each column's part above read before the picture, the parts under it
+            // after it) is broken by it just as one that runs on down beside it.
+            const bool endsOverIt = besideRunsOn && column.Rect.bottom <= placed.Rect.top &&
+                                    placed.Rect.top - column.Rect.bottom <= placed.Rect.Height() / 4;
+            if (column.Rect.top >= placed.Rect.top || (column.Rect.bottom <= placed.Rect.top && !endsOverIt) ||
                 (column.Rect.bottom <= middle && !goesOnUnder(column.Rect))) {
                 return false;
             }
