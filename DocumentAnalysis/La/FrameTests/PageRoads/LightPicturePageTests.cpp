@@ -614,3 +614,36 @@ TEST(LightPictures, ADarkPhotographIsFoundWhiteTextOnBlackAndTextOnAMidGreyTintA
                 },
                 0.8);
 }
+
+TEST(LightPictures, AFlatLowLightPhotographIsFoundAGreyTintAFadeAndGreyTextAreNot) {
+    // A photograph taken in low light, flat greys about the black-and-white
+    // cut changing by a few levels from cell to cell, beside a box of text on
+    // a tint of that grey, an empty box of it, a fade across it and a column
+    // printed in it.
+    const CRect photograph(150, 150, 1050, 850);
+    const CRect tinted(1300, 150, 2300, 850);
+    const CRect box(150, 1100, 1050, 1900);
+    const CRect fade(1300, 1100, 2300, 1900);
+    const CRect grey(150, 2100, 1050, 2800);
+    CRenderedTextPage page(2480, 3000);
+    QPainter(&page.Canvas())
+            .fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(122, 122, 122));
+    DrawProse(page, tinted.left + 40, tinted.top + 40, tinted.Width() - 80, 11, 14, 14);
+    DrawProse(page, grey.left, grey.top, grey.Width(), 11, 14, 15);
+    ToGreyInk(page.Canvas(), grey, 120);
+    ToPaper(page.Canvas());
+    DrawShade(page.Canvas(), box, 124, 126);
+    DrawShade(page.Canvas(), fade, 100, 150);
+    DrawPalePhotograph(page.Canvas(), photograph, 104, 132, 160);
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
+
+    ExpectFound(found,
+                {
+                        {"a flat low-light photograph", photograph, true},
+                        {"text on a tint about the cut", tinted, false},
+                        {"an empty box of that grey", box, false},
+                        {"a fade across the cut", fade, false},
+                        {"a column printed in that grey", grey, false},
+                },
+                0.7);
+}
