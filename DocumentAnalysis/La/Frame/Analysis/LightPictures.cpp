@@ -123,6 +123,9 @@ const int blackLightness = 80;
 // by a level or two), in this share (in 1/100) of its cells at least.
 const int flatToneStep = 4;
 const int flatTextureShare = 15;
+// Mid tones that run to within this many cells of the page's edge are the
+// scan's shadow or the binding's band fading from the edge, not a photograph.
+const int edgeReach = 3;
 
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
@@ -459,14 +462,17 @@ std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
             }
         }
         std::vector<int> tones;
-        int textured = 0, flat = 0;
+        int textured = 0, flat = 0, mid = 0;
         for (const size_t index : members) {
+            mid += IsDarkPanel(grid, index) ? 0 : 1;
             tones.push_back(grid.ToneOf(index));
             textured += StepsFrom(grid, index, dark, photoToneStep) ? 1 : 0;
             flat += StepsFrom(grid, index, dark, flatToneStep) ? 1 : 0;
         }
         const int count = static_cast<int>(members.size());
-        if (darkPaperedShare * papered >= area ||
+        const bool atEdge = bounds.left <= edgeReach || bounds.top <= edgeReach ||
+                            bounds.right >= grid.columns - edgeReach || bounds.bottom >= grid.rows - edgeReach;
+        if ((mid > 0 && atEdge) || darkPaperedShare * papered >= area ||
             (100 * textured < darkTextureShare * count && 100 * flat < flatTextureShare * count) ||
             !SpreadsAsPicture(tones)) {
             continue;
