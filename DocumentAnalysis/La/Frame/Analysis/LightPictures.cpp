@@ -115,6 +115,17 @@ const int darkPaperedShare = 10;
 // smooth between its lights, but a black field is one tone and a dark band
 // fading to grey changes by a level or two a cell.
 const int darkTextureShare = 12;
+// A letter's core is this dark: printed text, black or grey, blurred or not,
+// leaves some of it in every cell its strokes cross.
+const int blackLightness = 80;
+// A photograph taken in low light is flat: its greys about the cut change by
+// a few levels from cell to cell (this many at least, a fade across the page
+// by a level or two), in this share (in 1/100) of its cells at least.
+const int flatToneStep = 4;
+const int flatTextureShare = 15;
+// Mid tones that run to within this many cells of the page's edge are the
+// scan's shadow or the binding's band fading from the edge, not a photograph.
+const int edgeReach = 3;
 
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
@@ -201,10 +212,11 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
                 const size_t start = static_cast<size_t>(column) * cell;
                 const unsigned char* part = row + start;
                 std::uint64_t packed = 0;
-                int sum = 0, coloured = 0;
+                int sum = 0, coloured = 0, black = 0;
                 if (grey) {
                     for (int x = 0; x < cell; x++) {
                         sum += part[x];
+                        black += part[x] < blackLightness ? 1 : 0;
                         packed += counts[part[x]];
                     }
                 } else {
@@ -212,6 +224,7 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
                     for (int x = 0; x < cell; x++) {
                         const size_t index = size_t(partColours[x] >= colouredStep ? 256 : 0) + part[x];
                         sum += part[x];
+                        black += part[x] < blackLightness ? 1 : 0;
                         packed += counts[index];
                         coloured += colouredCounts[index];
                     }
@@ -223,6 +236,7 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
                 at.deep += lane(packed, deepLane);
                 at.dark += lane(packed, darkLane);
                 at.coloured += coloured;
+                at.black += black;
             }
         }
     }
@@ -368,7 +382,8 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
         tones.push_back(grid.ToneOf(index));
         // The photograph is where its tones change: a shade of grey paper
         // round it, panels too, is no part of it.
-        if (StepsFrom(grid, index, [&](size_t other) { return IsPanel(grid, other); })) {
+        if (StepsFrom(
+                    grid, index, [&](size_t other) { return IsPanel(grid, other); }, photoToneStep)) {
             textured++;
             bounds.Union(bounds, OxObj::CRect(x, y, x + 1, y + 1));
         }
@@ -382,14 +397,14 @@ std::optional<OxObj::CRect> CLightPictures::PhotographIn(const CGrid& grid, cons
     return OxObj::CRect(bounds.left + 1, bounds.top + 1, bounds.right - 1, bounds.bottom - 1);
 }
 
-bool CLightPictures::StepsFrom(const CGrid& grid, size_t index, const std::function<bool(size_t)>& alike) {
+bool CLightPictures::StepsFrom(const CGrid& grid, size_t index, const std::function<bool(size_t)>& alike, int step) {
     const int x = static_cast<int>(index % grid.columns);
     const int y = static_cast<int>(index / grid.columns);
     const int tone = grid.ToneOf(index);
     const size_t right = index + 1;
     const size_t below = index + static_cast<size_t>(grid.columns);
-    return (x + 1 < grid.columns && alike(right) && std::abs(grid.ToneOf(right) - tone) >= photoToneStep) ||
-           (y + 1 < grid.rows && alike(below) && std::abs(grid.ToneOf(below) - tone) >= photoToneStep);
+    return (x + 1 < grid.columns && alike(right) && std::abs(grid.ToneOf(right) - tone) >= step) ||
+           (y + 1 < grid.rows && alike(below) && std::abs(grid.ToneOf(below) - tone) >= step);
 }
 
 bool CLightPictures::IsDarkPanel(const CGrid& grid, size_t index) {
@@ -397,10 +412,18 @@ bool CLightPictures::IsDarkPanel(const CGrid& grid, size_t index) {
     return 100 * at.paper < darkPaperShare * grid.cellArea && 2 * at.dark > grid.cellArea;
 }
 
+bool CLightPictures::IsMidPanel(const CGrid& grid, size_t index) {
+    const CCell& at = grid.cells[index];
+    return 100 * at.paper < darkPaperShare * grid.cellArea && 100 * at.black < inkedShare * grid.cellArea &&
+           grid.ToneOf(index) < inkLightness;
+}
+
 std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
     std::vector<OxObj::CRect> found;
     std::vector<unsigned char> seen(grid.cells.size(), 0);
-    const auto dark = [&](size_t index) { return IsDarkPanel(grid, index); };
+    // A photograph in low light runs from its dark cells into mid tones about
+    // the cut: both are its cells.
+    const auto dark = [&](size_t index) { return IsDarkPanel(grid, index) || IsMidPanel(grid, index); };
     for (size_t start = 0; start < grid.cells.size(); start++) {
         if (seen[start] != 0 || !dark(start)) {
             continue;
@@ -439,13 +462,19 @@ std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
             }
         }
         std::vector<int> tones;
-        int textured = 0;
+        int textured = 0, flat = 0, mid = 0;
         for (const size_t index : members) {
+            mid += IsDarkPanel(grid, index) ? 0 : 1;
             tones.push_back(grid.ToneOf(index));
-            textured += StepsFrom(grid, index, dark) ? 1 : 0;
+            textured += StepsFrom(grid, index, dark, photoToneStep) ? 1 : 0;
+            flat += StepsFrom(grid, index, dark, flatToneStep) ? 1 : 0;
         }
-        if (darkPaperedShare * papered >= area ||
-            100 * textured < darkTextureShare * static_cast<int>(members.size()) || !SpreadsAsPicture(tones)) {
+        const int count = static_cast<int>(members.size());
+        const bool atEdge = bounds.left <= edgeReach || bounds.top <= edgeReach ||
+                            bounds.right >= grid.columns - edgeReach || bounds.bottom >= grid.rows - edgeReach;
+        if ((mid > 0 && atEdge) || darkPaperedShare * papered >= area ||
+            (100 * textured < darkTextureShare * count && 100 * flat < flatTextureShare * count) ||
+            !SpreadsAsPicture(tones)) {
             continue;
         }
         found.push_back(bounds);

@@ -49,6 +49,8 @@ private:
         // Pixels darker than the black-and-white image's cut by more than
         // a paper's grain.
         int dark = 0;
+        // Pixels as dark as a printed letter's core.
+        int black = 0;
         int paper = 0;
         int sum = 0;
     };
@@ -88,14 +90,21 @@ private:
     // change from cell to cell over a spread of tones, filling their bounds with
     // next to no paper between them. The black-and-white image makes such a
     // photograph a black field with specks, or speckle, that reads as letters.
+    // A photograph taken in low light, flat greys about the cut, is one too:
+    // its cells are dark or mid-tone panels, its tones change by a few levels
+    // from cell to cell.
     static std::vector<OxObj::CRect> DarkPhotographs(const CGrid& grid);
     // Whether the cell is filled with tones darker than the cut, with next to
     // no paper in it.
     static bool IsDarkPanel(const CGrid& grid, size_t index);
-    // Whether the cell's tone differs by a photograph's step from the cell
+    // Whether the cell is filled with mid tones about the cut, darker than
+    // ink's limit, with next to no paper and no letter's black core in it: a
+    // photograph taken in low light.
+    static bool IsMidPanel(const CGrid& grid, size_t index);
+    // Whether the cell's tone differs by step levels or more from the cell
     // right of it or the one below it, where that cell is alike (of the same
     // kind of cells).
-    static bool StepsFrom(const CGrid& grid, size_t index, const std::function<bool(size_t)>& alike);
+    static bool StepsFrom(const CGrid& grid, size_t index, const std::function<bool(size_t)>& alike, int step);
     // Whether most of the group's cells are panels with panels all round.
     static bool IsSolid(const CGrid& grid, const CGroup& group);
     // Whether next to no cell within the group (between its members along

@@ -78,10 +78,10 @@ void DrawWindow(CRenderedTextPage& page, const CRect& area) {
     }
 }
 
-// A tinted box with prose inside it.
-CDrawnText DrawTintedBox(CRenderedTextPage& page, const CRect& area, int seed) {
+// A tinted box (of a light tint, or of the given grey) with prose inside it.
+CDrawnText DrawTintedBox(CRenderedTextPage& page, const CRect& area, int seed, int grey = tintGrey) {
     QPainter(&page.Canvas())
-            .fillRect(QRect(area.left, area.top, area.Width(), area.Height()), QColor(tintGrey, tintGrey, tintGrey));
+            .fillRect(QRect(area.left, area.top, area.Width(), area.Height()), QColor(grey, grey, grey));
     return DrawProse(page, area.left + 40, area.top + 40, area.Width() - 80, 11, 14, seed);
 }
 
@@ -584,9 +584,7 @@ TEST(LightPictures, ADarkPhotographIsFoundWhiteTextOnBlackAndTextOnAMidGreyTintA
     const CRect dusk(150, 3050, 1050, 3550);
     const CRect fade(1300, 3050, 2300, 3550);
     CRenderedTextPage page(2480, 3600);
-    QPainter(&page.Canvas())
-            .fillRect(QRect(tinted.left, tinted.top, tinted.Width(), tinted.Height()), QColor(150, 150, 150));
-    DrawProse(page, tinted.left + 40, tinted.top + 40, tinted.Width() - 80, 11, 14, 10);
+    DrawTintedBox(page, tinted, 10, 150);
     DrawProse(page, inverted.left + 40, inverted.top + 40, inverted.Width() - 80, 11, 14, 11);
     DrawProse(page, bar.left + 60, bar.top + 50, 900, 24, 1, 12);
     DrawProse(page, column.left, column.top, column.Width(), 11, 10, 13);
@@ -613,4 +611,35 @@ TEST(LightPictures, ADarkPhotographIsFoundWhiteTextOnBlackAndTextOnAMidGreyTintA
                         {"a dark fade", fade, false},
                 },
                 0.8);
+}
+
+TEST(LightPictures, AFlatLowLightPhotographIsFoundAGreyTintAFadeAndGreyTextAreNot) {
+    // A photograph taken in low light, flat greys about the black-and-white
+    // cut changing by a few levels from cell to cell, beside a box of text on
+    // a tint of that grey, an empty box of it, a fade across it and a column
+    // printed in it.
+    const CRect photograph(150, 150, 1050, 850);
+    const CRect tinted(1300, 150, 2300, 850);
+    const CRect box(150, 1100, 1050, 1900);
+    const CRect fade(1300, 1100, 2300, 1900);
+    const CRect grey(150, 2100, 1050, 2800);
+    CRenderedTextPage page(2480, 3000);
+    DrawTintedBox(page, tinted, 14, 122);
+    DrawProse(page, grey.left, grey.top, grey.Width(), 11, 14, 15);
+    ToGreyInk(page.Canvas(), grey, 120);
+    ToPaper(page.Canvas());
+    DrawShade(page.Canvas(), box, 124, 126);
+    DrawShade(page.Canvas(), fade, 100, 150);
+    DrawPalePhotograph(page.Canvas(), photograph, 104, 132, 160);
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
+
+    ExpectFound(found,
+                {
+                        {"a flat low-light photograph", photograph, true},
+                        {"text on a tint about the cut", tinted, false},
+                        {"an empty box of that grey", box, false},
+                        {"a fade across the cut", fade, false},
+                        {"a column printed in that grey", grey, false},
+                },
+                0.7);
 }
