@@ -337,6 +337,40 @@ TEST(MultiColumnQuality, AlignmentBonusesAndPrevailingAlignment) {
     EXPECT_EQ(MultyColumnQuality::PrevailingAlignment(none, 0), 0);
 }
 
+// The text widths of columns side by side: a column that is mostly picture holds only
+// the picture's labels, and their width is no column width to compare.
+TEST(MultiColumnQuality, AColumnThatIsMostlyPictureHasNoTextWidthToCompare) {
+    struct Case {
+        const char* name;
+        OxObj::CRect picture; // of the third column, 100 wide as its one line 2000..2100 at 600
+        int expected;
+    };
+    const Case cases[] = {
+            {"the picture fills the column", {2000, 100, 2100, 640}, 1024},
+            {"the picture covers half of the column", {2000, 100, 2100, 370}, 1024},
+            // A narrow column among two of 400 rates 0, combined 256 + 0.
+            {"a small picture over a narrow column of text", {2000, 100, 2100, 150}, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFixedModelObjectRatings ratings;
+        CTestWords words;
+        CTestModelObjects models;
+        CTextColumnArray columns;
+        for (const int left : {100, 1000}) {
+            columns.Add(ColumnServiceDoubles::FinishedColumnOf(
+                    {models.Paragraph({models.Line(words, 100, 130, {left, left + 400}),
+                                       models.Line(words, 140, 170, {left, left + 400})})}));
+        }
+        CPictureDocumentModelObject* picture =
+                models.Keep(CPictureDocumentModelObject::Create(Rgn::CRegion(c.picture), CQuality::Maximum, {}, {}));
+        picture->Finish();
+        columns.Add(ColumnServiceDoubles::FinishedColumnOf(
+                {picture, models.Paragraph({models.Line(words, 600, 630, {2000, 2100})})}));
+        EXPECT_EQ(static_cast<int>(MultyColumnQuality::Widths(columns)), c.expected);
+    }
+}
+
 // A table structure of given rows and columns.
 class CGridTable : public CTableModelStructure {
 public:

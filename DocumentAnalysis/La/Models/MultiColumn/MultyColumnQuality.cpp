@@ -213,10 +213,25 @@ CQuality Alignment(const CTextColumnArray& columns, int resolution) {
     return CQuality(q);
 }
 
+// A column that is mostly picture: its pictures cover at least half of its rectangle.
+// Its lines are the picture's labels beside it, and their edges say nothing of the width
+// of a column of text.
+bool IsPictureColumn(const CTextColumnDocumentModelObject& column) {
+    std::int64_t pictures = 0;
+    for (const CDocumentModelObject* object : column.Objects()) {
+        if (object->Kind() == DMOK_Picture) {
+            pictures += CRectangularArea::IntersectionOf(object->Rect(), column.Rect()).Area();
+        }
+    }
+    return !column.Rect().IsEmpty() && 2 * pictures >= column.Rect().Area();
+}
+
 CQuality Widths(const CTextColumnArray& columns) {
     OxObj::CArray<int> widths;
     for (const CTextColumnDocumentModelObject* column : columns) {
-        widths.Add(column->RightEdge() - column->LeftEdge());
+        if (!IsPictureColumn(*column)) {
+            widths.Add(column->RightEdge() - column->LeftEdge());
+        }
     }
     if (widths.IsEmpty()) {
         return CQuality::Maximum;

@@ -1,5 +1,7 @@
 #include "Models/Search/OrDocumentModelGenerator.h"
 
+#include "Page/Results/FoundBlock.h"
+
 #include "OxObj/QuickSort.h"
 
 COrDocumentModelGenerator::~COrDocumentModelGenerator() {
@@ -35,6 +37,43 @@ CDocumentModelInstancePtr COrDocumentModelGenerator::PopBestInstance() {
     CDocumentModelInstancePtr best = stored.Last();
     stored.DeleteAt(stored.Size() - 1);
     return best;
+}
+
+namespace {
+
+int PictureBlockCount(CDocumentModelInstance& instance) {
+    OxObj::CPtr<CDocumentAnalysisResult> result = instance.GetResult();
+    int count = 0;
+    for (int i = 0; i < result->GetBlockCount(); i++) {
+        count += result->GetBlock(i)->GetKind() == FBK_Picture ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+CDocumentModelInstancePtr COrDocumentModelGenerator::TakeReading(CQuality quality) {
+    CDocumentModelInstancePtr best;
+    const auto holdsMorePictures = [&best](CDocumentModelInstance& other) {
+        return best.Get() != &other && PictureBlockCount(*best) > PictureBlockCount(other);
+    };
+    for (CDocumentModelInstancePtr next = GetNextInstance(); !next.IsNull(); next = GetNextInstance()) {
+        if (best.IsNull()) {
+            best = next;
+        }
+        if (next->GetQuality() >= quality) {
+            return holdsMorePictures(*next) ? best : next;
+        }
+    }
+    // The instances the search hands out no more count only to tell that the area is
+    // readable: the reading itself is then the best one's, for its pictures.
+    for (CDocumentModelInstancePtr next = PopBestInstance(); !best.IsNull() && !next.IsNull();
+         next = PopBestInstance()) {
+        if (next->GetQuality() >= quality) {
+            return holdsMorePictures(*next) ? best : CDocumentModelInstancePtr();
+        }
+    }
+    return CDocumentModelInstancePtr();
 }
 
 int COrDocumentModelGenerator::FindQualityPosition(CDocumentModelInstance& instance) const {

@@ -22,6 +22,15 @@ public:
     void StopOthers(CDocumentModelGenerator* child);
     // Takes the best stored instance out; null when none is stored.
     CDocumentModelInstancePtr PopBestInstance();
+    // The reading of an area: the first instance handed out that rates at least quality
+    // by its own quality; null when none does. Where the order ranks first a reading
+    // rated below quality that holds more pictures than the one that reaches it (a band
+    // of charts read as columns of pictures, against the same band read as text around
+    // one of them), the area is readable and the pictures' reading is its reading. An
+    // instance the order placed under a lower-rated one carries a lowered weight, and
+    // once the search's threshold rises above its adjusted quality it is handed out no
+    // more: the instances still stored are looked through for that comparison too.
+    CDocumentModelInstancePtr TakeReading(CQuality quality);
     // The first position whose stored instance has a strictly higher adjusted quality.
     int FindQualityPosition(CDocumentModelInstance& instance) const;
     // Inserts at the position, then lowers the weights of stored instances that lie

@@ -458,7 +458,7 @@ CDocumentModelInstancePtr CCompoundPageDocumentModelGenerator::RunNestedSearch(c
     nested.AllowedModels = mask;
     CDocumentModelInstancePtr result;
     {
-        std::unique_ptr<CDocumentModelGenerator> search;
+        std::unique_ptr<COrDocumentModelGenerator> search;
         if (inverted) {
             nested.Page = nullptr;
             search = std::make_unique<CInvertedLayoutDocumentModelGenerator>();
@@ -467,16 +467,7 @@ CDocumentModelInstancePtr CCompoundPageDocumentModelGenerator::RunNestedSearch(c
         }
         nestedSearchCount++;
         search->InitOnce(nested, nullptr);
-        while (true) {
-            CDocumentModelInstancePtr next = search->GetNextInstance();
-            if (next.IsNull()) {
-                break;
-            }
-            if (next->GetQuality() >= threshold) {
-                result = next;
-                break;
-            }
-        }
+        result = search->TakeReading(threshold);
     }
 
     CCacheEntry entry;

@@ -51,6 +51,24 @@ bool HasFewSuppliedWords(const CLineDocumentModelObject& line) {
            std::all_of(words.begin(), words.end(), [](const CImageObject* word) { return word->Kind() == IOK_XText; });
 }
 
+// A rule that lies in one of the column's pictures over at least three quarters of its
+// length is part of the drawing (a chart's axis, which may run on past the plot to its
+// ticks): the labels on its two sides are the picture's, and it cuts no text of the column.
+bool InColumnPicture(const CImageObject& separator, const CTextColumnDocumentModelObject& column) {
+    const CRectangularArea& rule = separator.Rect();
+    const int length = std::max(rule.Width(), rule.Height());
+    const OxObj::CArray<CDocumentModelObject*>& objects = column.Objects();
+    return std::any_of(objects.begin(), objects.end(), [&](const CDocumentModelObject* object) {
+        if (object->Kind() != DMOK_Picture) {
+            return false;
+        }
+        const CRectangularArea inside = CRectangularArea::IntersectionOf(object->Rect(), rule);
+        const bool across =
+                rule.Height() >= rule.Width() ? inside.Width() == rule.Width() : inside.Height() == rule.Height();
+        return !inside.IsEmpty() && across && 4 * std::max(inside.Width(), inside.Height()) >= 3 * length;
+    });
+}
+
 } // namespace
 
 CQuality CTextColumnQualityCalculator::CalculateSeparatorsQuality(const CColumnLineArray& lines,
@@ -59,14 +77,16 @@ CQuality CTextColumnQualityCalculator::CalculateSeparatorsQuality(const CColumnL
     int black = CQuality::Maximum;
     for (const CImageObject* object = page.BlackSeparators().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {
-        if (const auto* separator = dynamic_cast<const CQualifiedImageObject*>(object)) {
+        if (const auto* separator = dynamic_cast<const CQualifiedImageObject*>(object);
+            separator != nullptr && !InColumnPicture(*separator, column)) {
             black = CQuality::Product(black, RateBlackSeparator(*separator, lines, column));
         }
     }
     int dotted = CQuality::Maximum;
     for (const CImageObject* object = page.DottedSeparators().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {
-        if (const auto* separator = dynamic_cast<const CDottedSeparatorImageObject*>(object)) {
+        if (const auto* separator = dynamic_cast<const CDottedSeparatorImageObject*>(object);
+            separator != nullptr && !InColumnPicture(*separator, column)) {
             dotted = CQuality::Product(dotted, RateDottedSeparator(*separator, lines, column));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Models/Search/DocumentModelInstanceComparator.h"
 #include "Models/Search/OrDocumentModelGenerator.h"
+#include "Page/Results/FoundBlock.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
 
@@ -161,6 +162,74 @@ TEST_F(ModelSearch, InsertingAboveABetterRatedInstanceLowersItsWeight) {
     EXPECT_EQ(preferred->GetWeight(), 1024);
     EXPECT_EQ(better->GetWeight(), 198);
     EXPECT_EQ(better->GetAdjustedQuality(), 58);
+}
+
+// An order that ranks every new proposal under those already stored (as the comparator
+// may rank a reading rated low first).
+class COrRankingFirstComeFirst : public COrDocumentModelGenerator {
+public:
+    void AddInstance(CDocumentModelInstance* instance) override { InsertInstance(instance, 0); }
+};
+
+// A child that hands out one reading holding pictures, promising the bound before.
+class CPicturesGenerator : public CDocumentModelGenerator {
+public:
+    CPicturesGenerator(CImagesAndObjectsStore* store, int quality, int pictures, int bound, std::string name)
+        : store(store), quality(quality), pictures(pictures), bound(bound), name(std::move(name)) {}
+
+protected:
+    void Initialize() override {}
+    CDocumentModelInstancePtr GenerateNextInstance() override {
+        asked = true;
+        CScriptedGenerator::Log().push_back(name);
+        auto* reading = new CScriptedReading(store, quality, -1, -1);
+        reading->Name = name;
+        for (int i = 0; i < pictures; i++) {
+            reading->Blocks->AddBlock(new CFoundPictureBlock(Rgn::CRegion(OxObj::CRect(10 * i, 0, 10 * i + 8, 8))));
+        }
+        return reading;
+    }
+    CQuality GetQualityUpperBound() const override { return asked ? 0 : bound; }
+
+private:
+    CImagesAndObjectsStore* store;
+    int quality, pictures, bound;
+    std::string name;
+    bool asked = false;
+};
+
+TEST_F(ModelSearch, AnAreasReadingReachesTheQualityAskedOrHoldsMorePicturesThanTheOneThatDoes) {
+    // first: proposed first and ranked best; second: ranked under it, so its weight falls
+    // under the search's threshold and the search hands it out no more. With no more
+    // pictures than the second, a first rated under the quality wanted is no reading.
+    struct Case {
+        int firstQuality, firstPictures, secondQuality, secondPictures, wanted;
+        const char* taken; // nullptr: no reading of the area rates the quality wanted
+        int asked;         // a second rated under a first that reaches is never asked
+    };
+    const Case cases[] = {
+            {350, 3, 600, 1, 512, "first", 2}, {350, 1, 600, 1, 512, nullptr, 2}, {600, 0, 350, 3, 512, "first", 1},
+            {350, 0, 600, 0, 300, "first", 2}, {350, 3, 500, 1, 512, nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstQuality << " with " << c.firstPictures << " over " << c.secondQuality
+                                        << " with " << c.secondPictures << ", wanted " << c.wanted);
+        CScriptedGenerator::Log().clear();
+        COrRankingFirstComeFirst generator;
+        generator.AddGenerator(new CPicturesGenerator(store.Get(), c.firstQuality, c.firstPictures, 900, "first"));
+        generator.AddGenerator(
+                new CPicturesGenerator(store.Get(), c.secondQuality, c.secondPictures, c.secondQuality, "second"));
+        generator.InitOnce(context, nullptr);
+        CDocumentModelInstancePtr taken = generator.TakeReading(CQuality::Level(c.wanted));
+        const std::vector<std::string> asked{"first", "second"};
+        EXPECT_EQ(CScriptedGenerator::Log(), std::vector<std::string>(asked.begin(), asked.begin() + c.asked));
+        if (c.taken == nullptr) {
+            EXPECT_TRUE(taken.IsNull());
+            continue;
+        }
+        ASSERT_FALSE(taken.IsNull());
+        EXPECT_EQ(static_cast<CScriptedInstance*>(taken.Get())->Name, c.taken);
+    }
 }
 
 // Sorting: bounds descending, then priority, stopped children last.

@@ -49,6 +49,14 @@ public:
         return Paragraph(top, std::vector<std::initializer_list<int>>(count, xs), alignment, category);
     }
 
+    // A finished picture over the rectangle.
+    CPictureDocumentModelObject* Picture(const OxObj::CRect& rect) {
+        CPictureDocumentModelObject* picture =
+                models.Keep(CPictureDocumentModelObject::Create(Rgn::CRegion(rect), CQuality::Maximum, {}, {}));
+        picture->Finish();
+        return picture;
+    }
+
     // Finishes the column of the objects and collects its lines.
     void Finish(std::initializer_list<CDocumentModelObject*> objects) {
         OxObj::CArray<CDocumentModelObject*> array;
@@ -128,6 +136,32 @@ TEST(TextColumnQualityCalculator, BlackSeparatorRatesByTheLinesOnEachSide) {
         CColumnFixture f;
         f.Finish({f.Paragraph(100, c.lineCount, twoWords)});
         f.page.Rule(c.rule, CQuality(quality));
+        EXPECT_EQ(static_cast<int>(f.calculator.CalculateSeparatorsQuality(f.lines, *f.column)), c.expected);
+    }
+}
+
+// A chart's axis in a column's picture, its labels on both of its sides: the rule is
+// part of the drawing and cuts no text of the column. Five lines of text on each side
+// of a rule outside any picture rate 106 (above).
+TEST(TextColumnQualityCalculator, ARuleInTheColumnsPictureCutsNoText) {
+    const int bottom = BottomOf(100, 5);
+    struct Case {
+        const char* name;
+        OxObj::CRect picture;
+        int expected;
+    };
+    const Case cases[] = {
+            {"the rule inside the picture", {300, 90, 700, bottom + 10}, 1024},
+            // An axis runs on past its plot to the ticks below it.
+            {"four fifths of the rule in the picture", {300, 100, 700, 100 + 4 * (bottom - 100) / 5}, 1024},
+            {"half of the rule in the picture", {300, 100, 700, 100 + (bottom - 100) / 2}, 106},
+            {"the picture beside the rule", {520, 90, 900, bottom + 10}, 106},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColumnFixture f;
+        f.Finish({f.Paragraph(100, 5, twoWords), f.Picture(c.picture)});
+        f.page.Rule({495, 100, 505, bottom}, CQuality(600));
         EXPECT_EQ(static_cast<int>(f.calculator.CalculateSeparatorsQuality(f.lines, *f.column)), c.expected);
     }
 }
@@ -310,10 +344,7 @@ TEST(TextColumnQualityCalculator, PicturesStackedOnTextLowerTheSequenceTo960) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CColumnFixture f;
-        CPictureDocumentModelObject* picture =
-                f.models.Keep(CPictureDocumentModelObject::Create(Rgn::CRegion(c.picture), CQuality::Maximum, {}, {}));
-        picture->Finish();
-        f.Finish({f.Paragraph(100, 8, oneWord), picture});
+        f.Finish({f.Paragraph(100, 8, oneWord), f.Picture(c.picture)});
         EXPECT_EQ(static_cast<int>(CTextColumnQualityCalculator::RateObjectSequence(*f.column)), c.expected);
     }
 }
