@@ -100,8 +100,9 @@ inline int Combined(int red, int green, int blue) {
 
 // Gradient row y from the ring whose last line read is y + 2: the horizontal-edge
 // values (the box sums of the three lines from y on minus those of the three lines
-// above) and the vertical-edge values (the step differences of lines y - 2 .. y + 2).
-void GradientRow(const CLineProfileRing& ring, int y, int width, int channelCount, int* gy, int* gx) {
+// above) and the vertical-edge values (the step differences of lines y - 2 .. y + 2),
+// the latter where the return points: into gx for colour, the ring's own sums for grey.
+const int* GradientRow(const CLineProfileRing& ring, int y, int width, int channelCount, int* gy, int* gx) {
     const int* below[channels];
     const int* above[channels];
     const int* steps[channels];
@@ -114,10 +115,7 @@ void GradientRow(const CLineProfileRing& ring, int y, int width, int channelCoun
         for (int x = 2; x < width - 2; x++) {
             gy[x] = below[0][x] - above[0][x];
         }
-        for (int x = 3; x < width - 3; x++) {
-            gx[x] = steps[0][x];
-        }
-        return;
+        return steps[0];
     }
     for (int x = 2; x < width - 2; x++) {
         gy[x] = Combined(below[0][x] - above[0][x], below[1][x] - above[1][x], below[2][x] - above[2][x]);
@@ -125,6 +123,7 @@ void GradientRow(const CLineProfileRing& ring, int y, int width, int channelCoun
     for (int x = 3; x < width - 3; x++) {
         gx[x] = Combined(steps[0][x], steps[1][x], steps[2][x]);
     }
+    return gx;
 }
 
 // The runs of a row's values of at least the given magnitude (the others count
@@ -325,7 +324,7 @@ void CGradientImage::Compute() {
         if (line < ringLines - 1 || y < 3 || y > height - 4) {
             continue;
         }
-        GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
+        const int* vertical = GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
         // The horizontal edges' runs come straight from the values the filter
         // keeps; the vertical edges keep only their strong values.
         const int kept = KeptHorizontalValues(gy.data(), width, n, low, high, sums);
@@ -333,7 +332,7 @@ void CGradientImage::Compute() {
         // list of their exact size.
         RunsOf(sums.data(), sums.data() + width, kept, runs);
         horizontalEdges.rows[y].assign(runs.begin(), runs.end());
-        RunsOf(gx.data(), width, 10 * high, runs);
+        RunsOf(vertical, width, 10 * high, runs);
         verticalEdges.rows[y].assign(runs.begin(), runs.end());
     }
 }
