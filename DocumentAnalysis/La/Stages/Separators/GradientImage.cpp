@@ -189,8 +189,7 @@ void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, 
     }
 }
 
-int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int low, int high,
-                                         std::vector<int>& sums) {
+int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int low, int high, std::vector<int>& sums) {
     const int lowLimit = kernelWeight * low, highLimit = kernelWeight * high;
     // Faint values (below the low limit) go and count for no window: only the
     // others, a small share of a row, are gathered, with their places, and the
