@@ -325,13 +325,13 @@ void CGradientImage::Compute() {
         }
         const int* vertical = GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
         // The horizontal edges' runs come straight from the values the filter
-        // keeps; the vertical edges keep only their strong values.
+        // keeps; the vertical edges keep only their strong values (never a 0).
         const int kept = KeptHorizontalValues(gy.data(), width, n, low, high, sums);
         // Each row's runs are found in a kept scratch list and copied into a
         // list of their exact size.
         RunsOf(sums.data(), sums.data() + width, kept, runs);
         horizontalEdges.rows[y].assign(runs.begin(), runs.end());
-        RunsOf(vertical, width, 10 * high, runs);
+        RunsOf(vertical, width, std::max(10 * high, 1), runs);
         verticalEdges.rows[y].assign(runs.begin(), runs.end());
     }
 }
