@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "Export/RoundingDivisions.h"
@@ -22,42 +21,75 @@ constexpr int channels = 3;
 // The number of lines a gradient row reads: three above it and three from it on.
 constexpr int ringLines = 6;
 
-// Box sums and step differences of the last six lines read, per channel, each line
-// computed once when it is read: slot (line % 6) holds line `line`. Every slot is
-// a width of values, channel after channel.
+// The line sums of the lines read so far, per channel, each line's computed once
+// when it is read: the box sums of the last three lines (slot line % 3), the sums
+// of those box sums over the last three lines (slot line % 4, the last four kept),
+// the step differences of the last six lines (slot line % 6) and the running sum
+// of the step differences of the last five lines. Every slot is a width of
+// values, channel after channel.
 class CLineProfileRing {
 public:
     CLineProfileRing(int width, int channelCount)
-        : width(width), channelCount(channelCount), box(std::size_t(ringLines) * channelCount * width, 0),
-          step(std::size_t(ringLines) * channelCount * width, 0) {}
+        : width(width), channelCount(channelCount), box(std::size_t(boxLines) * channelCount * width, 0),
+          threeBoxes(std::size_t(threeBoxLines) * channelCount * width, 0),
+          step(std::size_t(ringLines) * channelCount * width, 0), fiveSteps(std::size_t(channelCount) * width, 0) {}
 
     // The profiles of a line from its values (channel after channel, a width each).
     void Add(int line, const int* values) {
         for (int c = 0; c < channelCount; c++) {
             const int* v = values + std::size_t(c) * width;
-            int* b = Box(line, c);
-            int* s = Step(line, c);
+            int* b = Slot(box, boxLines, line, c);
+            int* s = Slot(step, ringLines, line, c);
             for (int x = 2; x < width - 2; x++) {
                 b[x] = v[x - 2] + v[x - 1] + v[x] + v[x + 1] + v[x + 2];
             }
             for (int x = 3; x < width - 3; x++) {
                 s[x] = v[x] + v[x + 1] + v[x + 2] - v[x - 3] - v[x - 2] - v[x - 1];
             }
+            if (line >= 2) {
+                const int* b1 = Slot(box, boxLines, line - 1, c);
+                const int* b2 = Slot(box, boxLines, line - 2, c);
+                int* t = Slot(threeBoxes, threeBoxLines, line, c);
+                for (int x = 2; x < width - 2; x++) {
+                    t[x] = b[x] + b1[x] + b2[x];
+                }
+            }
+            int* f = fiveSteps.data() + std::size_t(c) * width;
+            if (line >= 5) {
+                const int* gone = Slot(step, ringLines, line - 5, c);
+                for (int x = 3; x < width - 3; x++) {
+                    f[x] += s[x] - gone[x];
+                }
+            } else {
+                for (int x = 3; x < width - 3; x++) {
+                    f[x] += s[x];
+                }
+            }
         }
     }
-    const int* Box(int line, int c) const { return box.data() + Offset(line, c); }
-    const int* Step(int line, int c) const { return step.data() + Offset(line, c); }
+    // The box sums of lines line - 2 .. line.
+    const int* ThreeBoxes(int line, int c) const { return Slot(threeBoxes, threeBoxLines, line, c); }
+    // The step differences of the last five lines read.
+    const int* FiveSteps(int c) const { return fiveSteps.data() + std::size_t(c) * width; }
 
 private:
-    std::size_t Offset(int line, int c) const { return (std::size_t(line % ringLines) * channelCount + c) * width; }
-    int* Box(int line, int c) { return box.data() + Offset(line, c); }
-    int* Step(int line, int c) { return step.data() + Offset(line, c); }
+    static constexpr int boxLines = 3;
+    static constexpr int threeBoxLines = 4;
+    std::size_t Offset(int slots, int line, int c) const {
+        return (std::size_t(line % slots) * channelCount + c) * width;
+    }
+    int* Slot(std::vector<int>& lines, int slots, int line, int c) { return lines.data() + Offset(slots, line, c); }
+    const int* Slot(const std::vector<int>& lines, int slots, int line, int c) const {
+        return lines.data() + Offset(slots, line, c);
+    }
 
     int width;
     int channelCount;
     // The ends a profile does not reach stay 0 in every slot.
     std::vector<int> box;
+    std::vector<int> threeBoxes;
     std::vector<int> step;
+    std::vector<int> fiveSteps;
 };
 
 // The channels combined: |R| + |G| + |B| with the sign of their sum.
@@ -66,69 +98,75 @@ inline int Combined(int red, int green, int blue) {
     return red + green + blue < 0 ? -magnitude : magnitude;
 }
 
-// Gradient row y from the ring holding lines y - 3 .. y + 2: the horizontal-edge
+// Gradient row y from the ring whose last line read is y + 2: the horizontal-edge
 // values (the box sums of the three lines from y on minus those of the three lines
-// above) and the vertical-edge values (the step differences of lines y - 2 .. y + 2).
-void GradientRow(const CLineProfileRing& ring, int y, int width, int channelCount, int* gy, int* gx) {
-    // Per channel: the box sums of lines y - 3 .. y + 2, the step differences of
-    // lines y - 2 .. y + 2.
-    const int* box[channels][ringLines];
-    const int* step[channels][ringLines - 1];
+// above) and the vertical-edge values (the step differences of lines y - 2 .. y + 2),
+// the latter where the return points: into gx for colour, the ring's own sums for grey.
+const int* GradientRow(const CLineProfileRing& ring, int y, int width, int channelCount, int* gy, int* gx) {
+    const int* below[channels];
+    const int* above[channels];
+    const int* steps[channels];
     for (int c = 0; c < channelCount; c++) {
-        for (int k = 0; k < ringLines; k++) {
-            box[c][k] = ring.Box(y - 3 + k, c);
-        }
-        for (int k = 0; k < ringLines - 1; k++) {
-            step[c][k] = ring.Step(y - 2 + k, c);
-        }
+        below[c] = ring.ThreeBoxes(y + 2, c);
+        above[c] = ring.ThreeBoxes(y - 1, c);
+        steps[c] = ring.FiveSteps(c);
     }
-    const auto boxStep = [&](int c, int x) {
-        const int* const* b = box[c];
-        return b[3][x] + b[4][x] + b[5][x] - b[0][x] - b[1][x] - b[2][x];
-    };
-    const auto stepSum = [&](int c, int x) {
-        const int* const* s = step[c];
-        return s[0][x] + s[1][x] + s[2][x] + s[3][x] + s[4][x];
-    };
     if (channelCount == 1) {
         for (int x = 2; x < width - 2; x++) {
-            gy[x] = boxStep(0, x);
+            gy[x] = below[0][x] - above[0][x];
         }
-        for (int x = 3; x < width - 3; x++) {
-            gx[x] = stepSum(0, x);
-        }
-        return;
+        return steps[0];
     }
     for (int x = 2; x < width - 2; x++) {
-        gy[x] = Combined(boxStep(0, x), boxStep(1, x), boxStep(2, x));
+        gy[x] = Combined(below[0][x] - above[0][x], below[1][x] - above[1][x], below[2][x] - above[2][x]);
     }
     for (int x = 3; x < width - 3; x++) {
-        gx[x] = Combined(stepSum(0, x), stepSum(1, x), stepSum(2, x));
+        gx[x] = Combined(steps[0][x], steps[1][x], steps[2][x]);
     }
+    return gx;
 }
 
-// The runs of a row's non-zero values, each with its mean magnitude per kernel
-// weight, into runs (cleared first; its room is kept from row to row).
-void RunsOf(const int* row, int width, std::vector<CValuedRun>& runs) {
+// The runs of a row's values of at least the given magnitude (the others count
+// as 0), each with its mean magnitude per kernel weight, into runs (cleared
+// first; its room is kept from row to row).
+void RunsOf(const int* row, int width, int least, std::vector<CValuedRun>& runs) {
     runs.clear();
+    const auto kept = [&](int x) { return std::abs(row[x]) >= least; };
     int x = 0;
     while (x < width) {
-        // Most of an edge row is 0: skip it four values at a time.
-        while (x + 4 <= width && (row[x] | row[x + 1] | row[x + 2] | row[x + 3]) == 0) {
+        // Most of an edge row is weak: skip it four values at a time.
+        while (x + 4 <= width && !(kept(x) || kept(x + 1) || kept(x + 2) || kept(x + 3))) {
             x += 4;
         }
         if (x == width) {
             break;
         }
-        if (row[x] == 0) {
+        if (!kept(x)) {
             x++;
             continue;
         }
         const int start = x;
         std::int64_t sum = 0;
-        while (x < width && row[x] != 0) {
+        while (x < width && kept(x)) {
             sum += std::abs(row[x]);
             x++;
+        }
+        runs.push_back({start, x, static_cast<int>(sum / (std::int64_t(x - start) * kernelWeight))});
+    }
+}
+
+// The same runs from the places (increasing) and non-zero values of a row's
+// only non-zero values.
+void RunsOf(const int* places, const int* values, int count, std::vector<CValuedRun>& runs) {
+    runs.clear();
+    for (int i = 0; i < count;) {
+        const int start = places[i];
+        std::int64_t sum = 0;
+        int x = start;
+        while (i < count && places[i] == x) {
+            sum += std::abs(values[i]);
+            x++;
+            i++;
         }
         runs.push_back({start, x, static_cast<int>(sum / (std::int64_t(x - start) * kernelWeight))});
     }
@@ -141,25 +179,29 @@ CGradientImage::CGradientImage(Image::IImage* image, int resolution, int low, in
 
 void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, int high) {
     std::vector<int> sums;
-    FilterHorizontalRow(row.data(), static_cast<int>(row.size()), n, low, high, sums);
+    const int width = static_cast<int>(row.size());
+    const int count = KeptHorizontalValues(row.data(), width, n, low, high, sums);
+    const int* places = sums.data();
+    const int* values = places + width;
+    std::fill(row.begin(), row.end(), 0);
+    for (int i = 0; i < count; i++) {
+        row[places[i]] = values[i];
+    }
 }
 
-void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& sums) {
+int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int low, int high, std::vector<int>& sums) {
     const int lowLimit = kernelWeight * low, highLimit = kernelWeight * high;
-    if (2 * n + 1 >= width) {
-        for (int x = 0; x < width; x++) {
-            row[x] = std::abs(row[x]) < highLimit ? 0 : row[x];
-        }
-        return;
-    }
     // Faint values (below the low limit) go and count for no window: only the
     // others, a small share of a row, are gathered, with their places, and the
     // windows are summed over them alone as the window slides along the row.
-    // Behind the gathered values: the running counts and sums of their
-    // positive and of their negative clipped values, entry i + 1 over the
-    // first i + 1 values, filled as far as a window has reached.
-    sums.resize(2 * std::size_t(width) + 4 * (std::size_t(width) + 1));
-    int* const places = sums.data();
+    // Behind the kept values and their places: the gathered values and places,
+    // then the running counts and sums of their positive and of their negative
+    // clipped values, entry i + 1 over the first i + 1 values, filled as far as
+    // a window has reached.
+    sums.resize(4 * std::size_t(width) + 4 * (std::size_t(width) + 1));
+    int* const keptPlaces = sums.data();
+    int* const keptValues = keptPlaces + width;
+    int* const places = keptValues + width;
     int* const values = places + width;
     int* const positiveCounts = values + width;
     int* const positiveSums = positiveCounts + width + 1;
@@ -186,7 +228,14 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
         }
     }
     gather(x, width);
-    std::memset(row, 0, sizeof(int) * std::size_t(width));
+    int kept = 0;
+    const auto keep = [&](int x, int v) {
+        keptPlaces[kept] = x;
+        keptValues[kept] = v;
+        kept += int(v != 0);
+    };
+    // A row no wider than the window keeps only its strong values.
+    const bool narrow = 2 * n + 1 >= width;
     const int minimumCount = (10 * n + 5) / 6;
     const int minimumSum = (2 * n + 1) * (3 * highLimit / 5);
     // The window [x - n, x + n] over the gathered values: entries [first, end).
@@ -196,13 +245,15 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
         const int x = places[i];
         const int v = values[i];
         const int magnitude = std::abs(v);
-        if (x < n || x >= width - n) {
+        if (narrow || x < n || x >= width - n) {
             // Where the window does not fit, only strong values stay.
-            row[x] = magnitude < highLimit ? 0 : v;
+            if (magnitude >= highLimit) {
+                keep(x, v);
+            }
             continue;
         }
         if (magnitude > highLimit) {
-            row[x] = v;
+            keep(x, v);
             continue;
         }
         // A weak value stays where the step runs on over its window.
@@ -220,8 +271,11 @@ void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, in
                                    positiveSums[end] - positiveSums[first] >= minimumSum;
         const bool negativesPass = negativeCounts[end] - negativeCounts[first] >= minimumCount &&
                                    negativeSums[end] - negativeSums[first] >= minimumSum;
-        row[x] = positivesPass || negativesPass ? v : 0;
+        if (positivesPass || negativesPass) {
+            keep(x, v);
+        }
     }
+    return kept;
 }
 
 void CGradientImage::Compute() {
@@ -269,16 +323,15 @@ void CGradientImage::Compute() {
         if (line < ringLines - 1 || y < 3 || y > height - 4) {
             continue;
         }
-        GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
-        FilterHorizontalRow(gy.data(), width, n, low, high, sums);
-        for (int& v : gx) {
-            v = std::abs(v) < 10 * high ? 0 : v;
-        }
+        const int* vertical = GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
+        // The horizontal edges' runs come straight from the values the filter
+        // keeps; the vertical edges keep only their strong values (never a 0).
+        const int kept = KeptHorizontalValues(gy.data(), width, n, low, high, sums);
         // Each row's runs are found in a kept scratch list and copied into a
         // list of their exact size.
-        RunsOf(gy.data(), width, runs);
+        RunsOf(sums.data(), sums.data() + width, kept, runs);
         horizontalEdges.rows[y].assign(runs.begin(), runs.end());
-        RunsOf(gx.data(), width, runs);
+        RunsOf(vertical, width, std::max(10 * high, 1), runs);
         verticalEdges.rows[y].assign(runs.begin(), runs.end());
     }
 }

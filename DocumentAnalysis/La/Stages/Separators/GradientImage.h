@@ -46,8 +46,10 @@ public:
     static void FilterHorizontalRow(std::vector<int>& row, int n, int low, int high);
 
 private:
-    // The same over width values in place; sums is scratch kept between rows.
-    static void FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& sums);
+    // The values of width values the filter keeps, non-zero and in order: their
+    // number is returned, their places are the first of sums, their values the
+    // width after. sums is scratch kept between rows.
+    static int KeptHorizontalValues(const int* row, int width, int n, int low, int high, std::vector<int>& sums);
 
     Image::IImage* image;
     int resolution;
