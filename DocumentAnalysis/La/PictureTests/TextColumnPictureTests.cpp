@@ -23,6 +23,19 @@ enum class EColumnPicture { FramedDrawing, ThinDrawing, PhotographWithCaption };
 // The caption line under the photograph.
 const CRectangularArea captionRows(0, 1185, pageWidth, 1235);
 
+// The column of the extracted page over the region, with or without its pictures.
+CTextColumnDocumentModelObject* ExtractColumn(const Rgn::CRegion& region, CExtractedStoredPage& extracted,
+                                              bool pictures, CModelObjectArray& kept, CImageObjectList& imageObjects) {
+    CTextColumnExtractorParameters parameters;
+    parameters.Region = &region;
+    parameters.Store = extracted.store.Get();
+    CTextColumnExtractor extractor(parameters);
+    extractor.M4 = pictures;
+    CTextColumnIncutArray incuts;
+    return extractor.ExtractColumnFull(extracted.lines, extracted.dropCaps, extracted.noise, extracted.failures,
+                                       extracted.newObjects, incuts, kept, imageObjects);
+}
+
 class CColumnWithPicture {
 public:
     explicit CColumnWithPicture(EColumnPicture kind = EColumnPicture::FramedDrawing)
@@ -60,14 +73,7 @@ public:
     }
 
     CTextColumnDocumentModelObject* Extract(bool pictures) {
-        CTextColumnExtractorParameters parameters;
-        parameters.Region = &region;
-        parameters.Store = extracted.store.Get();
-        CTextColumnExtractor extractor(parameters);
-        extractor.M4 = pictures;
-        CTextColumnIncutArray incuts;
-        return extractor.ExtractColumnFull(extracted.lines, extracted.dropCaps, extracted.noise, extracted.failures,
-                                           extracted.newObjects, incuts, kept, imageObjects);
+        return ExtractColumn(region, extracted, pictures, kept, imageObjects);
     }
 
     CRenderedTextPage page;
@@ -190,17 +196,9 @@ TEST(TextColumnPicture, ADropCapitalStaysTheLetterOfItsParagraph) {
     options.findDropCaps = true;
     extracted.Extract(page, region, options);
     ASSERT_EQ(extracted.dropCaps.Size(), 1);
-    CTextColumnExtractorParameters parameters;
-    parameters.Region = &region;
-    parameters.Store = extracted.store.Get();
-    CTextColumnExtractor extractor(parameters);
-    extractor.M4 = true;
-    CTextColumnIncutArray incuts;
     CModelObjectArray kept;
     CImageObjectList imageObjects;
-    std::unique_ptr<CTextColumnDocumentModelObject> column(
-            extractor.ExtractColumnFull(extracted.lines, extracted.dropCaps, extracted.noise, extracted.failures,
-                                        extracted.newObjects, incuts, kept, imageObjects));
+    std::unique_ptr<CTextColumnDocumentModelObject> column(ExtractColumn(region, extracted, true, kept, imageObjects));
     ASSERT_NE(column, nullptr);
     int capitals = 0;
     for (const CDocumentModelObject* object : column->Objects()) {
@@ -218,5 +216,118 @@ TEST(TextColumnPicture, WithoutThePictureStageTheColumnHoldsOnlyParagraphs) {
     ASSERT_NE(column, nullptr);
     for (const CDocumentModelObject* object : column->Objects()) {
         EXPECT_EQ(object->Kind(), DMOK_Paragraph);
+    }
+}
+
+namespace {
+
+// How the framed boxes of a column's middle stand: joined by arrows across the white
+// between them (a flow diagram), apart without arrows (framed fields), or sharing
+// their sides (the cells of a ruled table).
+enum class EBoxes { JoinedByArrows, ApartWithoutArrows, SharingSides };
+
+const CRectangularArea boxesRows(200, 560, 1600, 1060);
+
+// A column with five lines of text above and below, and between them five framed
+// boxes of one word each, in a row of three over a row of two.
+class CColumnWithBoxes {
+public:
+    explicit CColumnWithBoxes(EBoxes kind)
+        : page(pageWidth, pageHeight), region(OxObj::CRect(0, 0, pageWidth, pageHeight)) {
+        InstallParagraphRatings();
+        for (int baseline = 150; baseline < 450; baseline += 60) {
+            page.Text(100, baseline, QStringLiteral("Pack my box with five dozen liquor jugs and go home"), 12);
+        }
+        const int width = kind == EBoxes::SharingSides ? 466 : 340;
+        const int step = kind == EBoxes::SharingSides ? width : 530;
+        const int height = 120;
+        const int lowerTop = kind == EBoxes::SharingSides ? boxesRows.top + height : boxesRows.bottom - height;
+        const QString words[5] = {QStringLiteral("Intake"), QStringLiteral("Screen"), QStringLiteral("Settle"),
+                                  QStringLiteral("Filter"), QStringLiteral("Store")};
+        std::vector<QRect> boxes;
+        for (int i = 0; i < 3; i++) {
+            boxes.emplace_back(boxesRows.left + i * step, boxesRows.top, width, height);
+        }
+        for (int i = 2; i >= 1; i--) {
+            boxes.emplace_back(boxesRows.left + i * step, lowerTop, width, height);
+        }
+        {
+            QPainter painter(&page.Canvas());
+            painter.setPen(QPen(Qt::black, 4));
+            painter.setBrush(Qt::NoBrush);
+            for (const QRect& box : boxes) {
+                painter.drawRect(box);
+            }
+            if (kind == EBoxes::JoinedByArrows) {
+                painter.setBrush(Qt::black);
+                const auto arrow = [&](QPoint from, QPoint to) {
+                    painter.drawLine(from, to);
+                    const QPoint along = to - from;
+                    const QPoint unit = along / std::max(std::abs(along.x()), std::abs(along.y()));
+                    const QPoint side(-unit.y(), unit.x());
+                    painter.drawPolygon(QPolygon({to, to - 24 * unit + 10 * side, to - 24 * unit - 10 * side}));
+                };
+                for (int i = 0; i < 2; i++) {
+                    arrow(QPoint(boxes[i].right() + 2, boxes[i].center().y()),
+                          QPoint(boxes[i + 1].left() - 2, boxes[i + 1].center().y()));
+                }
+                arrow(QPoint(boxes[2].center().x(), boxes[2].bottom() + 2),
+                      QPoint(boxes[3].center().x(), boxes[3].top() - 2));
+                arrow(QPoint(boxes[3].left() - 2, boxes[3].center().y()),
+                      QPoint(boxes[4].right() + 2, boxes[4].center().y()));
+            }
+        }
+        for (int i = 0; i < 5; i++) {
+            page.Text(boxes[i].left() + 90, boxes[i].center().y() + 18, words[i], 12);
+        }
+        for (int baseline = 1300; baseline < 1600; baseline += 60) {
+            page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
+        }
+        CLineExtractionOptions options;
+        options.findDropCaps = true;
+        extracted.Extract(page, region, options);
+    }
+
+    CTextColumnDocumentModelObject* Extract() { return ExtractColumn(region, extracted, true, kept, imageObjects); }
+
+    CRenderedTextPage page;
+    Rgn::CRegion region;
+    CExtractedStoredPage extracted;
+    CModelObjectArray kept;
+    CImageObjectList imageObjects;
+};
+
+} // namespace
+
+// Framed words joined by arrows are one drawing: its labels are no paragraphs of the
+// column. Framed words without arrows, or framed cells sharing their sides, are text.
+TEST(TextColumnPicture, FramedWordsJoinedByArrowsAreOneDiagram) {
+    for (const EBoxes kind : {EBoxes::JoinedByArrows, EBoxes::ApartWithoutArrows, EBoxes::SharingSides}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CColumnWithBoxes page(kind);
+        std::unique_ptr<CTextColumnDocumentModelObject> column(page.Extract());
+        ASSERT_NE(column, nullptr);
+        const CPictureDocumentModelObject* picture = nullptr;
+        int wordsInBoxes = 0;
+        for (const CDocumentModelObject* object : column->Objects()) {
+            if (object->Kind() == DMOK_Picture) {
+                EXPECT_EQ(picture, nullptr) << "a second picture at " << object->top;
+                picture = static_cast<const CPictureDocumentModelObject*>(object);
+            } else if (object->Kind() == DMOK_Paragraph && object->top < boxesRows.bottom &&
+                       object->bottom > boxesRows.top) {
+                wordsInBoxes += static_cast<const CParagraphDocumentModelObject*>(object)->Lines().Size();
+            }
+        }
+        if (kind == EBoxes::JoinedByArrows) {
+            ASSERT_NE(picture, nullptr);
+            EXPECT_GE(CoveredPercent(*picture, boxesRows), 95);
+            EXPECT_EQ(wordsInBoxes, 0);
+            const CLinesAround lines = CountLinesAround(*column, boxesRows);
+            EXPECT_EQ(lines.above, 5);
+            EXPECT_EQ(lines.below, 5);
+        } else {
+            EXPECT_EQ(picture, nullptr);
+            EXPECT_GE(wordsInBoxes, 2);
+        }
     }
 }

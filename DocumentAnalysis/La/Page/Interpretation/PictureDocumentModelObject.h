@@ -34,6 +34,10 @@ public:
     const OxObj::CArray<const CImageObject*>& FrameSeparators() const { return frameSeparators; }
     // Text lines inside the picture area.
     const OxObj::CArray<CLineDocumentModelObject*>& InnerLines() const { return innerLines; }
+    // Whether the picture is a diagram of framed boxes joined by arrows: the ruling
+    // of its boxes is the drawing's, not a table's.
+    bool IsDiagram() const { return diagram; }
+    void SetDiagram(bool value) { diagram = value; }
 
 private:
     CPictureDocumentModelObject();
@@ -44,4 +48,5 @@ private:
     CQuality pictureQuality;
     OxObj::CArray<const CImageObject*> frameSeparators;
     OxObj::CArray<CLineDocumentModelObject*> innerLines;
+    bool diagram = false;
 };

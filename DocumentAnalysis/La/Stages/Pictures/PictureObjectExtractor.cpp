@@ -52,6 +52,10 @@ constexpr int pictureSideHeights = 3;
 // ... and holds at least this share of the other side's area (its inverse).
 constexpr long long sideAreaRatio = 4;
 constexpr int bigObjectPoints = 12;
+// A diagram is at least this many framed boxes, each joined to another by an arrow.
+constexpr int diagramBoxes = 3;
+// A diagram's box holds a word or two on one line: at most this many text heights high.
+constexpr int diagramBoxHeights = 6;
 
 
 // Whether the drop capital is a letter: few objects, no taller than the lines of
@@ -1060,6 +1064,194 @@ CQuality CPictureObjectExtractor::RatePicture(const CRectangularArea& rect) cons
     return quality < acceptedPictureQuality ? CQuality(CQuality::Minimum) : quality;
 }
 
+std::vector<CRectangularArea> CPictureObjectExtractor::FramedBoxes() const {
+    const int tolerance = std::max(typicalHeight / 2, 2);
+    const auto near = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
+    std::vector<CRectangularArea> found;
+    for (const CRectangularArea& box : boxRects) {
+        found.push_back(box);
+    }
+    // A box the building did not close (an arrow's shaft meets a side): a top and a
+    // bottom rule of one span, and a rule down each end from one to the other.
+    std::vector<const CRectangularArea*> across;
+    std::vector<const CRectangularArea*> down;
+    for (const CRectangularArea& separator : nearSeparatorRects) {
+        (separator.Width() >= separator.Height() ? across : down).push_back(&separator);
+    }
+    const auto sideAt = [&](int x, const CRectangularArea& top, const CRectangularArea& bottom) {
+        for (const CRectangularArea* side : down) {
+            if ((near(side->left, x) || near(side->right, x)) && side->top <= top.bottom + tolerance &&
+                side->bottom >= bottom.top - tolerance) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const CRectangularArea* top : across) {
+        for (const CRectangularArea* bottom : across) {
+            if (bottom->top <= top->bottom || !near(top->left, bottom->left) || !near(top->right, bottom->right)) {
+                continue;
+            }
+            const CRectangularArea box = CRectangularArea::UnionOf(*top, *bottom);
+            const bool known = std::any_of(found.begin(), found.end(), [&](const CRectangularArea& other) {
+                return near(other.left, box.left) && near(other.top, box.top) && near(other.right, box.right) &&
+                       near(other.bottom, box.bottom);
+            });
+            if (!known && sideAt(box.left, *top, *bottom) && sideAt(box.right, *top, *bottom)) {
+                found.push_back(box);
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
+    const int H = typicalHeight;
+    // The small boxes apart from one another by a text height at least: a table's or a
+    // form's cells share their sides, a diagram's boxes stand apart with the arrows in
+    // the white between them.
+    std::vector<CRectangularArea> small;
+    for (const CRectangularArea& box : FramedBoxes()) {
+        if (box.Height() <= diagramBoxHeights * H && box.Width() >= 2 * H) {
+            small.push_back(box);
+        }
+    }
+    std::vector<bool> apart(small.size(), true);
+    for (std::size_t i = 0; i < small.size(); i++) {
+        for (std::size_t j = 0; j < small.size(); j++) {
+            CRectangularArea near = small[i];
+            near.Inflate(H, H);
+            if (i != j && near.Intersects(small[j])) {
+                apart[i] = false;
+            }
+        }
+    }
+    // An arrow is a separator that runs across the white between two boxes side by side
+    // (or one over the other), from near the side of one to near the side of the other
+    // (its head may fill the last pixels), over at least half of the white.
+    const auto joinsAcross = [&](int aEnd, int bStart, int bandLow, int bandHigh, bool horizontal) {
+        if (bStart - aEnd < H) {
+            return false;
+        }
+        for (const CRectangularArea& arrow : nearSeparatorRects) {
+            const int from = horizontal ? arrow.left : arrow.top;
+            const int to = horizontal ? arrow.right : arrow.bottom;
+            const int low = horizontal ? arrow.top : arrow.left;
+            const int high = horizontal ? arrow.bottom : arrow.right;
+            if (low >= bandLow && high <= bandHigh && from <= aEnd + H && to >= bStart - H &&
+                2 * (std::min(to, bStart) - std::max(from, aEnd)) >= bStart - aEnd) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto joins = [&](const CRectangularArea& a, const CRectangularArea& b) {
+        const CRectangularArea& first = a.left <= b.left ? a : b;
+        const CRectangularArea& second = a.left <= b.left ? b : a;
+        const CRectangularArea& upper = a.top <= b.top ? a : b;
+        const CRectangularArea& lower = a.top <= b.top ? b : a;
+        return joinsAcross(first.right, second.left, std::max(a.top, b.top), std::min(a.bottom, b.bottom), true) ||
+               joinsAcross(upper.bottom, lower.top, std::max(a.left, b.left), std::min(a.right, b.right), false);
+    };
+    // The boxes joined to one another, box by box, make one diagram.
+    std::vector<std::size_t> group(small.size());
+    for (std::size_t i = 0; i < small.size(); i++) {
+        group[i] = i;
+    }
+    const auto root = [&](std::size_t i) {
+        while (group[i] != i) {
+            i = group[i];
+        }
+        return i;
+    };
+    for (std::size_t i = 0; i < small.size(); i++) {
+        for (std::size_t j = i + 1; j < small.size(); j++) {
+            if (apart[i] && apart[j] && joins(small[i], small[j])) {
+                group[root(j)] = root(i);
+            }
+        }
+    }
+    std::vector<CRectangularArea> found;
+    for (std::size_t i = 0; i < small.size(); i++) {
+        if (root(i) != i) {
+            continue;
+        }
+        CRectangularArea diagram = small[i];
+        int count = 0;
+        for (std::size_t j = 0; j < small.size(); j++) {
+            if (root(j) == i) {
+                diagram = CRectangularArea::UnionOf(diagram, small[j]);
+                count++;
+            }
+        }
+        if (count >= diagramBoxes) {
+            found.push_back(OverTouchingSeparators(diagram));
+        }
+    }
+    return found;
+}
+
+CRectangularArea CPictureObjectExtractor::DiagramIn(const CRectangularArea& rect) const {
+    CRectangularArea found;
+    for (const CRectangularArea& diagram : diagrams) {
+        if (diagram.Intersects(rect)) {
+            found = found.IsEmpty() ? diagram : CRectangularArea::UnionOf(found, diagram);
+        }
+    }
+    return found;
+}
+
+void CPictureObjectExtractor::SeedDiagrams() {
+    diagrams = FindDiagrams();
+    for (const CRectangularArea& diagram : diagrams) {
+        const bool met = std::any_of(hypotheses.begin(), hypotheses.end(), [&](const CPictureHypothesis* hypothesis) {
+            return hypothesis->rect.Intersects(diagram);
+        });
+        if (!met) {
+            hypotheses.Add(new CPictureHypothesis{diagram});
+        }
+    }
+    SortHypotheses();
+}
+
+int CPictureObjectExtractor::SeparatorsNear() const {
+    CRectangularArea near = regionRect;
+    near.Inflate(typicalHeight, typicalHeight);
+    int count = 0;
+    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+        for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            if (Contains(near, object->Rect()) && object->Intersects(region)) {
+                count++;
+            }
+        }
+    }
+    return count;
+}
+
+CRectangularArea CPictureObjectExtractor::OverTouchingSeparators(CRectangularArea rect) const {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const CRectangularArea& separator : nearSeparatorRects) {
+            // A rule longer than the drawing is the page's, not one of its frames.
+            const bool isShort = separator.Width() <= rect.Width() && separator.Height() <= rect.Height();
+            if (isShort && separator.Intersects(rect) && !Contains(rect, separator)) {
+                rect = CRectangularArea::UnionOf(rect, separator);
+                grown = true;
+            }
+        }
+    }
+    return rect;
+}
+
+bool CPictureObjectExtractor::HoldsOnlyLabels(const CRectangularArea& rect) const {
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        if (rated->paragraph->Rect().Intersects(rect) && rated->paragraph->Lines().Size() > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CPictureObjectExtractor::LiesInDarkPhotograph(const CRectangularArea& rect) const {
     for (const CRectangularArea& zone : darkPhotographs) {
         if (2LL * CRectangularArea::IntersectionOf(zone, rect).Area() > rect.Area()) {
@@ -1650,6 +1842,7 @@ CPictureDocumentModelObject* CPictureObjectExtractor::MakePicture(const CPicture
     picture->SetFooterParagraphs(hypothesis.footerParagraphs);
     picture->SetLeftCaptions(hypothesis.leftCaptionParagraphs);
     picture->SetRightCaptions(hypothesis.rightCaptionParagraphs);
+    picture->SetDiagram(hypothesis.diagram);
     picture->Finish();
     return picture;
 }
@@ -1666,14 +1859,33 @@ void CPictureObjectExtractor::ExtractInColumn(CPictureArray& pictures, CLineArra
     MergePass();
     ExpandByParagraphs();
     MergePass();
-    if (hypotheses.Size() == 0) {
+    // A diagram's boxes and arrows are separators and its labels good words: it seeds
+    // no hypothesis of its own objects. A diagram has four sides to each of its boxes.
+    if (hypotheses.Size() == 0 && SeparatorsNear() < 4 * diagramBoxes) {
         return;
     }
     PrepareGrowth();
+    SeedDiagrams();
+    if (hypotheses.Size() == 0) {
+        return;
+    }
     CorrectInColumn();
     for (int i = hypotheses.Size() - 1; i >= 0; i--) {
         CPictureHypothesis& hypothesis = *hypotheses[i];
-        hypothesis.quality = CQuality::Product(hypothesis.quality, RatePicture(hypothesis.rect));
+        CQuality rating = RatePicture(hypothesis.rect);
+        // A diagram's labels are words on one line each, framed and of one size: read
+        // as lines they look like a run of good text, though they are the drawing's.
+        const CRectangularArea diagram = DiagramIn(hypothesis.rect);
+        if (rating < acceptedPictureQuality && !diagram.IsEmpty()) {
+            const CRectangularArea drawn = CRectangularArea::UnionOf(hypothesis.rect, diagram);
+            if (HoldsOnlyLabels(drawn)) {
+                const CPictureQualityCalculator calculator(objects, typicalHeight, switches[2]);
+                hypothesis.rect = drawn;
+                hypothesis.diagram = true;
+                rating = calculator.RateSize(hypothesis.rect);
+            }
+        }
+        hypothesis.quality = CQuality::Product(hypothesis.quality, rating);
         if (hypothesis.quality < acceptedPictureQuality) {
             hypotheses.DeleteAt(i);
         }

@@ -96,6 +96,8 @@ struct CPictureHypothesis {
     // Whether the hypothesis holds the pieces of a drawing that the line building
     // strung on to the lines beside it, row over row.
     bool strungOnLines = false;
+    // Whether the hypothesis is a diagram of framed boxes joined by arrows.
+    bool diagram = false;
 };
 
 // White free of ink that parts what stands on its two sides over a band of rows.
@@ -178,6 +180,25 @@ public:
     // The picture quality of a rectangle: its size rating times its line rating,
     // each at least 512 or the result is 0.
     CQuality RatePicture(const CRectangularArea& rect) const;
+    // The diagrams near the region: groups of at least three small framed boxes apart
+    // from one another, each joined to another of its group by an arrow; each as the
+    // rectangle over its boxes and the short separators touching them.
+    std::vector<CRectangularArea> FindDiagrams() const;
+    // The union of the diagrams found (see SeedDiagrams) that meet the rectangle (empty
+    // for none).
+    CRectangularArea DiagramIn(const CRectangularArea& rect) const;
+    // Finds the diagrams and adds a hypothesis for each that no hypothesis meets.
+    void SeedDiagrams();
+    // The black and dotted separators near the region.
+    int SeparatorsNear() const;
+    // The boxes framed by separators near the region: those the box building made,
+    // and those closed by four rules of their own that it left open.
+    std::vector<CRectangularArea> FramedBoxes() const;
+    // The rectangle grown over the short separators that touch it: the frames of boxes
+    // that the box building did not close (an arrow's shaft meeting a side).
+    CRectangularArea OverTouchingSeparators(CRectangularArea rect) const;
+    // Whether no paragraph of more than one line meets the rectangle.
+    bool HoldsOnlyLabels(const CRectangularArea& rect) const;
     // The area of the region's text lines inside the rectangle, of all and of the good
     // ones, as the picture rating counts them. Only after an extraction.
     CTextLineCover TextLineCover(const CRectangularArea& rect) const;
@@ -203,6 +224,8 @@ private:
     // The inputs of one extraction.
     OxObj::CArray<CSeparatorsBoxesBuilder::CBox> boxes;
     OxObj::CArray<CRectangularArea> boxRects;
+    // The diagrams near the region (see FindDiagrams).
+    std::vector<CRectangularArea> diagrams;
     OxObj::CArray<CImageObject*> nearSeparators;
     OxObj::CArray<CRectangularArea> nearSeparatorRects;
     std::vector<bool> boxSeparatorBits;

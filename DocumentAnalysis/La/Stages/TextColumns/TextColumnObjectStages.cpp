@@ -263,6 +263,11 @@ void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTex
         const CQuality xq = x.Quality();
         const CQuality yq = y.Quality();
         if (xObject.Kind() == DMOK_Picture && yObject.Kind() == DMOK_Table) {
+            // A diagram's boxes read as a table's cells; the diagram that holds them keeps them.
+            if (static_cast<CPictureDocumentModelObject&>(xObject).IsDiagram() &&
+                xBody.ContainsWithTolerance(yBody, 0, 0)) {
+                return false;
+            }
             // A picture that is one big page object keeps its rows against a weaker small table.
             if (yq < SevenEighths(xq) && 4 * static_cast<std::int64_t>(y.Full().Area()) < x.Full().Area() &&
                 CoincidesWithSinglePageObject(xBody, extracted)) {
