@@ -452,9 +452,10 @@ private:
             const char* wrap = TextPassesBeside(picture, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
                                                                  : "<wp:wrapTopAndBottom/>";
             body += std::string("<w:p><w:pPr>") + pointLine +
-                    "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"" +
-                    Emus(picture.GapBottom) + "\" distL=\"" + Emus(picture.GapLeft) + "\" distR=\"" +
-                    Emus(picture.GapRight) + "\" simplePos=\"0\" relativeHeight=\"" + number +
+                    "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"" +
+                    Emus(picture.WhiteKeptAbove) + "\" distB=\"" + Emus(picture.GapBottom) + "\" distL=\"" +
+                    Emus(picture.GapLeft) + "\" distR=\"" + Emus(picture.GapRight) +
+                    "\" simplePos=\"0\" relativeHeight=\"" + number +
                     "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "
                     "y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" +
                     std::to_string(Scaled(picture.Rect.left, resolution, emuPerInch)) +

@@ -181,7 +181,6 @@ TEST(PicturePagesFit, CaptionOfTwoParagraphsUnderAPictureInTheFlowFollowsItInRtf
     ExpectOnePage(fixture, path);
 }
 
-
 // A letter page: a title across the page, then two columns down to the foot
 // of the page, the left one starting well below the title and the right one
 // just under it. The right column keeps its own white above it (a reader
@@ -774,6 +773,71 @@ TEST(PicturePagesFit, AHeaderBandOverTheColumnsStandsInFramesAndOpensNoColumn) {
     ASSERT_NE(margin, std::string::npos);
     EXPECT_EQ(document.substr(margin, 20), "<w:pgMar w:top=\"720\"") << "the header band left the text area";
     ExpectOnePage(fixture, docx);
+}
+
+// A letter page: columns whose text stands over a photograph across them (no text beside it), the
+// white between them and the photograph taller than a line, and the
+// columns going on under the photograph and its caption. The photograph keeps the white over it clear
+// of the text, all but half a line that the text over it may take where the document sets it a little
+// longer: the first line under the photograph, which fits in that white, would be set there, over it.
+TEST(PicturePagesFit, APhotographAcrossTheColumnsKeepsTheWhiteOverItFromTheTextUnderIt) {
+    struct CCase {
+        const char* Name;
+        std::vector<std::pair<int, int>> Columns; // left and right edges, left to right
+        OxObj::CRect Picture;
+        int TextAboveBottom; // where the columns' text over the photograph ends
+    };
+    const CCase cases[] = {
+            {"two columns, a line of white", {{300, 1225}, {1325, 2250}}, OxObj::CRect(300, 1100, 2250, 1800), 1000},
+            {"three columns, the first two",
+             {{300, 910}, {970, 1580}, {1640, 2250}},
+             OxObj::CRect(300, 1100, 1580, 1800),
+             1000},
+    };
+    constexpr int emuPerPixel = 914400 / 300;
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 250, 1400, 320}, "The harbour in winter"}});
+        int textAboveInk = 0;
+        for (size_t c = 0; c < each.Columns.size(); c++) {
+            const auto [left, right] = each.Columns[c];
+            const std::string name = "Column " + std::to_string(c + 1);
+            const bool interrupted = std::min(right, each.Picture.right) > std::max(left, each.Picture.left);
+            const int aboveBottom = interrupted ? each.TextAboveBottom : 3000;
+            std::vector<CFixtureLine> above = ShortLines(left, right, 400, aboveBottom, name + " above", "the quay ");
+            textAboveInk = std::max(textAboveInk, interrupted ? above.back().Rect.bottom : 0);
+            fixture.AddTextBlock(0, above, 0, true);
+            if (c == 0) {
+                fixture.AddPicture(0, each.Picture);
+                fixture.AddTextBlock(0,
+                                     {{{each.Picture.left, each.Picture.bottom + 40, each.Picture.left + 900,
+                                        each.Picture.bottom + 80},
+                                       "Plate 2. Boats drawn up."}},
+                                     2);
+            }
+            if (interrupted) {
+                fixture.AddTextBlock(
+                        0, ShortLines(left, right, each.Picture.bottom + 150, 3000, name + " below", "the nets "), 0,
+                        true);
+            }
+        }
+        const std::string docx = fixture.File("white.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        ExpectInOrder(TextsOf(document, "w:t"), {"Column 1 above", "Plate 2. Boats drawn up.", "Column 1 below"});
+        ASSERT_EQ(Count(document, "<wp:anchor "), 1);
+        const size_t anchor = document.find("<wp:anchor ");
+        EXPECT_NE(document.find("<wp:wrapTopAndBottom/>", anchor), std::string::npos);
+        const std::string tag = document.substr(anchor, document.find('>', anchor) - anchor);
+        std::smatch distT;
+        ASSERT_TRUE(std::regex_search(tag, distT, std::regex("distT=\"(\\d+)\""))) << tag;
+        const long long kept = std::stoll(distT[1].str()) / emuPerPixel;
+        // What the photograph leaves over it below the text's ink: less than a line, more than none.
+        const long long room = each.Picture.top - kept - textAboveInk;
+        EXPECT_LT(room, lineHeight) << "a line under the photograph fits in the white over it";
+        EXPECT_GT(room, 0) << "the text over the photograph has no room to set longer";
+    }
 }
 
 } // namespace EngineTesting

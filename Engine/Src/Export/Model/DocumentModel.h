@@ -221,6 +221,11 @@ struct CDocPicture {
     int GapRight = 0;
     int GapTop = 0;
     int GapBottom = 0;
+    // Where no text passes beside it: the white over it (pixels) that the document keeps clear of the
+    // text, so that a line that follows the picture does not rise into the white between it and the
+    // text over it. A little of that white is left to the text over it, which a document's face may
+    // set a little longer than the page.
+    int WhiteKeptAbove = 0;
 };
 
 struct CDocBarcode {

@@ -697,6 +697,63 @@ void MeasureWrapGaps(CDocPage& page) {
     }
 }
 
+// The white over an anchored picture that no text passes beside which the document keeps clear of
+// the text: from where the nearest text over it within its width ends (a line's box as the document
+// sets it, a frame, a table or another picture) to its top, less half that line's height. The
+// readers set a line of the text that follows the picture (the first under it in its column, or in
+// another column it meets) in that white wherever the line fits there, over the picture. The half
+// line left is room for the text over the picture, which a document's face may set a little longer
+// than the page; a line of text needs more than that to be set there.
+void KeepWhiteOverClearPicture(CDocPicture& picture, const CDocPage& page) {
+    const OxObj::CRect& rect = picture.Rect;
+    std::optional<int> kept;
+    const auto over = [&rect](const OxObj::CRect& box) {
+        return !box.IsEmpty() && box.bottom <= rect.top &&
+               std::min(box.right, rect.right) > std::max(box.left, rect.left);
+    };
+    const auto nearest = [&kept, &rect](int bottom, int leftToText) {
+        kept = std::min(kept.value_or(rect.top), std::max(0, rect.top - bottom - leftToText));
+    };
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const auto* paragraph = std::get_if<CDocParagraph>(&item);
+                if (paragraph != nullptr && paragraph->Frame.IsEmpty()) {
+                    for (size_t i = 0; i < paragraph->Lines.size(); i++) {
+                        const OxObj::CRect& line = paragraph->Lines[i].Rect;
+                        if (over(line)) {
+                            nearest(std::max(line.bottom,
+                                             CParagraphFinder::LineBoxBottom(*paragraph, i, page.Resolution)),
+                                    line.Height() / 2);
+                        }
+                    }
+                    continue;
+                }
+                const OxObj::CRect box = paragraph != nullptr ? paragraph->Frame : CPageLayout::RectOf(item);
+                if (std::get_if<CDocPicture>(&item) != &picture && over(box)) {
+                    nearest(box.bottom, 0);
+                }
+            }
+        }
+    }
+    picture.WhiteKeptAbove = kept.value_or(0);
+}
+
+// Each anchored picture that no text passes beside keeps the white over it clear of the text.
+void KeepWhiteOverClearPictures(CDocPage& page) {
+    for (CDocSection& section : page.Sections) {
+        for (CDocColumn& column : section.Columns) {
+            for (CDocItem& item : column.Items) {
+                auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture != nullptr && picture->Anchored && !picture->InFlow &&
+                    !TextPassesBeside(*picture, column.Rect)) {
+                    KeepWhiteOverClearPicture(*picture, page);
+                }
+            }
+        }
+    }
+}
+
 // Whether the item is a caption in a frame.
 bool IsFramedCaption(const CDocItem& item) { return IsFramed(item) && std::get<CDocParagraph>(item).Caption; }
 
@@ -783,6 +840,7 @@ void CPageLayout::Place(CDocPage& page) {
     KeepRoomForColumnLines(page);
     ClearBesideLonePictures(page);
     MeasureWrapGaps(page);
+    KeepWhiteOverClearPictures(page);
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
         section.Top = sectionTop;
@@ -884,7 +942,8 @@ void CPageLayout::Place(CDocPage& page) {
                             }
                         }
                         if (!picture->InFlow) {
-                            whiteOverOwnPicture = rect.top - std::max(above, below);
+                            // The white the picture keeps clear of the text holds no line.
+                            whiteOverOwnPicture = rect.top - picture->WhiteKeptAbove - std::max(above, below);
                             ownPictureFoot = rect.bottom;
                         }
                         below = std::max(below, rect.bottom);
