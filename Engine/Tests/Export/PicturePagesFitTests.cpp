@@ -841,3 +841,45 @@ TEST(PicturePagesFit, APhotographAcrossTheColumnsKeepsTheWhiteOverItFromTheTextU
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A letter page: a title of two lines over the first two of four columns, a photograph at the head of
+// the last two beside it, and the columns under both. The title's lines end short of the photograph,
+// as on the page: the readers do not wrap a paragraph round a picture anchored after it, and the
+// title would run on under the photograph on one line, cut where the photograph lies over it.
+TEST(PicturePagesFit, ATitleBesideAPhotographOverTheLaterColumnsEndsItsLinesShortOfIt) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    const OxObj::CRect photograph(1340, 250, 2250, 1000);
+    fixture.AddTextBlock(0, {{{300, 250, 1150, 330}, "Bridge repairs finish"}, {{300, 360, 620, 440}, "early"}}, 0,
+                         true);
+    const std::pair<int, int> columns[] = {{300, 760}, {810, 1270}, {1340, 1800}, {1850, 2250}};
+    for (size_t c = 0; c < 4; c++) {
+        const auto [left, right] = columns[c];
+        const std::string name = "Column " + std::to_string(c + 1);
+        if (c == 2) {
+            fixture.AddPicture(0, photograph);
+        }
+        fixture.AddTextBlock(0, ShortLines(left, right, c < 2 ? 550 : 1100, 3000, name + " begins", "the span "), 0,
+                             true);
+    }
+    const std::string docx = fixture.File("title.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Bridge repairs finish early", "Column 1 begins", "Column 4 begins"});
+    const size_t title = document.find(">Bridge repairs finish early<");
+    ASSERT_NE(title, std::string::npos);
+    const size_t start = document.rfind("<w:p>", title);
+    const std::string paragraph = document.substr(start, title - start);
+    ASSERT_EQ(paragraph.find("<w:framePr"), std::string::npos) << "the title stands in a frame";
+    std::smatch margin;
+    const std::string pageMargins = document.substr(document.find("<w:pgMar"));
+    ASSERT_TRUE(std::regex_search(pageMargins, margin, std::regex("w:right=\"(\\d+)\"")));
+    std::smatch indent;
+    ASSERT_TRUE(std::regex_search(paragraph, indent, std::regex("<w:ind [^>]*w:right=\"(\\d+)\""))) << paragraph;
+    // Twips from the page's right edge to where the title's lines end.
+    const int end = std::stoi(margin[1].str()) + std::stoi(indent[1].str());
+    EXPECT_GE(end, (2550 - photograph.left) * 1440 / 300) << "the title runs on under the photograph";
+}
+
+} // namespace EngineTesting

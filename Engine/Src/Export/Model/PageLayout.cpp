@@ -257,6 +257,41 @@ void KeepWidthAcrossGutter(CDocParagraph& paragraph, const CDocSection& section,
     paragraph.RightIndent -= right - column.Rect.right;
 }
 
+// A paragraph of several lines that stand beside a picture anchored in a later section of the page,
+// the picture right of their ends (a title over the first columns beside a photograph at the head of
+// the others): its lines end short of the picture. The readers do not wrap a paragraph round a picture
+// anchored after it, so it would run on to the column's edge under the picture, set on fewer lines
+// than on the page and cut where the picture lies over it.
+void KeepOffPicturesOfLaterSections(CDocParagraph& paragraph, const CDocPage& page, const CDocSection& section,
+                                    const OxObj::CRect& column) {
+    if (paragraph.Lines.size() < 2 || paragraph.Rect.IsEmpty()) {
+        return;
+    }
+    int linesRight = 0;
+    for (const CDocLine& line : paragraph.Lines) {
+        linesRight = std::max(linesRight, line.Rect.right);
+    }
+    bool later = false;
+    for (const CDocSection& each : page.Sections) {
+        later = later || &each == &section;
+        if (!later || &each == &section) {
+            continue;
+        }
+        for (const CDocColumn& holder : each.Columns) {
+            for (const CDocItem& item : holder.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture == nullptr || !picture->Anchored || picture->InFlow || picture->Rect.left < linesRight ||
+                    picture->Rect.left >= column.right ||
+                    std::min(picture->Rect.bottom, paragraph.Rect.bottom) <=
+                            std::max(picture->Rect.top, paragraph.Rect.top)) {
+                    continue;
+                }
+                paragraph.RightIndent = std::max(paragraph.RightIndent, column.right - picture->Rect.left);
+            }
+        }
+    }
+}
+
 // Bordered paragraphs one after the other in the column's flow (a ruled box's)
 // take one pair of side indents, the smallest of theirs, each first line kept
 // where it stands: the documents' readers draw one box around bordered
@@ -955,6 +990,7 @@ void CPageLayout::Place(CDocPage& page) {
                     PlaceBesidePictures(*paragraph, section, column, page.Resolution);
                     KeepWidthAcrossGutter(*paragraph, section, column, page.Resolution);
                     KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
+                    KeepOffPicturesOfLaterSections(*paragraph, page, section, column.Rect);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     const int lineRoom = FirstLineRoom(*paragraph);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,
