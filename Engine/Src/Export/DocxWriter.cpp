@@ -144,7 +144,10 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, 
         }
         properties += "/>";
     }
-    if (paragraph.ListItem) {
+    // A list item in a frame that keeps its lines keeps its bullet as the page's text at the head of its
+    // first line: the list's own mark would stand before it a second time, and its indent would
+    // narrow every line the frame holds at the page's width, so that each broke in two.
+    if (paragraph.ListItem && !paragraph.InFrameOfItsLines()) {
         properties += "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::string(bulletListId) + "\"/></w:numPr>";
     }
     if (paragraph.LeaderTab > 0) {
