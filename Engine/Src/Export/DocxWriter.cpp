@@ -397,7 +397,15 @@ private:
         // The rows that head the columns repeat where the table breaks over pages.
         const int headerRows = table.HeaderRowCount();
         for (int row = 0; row < table.Rows; row++) {
-            body += row < headerRows ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
+            // A row is at least as high as on the page: the readers size a row by its text alone, and a
+            // ruled table's rows would shrink round their lines.
+            const int height = table.RowHeight(row);
+            std::string rowProperties =
+                    height > 0 ? "<w:trHeight w:val=\"" + Twips(height, resolution) + "\" w:hRule=\"atLeast\"/>" : "";
+            if (row < headerRows) {
+                rowProperties += "<w:tblHeader/>";
+            }
+            body += rowProperties.empty() ? "<w:tr>" : "<w:tr><w:trPr>" + rowProperties + "</w:trPr>";
             for (int column = 0; column < table.Columns;) {
                 const CDocCell* cell = table.CoveringCell(row, column);
                 const int span = cell ? cell->ColumnSpan - (column - cell->Column) : 1;
@@ -432,7 +440,9 @@ private:
             }
             body += "</w:tr>";
         }
-        body += "</w:tbl><w:p/>";
+        // The paragraph a document needs after a table is a single point high: one of the
+        // document's default size would push the text under the table down by a line.
+        body += "</w:tbl>" + TinyParagraph("");
     }
 
     void WritePicture(const CDocPicture& picture, const OxObj::CRect& column) {

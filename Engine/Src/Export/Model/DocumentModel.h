@@ -189,6 +189,7 @@ struct CDocTable {
     const CDocCell* CoveringCell(int row, int column) const; // the cell whose span holds the place, or null
     bool IsRowRuled(int edge) const;                         // the edge above row `edge` (Rows: the bottom)
     bool IsColumnRuled(int edge) const;                      // the edge left of column `edge` (Columns: the right)
+    int RowHeight(int row) const; // the row's height on the page, 0 where the row edges are not known
     // The rows at the top that head the columns: the leading rows without
     // figures (years standing as column heads aside) over rows of figures,
     // at most as many as the rows under them; 0 when the table shows none.
