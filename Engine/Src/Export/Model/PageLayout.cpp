@@ -717,20 +717,6 @@ void MeasureWrapGaps(CDocPicture& picture, const CDocPage& page) {
     picture.GapBottom = std::min(bottom.value_or(0), reach);
 }
 
-// Each anchored picture that the text passes beside keeps the page's white between it and that text.
-void MeasureWrapGaps(CDocPage& page) {
-    for (CDocSection& section : page.Sections) {
-        for (CDocColumn& column : section.Columns) {
-            for (CDocItem& item : column.Items) {
-                auto* picture = std::get_if<CDocPicture>(&item);
-                if (picture != nullptr && picture->Anchored && !picture->InFlow &&
-                    TextPassesBeside(*picture, column.Rect)) {
-                    MeasureWrapGaps(*picture, page);
-                }
-            }
-        }
-    }
-}
 
 // The white over an anchored picture that no text passes beside which the document keeps clear of
 // the text: from where the nearest text over it within its width ends (a line's box as the document
@@ -774,14 +760,19 @@ void KeepWhiteOverClearPicture(CDocPicture& picture, const CDocPage& page) {
     picture.WhiteKeptAbove = kept.value_or(0);
 }
 
-// Each anchored picture that no text passes beside keeps the white over it clear of the text.
-void KeepWhiteOverClearPictures(CDocPage& page) {
+// Each anchored picture that the text passes beside keeps the page's white between it and that text;
+// each that no text passes beside keeps the white over it clear of the text.
+void MeasureWhiteRoundPictures(CDocPage& page) {
     for (CDocSection& section : page.Sections) {
         for (CDocColumn& column : section.Columns) {
             for (CDocItem& item : column.Items) {
                 auto* picture = std::get_if<CDocPicture>(&item);
-                if (picture != nullptr && picture->Anchored && !picture->InFlow &&
-                    !TextPassesBeside(*picture, column.Rect)) {
+                if (picture == nullptr || !picture->Anchored || picture->InFlow) {
+                    continue;
+                }
+                if (TextPassesBeside(*picture, column.Rect)) {
+                    MeasureWrapGaps(*picture, page);
+                } else {
                     KeepWhiteOverClearPicture(*picture, page);
                 }
             }
@@ -874,8 +865,7 @@ void CPageLayout::Place(CDocPage& page) {
     }
     KeepRoomForColumnLines(page);
     ClearBesideLonePictures(page);
-    MeasureWrapGaps(page);
-    KeepWhiteOverClearPictures(page);
+    MeasureWhiteRoundPictures(page);
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
         section.Top = sectionTop;
