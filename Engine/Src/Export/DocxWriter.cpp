@@ -144,7 +144,10 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, 
         }
         properties += "/>";
     }
-    if (paragraph.ListItem) {
+    // A list item in a frame that keeps its lines keeps its bullet as the page's text at the head of its
+    // first line: the list's own mark would stand before it a second time, and its indent would
+    // narrow every line the frame holds at the page's width, so that each broke in two.
+    if (paragraph.ListItem && !paragraph.InFrameOfItsLines()) {
         properties += "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::string(bulletListId) + "\"/></w:numPr>";
     }
     if (paragraph.LeaderTab > 0) {
@@ -394,7 +397,15 @@ private:
         // The rows that head the columns repeat where the table breaks over pages.
         const int headerRows = table.HeaderRowCount();
         for (int row = 0; row < table.Rows; row++) {
-            body += row < headerRows ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
+            // A row is at least as high as on the page: the readers size a row by its text alone, and a
+            // ruled table's rows would shrink round their lines.
+            const int height = table.RowHeight(row);
+            std::string rowProperties =
+                    height > 0 ? "<w:trHeight w:val=\"" + Twips(height, resolution) + "\" w:hRule=\"atLeast\"/>" : "";
+            if (row < headerRows) {
+                rowProperties += "<w:tblHeader/>";
+            }
+            body += rowProperties.empty() ? "<w:tr>" : "<w:tr><w:trPr>" + rowProperties + "</w:trPr>";
             for (int column = 0; column < table.Columns;) {
                 const CDocCell* cell = table.CoveringCell(row, column);
                 const int span = cell ? cell->ColumnSpan - (column - cell->Column) : 1;
@@ -429,7 +440,9 @@ private:
             }
             body += "</w:tr>";
         }
-        body += "</w:tbl><w:p/>";
+        // The paragraph a document needs after a table is a single point high: one of the
+        // document's default size would push the text under the table down by a line.
+        body += "</w:tbl>" + TinyParagraph("");
     }
 
     void WritePicture(const CDocPicture& picture, const OxObj::CRect& column) {
@@ -452,9 +465,10 @@ private:
             const char* wrap = TextPassesBeside(picture, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
                                                                  : "<wp:wrapTopAndBottom/>";
             body += std::string("<w:p><w:pPr>") + pointLine +
-                    "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"" +
-                    Emus(picture.GapBottom) + "\" distL=\"" + Emus(picture.GapLeft) + "\" distR=\"" +
-                    Emus(picture.GapRight) + "\" simplePos=\"0\" relativeHeight=\"" + number +
+                    "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"" +
+                    Emus(picture.WhiteKeptAbove) + "\" distB=\"" + Emus(picture.GapBottom) + "\" distL=\"" +
+                    Emus(picture.GapLeft) + "\" distR=\"" + Emus(picture.GapRight) +
+                    "\" simplePos=\"0\" relativeHeight=\"" + number +
                     "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "
                     "y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" +
                     std::to_string(Scaled(picture.Rect.left, resolution, emuPerInch)) +

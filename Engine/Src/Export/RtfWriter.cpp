@@ -392,6 +392,10 @@ private:
             std::string definition = "\\trowd\\trgaph" + Number(cellMarginTwips) + "\\trleft" +
                                      Number(Twips(table.LeftIndent, resolution) - cellMarginTwips) +
                                      (row < headerRows ? "\\trhdr" : "");
+            // A row is at least as high as on the page, not shrunk round its text.
+            if (const int height = table.RowHeight(row); height > 0) {
+                definition += "\\trrh" + Number(Twips(height, resolution));
+            }
             std::string content;
             for (int column = 0; column < table.Columns;) {
                 const CDocCell* cell = table.CoveringCell(row, column);

@@ -631,4 +631,44 @@ TEST(FrameWidth, TheColumnsUnderATitleFramedBelowTheSectionsTopStartBelowIt) {
     }
 }
 
+
+// A list item (its first word the bullet the page shows) in a box framed with its lines, or in the
+// column's flow. In the frame it keeps its bullet once, as the page's text at the head of its first
+// line, and no list mark or list indent: the mark would stand before the bullet a second time and
+// the indent narrow every line the frame holds at the page's width, so that each broke in two and the
+// box ran down over the column under it. In the flow it is an item of the document's list.
+TEST(FrameWidth, AListItemFramedWithItsLinesKeepsItsOwnBulletAndNoListIndent) {
+    for (const bool framed : {true, false}) {
+        SCOPED_TRACE(framed ? "framed" : "in the flow");
+        CDocParagraph item = Lines({1700, 400, 2300, 440}, 3, 60, "the store at the museum", 10);
+        CDocWord bullet;
+        bullet.Text = u"\u2022";
+        bullet.Rect = OxObj::CRect(1700, 400, 1720, 440);
+        item.Lines[0].Words.insert(item.Lines[0].Words.begin(), bullet);
+        item.ListItem = true;
+        if (framed) {
+            item.Frame = OxObj::CRect(1700, 400, 2300, 560);
+            item.KeepsLines = true;
+        }
+        CDocColumn column;
+        column.Rect = OxObj::CRect(250, 250, 2300, 3000);
+        column.Items.emplace_back(Paragraph({250, 300, 1250, 340}, "the column's text", 10));
+        column.Items.emplace_back(item);
+        CDocument document;
+        document.Pages.push_back(OneSectionPage({column}));
+        CPageLayout::Place(document.Pages[0]);
+        CScratchFolder folder;
+        const std::string written = folder.File("list.docx");
+        CDocxWriter::Write(document, CExportOptions()).Write(written, written);
+        const std::string xml = ReadPackage(written).at("word/document.xml");
+        const size_t text = xml.find("the store at the museum");
+        ASSERT_NE(text, std::string::npos);
+        const size_t start = xml.rfind("<w:p>", text);
+        const std::string paragraph = xml.substr(start, xml.find("</w:p>", text) - start);
+        EXPECT_EQ(paragraph.find("<w:framePr") != std::string::npos, framed) << paragraph;
+        EXPECT_EQ(paragraph.find("<w:numPr>") == std::string::npos, framed) << paragraph;
+        EXPECT_EQ(Count(paragraph, "\xE2\x80\xA2"), framed ? 1 : 0) << paragraph;
+    }
+}
+
 } // namespace EngineTesting

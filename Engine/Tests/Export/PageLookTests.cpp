@@ -162,6 +162,19 @@ TEST_F(PageLook, Docx_ColumnsTableWidthsAndPictureOnOnePage) {
     EXPECT_EQ(Count(table, "<w:left w:val=\"single\""), 2);
     EXPECT_EQ(Count(table, "<w:right w:val=\"single\""), 2);
     EXPECT_EQ(Count(table, "<w:left w:val=\"nil\"/>"), 4);
+    // Each row at least as high as on the page, not shrunk round its text.
+    const std::vector<double> rows = Numbers(table, "<w:trHeight w:val=\"([0-9]+)\" w:hRule=\"atLeast\"/>");
+    ASSERT_EQ(rows.size(), 2u);
+    for (double row : rows) {
+        EXPECT_NEAR(row, Twips(75), 1);
+    }
+    // The paragraph the document needs after the table is a point high, not a line of the default size.
+    const size_t after = table.find("</w:tbl>") + std::string("</w:tbl>").size();
+    EXPECT_EQ(table.substr(after, table.find("</w:p>", after) - after)
+                      .find("<w:p><w:pPr><w:spacing w:before=\"0\" "
+                            "w:line=\"20\" w:lineRule=\"exact\"/>"),
+              0u)
+            << table.substr(after, 200);
     // The picture: embedded at its size.
     EXPECT_EQ(parts.count("word/media/picture1.png"), 1u);
     const std::vector<double> extent = Numbers(document, "<wp:extent cx=\"([0-9]+)\"");
@@ -188,6 +201,12 @@ TEST_F(PageLook, Rtf_ColumnsTableWidthsAndPictureOnOnePage) {
     }
     EXPECT_EQ(Count(rtf, "\\clbrdrl\\brdrs"), 2); // the outer column edges only
     EXPECT_EQ(Count(rtf, "\\clbrdrt\\brdrs"), 6);
+    // Each row at least as high as on the page.
+    const std::vector<double> rows = Numbers(rtf, "\\\\trrh([0-9]+)");
+    ASSERT_EQ(rows.size(), 2u);
+    for (double row : rows) {
+        EXPECT_NEAR(row, Twips(75), 1);
+    }
     const std::vector<double> pictureWidth = Numbers(rtf, "\\\\picwgoal([0-9]+)");
     ASSERT_EQ(pictureWidth.size(), 1u);
     ExpectWithin(pictureWidth[0], Twips(pictureRect.Width()), 0.05);

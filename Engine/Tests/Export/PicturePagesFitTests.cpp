@@ -181,7 +181,6 @@ TEST(PicturePagesFit, CaptionOfTwoParagraphsUnderAPictureInTheFlowFollowsItInRtf
     ExpectOnePage(fixture, path);
 }
 
-
 // A letter page: a title across the page, then two columns down to the foot
 // of the page, the left one starting well below the title and the right one
 // just under it. The right column keeps its own white above it (a reader
@@ -813,6 +812,113 @@ TEST(PicturePagesFit, AHeaderBandOverTheColumnsStandsInFramesAndOpensNoColumn) {
     ASSERT_NE(margin, std::string::npos);
     EXPECT_EQ(document.substr(margin, 20), "<w:pgMar w:top=\"720\"") << "the header band left the text area";
     ExpectOnePage(fixture, docx);
+}
+
+// A letter page: columns whose text stands over a photograph across them (no text beside it), the
+// white between them and the photograph taller than a line, and the
+// columns going on under the photograph and its caption. The photograph keeps the white over it clear
+// of the text, all but half a line that the text over it may take where the document sets it a little
+// longer: the first line under the photograph, which fits in that white, would be set there, over it.
+TEST(PicturePagesFit, APhotographAcrossTheColumnsKeepsTheWhiteOverItFromTheTextUnderIt) {
+    struct CCase {
+        const char* Name;
+        std::vector<std::pair<int, int>> Columns; // left and right edges, left to right
+        OxObj::CRect Picture;
+        int TextAboveBottom; // where the columns' text over the photograph ends
+    };
+    const CCase cases[] = {
+            {"two columns, a line of white", {{300, 1225}, {1325, 2250}}, OxObj::CRect(300, 1100, 2250, 1800), 1000},
+            {"three columns, the first two",
+             {{300, 910}, {970, 1580}, {1640, 2250}},
+             OxObj::CRect(300, 1100, 1580, 1800),
+             1000},
+    };
+    constexpr int emuPerPixel = 914400 / 300;
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 250, 1400, 320}, "The harbour in winter"}});
+        int textAboveInk = 0;
+        for (size_t c = 0; c < each.Columns.size(); c++) {
+            const auto [left, right] = each.Columns[c];
+            const std::string name = "Column " + std::to_string(c + 1);
+            const bool interrupted = std::min(right, each.Picture.right) > std::max(left, each.Picture.left);
+            const int aboveBottom = interrupted ? each.TextAboveBottom : 3000;
+            std::vector<CFixtureLine> above = ShortLines(left, right, 400, aboveBottom, name + " above", "the quay ");
+            textAboveInk = std::max(textAboveInk, interrupted ? above.back().Rect.bottom : 0);
+            fixture.AddTextBlock(0, above, 0, true);
+            if (c == 0) {
+                fixture.AddPicture(0, each.Picture);
+                fixture.AddTextBlock(0,
+                                     {{{each.Picture.left, each.Picture.bottom + 40, each.Picture.left + 900,
+                                        each.Picture.bottom + 80},
+                                       "Plate 2. Boats drawn up."}},
+                                     2);
+            }
+            if (interrupted) {
+                fixture.AddTextBlock(
+                        0, ShortLines(left, right, each.Picture.bottom + 150, 3000, name + " below", "the nets "), 0,
+                        true);
+            }
+        }
+        const std::string docx = fixture.File("white.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        ExpectInOrder(TextsOf(document, "w:t"), {"Column 1 above", "Plate 2. Boats drawn up.", "Column 1 below"});
+        ASSERT_EQ(Count(document, "<wp:anchor "), 1);
+        const size_t anchor = document.find("<wp:anchor ");
+        EXPECT_NE(document.find("<wp:wrapTopAndBottom/>", anchor), std::string::npos);
+        const std::string tag = document.substr(anchor, document.find('>', anchor) - anchor);
+        std::smatch distT;
+        ASSERT_TRUE(std::regex_search(tag, distT, std::regex("distT=\"(\\d+)\""))) << tag;
+        const long long kept = std::stoll(distT[1].str()) / emuPerPixel;
+        // What the photograph leaves over it below the text's ink: less than a line, more than none.
+        const long long room = each.Picture.top - kept - textAboveInk;
+        EXPECT_LT(room, lineHeight) << "a line under the photograph fits in the white over it";
+        EXPECT_GT(room, 0) << "the text over the photograph has no room to set longer";
+    }
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A letter page: a title of two lines over the first two of four columns, a photograph at the head of
+// the last two beside it, and the columns under both. The title's lines end short of the photograph,
+// as on the page: the readers do not wrap a paragraph round a picture anchored after it, and the
+// title would run on under the photograph on one line, cut where the photograph lies over it.
+TEST(PicturePagesFit, ATitleBesideAPhotographOverTheLaterColumnsEndsItsLinesShortOfIt) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    const OxObj::CRect photograph(1340, 250, 2250, 1000);
+    fixture.AddTextBlock(0, {{{300, 250, 1150, 330}, "Bridge repairs finish"}, {{300, 360, 620, 440}, "early"}}, 0,
+                         true);
+    const std::pair<int, int> columns[] = {{300, 760}, {810, 1270}, {1340, 1800}, {1850, 2250}};
+    for (size_t c = 0; c < 4; c++) {
+        const auto [left, right] = columns[c];
+        const std::string name = "Column " + std::to_string(c + 1);
+        if (c == 2) {
+            fixture.AddPicture(0, photograph);
+        }
+        fixture.AddTextBlock(0, ShortLines(left, right, c < 2 ? 550 : 1100, 3000, name + " begins", "the span "), 0,
+                             true);
+    }
+    const std::string docx = fixture.File("title.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Bridge repairs finish early", "Column 1 begins", "Column 4 begins"});
+    const size_t title = document.find(">Bridge repairs finish early<");
+    ASSERT_NE(title, std::string::npos);
+    const size_t start = document.rfind("<w:p>", title);
+    const std::string paragraph = document.substr(start, title - start);
+    ASSERT_EQ(paragraph.find("<w:framePr"), std::string::npos) << "the title stands in a frame";
+    std::smatch margin;
+    const std::string pageMargins = document.substr(document.find("<w:pgMar"));
+    ASSERT_TRUE(std::regex_search(pageMargins, margin, std::regex("w:right=\"(\\d+)\"")));
+    std::smatch indent;
+    ASSERT_TRUE(std::regex_search(paragraph, indent, std::regex("<w:ind [^>]*w:right=\"(\\d+)\""))) << paragraph;
+    // Twips from the page's right edge to where the title's lines end.
+    const int end = std::stoi(margin[1].str()) + std::stoi(indent[1].str());
+    EXPECT_GE(end, (2550 - photograph.left) * 1440 / 300) << "the title runs on under the photograph";
 }
 
 } // namespace EngineTesting

@@ -230,6 +230,13 @@ const CDocCell* CDocTable::CellAt(int row, int column) const {
     return nullptr;
 }
 
+int CDocTable::RowHeight(int row) const {
+    if (RowEdges.size() != static_cast<size_t>(Rows) + 1 || row < 0 || row >= Rows) {
+        return 0;
+    }
+    return std::max(0, RowEdges[row + 1] - RowEdges[row]);
+}
+
 const CDocCell* CDocTable::CoveringCell(int row, int column) const {
     for (const CDocCell& cell : Cells) {
         if (row >= cell.Row && row < cell.Row + cell.RowSpan && column >= cell.Column &&

@@ -189,6 +189,7 @@ struct CDocTable {
     const CDocCell* CoveringCell(int row, int column) const; // the cell whose span holds the place, or null
     bool IsRowRuled(int edge) const;                         // the edge above row `edge` (Rows: the bottom)
     bool IsColumnRuled(int edge) const;                      // the edge left of column `edge` (Columns: the right)
+    int RowHeight(int row) const; // the row's height on the page, 0 where the row edges are not known
     // The rows at the top that head the columns: the leading rows without
     // figures (years standing as column heads aside) over rows of figures,
     // at most as many as the rows under them; 0 when the table shows none.
@@ -221,6 +222,11 @@ struct CDocPicture {
     int GapRight = 0;
     int GapTop = 0;
     int GapBottom = 0;
+    // Where no text passes beside it: the white over it (pixels) that the document keeps clear of the
+    // text, so that a line that follows the picture does not rise into the white between it and the
+    // text over it. A little of that white is left to the text over it, which a document's face may
+    // set a little longer than the page.
+    int WhiteKeptAbove = 0;
 };
 
 struct CDocBarcode {

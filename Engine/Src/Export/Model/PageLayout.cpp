@@ -257,6 +257,41 @@ void KeepWidthAcrossGutter(CDocParagraph& paragraph, const CDocSection& section,
     paragraph.RightIndent -= right - column.Rect.right;
 }
 
+// A paragraph of several lines that stand beside a picture anchored in a later section of the page,
+// the picture right of their ends (a title over the first columns beside a photograph at the head of
+// the others): its lines end short of the picture. The readers do not wrap a paragraph round a picture
+// anchored after it, so it would run on to the column's edge under the picture, set on fewer lines
+// than on the page and cut where the picture lies over it.
+void KeepOffPicturesOfLaterSections(CDocParagraph& paragraph, const CDocPage& page, const CDocSection& section,
+                                    const OxObj::CRect& column) {
+    if (paragraph.Lines.size() < 2 || paragraph.Rect.IsEmpty()) {
+        return;
+    }
+    int linesRight = 0;
+    for (const CDocLine& line : paragraph.Lines) {
+        linesRight = std::max(linesRight, line.Rect.right);
+    }
+    bool later = false;
+    for (const CDocSection& each : page.Sections) {
+        later = later || &each == &section;
+        if (!later || &each == &section) {
+            continue;
+        }
+        for (const CDocColumn& holder : each.Columns) {
+            for (const CDocItem& item : holder.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture == nullptr || !picture->Anchored || picture->InFlow || picture->Rect.left < linesRight ||
+                    picture->Rect.left >= column.right ||
+                    std::min(picture->Rect.bottom, paragraph.Rect.bottom) <=
+                            std::max(picture->Rect.top, paragraph.Rect.top)) {
+                    continue;
+                }
+                paragraph.RightIndent = std::max(paragraph.RightIndent, column.right - picture->Rect.left);
+            }
+        }
+    }
+}
+
 // Bordered paragraphs one after the other in the column's flow (a ruled box's)
 // take one pair of side indents, the smallest of theirs, each first line kept
 // where it stands: the documents' readers draw one box around bordered
@@ -682,15 +717,63 @@ void MeasureWrapGaps(CDocPicture& picture, const CDocPage& page) {
     picture.GapBottom = std::min(bottom.value_or(0), reach);
 }
 
-// Each anchored picture that the text passes beside keeps the page's white between it and that text.
-void MeasureWrapGaps(CDocPage& page) {
+
+// The white over an anchored picture that no text passes beside which the document keeps clear of
+// the text: from where the nearest text over it within its width ends (a line's box as the document
+// sets it, a frame, a table or another picture) to its top, less half that line's height. The
+// readers set a line of the text that follows the picture (the first under it in its column, or in
+// another column it meets) in that white wherever the line fits there, over the picture. The half
+// line left is room for the text over the picture, which a document's face may set a little longer
+// than the page; a line of text needs more than that to be set there.
+void KeepWhiteOverClearPicture(CDocPicture& picture, const CDocPage& page) {
+    const OxObj::CRect& rect = picture.Rect;
+    std::optional<int> kept;
+    const auto over = [&rect](const OxObj::CRect& box) {
+        return !box.IsEmpty() && box.bottom <= rect.top &&
+               std::min(box.right, rect.right) > std::max(box.left, rect.left);
+    };
+    const auto nearest = [&kept, &rect](int bottom, int leftToText) {
+        kept = std::min(kept.value_or(rect.top), std::max(0, rect.top - bottom - leftToText));
+    };
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const auto* paragraph = std::get_if<CDocParagraph>(&item);
+                if (paragraph != nullptr && paragraph->Frame.IsEmpty()) {
+                    for (size_t i = 0; i < paragraph->Lines.size(); i++) {
+                        const OxObj::CRect& line = paragraph->Lines[i].Rect;
+                        if (over(line)) {
+                            nearest(std::max(line.bottom,
+                                             CParagraphFinder::LineBoxBottom(*paragraph, i, page.Resolution)),
+                                    line.Height() / 2);
+                        }
+                    }
+                    continue;
+                }
+                const OxObj::CRect box = paragraph != nullptr ? paragraph->Frame : CPageLayout::RectOf(item);
+                if (std::get_if<CDocPicture>(&item) != &picture && over(box)) {
+                    nearest(box.bottom, 0);
+                }
+            }
+        }
+    }
+    picture.WhiteKeptAbove = kept.value_or(0);
+}
+
+// Each anchored picture that the text passes beside keeps the page's white between it and that text;
+// each that no text passes beside keeps the white over it clear of the text.
+void MeasureWhiteRoundPictures(CDocPage& page) {
     for (CDocSection& section : page.Sections) {
         for (CDocColumn& column : section.Columns) {
             for (CDocItem& item : column.Items) {
                 auto* picture = std::get_if<CDocPicture>(&item);
-                if (picture != nullptr && picture->Anchored && !picture->InFlow &&
-                    TextPassesBeside(*picture, column.Rect)) {
+                if (picture == nullptr || !picture->Anchored || picture->InFlow) {
+                    continue;
+                }
+                if (TextPassesBeside(*picture, column.Rect)) {
                     MeasureWrapGaps(*picture, page);
+                } else {
+                    KeepWhiteOverClearPicture(*picture, page);
                 }
             }
         }
@@ -782,7 +865,7 @@ void CPageLayout::Place(CDocPage& page) {
     }
     KeepRoomForColumnLines(page);
     ClearBesideLonePictures(page);
-    MeasureWrapGaps(page);
+    MeasureWhiteRoundPictures(page);
     int sectionTop = page.Body.top;
     for (CDocSection& section : page.Sections) {
         section.Top = sectionTop;
@@ -884,7 +967,8 @@ void CPageLayout::Place(CDocPage& page) {
                             }
                         }
                         if (!picture->InFlow) {
-                            whiteOverOwnPicture = rect.top - std::max(above, below);
+                            // The white the picture keeps clear of the text holds no line.
+                            whiteOverOwnPicture = rect.top - picture->WhiteKeptAbove - std::max(above, below);
                             ownPictureFoot = rect.bottom;
                         }
                         below = std::max(below, rect.bottom);
@@ -896,6 +980,7 @@ void CPageLayout::Place(CDocPage& page) {
                     PlaceBesidePictures(*paragraph, section, column, page.Resolution);
                     KeepWidthAcrossGutter(*paragraph, section, column, page.Resolution);
                     KeepRoomForLines(*paragraph, column.Rect, page.Resolution);
+                    KeepOffPicturesOfLaterSections(*paragraph, page, section, column.Rect);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     const int lineRoom = FirstLineRoom(*paragraph);
                     const bool underEarlierPicture = PassPicturesAcross(page, section, column, rect.top, top, above,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "FontSizeMeter.h"
+#include "OxObj/Exception.h"
 
 namespace Engine::Export {
 
@@ -564,9 +565,17 @@ int CParagraphFinder::BoxBottom(const CDocParagraph& paragraph, int resolution) 
     if (paragraph.Lines.empty()) {
         return paragraph.Rect.bottom;
     }
+    return LineBoxBottom(paragraph, paragraph.Lines.size() - 1, resolution);
+}
+
+int CParagraphFinder::LineBoxBottom(const CDocParagraph& paragraph, size_t line, int resolution) {
+    if (line >= paragraph.Lines.size()) {
+        OX_INTERNAL_ERROR();
+        return paragraph.Rect.bottom;
+    }
     const double em = EmPixels(paragraph.FontSize, resolution);
     return static_cast<int>(
-            std::lround(BaselineOf(paragraph.Lines.back(), em) + FaceBoxOf(paragraph.Family).Descent * em));
+            std::lround(BaselineOf(paragraph.Lines[line], em) + FaceBoxOf(paragraph.Family).Descent * em));
 }
 
 // Whether the line starts with a bullet and has words after it. A bullet

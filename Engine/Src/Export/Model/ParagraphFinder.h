@@ -46,6 +46,8 @@ public:
     // extra white above the line.
     static int BoxTop(const CDocParagraph& paragraph, int resolution);
     static int BoxBottom(const CDocParagraph& paragraph, int resolution);
+    // Where the document's box of the paragraph's line (an index into its lines) ends.
+    static int LineBoxBottom(const CDocParagraph& paragraph, size_t line, int resolution);
 };
 
 // Whether the word would have fitted in the room at the end of the line above it: its ink (half an
