@@ -504,6 +504,12 @@ void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inver
 
 namespace {
 
+template <class TObject>
+void SortByLeft(OxObj::CArray<TObject*>& objects) {
+    OxObj::QuickSort(objects.Ptr(), objects.Size(),
+                     [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+}
+
 CParagraphArray RunOf(const CParagraphArray& paragraphs, int first, int end) {
     CParagraphArray run;
     for (int i = first; i < end; i++) {
@@ -540,8 +546,7 @@ CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, C
     // The widest white across every line of the run: the words sorted by their left
     // edge, the largest step from the right edge reached so far to the next word.
     OxObj::CArray<CImageObject*> sorted = words;
-    OxObj::QuickSort(sorted.Ptr(), sorted.Size(),
-                     [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+    SortByLeft(sorted);
     int reached = sorted[0]->right;
     int whiteLeft = 0;
     int whiteRight = 0;
@@ -584,8 +589,7 @@ CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, C
     if (4 * UpperMedianOf(ownHeights) < UpperMedianOf(underHeights) * sideBySideLeastTypeQuarters) {
         return split;
     }
-    OxObj::QuickSort(under.Ptr(), under.Size(),
-                     [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+    SortByLeft(under);
     int gutterLeft = 0;
     int gutterRight = 0;
     int bestOverlap = 0;
