@@ -63,6 +63,20 @@ const int titleMostWidthTenths = 9;
 // text when its type is at least a tenth taller (in 1/10 of the text's): a sans
 // or a bolder face measures taller than the text's roman of the same size.
 const int otherTypeLeastTenths = 11;
+// Texts side by side on one row, each over columns of its own (two headlines over two
+// stories): a few lines parted all down by white wider than this share (in 1/10) of
+// their type's height, where the columns below (within this many heights under the
+// lines) part at a gutter no wider than that white and overlapping it by at least this
+// share (1/d) of the height. A headline over one column has the column's text under its
+// word spaces, however wide they are.
+const int sideBySideMostLines = 4;
+const int sideBySideWhiteNumerator = 10;
+const int sideBySideWhiteDenominator = 10;
+const int sideBySideGutterDenominator = 3;
+const int sideBySideBelowHeights = 4;
+// Their type is at least this share (in 1/4) of the text's below them (the heights of the
+// words against the objects below): a title's lines in a larger face.
+const int sideBySideLeastTypeQuarters = 5;
 
 int UpperMedianOf(OxObj::CArray<int>& values) {
     OxObj::QuickSort(values.Ptr(), values.Size());
@@ -491,6 +505,121 @@ void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inver
     }
 }
 
+namespace {
+
+template <class TObject>
+void SortByLeft(OxObj::CArray<TObject*>& objects) {
+    OxObj::QuickSort(objects.Ptr(), objects.Size(),
+                     [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+}
+
+CParagraphArray RunOf(const CParagraphArray& paragraphs, int first, int end) {
+    CParagraphArray run;
+    for (int i = first; i < end; i++) {
+        run.Add(paragraphs[i]);
+    }
+    return run;
+}
+
+} // namespace
+
+CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, CExtractedImageObjects& objects) {
+    CSideBySideSplit split;
+    if (textHeight <= 0) {
+        return split;
+    }
+    OxObj::CArray<CImageObject*> words;
+    int lineCount = 0;
+    CRectangularArea rect;
+    for (const CParagraphDocumentModelObject* paragraph : run) {
+        if (paragraph->DropCap() != nullptr) {
+            return split;
+        }
+        for (const CLineDocumentModelObject* line : paragraph->Lines()) {
+            lineCount++;
+            for (CImageObject* word : line->Words()) {
+                words.Add(word);
+                rect = CRectangularArea::UnionOf(rect, *word);
+            }
+        }
+    }
+    if (lineCount == 0 || lineCount > sideBySideMostLines || words.Size() < 2) {
+        return split;
+    }
+    // The widest white across every line of the run: the words sorted by their left
+    // edge, the largest step from the right edge reached so far to the next word.
+    OxObj::CArray<CImageObject*> sorted = words;
+    SortByLeft(sorted);
+    int reached = sorted[0]->right;
+    int whiteLeft = 0;
+    int whiteRight = 0;
+    for (int i = 1; i < sorted.Size(); i++) {
+        if (sorted[i]->left - reached > whiteRight - whiteLeft) {
+            whiteLeft = reached;
+            whiteRight = sorted[i]->left;
+        }
+        reached = std::max<int>(reached, sorted[i]->right);
+    }
+    if ((whiteRight - whiteLeft) * sideBySideWhiteDenominator <= textHeight * sideBySideWhiteNumerator) {
+        return split;
+    }
+    // The columns under it: a gutter in the text below (a stretch between two of its
+    // objects that none crosses, so with text on both sides) no wider than the white and
+    // overlapping it.
+    const CRectangularArea below(rect.left, rect.bottom, rect.right, rect.bottom + sideBySideBelowHeights * textHeight);
+    OxObj::CArray<const CImageObject*> under;
+    for (const CImageObject* object = objects.Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        if (object->top < below.top || object->top >= below.bottom || object->right <= below.left ||
+            object->left >= below.right || object->Height() > 2 * textHeight) {
+            continue;
+        }
+        under.Add(object);
+    }
+    if (under.IsEmpty()) {
+        return split;
+    }
+    // Headlines are set larger than the text they head; a table's row over its next
+    // rows, in their own type, stays one line.
+    OxObj::CArray<int> ownHeights;
+    for (const CImageObject* word : words) {
+        ownHeights.Add(word->Height());
+    }
+    OxObj::CArray<int> underHeights;
+    for (const CImageObject* object : under) {
+        underHeights.Add(object->Height());
+    }
+    if (4 * UpperMedianOf(ownHeights) < UpperMedianOf(underHeights) * sideBySideLeastTypeQuarters) {
+        return split;
+    }
+    SortByLeft(under);
+    int gutterLeft = 0;
+    int gutterRight = 0;
+    int bestOverlap = 0;
+    int from = under[0]->right;
+    for (int i = 1; i < under.Size(); i++) {
+        const int overlap = std::min<int>(under[i]->left, whiteRight) - std::max(from, whiteLeft);
+        if (under[i]->left > from && overlap > bestOverlap) {
+            bestOverlap = overlap;
+            gutterLeft = from;
+            gutterRight = under[i]->left;
+        }
+        from = std::max<int>(from, under[i]->right);
+    }
+    if (bestOverlap * sideBySideGutterDenominator < textHeight || gutterRight - gutterLeft > whiteRight - whiteLeft) {
+        return split;
+    }
+    const int middle = (std::max(gutterLeft, whiteLeft) + std::min(gutterRight, whiteRight)) / 2;
+    for (CImageObject* word : words) {
+        (word->right <= middle ? split.left : split.right).Add(word);
+    }
+    if (split.left.IsEmpty() || split.right.IsEmpty()) {
+        split.left.Empty();
+        split.right.Empty();
+    }
+    return split;
+}
+
 void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasures& measures, int textType,
                             const Rgn::CRegion& clip, CExtractedImageObjects& objects, CDocumentAnalysisResult& result,
                             const OxObj::CArray<CRectangularArea>& excludeRects) {
@@ -517,9 +646,25 @@ void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasu
                 runObjects.Add(paragraph->DropCap());
             }
         }
-        const Rgn::CRegion region = FormTextRegion(measures.rect, runObjects, {}, {}, clip,
-                                                   objects.ExtractionResolution(), measures.textHeight, excludeRects);
-        AddTextBlocksForRegion(region, textType, inverted, result);
+        const CParagraphArray run = RunOf(paragraphs, cuts[c - 1], cuts[c]);
+        const CSideBySideSplit split = SideBySideSplitOf(run, MeasureParagraphs(run).textHeight, objects);
+        if (split.IsEmpty()) {
+            const Rgn::CRegion region =
+                    FormTextRegion(measures.rect, runObjects, {}, {}, clip, objects.ExtractionResolution(),
+                                   measures.textHeight, excludeRects);
+            AddTextBlocksForRegion(region, textType, inverted, result);
+            continue;
+        }
+        // Each side is a block of its own, formed from its own words.
+        for (const OxObj::CArray<CImageObject*>* side : {&split.left, &split.right}) {
+            CRectangularArea rect;
+            for (const CImageObject* word : *side) {
+                rect = CRectangularArea::UnionOf(rect, *word);
+            }
+            const Rgn::CRegion region = FormTextRegion(rect, {}, *side, {}, clip, objects.ExtractionResolution(),
+                                                       measures.textHeight, excludeRects);
+            AddTextBlocksForRegion(region, textType, inverted, result);
+        }
     }
 }
 

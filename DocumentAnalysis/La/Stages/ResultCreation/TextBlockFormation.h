@@ -65,7 +65,19 @@ CShortRegion ToShortRegion(const Rgn::CRegion& region);
 void GetBlockChains(const Rgn::CRegion& region, bool splitIntoChains, OxObj::CArray<CShortRegion>& chains);
 // One text block per chain of the region, appended in order.
 void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inverted, CDocumentAnalysisResult& result);
-// The text blocks of a measured paragraph group: one region per run.
+// The words of a run of paragraphs that stand side by side over columns of their own
+// (two headlines each over its own story): a run of at most four lines parted all down
+// by white wider than its type is high, over text below in type at most 4/5 of its own,
+// parted by a gutter no wider than that white and overlapping it by a third of the
+// height. Both sides empty when the run is one text (or has a drop cap).
+struct CSideBySideSplit {
+    OxObj::CArray<CImageObject*> left;
+    OxObj::CArray<CImageObject*> right;
+    bool IsEmpty() const { return left.IsEmpty(); }
+};
+CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, CExtractedImageObjects& objects);
+// The text blocks of a measured paragraph group: one region per run, two for a run
+// whose texts stand side by side over columns of their own.
 // The blocks keep out of excludeRects (the rectangles of the pictures and tables the
 // paragraphs run beside).
 void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasures& measures, int textType,

@@ -643,3 +643,58 @@ TEST_F(ResultCreator, LinesAndDropCapsAreNotTopLevelObjects) {
     EXPECT_EQ(InternalErrorSourceOf([] { GetCaptionTextType(4); }), "DocumentAnalysisResultCreator");
     EXPECT_EQ(creator.GetResult()->GetBlockCount(), 0);
 }
+
+// Two headlines on one row, lines 60 high, the left one's words from 100 to its end and
+// the right one's from its start to 1400, over text in columns below (words of the given
+// height from 300 down), the columns given as x extents.
+TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOwn) {
+    struct Case {
+        const char* name;
+        int lines;
+        int leftEnd;
+        int rightStart;
+        std::vector<std::pair<int, int>> columns;
+        bool apart;
+        int belowHeight = 30;
+    } cases[] = {
+            {"two two-line headlines over two stories",
+             2,
+             700,
+             860,
+             {{100, 450}, {500, 760}, {820, 1100}, {1150, 1400}},
+             true},
+            {"one-line headlines", 1, 600, 860, {{100, 450}, {500, 760}, {820, 1100}, {1150, 1400}}, true},
+            {"white just wider than the type over the gutter", 2, 755, 825, {{100, 760}, {820, 1400}}, true},
+            {"a spaced title over one column", 1, 700, 860, {{100, 1400}}, false},
+            {"a word space narrower than the type over the gutter", 2, 765, 815, {{100, 770}, {810, 1400}}, false},
+            {"no text under the right one", 2, 700, 860, {{100, 450}, {500, 760}}, false},
+            {"a gutter far from the white", 2, 700, 860, {{100, 1200}, {1260, 1400}}, false},
+            {"a table's rows over its next rows", 2, 700, 860, {{100, 700}, {860, 1400}}, false, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CExtractedImageObjects page;
+        page.SetExtractionResolution(dpi);
+        page.SetPageRect(CRectangularArea(0, 0, 2000, 3000));
+        for (int row = 0; row < 5; row++) {
+            for (const auto& [left, right] : c.columns) {
+                const int top = 300 + (c.belowHeight + 15) * row;
+                page.Objects().AddLast(new CAnchorImageObject(CRectangularArea(left, top, right, top + c.belowHeight)));
+            }
+        }
+        CParagraphArray group;
+        for (int i = 0; i < c.lines; i++) {
+            const int top = 100 + 80 * i;
+            group.Add(models.Paragraph({models.Line(words, top, top + 60,
+                                                    {100, c.leftEnd - 200, c.leftEnd - 170, c.leftEnd, c.rightStart,
+                                                     c.rightStart + 250, c.rightStart + 280, 1400})}));
+        }
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, this->page, page, result);
+        ASSERT_EQ(result.GetBlockCount(), c.apart ? 2 : 1);
+        if (c.apart) {
+            EXPECT_LE(result.GetBlock(0)->GetRect().Right, c.rightStart);
+            EXPECT_GE(result.GetBlock(1)->GetRect().Left, c.leftEnd);
+        }
+    }
+}
