@@ -33,6 +33,15 @@ constexpr int longestLetterRunsPerInch = 4;
 // A band touched by letters on both sides at this many places at least is a
 // streak through text; a rule beside text is touched on one side only.
 constexpr int leastLetterCrossings = 4;
+// Beyond its longest unbroken stretch a streak's band is white at no more
+// than this share of the places up to each edge of the scan, or over no
+// more than a tenth of an inch (the rows at the scan's very edge): the dirt
+// marks the scan from end to end, lighter spots and all, while a printed
+// line (a chart's axis, a table's rule, an underline, a separator) ends
+// inside the page with the page's white beyond it.
+constexpr int edgeWhiteShareNumerator = 1;
+constexpr int edgeWhiteShareDenominator = 4;
+constexpr int edgeWhitesPerInch = 10;
 
 // The image read along and across a band's direction: for vertical bands
 // along is y and across is x.
@@ -164,6 +173,20 @@ int LetterCrossings(const CBandView& view, const CScannerStreak& band, int resol
     return crossings;
 }
 
+// Whether the band runs on from its stretch to each edge of the scan, with
+// no more white on the way than a streak's lighter spots leave.
+bool InkedToTheEdges(const CBandView& view, const CScannerStreak& band, int resolution) {
+    const auto inkedEnough = [&](int first, int last) {
+        int white = 0;
+        for (int along = first; along <= last; along++) {
+            white += BandInk(view, band, along) ? 0 : 1;
+        }
+        return white <= resolution / edgeWhitesPerInch ||
+               edgeWhiteShareDenominator * white <= edgeWhiteShareNumerator * (last - first + 1);
+    };
+    return inkedEnough(0, band.AlongFirst - 1) && inkedEnough(band.AlongLast + 1, view.Along() - 1);
+}
+
 void FindStreaksAlong(Pix* binary, bool vertical, int resolution, std::vector<CScannerStreak>& streaks) {
     const CBandView view(binary, vertical);
     const int leastLength = view.Along() * leastLengthShareNumerator / leastLengthShareDenominator;
@@ -201,7 +224,7 @@ void FindStreaksAlong(Pix* binary, bool vertical, int resolution, std::vector<CS
         if (band.AcrossLast - band.AcrossFirst + 1 > widest) {
             continue;
         }
-        if (LongestStretch(view, band) >= leastLength &&
+        if (LongestStretch(view, band) >= leastLength && InkedToTheEdges(view, band, resolution) &&
             LetterCrossings(view, band, resolution) >= leastLetterCrossings) {
             streaks.push_back(band);
         }

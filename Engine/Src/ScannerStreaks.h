@@ -7,7 +7,11 @@
 // A rule and a streak are told apart along their length: a rule between
 // columns or around table cells has white on both sides (or meets other
 // rules), while a streak runs through letters, so that ink lies right beside
-// it on both sides again and again where it crosses a letter's strokes.
+// it on both sides again and again where it crosses a letter's strokes. And
+// at its ends: a streak runs on to the scan's edges, through the margins'
+// white, while a printed line that strokes cross (a chart's axis with its
+// ticks, a table's rule or an underline that letters touch) ends inside the
+// page.
 // Erasing a streak paints its pixels the paper's grey, except where ink lies
 // on both sides of it (a letter's stroke that the streak crosses stays whole).
 //
@@ -33,8 +37,9 @@ struct CScannerStreak {
 
 // The streaks of a black-and-white image (1 bit a pixel, 1 ink) scanned at
 // the resolution: bands of ink at most a fiftieth of an inch wide that run
-// unbroken over at least two fifths of the page's length (or width), beside
-// which ink lies on both sides, in letter-sized runs, at several places.
+// unbroken over at least two fifths of the page's length (or width) and on
+// to its edges (lighter spots aside), beside which ink lies on both sides,
+// in letter-sized runs, at several places.
 std::vector<CScannerStreak> FindScannerStreaks(Pix* binary, int resolution);
 
 // The ink count of each column of a black-and-white image (1 bit a pixel, 1

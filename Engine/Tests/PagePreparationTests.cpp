@@ -593,6 +593,43 @@ TEST(PagePreparation, APageConvertedAgainComesOutAsTheFirstTime) {
     }
 }
 
+// The preparation of a level scan paints out a streak the scanner drew down
+// the page and keeps the axis of the chart under the text, though its ticks
+// cross it as letters' strokes cross a streak.
+TEST(PagePreparation, AStreakDownAScanIsPaintedOutAndAChartsAxisKept) {
+    constexpr int axisTop = 1150, axisLeft = 200, axisRight = 1300, streakX = 777;
+    for (const bool streak : {false, true}) {
+        SCOPED_TRACE(streak ? "a streak down the page" : "no streak");
+        CPix pix = PrintedPage();
+        pixRasterop(pix.get(), axisLeft, axisTop, axisRight - axisLeft, 3, PIX_CLR, nullptr, 0, 0);
+        for (int x = axisLeft + 40; x + 70 < axisRight; x += 180) {
+            pixRasterop(pix.get(), x, axisTop - 70, 70, 70, PIX_CLR, nullptr, 0, 0);
+            pixRasterop(pix.get(), x + 120, axisTop - 10, 4, 24, PIX_CLR, nullptr, 0, 0);
+        }
+        if (streak) {
+            pixRasterop(pix.get(), streakX, 0, 2, pixGetHeight(pix.get()), PIX_CLR, nullptr, 0, 0);
+        }
+        OxObj::CPtr<IAnalysisPage> page = HostPageOf(pix.get());
+        const int width = pixGetWidth(pix.get());
+        const std::vector<uint8_t> before = PixelsOf(page->GetImageDocument());
+        const Engine::CScanPreparation prepared = Engine::PrepareScan(page.Get(), nullptr, false);
+        EXPECT_EQ(prepared.StreaksErased, streak);
+        EXPECT_EQ(prepared.StraightenedDegrees, 0);
+        const std::vector<uint8_t> after = PixelsOf(page->GetImageDocument());
+        ASSERT_EQ(after.size(), before.size());
+        const auto at = [&](int x, int y) { return after[static_cast<size_t>(y) * width + x]; };
+        EXPECT_EQ(at(streakX, 50), 255) << "the paper above the text";
+        for (int x = axisLeft; x < axisRight; x++) {
+            if (x < streakX - 2 || x > streakX + 3) {
+                ASSERT_EQ(at(x, axisTop + 1), 0) << "the axis at " << x;
+            }
+        }
+        if (!streak) {
+            EXPECT_TRUE(after == before);
+        }
+    }
+}
+
 // A conversion into a word-processor document measures the recognised
 // words on the page image while the recognition holds it: the export of the
 // page let go then does not make its image again, and writes the document

@@ -1,10 +1,13 @@
 // Scanner streaks told from rules: a thin line through the letters of a
-// scan is found and painted out (the strokes it crosses kept), a rule between
-// columns or around table cells stays.
+// scan, on to its edges, is found and painted out (the strokes it crosses
+// kept); a rule between columns or around table cells, and a printed line
+// that ends inside the page though strokes cross it (a chart's axis, a rule
+// that letters touch), stay.
 #include <gtest/gtest.h>
 
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,6 +45,21 @@ void DrawText(PIX* page, int left, int right) {
             Ink(page, x, top, 4, 32);
             Ink(page, x + 20, top, 4, 32);
         }
+    }
+}
+
+// A bar chart under the text: a level axis from 150 to 1050 (three quarters
+// of the page's width) with bars standing on it and short ticks across it
+// between them, and its upright axis on the left.
+void DrawBarChart(PIX* page) {
+    const int axisTop = 1440;
+    Ink(page, 150, axisTop, 900, 3);
+    Ink(page, 147, 1250, 3, 193);
+    for (int bar = 0; bar < 6; bar++) {
+        const int x = 170 + bar * 140;
+        const int height = 60 + bar % 3 * 40;
+        Ink(page, x, axisTop - height, 70, height);
+        Ink(page, x + 100, axisTop - 10, 4, 24);
     }
 }
 
@@ -96,6 +114,57 @@ TEST(ScannerStreaks, AStreakThroughLettersIsFoundAndARuleIsNot) {
                  }
              },
              0, true, 0},
+            // Lighter spots break it, and it starts a few rows into the scan.
+            {"a streak with lighter spots down through the letters",
+             [](PIX* page) {
+                 DrawText(page, 100, 1100);
+                 for (int top = 10; top < pageHeight; top += 700) {
+                     Ink(page, 617, top, 2, std::min(695, pageHeight - top));
+                 }
+             },
+             1, true, 617},
+            // Its ticks cross it on both sides as letters' strokes cross a
+            // streak, but it ends inside the page.
+            {"a chart's axis with ticks across it under the text", DrawBarChart, 0, false, 0},
+            {"a chart's upright axis with ticks across it beside the text",
+             [](PIX* page) {
+                 DrawText(page, 400, 1100);
+                 Ink(page, 200, 150, 3, 1000);
+                 for (int y = 200; y < 1150; y += 100) {
+                     Ink(page, 190, y, 24, 4);
+                     Ink(page, 260, y - 40, 60, 40);
+                 }
+             },
+             0, true, 0},
+            // The descenders of a heading and the capitals of the first line
+            // under it touch the rule across the column.
+            {"a rule under a heading that letters touch on both sides",
+             [](PIX* page) {
+                 DrawText(page, 100, 1100);
+                 Ink(page, 100, 1300, 1000, 2);
+                 for (int x = 110; x + 24 <= 1100; x += 90) {
+                     Ink(page, x, 1264, 24, 32);
+                     Ink(page, x + 20, 1264, 4, 44);
+                     Ink(page, x, 1303, 24, 32);
+                 }
+             },
+             0, false, 0},
+            // Dots set in a grid over three quarters of the page's width:
+            // rows of dots beside one another, in a picture that ends inside
+            // the page.
+            {"a photograph in ordered dither in a column",
+             [](PIX* page) {
+                 constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+                 for (int y = 300; y < 900; y++) {
+                     for (int x = 150; x < 1050; x++) {
+                         const int tone = 4 + (x / 37 + y / 29) % 9;
+                         if (bayer[y % 4][x % 4] < tone) {
+                             pixSetPixel(page, x, y, 1);
+                         }
+                     }
+                 }
+             },
+             0, false, 0},
             {"a rule short of two fifths of the page through letters",
              [](PIX* page) {
                  DrawText(page, 100, 1100);
@@ -108,8 +177,8 @@ TEST(ScannerStreaks, AStreakThroughLettersIsFoundAndARuleIsNot) {
         CPixPtr page = Page();
         c.draw(page.get());
         const std::vector<Engine::CScannerStreak> streaks = Engine::FindScannerStreaks(page.get(), resolution);
-        ASSERT_EQ(streaks.size(), static_cast<size_t>(c.streaks));
-        if (c.streaks > 0) {
+        EXPECT_EQ(streaks.size(), static_cast<size_t>(c.streaks));
+        if (c.streaks > 0 && !streaks.empty()) {
             EXPECT_EQ(streaks[0].Vertical, c.vertical);
             EXPECT_EQ(streaks[0].AcrossFirst, c.across);
             EXPECT_EQ(streaks[0].AcrossLast, c.across + 1);
