@@ -66,6 +66,28 @@ bool LiesUnder(const CRectangularArea& t, int lineHeight, const CRectangularArea
            std::max(t.left - s.left, s.right - t.right) < lineHeight / 3;
 }
 
+bool LiesOver(const CRectangularArea& t, int lineHeight, const CRectangularArea& s) {
+    return s.bottom < t.bottom && t.top - s.bottom < lineHeight / 2 &&
+           std::max(t.left - s.left, s.right - t.right) < lineHeight / 3;
+}
+
+// A text block with a horizontal rule over it as well as under it, the two of one extent, is set off by
+// them (a pull quote between rules): the rule under it underlines none of its lines.
+bool SetOffByRules(const CDocumentObject& t, const COldImageObject& rule, const CImageObjectList& separators) {
+    if (t.Kind() != DOK_TextBlock) {
+        return false;
+    }
+    const int tolerance = t.LineHeight() / 3;
+    for (const CImageObject* object = separators.First(); object != nullptr; object = object->Next()) {
+        const auto* s = dynamic_cast<const COldImageObject*>(object);
+        if (s != nullptr && s != &rule && s->ClassBits().HasAny(0x4) && LiesOver(t.Rect(), t.LineHeight(), s->Rect()) &&
+            std::abs(s->left - rule.left) < tolerance && std::abs(s->right - rule.right) < tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CNeighbourParameters::CNeighbourParameters()
@@ -104,7 +126,7 @@ bool CNeighbourFinder::IsUnderline(const CDocumentObject& root, const COldImageO
             continue;
         }
         if (t->Kind() != DOK_Group) {
-            if (LiesUnder(t->Rect(), t->LineHeight(), rule.Rect())) {
+            if (LiesUnder(t->Rect(), t->LineHeight(), rule.Rect()) && !SetOffByRules(*t, rule, separators)) {
                 return true;
             }
             continue;

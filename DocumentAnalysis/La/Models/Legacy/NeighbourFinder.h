@@ -42,7 +42,8 @@ public:
     CDocumentObject* BuildDocumentTree(const CImageObjectList& objects, const CImageObjectList& separators);
     // Deletes the links of the root's children and finds them again.
     void RecomputeLinks(CDocumentObject& root);
-    // A horizontal rule that lies under a text object and touches no vertical rule.
+    // A horizontal rule that lies under a text object and touches no vertical rule; a rule under a text
+    // block that a rule over it sets off with it is none.
     bool IsUnderline(const CDocumentObject& root, const COldImageObject& rule,
                      const CImageObjectList& separators) const;
 

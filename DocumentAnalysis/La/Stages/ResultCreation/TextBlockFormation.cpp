@@ -383,7 +383,9 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         int separatorMargin = 2 * h;
         if (ownGap != -1) {
             plainMargin = 4 * ownGap;
-            separatorMargin = 2 * ownGap;
+            // Across a rule, white of two of the column's line whites is enough: a pull quote or a head
+            // set with wider leading between rules keeps the text's white to them, not its own.
+            separatorMargin = 2 * (g != -1 ? std::min(ownGap, g) : ownGap);
         } else if (g != -1) {
             plainMargin = 4 * g;
             separatorMargin = 2 * g;

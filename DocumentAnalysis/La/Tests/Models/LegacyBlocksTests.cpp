@@ -129,6 +129,34 @@ TEST_F(LegacyBlocks, UnderlineStaysOutOfTheTreeUnlessItTouchesAVerticalRule) {
     EXPECT_EQ(framed->NumberOfChildren(), 3);
 }
 
+// A pull quote between two rules across the column (the measures of a magazine page's quote at the legacy
+// scale): the rule under it is no underline, so it stays in the tree and parts the quote from the text under
+// it. Without the rule over it, or with only a short one over its first word, the rule under it underlines it.
+TEST_F(LegacyBlocks, ARuleUnderAQuoteThatARuleOverItSetsOffIsNoUnderline) {
+    constexpr std::uint32_t horizontalRule = 0x100004;
+    const struct {
+        const char* name;
+        int overLeft, overRight;
+        bool underline;
+    } cases[] = {
+            {"a rule across the column over the quote", 928, 1174, false},
+            {"no rule over the quote", 0, 0, true},
+            {"a short rule over the quote's first word", 928, 1010, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CDocumentObject root(LA7::DOK_Group);
+        root.AddChild(TextBlock(CRectangularArea(928, 657, 1173, 757), 30, 36));
+        CImageObjectList rules;
+        if (each.overRight > each.overLeft) {
+            rules.AddLast(Old(CRectangularArea(each.overLeft, 641, each.overRight, 645), horizontalRule));
+        }
+        COldImageObject* under = Old(CRectangularArea(928, 769, 1175, 773), horizontalRule);
+        rules.AddLast(under);
+        EXPECT_EQ(finder.IsUnderline(root, *under, rules), each.underline);
+    }
+}
+
 TEST_F(LegacyBlocks, ColumnsSplitAtTheGutterAndLinesChainIntoBlocks) {
     CImageObjectList objects;
     AddColumn(objects, 100, 1100, 100, 10);

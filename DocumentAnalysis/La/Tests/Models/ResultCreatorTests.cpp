@@ -4,6 +4,7 @@
 #include "Page/Interpretation/TextColumnDocumentModelObject.h"
 #include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "Stages/ResultCreation/TextBlockFormation.h"
+#include "Core/Objects/QualifiedImageObject.h"
 #include "Page/Results/FoundTableBlock.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
@@ -176,6 +177,57 @@ TEST_F(ResultCreator, ParagraphsApartBecomeSeparateBodyBlocksWithMargins) {
     EXPECT_GE(rect.Bottom, 210);
     EXPECT_LE(rect.Bottom, 216);
     EXPECT_GE(result->GetBlock(1)->GetRect().Top, 614);
+}
+
+// A pull quote in larger type with wide leading, set between two rules inside
+// the column, is a block of its own: the rules part it from the text over and
+// under it once the white round each rule is two of the text's line whites,
+// however wide the quote's own leading is.
+TEST_F(ResultCreator, APullQuoteBetweenRulesIsABlockOfItsOwn) {
+    struct CCase {
+        const char* name;
+        int whiteAbove;
+        int whiteBelow;
+        bool rules;
+        int blocks;
+    };
+    const CCase cases[] = {
+            {"rules in white of more than two line whites", 70, 64, true, 3},
+            {"rules in white of just two line whites", 22, 24, true, 3},
+            {"rules in white narrower than two line whites", 18, 18, true, 1},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CExtractedImageObjects ruled;
+        ruled.SetExtractionResolution(dpi);
+        ruled.SetPageRect(CRectangularArea(0, 0, 2000, 3000));
+        CParagraphArray group;
+        group.Add(Body(100, 4));
+        // Two lines 40 high with 45 of white between them (the text: 30 high, 10 apart).
+        group.Add(Paragraph(group[0]->bottom + c.whiteAbove, 2, 40, 130, 950, 45));
+        group.Add(Body(group[1]->bottom + c.whiteBelow, 4));
+        ASSERT_EQ(group[1]->LineGap(), 45);
+        if (c.rules) {
+            for (const int y : {group[0]->bottom + c.whiteAbove / 2, group[1]->bottom + c.whiteBelow / 2}) {
+                auto* rule = new CBlackSeparatorImageObject();
+                const CRectangularArea rect(100, y - 2, 1000, y + 2);
+                rule->SetRect(rect);
+                rule->SetRegion(Rgn::CRegion(rect.ToRect()));
+                rule->SetQuality(CQuality::Maximum);
+                ruled.BlackSeparators().AddLast(rule);
+            }
+        }
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, page, ruled, result);
+        ASSERT_EQ(result.GetBlockCount(), c.blocks);
+        if (c.blocks == 3) {
+            const CRect16& quote = result.GetBlock(1)->GetRect();
+            EXPECT_GT(quote.Top, group[0]->bottom);
+            EXPECT_LE(quote.Top, group[1]->top);
+            EXPECT_GE(quote.Bottom, group[1]->bottom);
+            EXPECT_LT(quote.Bottom, group[2]->top);
+        }
+    }
 }
 
 // A line in much smaller type than the headline next to it (a byline under
