@@ -1,9 +1,11 @@
 // How much slower a conversion runs on a machine whose other cores are
-// busy: 10 scanned pages (the scanned sample's pages repeated, as two 5-page
-// files) through the program's silent run to DOCX at its default worker
-// count, and `ocrmypdf --force-ocr -j N` on the same 10 pages in one file,
-// each first on a quiet machine and then beside a CPU-burning process on
-// every core it competes with, in turns (quiet, busy, quiet, busy …).
+// busy: 10 dense scanned pages (the conversion benchmark's worn office scans,
+// ProseScans.h: pages full of prose on grey paper, turned, blurred, grainy
+// JPEGs at 300 dpi, as two 5-page files) through the program's silent run to
+// DOCX at its default worker count, and `ocrmypdf --force-ocr -j N` on the
+// same 10 pages in one file, each first on a quiet machine and then beside a
+// CPU-burning process on every core it competes with, in turns (quiet, busy,
+// quiet, busy …).
 //
 // Three kinds of busy machine:
 //   (a) the run is given half the cores (N = that half), a burner is pinned
@@ -47,6 +49,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProseScans.h"
 #include "Support/ProcessTree.h"
 #include "Win/ModuleFiles.h"
 
@@ -56,7 +59,8 @@ using namespace BenchProcess;
 namespace {
 
 constexpr int pageCount = 10;
-constexpr int samplePages = 2;
+// The conversion benchmark's seed for its worn set: the same ten pages.
+constexpr unsigned wornSeed = 23;
 constexpr int defaultRounds = 2;
 // Time for the burners to be running on their cores before a busy run starts,
 // and for the machine to settle after a run.
@@ -360,8 +364,21 @@ int main(int argc, char** argv) {
     const std::string ten = (folder / "ten.pdf").string();
     const fs::path first = folder / "first.pdf";
     const fs::path second = folder / "second.pdf";
-    if (!JoinCopies(std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf", samplePages, pageCount, ten) ||
-        !SplitAfter(ten, pageCount / 2, first, second)) {
+    const fs::path drawn = folder / "pages";
+    fs::create_directories(drawn);
+    const std::vector<ConversionPages::CDrawnPage> pages =
+            ConversionPages::DrawPages(drawn.string(), pageCount, true, wornSeed);
+    if (static_cast<int>(pages.size()) != pageCount) {
+        std::printf("BusyBench: the pages could not be drawn\n");
+        return 1;
+    }
+    std::vector<std::pair<std::string, std::string>> scans;
+    size_t characters = 0;
+    for (const ConversionPages::CDrawnPage& page : pages) {
+        scans.emplace_back(page.scan, "1");
+        characters += page.text.size();
+    }
+    if (!JoinPages(scans, ten) || !SplitAfter(ten, pageCount / 2, first, second)) {
         std::printf("BusyBench: qpdf could not make the input files\n");
         return 1;
     }
@@ -383,11 +400,12 @@ int main(int argc, char** argv) {
     };
 
     const std::string autogroup = ReadWhole("/proc/sys/kernel/sched_autogroup_enabled");
-    std::printf("%d scanned pages (300 dpi, English): Calvex's silent run to DOCX of two %d-page files at its "
-                "default worker count, ocrmypdf --force-ocr -j N on one %d-page file; %zu cores here; session "
-                "groups %s; %d round%s; load average before: %s\n",
-                pageCount, pageCount / 2, pageCount, cores.size(), autogroup.rfind('1', 0) == 0 ? "on" : "off", rounds,
-                rounds == 1 ? "" : "s", LoadAverage().c_str());
+    std::printf("%d dense scanned pages (worn office scans of prose at %d dpi, grey JPEGs, %zu characters of "
+                "English in all; %s): Calvex's silent run to DOCX of two %d-page files at its default worker count, "
+                "ocrmypdf --force-ocr -j N on one %d-page file; %zu cores here; session groups %s; %d round%s; load "
+                "average before: %s\n",
+                pageCount, ConversionPages::scanDpi, characters, ten.c_str(), pageCount / 2, pageCount, cores.size(),
+                autogroup.rfind('1', 0) == 0 ? "on" : "off", rounds, rounds == 1 ? "" : "s", LoadAverage().c_str());
     std::fflush(stdout);
 
     const fs::path firstDocx = folder / "first.docx";
