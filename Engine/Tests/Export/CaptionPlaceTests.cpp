@@ -336,4 +336,38 @@ TEST(CaptionPlace, ACaptionLevelWithTheBodyTextBesideThePictureIsItsOwnParagraph
     }
 }
 
+// A short block in larger type beside the photograph is its caption unless
+// the page rules it off over and under with rules of its own: that is a pull
+// quote, read in its column's flow, neither styled nor described as the
+// caption.
+TEST(CaptionPlace, AQuoteBetweenRulesBesideThePictureIsNoCaption) {
+    const OxObj::CRect picture(300, 600, 1200, 1400);
+    const std::vector<CFixtureLine> quote = {{{1260, 900, 2000, 948}, "Nobody rows out alone"},
+                                             {{1260, 975, 1900, 1023}, "in a winter like this"}};
+    // 1.5-point rules over and under the quote, in points (300 dpi pixels times 0.24).
+    const std::string over = "300 584.16 182.4 1.44 re f ", under = "300 536.16 182.4 1.44 re f ";
+    const struct {
+        const char* name;
+        std::string rules;
+        bool caption;
+    } cases[] = {{"no rules", "", true},
+                 {"a rule under it only", under, true},
+                 {"rules over and under", over + under, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({CTestPage{612, 792, "", false, 0, "0 g " + each.rules}});
+        fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "Winter on the Quay"}});
+        fixture.AddPicture(0, picture);
+        fixture.AddTextBlock(0, quote);
+        fixture.AddTextBlock(0, ColumnLines(300, 2250, 1600, "The column begins under the photograph"));
+        const std::string path = fixture.File("quote.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        const std::string paragraph = ParagraphWith(document, "Nobody rows out alone");
+        ASSERT_NE(paragraph, "");
+        EXPECT_EQ(paragraph.find("<w:pStyle w:val=\"Caption\"/>") != std::string::npos, each.caption);
+        EXPECT_EQ(Description(document).find("Nobody rows") != std::string::npos, each.caption);
+    }
+}
+
 } // namespace EngineTesting

@@ -647,6 +647,11 @@ bool IsBoxableText(ILABlock* block) {
     return text != nullptr && text->GetTextType() != pictureTextType;
 }
 
+// The rows of the rules the page draws close over and under the block.
+CWordMeasures::CRulesAround RulesAroundOn(const CPageRaster& pixels, int resolution, const OxObj::CRect& rect) {
+    return {RuleBeside(pixels, resolution, rect, true, -1), RuleBeside(pixels, resolution, rect, true, 1)};
+}
+
 // Which of the blocks stand in a box the page rules around them: a block
 // alone, or with the blocks that follow it one under the other, as many as
 // the box holds (a box's title is a block of its own over its text).
@@ -709,6 +714,7 @@ public:
         std::vector<CPlacedItem> items;
         ILABlockList* blocks = page->GetLayout()->GetBlocks();
         boxedBlocks = BoxedBlocks(blocks);
+        rulesAround = RulesAroundBlocks(blocks);
         for (int i = 0; i < blocks->GetCount(); i++) {
             if (onlyBlock < 0 || onlyBlock == i) {
                 ReadBlock(blocks->GetItem(i), i, items);
@@ -1570,11 +1576,30 @@ private:
         if (!marked && best >= 0 && HeadingOver(items, first, end, items[best].Rect) >= 0) {
             return -1; // a byline or a subtitle: it reads with its heading
         }
+        if (!marked && best >= 0 && IsSetOffByRules(items[first].Block, block, items[best].Rect)) {
+            return -1; // a pull quote between its rules: it reads in its column's flow
+        }
         const int picture = best >= 0 || marked ? best : PictureBesideAcrossWhite(items, first, end, block);
         if (!marked && picture >= 0 && IsLineOfStrokes(items[picture].Rect, block, lines)) {
             return -1; // the name typed under a signature, the text beside a wordmark
         }
         return picture;
+    }
+
+    // Whether the page rules the layout block off close over and under it, with rules of its own:
+    // neither the picture's edge nor its frame. A quote set between rules beside a picture is no
+    // caption of it.
+    bool IsSetOffByRules(int blockIndex, const OxObj::CRect& block, const OxObj::CRect& picture) const {
+        if (blockIndex < 0 || static_cast<size_t>(blockIndex) >= rulesAround.size()) {
+            return false;
+        }
+        const CWordMeasures::CRulesAround& rules = rulesAround[static_cast<size_t>(blockIndex)];
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        const bool across = std::min(block.right, picture.right) > std::max(block.left, picture.left);
+        const auto pictures = [&](int row) {
+            return across && row >= picture.top - band && row <= picture.bottom + band;
+        };
+        return rules.Above >= 0 && rules.Below >= 0 && !pictures(rules.Above) && !pictures(rules.Below);
     }
 
     // Whether a picture is no taller than a few lines of the text block next to it (its bounds
@@ -2705,6 +2730,22 @@ private:
         return BoxedBlocksOn(Raster(), resolution, blocks);
     }
 
+    // Per text block of the layout, the rules close over and under it: from what the recognition
+    // measured on the page's image, else on its pixels.
+    std::vector<CWordMeasures::CRulesAround> RulesAroundBlocks(ILABlockList* blocks) {
+        std::vector<CWordMeasures::CRulesAround> rules(static_cast<size_t>(blocks->GetCount()));
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            if (!IsBoxableText(blocks->GetItem(i))) {
+                continue;
+            }
+            const OxObj::CRect rect = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
+            const std::optional<CWordMeasures::CRulesAround> known =
+                    kept != nullptr ? kept->FindRulesAround(rect) : std::nullopt;
+            rules[static_cast<size_t>(i)] = known.has_value() ? *known : RulesAroundOn(Raster(), resolution, rect);
+        }
+        return rules;
+    }
+
     // The cell's shading, read inside its rules (the edges' rules and the
     // neighbours' shading stay out).
     std::string FillOf(const OxObj::CRect& rect) {
@@ -3708,6 +3749,7 @@ private:
     CPageInk ink;
     // Per block of the layout, whether it stands in a ruled box.
     std::vector<bool> boxedBlocks;
+    std::vector<CWordMeasures::CRulesAround> rulesAround;
 };
 
 } // namespace
@@ -3748,7 +3790,9 @@ std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* pag
     const std::vector<bool> boxed = BoxedBlocksOn(raster, resolution, blocks);
     for (int i = 0; i < blocks->GetCount(); i++) {
         if (IsBoxableText(blocks->GetItem(i))) {
-            measures->SetBoxed(blocks->GetItem(i)->GetRegion()->GetBoundingRect(), boxed[static_cast<size_t>(i)]);
+            const OxObj::CRect rect = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
+            measures->SetBoxed(rect, boxed[static_cast<size_t>(i)]);
+            measures->SetRulesAround(rect, RulesAroundOn(raster, resolution, rect));
         }
         auto* block = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
         IHostText* text = block != nullptr ? block->GetText() : nullptr;

@@ -29,6 +29,11 @@ std::optional<bool> CWordMeasures::FindBoxed(const OxObj::CRect& block) const {
     return found != boxes.end() ? std::optional<bool>(found->second) : std::nullopt;
 }
 
+std::optional<CWordMeasures::CRulesAround> CWordMeasures::FindRulesAround(const OxObj::CRect& block) const {
+    const auto found = rulesAround.find(Key(block));
+    return found != rulesAround.end() ? std::optional<CRulesAround>(found->second) : std::nullopt;
+}
+
 CPageInk::CPageInk(TRaster raster, const CWordMeasures* kept, CWordMeasures* recorded)
     : raster(std::move(raster)), kept(kept), recorded(recorded) {}
 

@@ -45,6 +45,14 @@ public:
     // (empty: not kept).
     std::optional<bool> FindBoxed(const OxObj::CRect& block) const;
     void SetBoxed(const OxObj::CRect& block, bool boxed) { boxes[Key(block)] = boxed; }
+    // The rows of the rules the page draws close over and under the text block of that rectangle
+    // (-1: none; empty: not kept).
+    struct CRulesAround {
+        int Above = -1;
+        int Below = -1;
+    };
+    std::optional<CRulesAround> FindRulesAround(const OxObj::CRect& block) const;
+    void SetRulesAround(const OxObj::CRect& block, CRulesAround rules) { rulesAround[Key(block)] = rules; }
     size_t WordCount() const { return words.size(); }
     // The words read inside the page's pictures (their labels), for their descriptions.
     const std::vector<EngineHost::CPictureWord>& PictureWords() const { return pictureWords; }
@@ -62,6 +70,7 @@ private:
     std::unordered_map<CKey, CWord, CKeyHash> words;
     std::unordered_map<CKey, double, CKeyHash> feet;
     std::unordered_map<CKey, bool, CKeyHash> boxes;
+    std::unordered_map<CKey, CRulesAround, CKeyHash> rulesAround;
     std::vector<EngineHost::CPictureWord> pictureWords;
 };
 
