@@ -1,11 +1,14 @@
 // The frame of rules round a picture, read on the page's grey image, for
 // pictures near the page's edges.
+#include <QImage>
+
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Frame/Analysis/PictureEdges.h"
-#include "Host/ImageServices.h"
+#include "FrameTests/PageRoads/DrawnPages.h"
 
 namespace {
 
@@ -19,23 +22,14 @@ const int frameReach = 180;
 
 // A white grey page at 300 dpi with the given boxes black.
 OxObj::CPtr<Image::IImageDocument> GreyPage(const std::vector<CRect>& black) {
-    OxObj::CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
-    OxObj::CPtr<Image::IImageDocument> document;
-    services->CreateGrayDocument(document, pageSide, pageSide, 300);
-    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < pageSide; y++) {
-        Image::CGrayColor* row = rows->GetRow(y);
-        for (int x = 0; x < pageSide; x++) {
-            bool inked = false;
-            for (const CRect& box : black) {
-                inked = inked || (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
-            }
-            row[x].Value = static_cast<BYTE>(inked ? 0 : 255);
+    QImage image(pageSide, pageSide, QImage::Format_Grayscale8);
+    image.fill(255);
+    for (const CRect& box : black) {
+        for (int y = box.top; y < box.bottom; y++) {
+            std::fill_n(image.scanLine(y) + box.left, box.Width(), 0);
         }
-        rows->CommitRow(y);
     }
-    return document;
+    return GreyDocumentOf(image);
 }
 
 // The four rules, a pixel wide, of a frame round the inside of outer.
