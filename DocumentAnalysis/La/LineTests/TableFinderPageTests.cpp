@@ -230,12 +230,12 @@ void DrawCaptionedTable(CTablePage& page) {
 }
 
 // A text column's paragraphs, built from the lines of the page outside its
-// table, as the column reading builds them.
-void BuildColumnParagraphs(CTablePage& page, CParagraphList& paragraphs) {
+// table, as the column reading builds them. The paragraphs refer to the line
+// objects left in lines, which must outlive them.
+void BuildColumnParagraphs(CTablePage& page, CLineArray& lines, CParagraphList& paragraphs) {
     Rgn::CRegion outside = WholePage();
     outside.Combine(Rgn::CRegion(OxObj::CRect(290, 210, 1910, 590)), Rgn::SubtractRuns);
     const OxObj::CArray<CLineInterval> noIntervals;
-    CLineArray lines;
     CDropCapArray dropCaps;
     OxObj::CArray<CLineInterval> failures;
     OxObj::CArray<CImageObject*> noise;
@@ -251,8 +251,9 @@ TEST(TableFinderPage, InAColumnTheCaptionAboveATableIsItsHeader) {
     CTablePage page;
     DrawCaptionedTable(page);
     // The column's paragraphs, from the lines outside the table.
+    CLineArray lines;
     CParagraphList paragraphs;
-    BuildColumnParagraphs(page, paragraphs);
+    BuildColumnParagraphs(page, lines, paragraphs);
     ASSERT_EQ(paragraphs.Size(), 2);
     CParagraphPointers column;
     for (CParagraphDocumentModelObject* paragraph : paragraphs) {
@@ -310,10 +311,11 @@ TEST(TableFinderPage, EachReadingOfAColumnGetsItsTablesWithItsOwnCaptions) {
     const Rgn::CRegion area = WholePage();
     // Three readings of the same area: two with paragraphs of their own, then
     // one without the caption above the table.
+    CLineArray lines[3];
     CParagraphList paragraphs[3];
-    for (CParagraphList& list : paragraphs) {
-        BuildColumnParagraphs(page, list);
-        ASSERT_FALSE(list.IsEmpty());
+    for (int i = 0; i < 3; i++) {
+        BuildColumnParagraphs(page, lines[i], paragraphs[i]);
+        ASSERT_FALSE(paragraphs[i].IsEmpty());
     }
     paragraphs[2].DeleteAt(0);
     BeginTableStructureCache();

@@ -301,8 +301,16 @@ OxObj::CRect CPictureEdges::FrameAround(const OxObj::CRect& rect, int reach) con
     if (!CanRead() || area.Width() <= rect.Width() || area.Height() <= rect.Height() || rect.IsEmpty()) {
         return rect;
     }
-    const CBand band = Read(area);
     const int off = resolution / frameOffTwentieths;
+    const OxObj::CRect inside(std::max(rect.left, area.left), std::max(rect.top, area.top),
+                              std::min(rect.right, area.right), std::min(rect.bottom, area.bottom));
+    // A side nearer the page's edge than a frame stands off has no room for
+    // a rule beyond it; the search for one would start outside the page.
+    if (inside.top - off < area.top || inside.bottom - 1 + off >= area.bottom || inside.left - off < area.left ||
+        inside.right - 1 + off >= area.right) {
+        return rect;
+    }
+    const CBand band = Read(area);
     // The first rule from the side outward over the side's whole length, or
     // stop when there is none.
     const auto rule = [&](bool row, int from, int step, int stop, int along, int alongEnd) {
@@ -313,15 +321,11 @@ OxObj::CRect CPictureEdges::FrameAround(const OxObj::CRect& rect, int reach) con
         }
         return stop;
     };
-    const OxObj::CRect inside(std::max(rect.left, area.left), std::max(rect.top, area.top),
-                              std::min(rect.right, area.right), std::min(rect.bottom, area.bottom));
     const int top = rule(true, inside.top - off, -1, area.top - 1, inside.left, inside.right);
     const int bottom = rule(true, inside.bottom - 1 + off, 1, area.bottom, inside.left, inside.right);
     const int left = rule(false, inside.left - off, -1, area.left - 1, inside.top, inside.bottom);
     const int right = rule(false, inside.right - 1 + off, 1, area.right, inside.top, inside.bottom);
-    if (top < area.top || bottom >= area.bottom || left < area.left || right >= area.right ||
-        inside.top - off < area.top || inside.bottom - 1 + off >= area.bottom || inside.left - off < area.left ||
-        inside.right - 1 + off >= area.right) {
+    if (top < area.top || bottom >= area.bottom || left < area.left || right >= area.right) {
         return rect;
     }
     // The rules close round the frame: each runs the frame's whole side.
