@@ -148,6 +148,8 @@ lpadmin -p PDF-Calvex-3.0 -v "calvex:$tmp/loose" || fail "lpadmin (loose folder)
 lp -d PDF-Calvex-3.0 -t loose.txt "$tmp/minutes.txt" > /dev/null || fail "lp (loose folder)"
 for _ in $(seq 1200); do [ -f "$tmp/out/loose.pdf" ] && break; sleep 0.1; done
 [ -f "$tmp/out/loose.pdf" ] || fail "the job of a loose program folder was not saved"
+# The scheduler writes the backend's message to its log on its own time.
+for _ in $(seq 100); do grep -q "$tmp/loose/calvex-print-job is not the program" "$tmp/log/error_log" && break; sleep 0.1; done
 grep -q "$tmp/loose/calvex-print-job is not the program" "$tmp/log/error_log" ||
   fail "the loose program folder was not refused"
 echo "printed through the queue into $result and to a waiting printer"
