@@ -16,6 +16,7 @@
 // with no black pixel beside it (of the eight round it) is cleared where such
 // dots cover under 1/20 of the square round it (a tenth of an inch wide);
 // the dots of a photograph's tone, packed closer, stay. A page whose lone
-// dots cover under 1/200 of it is no dithered page and comes back as it was,
-// as does an empty reference.
+// dots lie in under half of its squares of a fifth of an inch (two or more a
+// square) is no dithered page and comes back as it was, as does an empty
+// reference.
 OxObj::CPtr<CRLEImageBody> WithoutPaperSpeckle(const OxObj::CPtr<CRLEImageBody>& image, int resolution);
