@@ -4,6 +4,7 @@
 
 #include "OxObj/Exception.h"
 #include "Page/Images/ImageObjectsExtractor.h"
+#include "Page/Images/PaperSpeckle.h"
 #include "Core/RunLength/ImageReader.h"
 
 namespace {
@@ -157,7 +158,8 @@ void CImagesAndObjectsStore::SetImage(Image::IImageDocument* modifiedDocument, I
     if (body.IsNull()) {
         OX_INTERNAL_ERROR_AT("ImageForAnalysis.h", 65);
     }
-    SetImageBody(*body);
+    // Every stage reads the page's ink: a dithered page's paper is none.
+    SetImageBody(*WithoutPaperSpeckle(body, ImageView->GetResolution()));
 }
 
 void CImagesAndObjectsStore::SetImageBody(const CRLEImageBody& body) {
