@@ -40,6 +40,13 @@ OxObj::CPtr<CRLEImageBody> WithoutPaperSpeckle(const OxObj::CPtr<CRLEImageBody>&
     // The lone dots: runs of one pixel with no black pixel in the rows above
     // and below, from the column before to the one after.
     std::vector<std::uint8_t> lone(black.size(), 0);
+    // The page is dithered when lone dots lie all over it: in most of its
+    // squares of a fifth of an inch, two or more. The dots of a scan's grain
+    // or of a photograph binarised without dithering gather in the pictures.
+    const int side = std::max(1, resolution / 5);
+    const int columns = (width + side - 1) / side;
+    const int rows = (height + side - 1) / side;
+    std::vector<int> squares(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
     const auto clearAt = [&](int y, int x) {
         if (y < 0 || y >= height) {
             return true;
@@ -56,19 +63,8 @@ OxObj::CPtr<CRLEImageBody> WithoutPaperSpeckle(const OxObj::CPtr<CRLEImageBody>&
         for (const RLELine::CRun* run = image->RowStart(y); !run->IsTerminator(); run++) {
             if (run->End() - run->start == 1 && clearAt(y - 1, run->start) && clearAt(y + 1, run->start)) {
                 lone[y * stride + run->start] = 1;
+                squares[static_cast<size_t>(y / side) * columns + run->start / side]++;
             }
-        }
-    }
-    // The page is dithered when lone dots lie all over it: in most of its
-    // squares of a fifth of an inch, two or more. The dots of a scan's grain
-    // or of a photograph binarised without dithering gather in the pictures.
-    const int side = std::max(1, resolution / 5);
-    const int columns = (width + side - 1) / side;
-    const int rows = (height + side - 1) / side;
-    std::vector<int> squares(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            squares[static_cast<size_t>(y / side) * columns + x / side] += lone[y * stride + x];
         }
     }
     const auto dotted = std::count_if(squares.begin(), squares.end(), [](int dots) { return dots >= squareDots; });
