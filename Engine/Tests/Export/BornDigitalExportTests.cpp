@@ -91,3 +91,39 @@ TEST(ExportBornDigital, ACaptionUnderAFramedPhotographOnAGutterIsAParagraphOfIts
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A born-digital paragraph whose drop capital stands beside its first three lines, the fourth
+// line running under it. The page's own words give the capital's box several lines tall: the
+// capital is the first letter of the first line's first word, and the lines beside and under it
+// keep their own words in their order, none mixed into another.
+TEST(ExportBornDigital, ADropCapitalOfTheOwnWordsStartsTheFirstLineBesideIt) {
+    struct CCase {
+        const char* name;
+        int capitalSize; // points
+        int capitalBaseline;
+    };
+    const CCase cases[] = {
+            {"capital down to the third line's base", 40, 146},
+            {"capital reaching into the fourth line", 48, 140},
+    };
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        CTestPage page{300, 200, "", false};
+        page.content = "BT /F1 " + std::to_string(each.capitalSize) + " Tf 10 " + std::to_string(each.capitalBaseline) +
+                       " Td (B) Tj ET " +
+                       "BT /F1 10 Tf 42 170 Td (y the quay stood) Tj ET "
+                       "BT /F1 10 Tf 42 158 Td (met monday ground) Tj ET "
+                       "BT /F1 10 Tf 42 146 Td (of the county storm) Tj ET "
+                       "BT /F1 10 Tf 10 134 Td (engineer which need met) Tj ET";
+        CExportFixture fixture({page});
+        fixture.AddTextBlock(0, {{{30, 90, 620, 300}, "Bv the qnay stood"}}, 0, true);
+        const std::string path = fixture.File("capital.txt");
+        ASSERT_EQ(fixture.Export(10, path), 0u);
+        EXPECT_EQ(WordsOf(ReadFile(path)),
+                  "By the quay stood met monday ground of the county storm engineer which need met");
+    }
+}
+
+} // namespace EngineTesting

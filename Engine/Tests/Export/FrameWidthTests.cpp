@@ -235,6 +235,54 @@ TEST(FrameWidth, AFrameAcrossColumnsKeepsTheNextColumnBelowItsFoot) {
     EXPECT_EQ(over.SpaceBelowObjects, -1);
 }
 
+// A photograph anchored in the middle column reaches into most of the right one, which runs a
+// narrow strip of text beside it, and the right column's paragraph ends in that strip. The readers
+// wrap the next paragraph round the photograph: one under the photograph starts below it, and its
+// white counts from the photograph's foot, not from the strip's last line, which would add the
+// photograph's height; one that starts in the strip too stays there.
+TEST(FrameWidth, TheParagraphUnderAPhotographOfTheColumnBesideStartsBelowItsFoot) {
+    const OxObj::CRect photo(1100, 800, 2050, 1400);
+    struct CCase {
+        const char* name;
+        OxObj::CRect next; // the right column's next paragraph
+        bool belowPhotograph;
+    };
+    const CCase cases[] = {
+            {"the next paragraph under the photograph", {1800, 1500, 2500, 1540}, true},
+            {"the next paragraph in the strip beside it", {photo.right + 50, 1100, 2500, 1140}, false},
+    };
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        CDocColumn left;
+        left.Rect = OxObj::CRect(250, 300, 1000, 3000);
+        left.Items.emplace_back(Paragraph({250, 300, 1000, 2000}, "the left column", 10));
+        CDocColumn middle;
+        middle.Rect = OxObj::CRect(1050, 300, 1750, 3000);
+        middle.Items.emplace_back(Paragraph({1050, 300, 1750, 700}, "the middle column over it", 10));
+        middle.Items.emplace_back(AnchoredPhoto(photo));
+        middle.Items.emplace_back(Paragraph({1050, 1500, 1750, 2000}, "the middle column under it", 10));
+        CDocColumn right;
+        right.Rect = OxObj::CRect(1800, 300, 2500, 3000);
+        // Its last line in the strip beside the photograph.
+        CDocParagraph over = Paragraph({1800, 300, 2500, 340}, "the right column", 10);
+        over.Lines.push_back(Paragraph({photo.right + 50, 960, 2500, 1000}, "beside", 10).Lines.front());
+        over.Rect.bottom = 1000;
+        right.Items.emplace_back(over);
+        right.Items.emplace_back(Paragraph(each.next, "the right column's next paragraph", 10));
+        CDocPage page = OneSectionPage({left, middle, right});
+        CPageLayout::Place(page);
+        const auto& placed = std::get<CDocPicture>(page.Sections[0].Columns[1].Items[1]);
+        ASSERT_TRUE(placed.Anchored);
+        const auto& under = std::get<CDocParagraph>(page.Sections[0].Columns[2].Items[1]);
+        if (each.belowPhotograph) {
+            EXPECT_GE(under.SpaceBelowObjects, 0);
+            EXPECT_LE(under.SpaceBelowObjects + placed.GapBottom, each.next.top - photo.bottom);
+        } else {
+            EXPECT_EQ(under.SpaceBelowObjects, -1);
+        }
+    }
+}
+
 // The title of a page over the columns, set in its frame: in LibreOffice its
 // words stay on one line, as on the page, though the document's face at the
 // title's size is wider than the title's box on the page.

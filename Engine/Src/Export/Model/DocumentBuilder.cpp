@@ -422,18 +422,28 @@ constexpr size_t columnWords = 10;
 // Where the words of a block fall into two columns side by side: the
 // middle of the widest white gap that no word crosses, with enough words
 // on either side; -1 when there is none.
+// The median height of the words, 0 when there is none.
+int MedianWordHeight(const std::vector<COwnWord*>& words) {
+    if (words.empty()) {
+        return 0;
+    }
+    std::vector<int> heights;
+    for (const COwnWord* word : words) {
+        heights.push_back(word->Word.Rect.Height());
+    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2];
+}
+
 int GutterOf(const std::vector<COwnWord*>& words) {
     if (words.size() < 2 * columnWords) {
         return -1;
     }
-    std::vector<int> heights;
     std::vector<std::pair<int, int>> spans;
     for (const COwnWord* word : words) {
-        heights.push_back(word->Word.Rect.Height());
         spans.emplace_back(word->Word.Rect.left, word->Word.Rect.right);
     }
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const double least = gutterShare * heights[heights.size() / 2];
+    const double least = gutterShare * MedianWordHeight(words);
     std::sort(spans.begin(), spans.end());
     int reach = spans.front().second;
     int best = -1;
@@ -469,6 +479,19 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
     }
     std::sort(words.begin(), words.end(), [](const COwnWord* a, const COwnWord* b) {
         return a->Word.Rect.top + a->Word.Rect.bottom < b->Word.Rect.top + b->Word.Rect.bottom;
+    });
+    // A drop capital stands beside several lines: joined to a line by its
+    // centre, it would gather the lines beside it (and the first under it)
+    // into one line of their words mixed left to right. The lines are built
+    // without it, and it joins the first word of the topmost line beside it.
+    std::vector<COwnWord*> capitals;
+    const int wordHeight = MedianWordHeight(words);
+    std::erase_if(words, [&](COwnWord* word) {
+        if (!CDropCapital::IsCapital(word->Word, wordHeight)) {
+            return false;
+        }
+        capitals.push_back(word);
+        return true;
     });
     std::vector<std::vector<COwnWord*>> lines;
     std::vector<OxObj::CRect> lineRects;
@@ -515,7 +538,35 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
         italic.push_back(allItalic);
         families.insert(families.end(), counts, counts + docFontFamilies);
     }
+    std::vector<CDropCapital::CJoined> joined;
+    for (COwnWord* capital : capitals) {
+        capital->Used = true;
+        CDocLine line;
+        line.Words.push_back(capital->Word);
+        line.Words.back().Bold = capital->Bold;
+        line.Words.back().Italic = capital->Italic;
+        line.Rect = capital->Word.Rect;
+        line.FontSize = capital->FontSize;
+        if (CDropCapital::JoinBeside(line, docLines, joined.emplace_back())) {
+            continue;
+        }
+        joined.pop_back();
+        // A capital beside no line is a line of its own, before the first
+        // line whose middle lies below its top.
+        size_t at = 0;
+        while (at < docLines.size() && docLines[at].Rect.top + docLines[at].Rect.bottom < 2 * line.Rect.top) {
+            at++;
+        }
+        docLines.insert(docLines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        bold.insert(bold.begin() + static_cast<std::ptrdiff_t>(at), capital->Bold);
+        italic.insert(italic.begin() + static_cast<std::ptrdiff_t>(at), capital->Italic);
+        int counts[docFontFamilies] = {};
+        counts[static_cast<int>(capital->Family)] = 1;
+        families.insert(families.begin() + static_cast<std::ptrdiff_t>(at * docFontFamilies), counts,
+                        counts + docFontFamilies);
+    }
     std::vector<CDocParagraph> paragraphs = CParagraphFinder::Split(std::move(docLines), frame, resolution);
+    CDropCapital::Widen(paragraphs, joined);
     // Split keeps the lines' order: a paragraph is bold or italic when all its lines are.
     size_t next = 0;
     for (CDocParagraph& paragraph : paragraphs) {

@@ -249,6 +249,29 @@ bool CDropCapital::JoinApart(const CDocLine& capital, CDocParagraph& paragraph) 
     return true;
 }
 
+bool CDropCapital::IsCapital(const CDocWord& word, int lineHeight) {
+    return lineHeight > 0 && IsCapitalWord(word, lineHeight);
+}
+
+bool CDropCapital::JoinBeside(const CDocLine& capital, std::vector<CDocLine>& lines, CJoined& joined) {
+    if (capital.Words.size() != 1 || lines.empty()) {
+        return false;
+    }
+    std::vector<std::vector<CDocLine>> paragraphs{{capital}};
+    paragraphs.push_back(std::move(lines));
+    // The capital's line of one word counts in no line height.
+    const int lineHeight = LineHeight(paragraphs);
+    const CDocWord& letter = paragraphs.front().front().Words.front();
+    CSpot head{};
+    const bool joins =
+            lineHeight > 0 && IsCapitalWord(letter, lineHeight) && FindHeadLine(paragraphs, letter, lineHeight, head);
+    if (joins) {
+        joined = MoveCapital(paragraphs, {0, 0}, head, lineHeight);
+    }
+    lines = std::move(paragraphs.back());
+    return joins;
+}
+
 void CDropCapital::Widen(std::vector<CDocParagraph>& paragraphs, const std::vector<CJoined>& joined) {
     for (const CJoined& capital : joined) {
         for (CDocParagraph& paragraph : paragraphs) {

@@ -43,6 +43,16 @@ public:
     // beside it, as one read in the paragraph's own block does; the paragraph
     // then starts at the capital's left edge. Returns whether it joined.
     static bool JoinApart(const CDocLine& capital, CDocParagraph& paragraph);
+
+    // Whether the word is a drop capital among lines of the given height: one
+    // letter (an accent read as a second character at most) spanning more
+    // than a line.
+    static bool IsCapital(const CDocWord& word, int lineHeight);
+
+    // A drop capital kept out of a block's lines (a line of its one word)
+    // joins the first word of the topmost of the lines beside it. Returns
+    // whether it joined, and then where.
+    static bool JoinBeside(const CDocLine& capital, std::vector<CDocLine>& lines, CJoined& joined);
 };
 
 } // namespace Engine::Export

@@ -412,12 +412,18 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
             const auto* picture = std::get_if<CDocPicture>(&item);
             const bool clear = frame || (picture != nullptr && !TextPassesBeside(*picture, column.Rect)) ||
                                (picture == nullptr && !LeavesRoomBeside(across, column.Rect));
-            if (!across.IsEmpty() && clear &&
+            // A picture of another column that the column's text passes beside, where the flow
+            // before the paragraph ends beside it: the readers, who wrap the paragraph's first line
+            // round it, start the paragraph below it, and its white counts from there.
+            const bool flowEndsBeside =
+                    !fromAbove && picture != nullptr && !clear && across.top < above && above < across.bottom;
+            if (!across.IsEmpty() && (clear || flowEndsBeside) &&
                 std::min(across.right, column.Rect.right) > std::max(across.left, column.Rect.left) &&
-                ((!fromAbove && (across.top >= above || (frame && across.bottom > above))) ||
+                ((!fromAbove && (across.top >= above || (frame && across.bottom > above) || flowEndsBeside)) ||
                  (above == sectionTop && across.bottom > above)) &&
                 across.bottom <= top) {
-                below = std::max(below, across.bottom);
+                // The readers wrap that text round the picture's white under it too.
+                below = std::max(below, across.bottom + (flowEndsBeside ? picture->GapBottom : 0));
                 belowInk = std::max(belowInk, across.bottom);
                 fromEarlierSection = fromEarlierSection || fromAbove;
             }
