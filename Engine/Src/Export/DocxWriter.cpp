@@ -12,6 +12,7 @@ namespace Engine::Export {
 namespace {
 
 constexpr int twipsPerInch = 1440;
+constexpr int pointsPerInch = 72;
 constexpr int emuPerInch = 914400;
 // Margins of a page without content.
 constexpr int marginTwips = 720;
@@ -123,6 +124,18 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, 
         for (const char* side : {"top", "left", "bottom", "right"}) {
             sides += std::string("<w:") + side + " w:val=\"single\" w:sz=\"12\" w:space=\"2\" w:color=\"" +
                      RgbHex(paragraph.Color) + "\"/>";
+        }
+        properties += "<w:pBdr>" + sides + "</w:pBdr>";
+    } else if (paragraph.RuleAbove >= 0 || paragraph.RuleBelow >= 0) {
+        // A rule over or under the paragraph, at the white the page leaves to its text (in points, as
+        // far as the readers allow).
+        std::string sides;
+        for (const auto& [side, space] : {std::pair{"top", paragraph.RuleAbove}, {"bottom", paragraph.RuleBelow}}) {
+            if (space >= 0) {
+                sides += std::string("<w:") + side + " w:val=\"single\" w:sz=\"12\" w:space=\"" +
+                         std::to_string(std::min<int64_t>(Scaled(space, resolution, pointsPerInch), 31)) +
+                         "\" w:color=\"" + RgbHex(paragraph.Color) + "\"/>";
+            }
         }
         properties += "<w:pBdr>" + sides + "</w:pBdr>";
     }

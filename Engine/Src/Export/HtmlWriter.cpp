@@ -335,6 +335,14 @@ private:
         }
         if (paragraph.Border) {
             style += ";border:2px solid #" + RgbHex(paragraph.Color) + ";padding:2px";
+        } else {
+            // A rule over or under the paragraph, at the white the page leaves to its text.
+            for (const auto& [side, space] : {std::pair{"top", paragraph.RuleAbove}, {"bottom", paragraph.RuleBelow}}) {
+                if (space >= 0) {
+                    style += std::string(";border-") + side + ":2px solid #" + RgbHex(paragraph.Color) + ";padding-" +
+                             side + ":" + Length(space);
+                }
+            }
         }
         if (paragraph.Alignment != TDocAlignment::Left) {
             style += std::string(";text-align:") + AlignmentValue(paragraph.Alignment);

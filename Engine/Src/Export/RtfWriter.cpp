@@ -309,6 +309,15 @@ private:
         }
         if (paragraph.Border) {
             out += "\\box\\brdrs\\brdrw20\\brsp40\\brdrcf" + ColourNumber(paragraph.Color);
+        } else {
+            // A rule over or under the paragraph, at the white the page leaves to its text.
+            for (const auto& [side, space] :
+                 {std::pair{"\\brdrt", paragraph.RuleAbove}, {"\\brdrb", paragraph.RuleBelow}}) {
+                if (space >= 0) {
+                    out += std::string(side) + "\\brdrs\\brdrw20\\brsp" + Number(Twips(space, resolution)) +
+                           "\\brdrcf" + ColourNumber(paragraph.Color);
+                }
+            }
         }
         out += AlignmentWord(paragraph.Alignment);
         if (paragraph.LeftIndent != 0) {

@@ -1037,7 +1037,8 @@ TEST(PageLookMargins, AScanKeepsItsMarginsInDocxAndRtf) {
 // A side note in a box the page rules around it (a title and two paragraphs) keeps its box in the
 // DOCX: every paragraph of it bordered, all with the same side indents, so that the readers draw
 // one box around them. Rules that do not close a box around the text, or that run on past its
-// corners (a rule across the page), draw none.
+// corners (a rule across the page), draw none; rules of its own over and under the text alone (a
+// pull quote) rule its first paragraph over and its last under, at the white the page leaves.
 TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
     // The note's lines in pixels at 300 dpi; the box's rules, 1.5 points thick, in points.
     // The title set a little in, the first paragraph's lines short of the box's right side.
@@ -1053,11 +1054,15 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
         std::string rules;
         bool titleApart; // the title a block of its own over the note's text
         bool boxed;
-    } cases[] = {
-            {"a ruled box", top + bottom + sides, false, true},
-            {"a ruled box with its title a block of its own", top + bottom + sides, true, true},
-            {"rules above and below only", top + bottom, false, false},
-            {"a box whose top rule runs across the page", "72 322.5 468 1.5 re f " + bottom + sides, false, false}};
+        bool ruledOff; // a top border on its first paragraph, a bottom one on its last
+    } cases[] = {{"a ruled box", top + bottom + sides, false, true, false},
+                 {"a ruled box with its title a block of its own", top + bottom + sides, true, true, false},
+                 {"rules above and below only", top + bottom, false, false, true},
+                 {"a rule below only", bottom, false, false, false},
+                 {"rules above and below across the page", "72 322.5 468 1.5 re f 72 216 468 1.5 re f ", false, false,
+                  false},
+                 {"a box whose top rule runs across the page", "72 322.5 468 1.5 re f " + bottom + sides, false, false,
+                  false}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         CExportFixture fixture({CTestPage{612, 792, "", false, 0, "0 g " + each.rules}});
@@ -1074,12 +1079,29 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
         const std::regex paragraphPattern("<w:p[ >][\\s\\S]*?</w:p>");
         std::set<std::string> indents;
         int bordered = 0;
+        struct Ruled {
+            std::string sides;
+            int space;
+            std::string text;
+        };
+        std::vector<Ruled> ruled; // the paragraphs bordered over or under only
         for (std::sregex_iterator it(document.begin(), document.end(), paragraphPattern), end; it != end; ++it) {
             const std::string xml = it->str();
             if (xml.find("<w:pBdr>") == std::string::npos) {
                 continue;
             }
             bordered++;
+            // Which sides are drawn and the white over a rule's side.
+            std::string drawn;
+            static const std::regex sidePattern("<w:(top|left|bottom|right) [^>]*w:space=\"(\\d+)\"");
+            int space = -1;
+            for (std::sregex_iterator side(xml.begin(), xml.end(), sidePattern), none; side != none; ++side) {
+                drawn += (*side)[1].str() + " ";
+                space = std::stoi((*side)[2].str());
+            }
+            if (drawn.find("left") == std::string::npos) {
+                ruled.push_back({drawn, space, xml});
+            }
             // The side indents (none written may stand for both 0).
             std::smatch indent;
             static const std::regex sidesPattern("<w:ind w:left=\"(\\d+)\" w:right=\"(\\d+)\"");
@@ -1090,6 +1112,30 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
         if (each.boxed) {
             EXPECT_GE(bordered, each.titleApart ? 3 : 2) << "the note's paragraphs are not bordered";
             EXPECT_EQ(indents.size(), 1u) << "the note's paragraphs stand in boxes of their own";
+            EXPECT_EQ(ruled.size(), 0u) << "a box's paragraph ruled over or under alone";
+        } else if (each.ruledOff) {
+            // The rule over at about 11 points from the text, the one under at about 5.
+            ASSERT_EQ(bordered, 2) << "the first and the last paragraph ruled";
+            ASSERT_EQ(ruled.size(), 2u);
+            EXPECT_NE(ruled[0].sides.find("top "), std::string::npos);
+            EXPECT_EQ(ruled[0].sides.find("bottom "), std::string::npos);
+            EXPECT_NEAR(ruled[0].space, 11, 3);
+            EXPECT_NE(ruled[1].sides.find("bottom "), std::string::npos);
+            EXPECT_EQ(ruled[1].sides.find("top "), std::string::npos);
+            EXPECT_NEAR(ruled[1].space, 5, 3);
+            EXPECT_NE(ruled[1].text.find("first Saturday"), std::string::npos);
+            // The other formats draw the same two rules.
+            const std::string rtfPath = fixture.File("note.rtf"), htmlPath = fixture.File("note.html");
+            ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+            const std::string rtf = ReadFile(rtfPath);
+            EXPECT_NE(rtf.find("\\brdrt\\brdrs"), std::string::npos);
+            EXPECT_NE(rtf.find("\\brdrb\\brdrs"), std::string::npos);
+            EXPECT_EQ(rtf.find("\\box"), std::string::npos);
+            ASSERT_EQ(fixture.Export(14, htmlPath), 0u);
+            const std::string html = ReadFile(htmlPath);
+            EXPECT_NE(html.find("border-top:2px solid"), std::string::npos);
+            EXPECT_NE(html.find("border-bottom:2px solid"), std::string::npos);
+            EXPECT_EQ(html.find("border:2px"), std::string::npos);
         } else {
             EXPECT_EQ(bordered, 0);
         }

@@ -698,9 +698,21 @@ bool IsBoxableText(ILABlock* block) {
     return text != nullptr && text->GetTextType() != pictureTextType;
 }
 
+// Whether the rule in row `at` beside the block ends near the block's sides: no rule on past
+// them, beyond the reach of a rule drawn a little wider than the text it sets off.
+bool EndsBesideBlock(const CPageRaster& pixels, int resolution, const OxObj::CRect& rect, int at) {
+    const int beyond = resolution / boxRuleReachPerInch;
+    return !IsRuled(pixels, resolution, rect.left - 2 * beyond, rect.left - beyond, at, true) &&
+           !IsRuled(pixels, resolution, rect.right + beyond, rect.right + 2 * beyond, at, true);
+}
+
 // The rows of the rules the page draws close over and under the block.
 CWordMeasures::CRulesAround RulesAroundOn(const CPageRaster& pixels, int resolution, const OxObj::CRect& rect) {
-    return {RuleBeside(pixels, resolution, rect, true, -1), RuleBeside(pixels, resolution, rect, true, 1)};
+    CWordMeasures::CRulesAround rules{RuleBeside(pixels, resolution, rect, true, -1),
+                                      RuleBeside(pixels, resolution, rect, true, 1)};
+    rules.Own = rules.Above >= 0 && rules.Below >= 0 && EndsBesideBlock(pixels, resolution, rect, rules.Above) &&
+                EndsBesideBlock(pixels, resolution, rect, rules.Below);
+    return rules;
 }
 
 // Which of the blocks stand in a box the page rules around them: a block
@@ -1150,6 +1162,8 @@ private:
                 for (CDocParagraph& paragraph : paragraphs) {
                     paragraph.Border = true;
                 }
+            } else if (!paragraphs.empty()) {
+                RuleOff(paragraphs, index, rect);
             }
             for (CDocParagraph& paragraph : paragraphs) {
                 const OxObj::CRect at = paragraph.Rect.IsEmpty() ? rect : paragraph.Rect;
@@ -1651,6 +1665,35 @@ private:
             return across && row >= picture.top - band && row <= picture.bottom + band;
         };
         return rules.Above >= 0 && rules.Below >= 0 && !pictures(rules.Above) && !pictures(rules.Below);
+    }
+
+    // A block the page sets off between rules of its own over and under it (a pull quote): its
+    // first paragraph ruled over, its last under, each at the white the page leaves to its text.
+    // Rules that are a picture's edge or a table's lie inside that block; they rule nothing off.
+    void RuleOff(std::vector<CDocParagraph>& paragraphs, int index, const OxObj::CRect& rect) const {
+        if (index < 0 || static_cast<size_t>(index) >= rulesAround.size()) {
+            return;
+        }
+        const CWordMeasures::CRulesAround& rules = rulesAround[static_cast<size_t>(index)];
+        if (!rules.Own || rules.Above < 0 || rules.Below < 0) {
+            return;
+        }
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            const OxObj::CRect other = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
+            if (i == index || dynamic_cast<ILATextBlock*>(blocks->GetItem(i)) != nullptr ||
+                std::min(other.right, rect.right) <= std::max(other.left, rect.left)) {
+                continue;
+            }
+            for (int row : {rules.Above, rules.Below}) {
+                if (row >= other.top - band && row <= other.bottom + band) {
+                    return;
+                }
+            }
+        }
+        paragraphs.front().RuleAbove = std::max(0, static_cast<int>(rect.top) - rules.Above);
+        paragraphs.back().RuleBelow = std::max(0, rules.Below - static_cast<int>(rect.bottom));
     }
 
     // Whether a picture is no taller than a few lines of the text block next to it (its bounds

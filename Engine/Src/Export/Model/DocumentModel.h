@@ -116,6 +116,11 @@ struct CDocParagraph {
     std::uint32_t Color = 0;
     bool Underline = false;
     bool Border = false;
+    // A rule the page draws over (under) the paragraph, the first (last) of a block it sets off
+    // between rules of its own (a pull quote): the white between the rule and the text in
+    // pixels, -1 when there is none.
+    int RuleAbove = -1;
+    int RuleBelow = -1;
 
     // The lines joined by spaces; a line that ends with a soft hyphen is
     // joined to the next without the hyphen, one that ends with a hyphen

@@ -50,6 +50,9 @@ public:
     struct CRulesAround {
         int Above = -1;
         int Below = -1;
+        // Whether both rules are the block's own: each ends near the block's
+        // sides rather than running on across the page.
+        bool Own = false;
     };
     std::optional<CRulesAround> FindRulesAround(const OxObj::CRect& block) const;
     void SetRulesAround(const OxObj::CRect& block, CRulesAround rules) { rulesAround[Key(block)] = rules; }
