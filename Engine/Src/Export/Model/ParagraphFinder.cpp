@@ -551,21 +551,30 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
     }
 }
 
+namespace {
+
+// The room a rule drawn over or under the paragraph takes beside its text: the white to the text
+// and the rule's own width (a point and a half).
+int RuleRoom(int white, int resolution) { return white >= 0 ? white + resolution / 48 : 0; }
+
+} // namespace
+
 int CParagraphFinder::BoxTop(const CDocParagraph& paragraph, int resolution) {
     if (paragraph.Lines.empty()) {
-        return paragraph.Rect.top;
+        return paragraph.Rect.top - RuleRoom(paragraph.RuleAbove, resolution);
     }
     const double em = EmPixels(paragraph.FontSize, resolution);
     const CFaceBox box = FaceBoxOf(paragraph.Family);
     const double ascent = std::max(box.Ascent * em, paragraph.LinePitch - box.Descent * em);
-    return static_cast<int>(std::lround(BaselineOf(paragraph.Lines.front(), em) - ascent));
+    return static_cast<int>(std::lround(BaselineOf(paragraph.Lines.front(), em) - ascent)) -
+           RuleRoom(paragraph.RuleAbove, resolution);
 }
 
 int CParagraphFinder::BoxBottom(const CDocParagraph& paragraph, int resolution) {
     if (paragraph.Lines.empty()) {
-        return paragraph.Rect.bottom;
+        return paragraph.Rect.bottom + RuleRoom(paragraph.RuleBelow, resolution);
     }
-    return LineBoxBottom(paragraph, paragraph.Lines.size() - 1, resolution);
+    return LineBoxBottom(paragraph, paragraph.Lines.size() - 1, resolution) + RuleRoom(paragraph.RuleBelow, resolution);
 }
 
 int CParagraphFinder::LineBoxBottom(const CDocParagraph& paragraph, size_t line, int resolution) {
