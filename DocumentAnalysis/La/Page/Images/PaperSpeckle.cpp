@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,17 +30,11 @@ OxObj::CPtr<CRLEImageBody> WithoutPaperSpeckle(const OxObj::CPtr<CRLEImageBody>&
         return image;
     }
     const size_t stride = static_cast<size_t>(width);
-    std::vector<std::uint8_t> black(stride * static_cast<size_t>(height), 0);
-    for (int y = 0; y < height; y++) {
-        for (const RLELine::CRun* run = image->RowStart(y); !run->IsTerminator(); run++) {
-            std::fill(black.begin() + static_cast<std::ptrdiff_t>(y * stride + run->start),
-                      black.begin() + static_cast<std::ptrdiff_t>(y * stride + run->End()), 1);
-        }
-    }
-
     // The lone dots: runs of one pixel with no black pixel in the rows above
-    // and below, from the column before to the one after.
-    std::vector<std::uint8_t> lone(black.size(), 0);
+    // and below, from the column before to the one after. Each neighbouring
+    // row is read through a cursor over its runs, moved on as the dots go
+    // right, so no page-sized raster is made for a page that is not dithered.
+    std::vector<std::pair<int, int>> dots; // (row, column), row by row, left to right
     // The page is dithered when lone dots lie all over it: in most of its
     // squares of a fifth of an inch, two or more. The dots of a scan's grain
     // or of a photograph binarised without dithering gather in the pictures.
@@ -47,29 +42,32 @@ OxObj::CPtr<CRLEImageBody> WithoutPaperSpeckle(const OxObj::CPtr<CRLEImageBody>&
     const int columns = (width + side - 1) / side;
     const int rows = (height + side - 1) / side;
     std::vector<int> squares(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
-    const auto clearAt = [&](int y, int x) {
-        if (y < 0 || y >= height) {
-            return true;
+    // Whether the row of the cursor holds no ink from `from` to `to`.
+    const auto clearFrom = [](const RLELine::CRun*& cursor, int from, int to) {
+        while (!cursor->IsTerminator() && cursor->End() <= from) {
+            cursor++;
         }
-        const size_t at = y * stride;
-        for (int c = std::max(0, x - 1); c <= std::min(width - 1, x + 1); c++) {
-            if (black[at + c] != 0) {
-                return false;
-            }
-        }
-        return true;
+        return cursor->IsTerminator() || cursor->start > to;
     };
     for (int y = 0; y < height; y++) {
+        const RLELine::CRun* above = y > 0 ? image->RowStart(y - 1) : nullptr;
+        const RLELine::CRun* below = y + 1 < height ? image->RowStart(y + 1) : nullptr;
         for (const RLELine::CRun* run = image->RowStart(y); !run->IsTerminator(); run++) {
-            if (run->End() - run->start == 1 && clearAt(y - 1, run->start) && clearAt(y + 1, run->start)) {
-                lone[y * stride + run->start] = 1;
-                squares[static_cast<size_t>(y / side) * columns + run->start / side]++;
+            const int x = run->start;
+            if (run->End() - x == 1 && (above == nullptr || clearFrom(above, x - 1, x + 1)) &&
+                (below == nullptr || clearFrom(below, x - 1, x + 1))) {
+                dots.emplace_back(y, x);
+                squares[static_cast<size_t>(y / side) * columns + x / side]++;
             }
         }
     }
     const auto dotted = std::count_if(squares.begin(), squares.end(), [](int dots) { return dots >= squareDots; });
     if (dotted * 100 < static_cast<std::ptrdiff_t>(squares.size()) * ditheredPageShare) {
         return image;
+    }
+    std::vector<std::uint8_t> lone(stride * static_cast<size_t>(height), 0);
+    for (const auto& [y, x] : dots) {
+        lone[y * stride + x] = 1;
     }
     // Lone dots per square, from sums over the rectangles from the origin.
     const size_t sumStride = stride + 1;

@@ -1651,45 +1651,49 @@ private:
         return picture;
     }
 
+    // The rules measured over and under the layout block of that index, or null.
+    const CWordMeasures::CRulesAround* RulesOf(int blockIndex) const {
+        if (blockIndex < 0 || static_cast<size_t>(blockIndex) >= rulesAround.size()) {
+            return nullptr;
+        }
+        return &rulesAround[static_cast<size_t>(blockIndex)];
+    }
+
+    // Whether a rule over or under the block lies in the rows of another block across from it
+    // (a picture's edge or frame, a table's rule): it rules nothing off.
+    bool RuleLiesIn(const CWordMeasures::CRulesAround& rules, const OxObj::CRect& block,
+                    const OxObj::CRect& other) const {
+        if (std::min(other.right, block.right) <= std::max(other.left, block.left)) {
+            return false;
+        }
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        const int rows[] = {rules.Above, rules.Below};
+        return std::any_of(std::begin(rows), std::end(rows),
+                           [&](int row) { return row >= other.top - band && row <= other.bottom + band; });
+    }
+
     // Whether the page rules the layout block off close over and under it, with rules of its own:
     // neither the picture's edge nor its frame. A quote set between rules beside a picture is no
     // caption of it.
     bool IsSetOffByRules(int blockIndex, const OxObj::CRect& block, const OxObj::CRect& picture) const {
-        if (blockIndex < 0 || static_cast<size_t>(blockIndex) >= rulesAround.size()) {
-            return false;
-        }
-        const CWordMeasures::CRulesAround& rules = rulesAround[static_cast<size_t>(blockIndex)];
-        const int band = std::max(2, resolution / ruleBandPerInch);
-        const bool across = std::min(block.right, picture.right) > std::max(block.left, picture.left);
-        const auto pictures = [&](int row) {
-            return across && row >= picture.top - band && row <= picture.bottom + band;
-        };
-        return rules.Above >= 0 && rules.Below >= 0 && !pictures(rules.Above) && !pictures(rules.Below);
+        const CWordMeasures::CRulesAround* rules = RulesOf(blockIndex);
+        return rules != nullptr && rules->Above >= 0 && rules->Below >= 0 && !RuleLiesIn(*rules, block, picture);
     }
 
     // A block the page sets off between rules of its own over and under it (a pull quote): its
     // first paragraph ruled over, its last under, each at the white the page leaves to its text.
     // Rules that are a picture's edge or a table's lie inside that block; they rule nothing off.
     void RuleOff(std::vector<CDocParagraph>& paragraphs, int index, const OxObj::CRect& rect) const {
-        if (index < 0 || static_cast<size_t>(index) >= rulesAround.size()) {
+        const CWordMeasures::CRulesAround* found = RulesOf(index);
+        if (found == nullptr || !found->Own || found->Above < 0 || found->Below < 0) {
             return;
         }
-        const CWordMeasures::CRulesAround& rules = rulesAround[static_cast<size_t>(index)];
-        if (!rules.Own || rules.Above < 0 || rules.Below < 0) {
-            return;
-        }
+        const CWordMeasures::CRulesAround& rules = *found;
         ILABlockList* blocks = page->GetLayout()->GetBlocks();
-        const int band = std::max(2, resolution / ruleBandPerInch);
         for (int i = 0; i < blocks->GetCount(); i++) {
-            const OxObj::CRect other = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
-            if (i == index || dynamic_cast<ILATextBlock*>(blocks->GetItem(i)) != nullptr ||
-                std::min(other.right, rect.right) <= std::max(other.left, rect.left)) {
-                continue;
-            }
-            for (int row : {rules.Above, rules.Below}) {
-                if (row >= other.top - band && row <= other.bottom + band) {
-                    return;
-                }
+            if (i != index && dynamic_cast<ILATextBlock*>(blocks->GetItem(i)) == nullptr &&
+                RuleLiesIn(rules, rect, blocks->GetItem(i)->GetRegion()->GetBoundingRect())) {
+                return;
             }
         }
         paragraphs.front().RuleAbove = std::max(0, static_cast<int>(rect.top) - rules.Above);
