@@ -200,13 +200,8 @@ public:
         }
         page = layoutPage;
         undoStack = undo;
-        Image::IImage* colour = pageImage->GetColorImage();
-        Image::IImage* image = colour != nullptr ? colour : pageImage->GetImage();
-        picture = Detail::PictureOfImage(image);
-        resolution = image != nullptr ? image->GetInfo()->GetHorizontalResolution() : 0;
-        if (resolution <= 0) {
-            resolution = 300;
-        }
+        shownPageImage = pageImage;
+        TakePicture();
         scrollX = scrollY = 0;
         ReadAreas();
         Relayout();
@@ -215,6 +210,8 @@ public:
     void Clear() override {
         page.Release();
         undoStack.Release();
+        shownPageImage.Release();
+        shownImage = nullptr;
         picture = QImage();
         scaled = QImage();
         areas.clear();
@@ -233,6 +230,12 @@ public:
         Repaint();
     }
     bool OnPageFinished() override {
+        // The analysis may have given the page a new image (turned upright,
+        // straightened): its areas lie on that image, so the view shows it.
+        if (IsShowing() && CurrentImage() != shownImage) {
+            TakePicture();
+            Relayout();
+        }
         ReadAreas();
         Repaint();
         return IsShowing();
@@ -673,6 +676,25 @@ private:
         }
     }
 
+    Image::IImage* CurrentImage() const {
+        if (shownPageImage.IsNull()) {
+            return nullptr;
+        }
+        Image::IImage* colour = shownPageImage->GetColorImage();
+        return colour != nullptr ? colour : shownPageImage->GetImage();
+    }
+    // The picture of the page's present image, and its resolution.
+    void TakePicture() {
+        Image::IImage* image = CurrentImage();
+        shownImage = image;
+        picture = Detail::PictureOfImage(image);
+        scaled = QImage();
+        resolution = image != nullptr ? image->GetInfo()->GetHorizontalResolution() : 0;
+        if (resolution <= 0) {
+            resolution = 300;
+        }
+    }
+
     int Width() const { return canvas.isNull() ? 0 : canvas->width(); }
     int Height() const { return canvas.isNull() ? 0 : canvas->height(); }
     bool CanEdit() const { return IsShowing() && allowed != 0; }
@@ -876,6 +898,8 @@ private:
     OxObj::CPtr<IScale> scale;
     OxObj::CPtr<IAnalysisPage> page;
     OxObj::CPtr<IUndoStack> undoStack;
+    OxObj::CPtr<IBatchPageImage> shownPageImage;
+    Image::IImage* shownImage = nullptr; // the image the picture was taken of
     QImage picture;
     QImage scaled;
     int resolution = 300;

@@ -1,7 +1,8 @@
 // Rotate Left and Rotate Right of the main window, as a user gives them: on
 // the current page and on a selection of thumbnails, the source file's pages
 // turned in place, the view and the thumbnails showing the turned pages, and
-// a conversion afterwards reading them.
+// a conversion afterwards reading them. A page the conversion finds on its
+// side is shown upright after it, with its areas on it.
 #include "Runs/MainFrame/Tests/MainFrameFixture.h"
 
 #include <QColor>
@@ -122,6 +123,32 @@ TEST_F(FrameRotateTest, RotateLeftAndRightTurnThePagesInTheViewTheStripAndTheFil
     const std::string second = sample.substr(secondPage);
     const double rate = EngineHost::Testing::CharacterErrorRate(Normalized(first + second + first), Normalized(text));
     EXPECT_LT(rate, 0.03) << text;
+}
+
+TEST_F(FrameRotateTest, APageTheConversionTurnsUprightIsShownUprightUnderItsAreas) {
+    CTransformFrame& window = OpenFrame();
+    const std::string path = folder.Path() + "/lying.pdf";
+    const std::string command = "qpdf --empty --pages '" + Sample("scanned.pdf") + "' 1 -- --rotate=90:1 '" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Drop({path});
+    ASSERT_EQ(processor->GetPageCount(), 1);
+    OxbelUI::IBoxImageView* view =
+            window.GetViewsPane().GetGripperPane().GetImageViewPane().GetCmdTarget().GetBoxImageView();
+    ASSERT_NE(view, nullptr);
+    const OxObj::CSize lying = view->GetPageSize();
+    ASSERT_GT(lying.cx, lying.cy);
+
+    PickTarget(ET_Txt);
+    window.GetConvertPane().GetOutputPane().SetOutputPath(U(folder.Path() + "/read"));
+    window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    ASSERT_TRUE(fs::exists(folder.Path() + "/read.txt"));
+    // The areas found lie on the page's image as the analysis left it: the
+    // view shows that image, upright.
+    Image::IImageDocument* analysed = processor->GetCurrentPage()->GetLayoutPage()->GetImageDocument();
+    const OxObj::CSize shown = view->GetPageSize();
+    EXPECT_EQ(shown.cx, analysed->GetWidth());
+    EXPECT_EQ(shown.cy, analysed->GetHeight());
+    EXPECT_LT(shown.cx, shown.cy);
 }
 
 } // namespace
