@@ -32,6 +32,7 @@
 #include "Base/Application/StartupSettings.h"
 #include "Base/Application/RegisteredNames.h"
 #include "Tesk/MessageBox.h"
+#include "Runs/Application/WindowMessageBoxes.h"
 #include "Base/Application/TraceLogStartup.h"
 #include "Runs/MainFrame/TransformFrame.h"
 #include "Win/ModuleFiles.h"
@@ -143,6 +144,7 @@ CCalvexApp::CCalvexApp(const OxObj::CArray<CUnicodeString>* commandLine) {
 
 CCalvexApp::~CCalvexApp() {
     mainFrame.reset();
+    windowBoxes.reset();
     officeHost.reset();
     SetRequestStore(nullptr);
     creationRequest = CPDFCCallParams();
@@ -287,6 +289,7 @@ bool CCalvexApp::StartInteractiveSession() {
     if (Tesk::IsHeadless()) {
         CProcessDialog::SetWaitWhenFinished(false);
     }
+    windowBoxes = std::make_unique<CWindowMessageBoxes>();
     mainFrame = std::make_unique<CTransformFrame>(taskProcessor.Get());
     // The office add-in's objects: the word-processor range a conversion goes
     // into, the attachments of an e-mail message.
@@ -594,6 +597,7 @@ void CCalvexApp::DestroyTaskWindow() {
 int CCalvexApp::ExitInstance() {
     if (runRequest.RunMode != CCallParams::RM_None) {
         mainFrame.reset();
+        windowBoxes.reset();
         if (!taskProcessor.IsNull()) {
             taskProcessor->StoreRecognitionLanguages();
             taskProcessor.Release();

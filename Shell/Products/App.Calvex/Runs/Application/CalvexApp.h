@@ -21,6 +21,7 @@
 
 class CTransformFrame;
 class CUserPasswordPrompt;
+class CWindowMessageBoxes;
 
 namespace Office {
 class COfficeHost;
@@ -124,7 +125,9 @@ private:
     CPDFCCallParams creationRequest;
     // The quick-task window of a direct task run (none until one is made).
     Tesk::CWindow* taskWindow = nullptr;
-    // The main window of the interactive run (none in the other runs).
+    // The main window of the interactive run (none in the other runs), and
+    // the message boxes its user answers while it is up.
+    std::unique_ptr<CWindowMessageBoxes> windowBoxes;
     std::unique_ptr<CTransformFrame> mainFrame;
     // The password question of protected PDF files, for every run that reads them.
     std::unique_ptr<CUserPasswordPrompt> passwordPrompt;

@@ -128,7 +128,8 @@ TEST_F(FrameRotateTest, RotateLeftAndRightTurnThePagesInTheViewTheStripAndTheFil
 TEST_F(FrameRotateTest, APageTheConversionTurnsUprightIsShownUprightUnderItsAreas) {
     CTransformFrame& window = OpenFrame();
     const std::string path = folder.Path() + "/lying.pdf";
-    const std::string command = "qpdf --empty --pages '" + Sample("scanned.pdf") + "' 1 -- --rotate=90:1 '" + path + "'";
+    const std::string command =
+            "qpdf --empty --pages '" + Sample("scanned.pdf") + "' 1 -- --rotate=90:1 '" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     Drop({path});
     ASSERT_EQ(processor->GetPageCount(), 1);

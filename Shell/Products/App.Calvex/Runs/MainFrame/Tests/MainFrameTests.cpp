@@ -11,6 +11,9 @@
 #include "TestSupport/MessageFileSupport.h"
 #include "TestSupport/ModalTestSupport.h"
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include "Tesk/Controls.h"
 #include "Tesk/QtAccess.h"
 #include "Office/MailMessage.h"
@@ -18,6 +21,7 @@
 #include "OxObj/FileSystem.h"
 #include "MainUi/OpenDialog/PDFAttachmentsDialog.h"
 #include "Runs/PrintProcessor/PasswordQuestionDialog.h"
+#include "Runs/Application/WindowMessageBoxes.h"
 #include "TestSupport/ScriptedWordProcessor.h"
 #include "TestSupport/ShellOpenerStandIn.h"
 #include "SharedToolset/DispatchCalls.h"
@@ -227,6 +231,41 @@ TEST_F(MainFrameTest, ThePageNumberBoxShowsTheCurrentPageOfTheCount) {
     window.SendMessage(WM_COMMAND, ID_FRAME_LAST_PAGE, 0);
     Tesk::UpdateWindowsAtIdle();
     EXPECT_EQ(Tesk::CWindow(box).GetWindowText(), u"3 of 3");
+}
+
+// On a display the unsaved-changes question is a box the user answers: Cancel
+// keeps the window and its changes.
+TEST_F(MainFrameTest, OnADisplayTheUnsavedChangesQuestionIsABoxAndCancelKeepsTheWindow) {
+    if (Tesk::IsHeadless()) {
+        GTEST_SKIP() << "a box shows only on a display";
+    }
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("first.pdf", "First")});
+    IUndoStack* stack = dynamic_cast<IUndoable*>(processor->GetCurrentPage())->GetUndoStack();
+    ASSERT_NE(stack, nullptr);
+    stack->Push(OxObj::CPtr<IUndoAction>(new CNoopAction).Get());
+    ASSERT_TRUE(window.HasUnsavedChanges());
+
+    CWindowMessageBoxes boxes;
+    std::string asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text().toStdString();
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::RejectRole) {
+                    button->click();
+                }
+            }
+        }
+    });
+    answer.start(50);
+    window.SendMessage(WM_CLOSE, 0, 0);
+    answer.stop();
+    EXPECT_EQ(asked, "All unsaved changes will be lost. Continue?");
+    EXPECT_TRUE(window.IsWindow());
+    EXPECT_TRUE(window.HasUnsavedChanges());
+    EXPECT_TRUE(shownBoxes.empty()); // not answered on the standard error
 }
 
 TEST_F(MainFrameTest, CancellingTheUnsavedChangesQuestionKeepsEverything) {
