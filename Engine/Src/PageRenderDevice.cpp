@@ -1266,12 +1266,20 @@ void CPagePass::AddRaster(GfxState* state, int width, int height, OxObj::CPtr<Im
     }
     OxObj::CPtr<EngineHost::CPageImageObject> raster(new EngineHost::CPageImageObject);
     raster->rect = bounds.Rect();
-    // The resolution of the image's own pixels as placed on the page.
-    const int placed = raster->rect.Width();
-    raster->resolution = placed > 0 ? std::max(1, Round(static_cast<double>(width) * resolution / placed)) : resolution;
-    const int placedHeight = raster->rect.Height();
-    raster->verticalResolution =
-            placedHeight > 0 ? std::max(1, Round(static_cast<double>(height) * resolution / placedHeight)) : resolution;
+    // The resolution of the image's own pixels as placed on the page, along
+    // its own rows and columns: on a page shown turned (its /Rotate) or an
+    // image drawn turned, its rows run down the page.
+    double originX = 0, originY = 0, rowX = 0, rowY = 0, columnX = 0, columnY = 0;
+    state->transform(0, 0, &originX, &originY);
+    state->transform(1, 0, &rowX, &rowY);
+    state->transform(0, 1, &columnX, &columnY);
+    const double placed = std::hypot(rowX - originX, rowY - originY);
+    raster->resolution =
+            placed >= 1 ? std::max(1, Round(static_cast<double>(width) * resolution / placed)) : resolution;
+    const double placedHeight = std::hypot(columnX - originX, columnY - originY);
+    raster->verticalResolution = placedHeight >= 1
+                                         ? std::max(1, Round(static_cast<double>(height) * resolution / placedHeight))
+                                         : resolution;
     raster->image = std::move(image);
     rasters->Add(static_cast<IPageImageObject*>(raster.Get()));
 }

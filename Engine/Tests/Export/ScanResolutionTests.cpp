@@ -1,9 +1,15 @@
 // Scans at resolutions far from the page resolution: a 2400 dpi archive scan
 // and a fax page of 200 x 100 dpi are read as well as a 300 dpi scan, and the
-// log says how each was brought to a resolution the recogniser reads. A
+// log says how each was brought to a resolution the recogniser reads; on a
+// page shown turned the scan's resolution is measured along its own rows. A
 // blurred 150 dpi scan keeps its face in the document.
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <string>
 #include <vector>
@@ -39,6 +45,15 @@ struct CScanCase {
     const char* logged; // a part of the page's message saying what was done
 };
 
+// The file's first page shown a quarter turn clockwise (its /Rotate), written to turned.
+void ShowTurned(const std::string& path, const std::string& turned) {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    QPDFPageDocumentHelper(pdf).getAllPages().at(0).rotatePage(90, true);
+    QPDFWriter writer(pdf, turned.c_str());
+    writer.write();
+}
+
 } // namespace
 
 TEST(ScanResolution, ScansAtOddResolutionsAreRecognisedAndSaySo) {
@@ -64,6 +79,32 @@ TEST(ScanResolution, ScansAtOddResolutionsAreRecognisedAndSaySo) {
         ASSERT_EQ(fixture.Export(3, path), 0u);
         const std::string read = WordsOf(TextsOf(ReadPackage(path).at("word/document.xml"), "w:t"));
         EXPECT_LE(EngineHost::Testing::CharacterErrorRate(expected, read), 0.02) << read;
+    }
+}
+
+// A 300 dpi scan on a page shown turned is at the page resolution (no word of
+// its resolution), and a fax page turned is still 200 x 100 dpi: the scan's
+// rows run down the turned page.
+TEST(ScanResolution, AScanOnAPageShownTurnedHasItsOwnResolution) {
+    const CScanCase cases[] = {
+            {"300 dpi", 300, 300, nullptr},
+            {"200 x 100 dpi", 200, 100, "200 x 100 dpi"},
+    };
+    for (const CScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScratchFolder scans;
+        WritePdf(scans.File("page.pdf"), {TextPage()});
+        WriteBitonalScan(scans.File("page.pdf"), scans.File("scan.pdf"), c.xDpi, c.yDpi);
+        ShowTurned(scans.File("scan.pdf"), scans.File("turned.pdf"));
+        CExportFixture fixture(scans.File("turned.pdf"));
+        OxObj::CPtr<CSilentRecognizeCallback> log(new CSilentRecognizeCallback);
+        ASSERT_EQ(fixture.RecognizeInEnglish(log.Get()), 0u);
+        const std::string messages = ::testing::PrintToString(log->messages);
+        if (c.logged == nullptr) {
+            EXPECT_FALSE(log->Holds("dpi is recognised at")) << messages;
+        } else {
+            EXPECT_TRUE(log->Holds(c.logged)) << messages;
+        }
     }
 }
 
