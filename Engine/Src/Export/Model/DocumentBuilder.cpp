@@ -45,6 +45,13 @@ constexpr int boxRuleReachPerInch = 3;
 // A box holds at most this many text blocks one under the other (a title
 // over its text, a few paragraphs).
 constexpr int boxMostBlocks = 4;
+// A tint under a block is at least this grey (lighter than the middle grey: the text on it is
+// written dark), and the paper beside the block this much lighter.
+constexpr int shadingDarkest = 128;
+constexpr int shadingStep = 24;
+// A paragraph is shaded where more than two in three of its lines are.
+constexpr size_t shadedLinesIn = 2;
+constexpr size_t shadedLinesOf = 3;
 
 struct COwnWord {
     CDocWord Word;
@@ -715,6 +722,56 @@ CWordMeasures::CRulesAround RulesAroundOn(const CPageRaster& pixels, int resolut
     return rules;
 }
 
+// The grey of a colour "RRGGBB" (the mean of its channels), white for none.
+int GreyOfHex(const std::string& hex) {
+    if (hex.size() != 6) {
+        return 255;
+    }
+    return (std::stoi(hex.substr(0, 2), nullptr, 16) + std::stoi(hex.substr(2, 2), nullptr, 16) +
+            std::stoi(hex.substr(4, 2), nullptr, 16)) /
+           3;
+}
+
+// The lines of the page's text blocks (not a picture's text), as the builder reads them.
+std::vector<OxObj::CRect> TextLinesOf(ILABlockList* blocks) {
+    std::vector<OxObj::CRect> lines;
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        auto* block = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
+        IHostText* text = block != nullptr && IsBoxableText(block) ? block->GetText() : nullptr;
+        for (int l = 0; text != nullptr && l < text->GetLineCount(); l++) {
+            lines.push_back(LineOfHostLine(text->GetLine(l)).Rect);
+        }
+    }
+    return lines;
+}
+
+// The shading the page lays under each of the lines (a tinted box), as "RRGGBB", empty for none:
+// the colour covering most of the line's band (the line and half its height over and under it,
+// the white between it and its neighbours) where that is darker by a clear step than the paper
+// under most of the page's lines. A tint darker than the middle grey (a dark box with light type)
+// is not taken: the text is written dark.
+std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, const std::vector<OxObj::CRect>& lines) {
+    std::vector<std::string> fills;
+    std::vector<int> greys;
+    for (const OxObj::CRect& line : lines) {
+        const int half = line.Height() / 2;
+        fills.push_back(pixels.FillOf(OxObj::CRect(line.left, line.top - half, line.right, line.bottom + half)));
+        greys.push_back(GreyOfHex(fills.back()));
+    }
+    if (greys.empty()) {
+        return fills;
+    }
+    std::vector<int> sorted = greys;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const int paper = sorted[sorted.size() / 2];
+    for (size_t i = 0; i < fills.size(); i++) {
+        if (fills[i].empty() || greys[i] < shadingDarkest || greys[i] + shadingStep > paper) {
+            fills[i].clear();
+        }
+    }
+    return fills;
+}
+
 // Which of the blocks stand in a box the page rules around them: a block
 // alone, or with the blocks that follow it one under the other, as many as
 // the box holds (a box's title is a block of its own over its text).
@@ -1167,6 +1224,9 @@ private:
             }
             for (CDocParagraph& paragraph : paragraphs) {
                 const OxObj::CRect at = paragraph.Rect.IsEmpty() ? rect : paragraph.Rect;
+                if (type != pictureTextType) {
+                    paragraph.Fill = ShadingOf(paragraph);
+                }
                 items.push_back({std::move(paragraph), at, index, type});
             }
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
@@ -2828,6 +2888,35 @@ private:
         return BoxedBlocksOn(Raster(), resolution, blocks);
     }
 
+    // The shading under the paragraph (a tinted box): where the page shades most of its lines (a
+    // line of heavy type may hide its tint), the first such line's shading; from what the
+    // recognition measured on the page's image, else on its pixels.
+    std::string ShadingOf(const CDocParagraph& paragraph) {
+        std::string shading;
+        size_t shaded = 0;
+        for (const CDocLine& line : paragraph.Lines) {
+            std::optional<std::string> known = kept != nullptr ? kept->FindShading(line.Rect) : std::nullopt;
+            if (!known.has_value()) {
+                if (!ownShadings.has_value()) {
+                    ownShadings.emplace();
+                    const std::vector<OxObj::CRect> lines = TextLinesOf(page->GetLayout()->GetBlocks());
+                    const std::vector<std::string> shadings = LineShadingsOn(Raster(), lines);
+                    for (size_t i = 0; i < lines.size(); i++) {
+                        ownShadings->SetShading(lines[i], shadings[i]);
+                    }
+                }
+                known = ownShadings->FindShading(line.Rect);
+            }
+            if (known.has_value() && !known->empty()) {
+                shaded++;
+                if (shading.empty()) {
+                    shading = *known;
+                }
+            }
+        }
+        return shaded * shadedLinesOf > paragraph.Lines.size() * shadedLinesIn ? shading : std::string();
+    }
+
     // Per text block of the layout, the rules close over and under it: from what the recognition
     // measured on the page's image, else on its pixels.
     std::vector<CWordMeasures::CRulesAround> RulesAroundBlocks(ILABlockList* blocks) {
@@ -3848,6 +3937,8 @@ private:
     // Per block of the layout, whether it stands in a ruled box.
     std::vector<bool> boxedBlocks;
     std::vector<CWordMeasures::CRulesAround> rulesAround;
+    // The lines' shading measured on the page's pixels, where the recognition kept none.
+    std::optional<CWordMeasures> ownShadings;
 };
 
 } // namespace
@@ -3884,6 +3975,12 @@ std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* pag
     auto measures = std::make_shared<CWordMeasures>();
     const CPageInk ink(raster, measures.get());
     ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    // The shading under the page's text lines, as the builder asks.
+    const std::vector<OxObj::CRect> lines = TextLinesOf(blocks);
+    const std::vector<std::string> shadings = LineShadingsOn(raster, lines);
+    for (size_t i = 0; i < lines.size(); i++) {
+        measures->SetShading(lines[i], shadings[i]);
+    }
     // Whether the page rules a box around its text blocks, as the builder asks.
     const std::vector<bool> boxed = BoxedBlocksOn(raster, resolution, blocks);
     for (int i = 0; i < blocks->GetCount(); i++) {
