@@ -1,6 +1,7 @@
 #include "DocumentBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -48,7 +49,9 @@ constexpr int boxMostBlocks = 4;
 // A tint under a block is at least this grey (lighter than the middle grey: the text on it is
 // written dark), and the paper beside the block this much lighter.
 constexpr int shadingDarkest = 128;
-constexpr int shadingStep = 24;
+constexpr int shadingStep = 16;
+// The pixels of a band's ground are those within this many greys of its median.
+constexpr int groundGreyReach = 8;
 // A paragraph is shaded where more than two in three of its lines are.
 constexpr size_t shadedLinesIn = 2;
 constexpr size_t shadedLinesOf = 3;
@@ -722,16 +725,6 @@ CWordMeasures::CRulesAround RulesAroundOn(const CPageRaster& pixels, int resolut
     return rules;
 }
 
-// The grey of a colour "RRGGBB" (the mean of its channels), white for none.
-int GreyOfHex(const std::string& hex) {
-    if (hex.size() != 6) {
-        return 255;
-    }
-    return (std::stoi(hex.substr(0, 2), nullptr, 16) + std::stoi(hex.substr(2, 2), nullptr, 16) +
-            std::stoi(hex.substr(4, 2), nullptr, 16)) /
-           3;
-}
-
 // The lines of the page's text blocks (not a picture's text), as the builder reads them.
 std::vector<OxObj::CRect> TextLinesOf(ILABlockList* blocks) {
     std::vector<OxObj::CRect> lines;
@@ -745,28 +738,78 @@ std::vector<OxObj::CRect> TextLinesOf(ILABlockList* blocks) {
     return lines;
 }
 
+// The ground under a band of the page: its pixels' median grey (letters ink less than half of a
+// line's band) and, as "RRGGBB", the mean colour of the pixels within a few greys of it; every
+// other row is read. A black-and-white page's grounds are its paper (its shading is dots).
+struct CGround {
+    int Grey = 255;
+    std::string Colour;
+};
+CGround GroundOf(const CPageRaster& pixels, const OxObj::CRect& band) {
+    OxObj::CRect rect;
+    rect.Intersect(band, OxObj::CRect(0, 0, pixels.Width(), pixels.Height()));
+    if (pixels.IsBlackWhite() || rect.IsEmpty()) {
+        return {};
+    }
+    std::array<long, 256> counts{};
+    long total = 0;
+    std::vector<unsigned char> greys(static_cast<size_t>(rect.Width()));
+    for (int y = rect.top; y < rect.bottom; y += 2) {
+        pixels.GreyRow(y, rect.left, rect.Width(), greys.data());
+        for (unsigned char grey : greys) {
+            counts[grey]++;
+        }
+        total += rect.Width();
+    }
+    int median = 0;
+    for (long seen = counts[0]; 2 * seen < total; seen += counts[static_cast<size_t>(++median)]) {
+    }
+    std::array<long, 3> sums{};
+    long near = 0;
+    for (int y = rect.top; y < rect.bottom; y += 2) {
+        for (int x = rect.left; x < rect.right; x++) {
+            if (std::abs(pixels.GreyAt(x, y) - median) <= groundGreyReach) {
+                unsigned char rgb[3];
+                pixels.GetColour(x, y, rgb);
+                for (size_t c = 0; c < 3; c++) {
+                    sums[c] += rgb[c];
+                }
+                near++;
+            }
+        }
+    }
+    CGround ground{median, {}};
+    const char* const digits = "0123456789ABCDEF";
+    for (size_t c = 0; c < 3 && near > 0; c++) {
+        const long mean = sums[c] / near;
+        ground.Colour += digits[mean / 16];
+        ground.Colour += digits[mean % 16];
+    }
+    return ground;
+}
+
 // The shading the page lays under each of the lines (a tinted box), as "RRGGBB", empty for none:
-// the colour covering most of the line's band (the line and half its height over and under it,
-// the white between it and its neighbours) where that is darker by a clear step than the paper
-// under most of the page's lines. A tint darker than the middle grey (a dark box with light type)
-// is not taken: the text is written dark.
+// the ground of the line's band (the line and half its height over and under it, the white
+// between it and its neighbours) where that is darker by a clear step than the ground under most
+// of the page's lines (the paper, however grey or yellowed). A tint darker than the middle grey
+// (a dark box with light type) is not taken: the text is written dark.
 std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, const std::vector<OxObj::CRect>& lines) {
-    std::vector<std::string> fills;
+    std::vector<CGround> grounds;
     std::vector<int> greys;
     for (const OxObj::CRect& line : lines) {
         const int half = line.Height() / 2;
-        fills.push_back(pixels.FillOf(OxObj::CRect(line.left, line.top - half, line.right, line.bottom + half)));
-        greys.push_back(GreyOfHex(fills.back()));
+        grounds.push_back(GroundOf(pixels, OxObj::CRect(line.left, line.top - half, line.right, line.bottom + half)));
+        greys.push_back(grounds.back().Grey);
     }
+    std::vector<std::string> fills(lines.size());
     if (greys.empty()) {
         return fills;
     }
-    std::vector<int> sorted = greys;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const int paper = sorted[sorted.size() / 2];
+    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(greys.size() / 2), greys.end());
+    const int paper = greys[greys.size() / 2];
     for (size_t i = 0; i < fills.size(); i++) {
-        if (fills[i].empty() || greys[i] < shadingDarkest || greys[i] + shadingStep > paper) {
-            fills[i].clear();
+        if (grounds[i].Grey >= shadingDarkest && grounds[i].Grey + shadingStep <= paper) {
+            fills[i] = grounds[i].Colour;
         }
     }
     return fills;
