@@ -139,6 +139,9 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, 
         }
         properties += "<w:pBdr>" + sides + "</w:pBdr>";
     }
+    if (!paragraph.Fill.empty()) {
+        properties += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + paragraph.Fill + "\"/>";
+    }
     // Below a picture or frame that the text goes on below, the document's
     // readers start the text at the object's foot and then add the white.
     const int before = paragraph.SpaceBelowObjects >= 0 ? paragraph.SpaceBelowObjects : paragraph.SpaceBefore;

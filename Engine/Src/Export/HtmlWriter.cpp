@@ -344,6 +344,9 @@ private:
                 }
             }
         }
+        if (!paragraph.Fill.empty()) {
+            style += ";background-color:#" + paragraph.Fill;
+        }
         if (paragraph.Alignment != TDocAlignment::Left) {
             style += std::string(";text-align:") + AlignmentValue(paragraph.Alignment);
         }

@@ -279,6 +279,10 @@ private:
                             std::find(colours.begin(), colours.end(), paragraph->Color) == colours.end()) {
                             colours.push_back(paragraph->Color);
                         }
+                        if (paragraph != nullptr && !paragraph->Fill.empty() &&
+                            std::find(colours.begin(), colours.end(), ColourOfHex(paragraph->Fill)) == colours.end()) {
+                            colours.push_back(ColourOfHex(paragraph->Fill));
+                        }
                     }
                 }
             }
@@ -292,6 +296,12 @@ private:
                      Number((colour >> 16) & 0xFF) + ";";
         }
         return table + "}\n";
+    }
+
+    // A colour "RRGGBB" as 0x00BBGGRR.
+    static std::uint32_t ColourOfHex(const std::string& hex) {
+        const auto value = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+        return ((value >> 16) & 0xFF) | (value & 0xFF00) | ((value & 0xFF) << 16);
     }
 
     std::string ColourNumber(std::uint32_t colour) const {
@@ -318,6 +328,9 @@ private:
                            "\\brdrcf" + ColourNumber(paragraph.Color);
                 }
             }
+        }
+        if (!paragraph.Fill.empty()) {
+            out += "\\cbpat" + ColourNumber(ColourOfHex(paragraph.Fill));
         }
         out += AlignmentWord(paragraph.Alignment);
         if (paragraph.LeftIndent != 0) {

@@ -1154,4 +1154,55 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
     }
 }
 
+// A note on a tinted ground keeps its shading in DOCX, RTF and HTML; the column beside it on the
+// paper does not take it. A page on grey paper all over, and a dark box (its text would be written
+// dark on it), shade nothing.
+TEST(PageLookBox, ANoteOnATintedGroundKeepsItsShading) {
+    const std::vector<CFixtureLine> note = {{{1400, 2000, 2120, 2048}, "The bridge opens on Monday at nine and"},
+                                            {{1400, 2075, 2120, 2123}, "the market after it opens at ten."},
+                                            {{1400, 2150, 2120, 2198}, "Stalls return to the square on the"},
+                                            {{1400, 2225, 1900, 2273}, "first Saturday of May."}};
+    const struct {
+        const char* name;
+        std::string ground;
+        bool shaded;
+    } cases[] = {{"a light tint under the note", "0.85 g 324 216 216 132 re f ", true},
+                 {"grey paper all over", "0.85 g 0 0 612 792 re f ", false},
+                 {"a dark box", "0.3 g 324 216 216 132 re f ", false},
+                 {"no tint", "", false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({CTestPage{612, 792, "", false, 0, each.ground}});
+        fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 300, 30, "The column beside the note"));
+        fixture.AddTextBlock(0, note);
+        const std::string path = fixture.File("note.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        const std::regex paragraphPattern("<w:p[ >][\\s\\S]*?</w:p>");
+        int shaded = 0;
+        for (std::sregex_iterator it(document.begin(), document.end(), paragraphPattern), end; it != end; ++it) {
+            const std::string xml = it->str();
+            static const std::regex shadingPattern("<w:shd [^>]*w:fill=\"([0-9A-F]{6})\"");
+            std::smatch fill;
+            if (!std::regex_search(xml, fill, shadingPattern)) {
+                continue;
+            }
+            shaded++;
+            EXPECT_EQ(xml.find("column beside"), std::string::npos) << "the column on the paper is shaded";
+            // The tint's grey, 0.85 of white.
+            EXPECT_NEAR(std::stoi(fill[1].str().substr(0, 2), nullptr, 16), 217, 16);
+        }
+        if (!each.shaded) {
+            EXPECT_EQ(shaded, 0);
+            continue;
+        }
+        EXPECT_GE(shaded, 1) << "the note is not shaded";
+        const std::string rtfPath = fixture.File("note.rtf"), htmlPath = fixture.File("note.html");
+        ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+        EXPECT_NE(ReadFile(rtfPath).find("\\cbpat"), std::string::npos);
+        ASSERT_EQ(fixture.Export(14, htmlPath), 0u);
+        EXPECT_NE(ReadFile(htmlPath).find("background-color:#"), std::string::npos);
+    }
+}
+
 } // namespace EngineTesting

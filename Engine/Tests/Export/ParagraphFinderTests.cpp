@@ -198,6 +198,14 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
               FullLine(columnLeft + 4 * letterWidth, 2 * pitch), FullLine(columnLeft, 3 * pitch)},
              {2, 2}},
             {"a list", {Line("1. lp lp", columnLeft, 0), Line("2. lp lp", columnLeft, pitch)}, {1, 1}},
+            // A form's labels, one a row beside their fields, each filling the
+            // labels' block, three and a half line heights apart.
+            {"lines as far apart as a form's rows",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, 4 * lineHeight), FullLine(columnLeft, 8 * lineHeight)},
+             {1, 1, 1}},
+            {"lines spaced wide of one paragraph",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, 2 * pitch), Line("lp lp", columnLeft, 4 * pitch)},
+             {3}},
             // A bold title whose words with a short "t" as their only tall
             // letter measure small (the title ends at the block's right edge),
             // centred over a line in italic, whose "f" reaches down and makes

@@ -1,6 +1,7 @@
 #include "DocumentBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -45,6 +46,15 @@ constexpr int boxRuleReachPerInch = 3;
 // A box holds at most this many text blocks one under the other (a title
 // over its text, a few paragraphs).
 constexpr int boxMostBlocks = 4;
+// A tint under a block is at least this grey (lighter than the middle grey: the text on it is
+// written dark), and the paper beside the block this much lighter.
+constexpr int shadingDarkest = 128;
+constexpr int shadingStep = 16;
+// The pixels of a band's ground are those within this many greys of its median.
+constexpr int groundGreyReach = 8;
+// A paragraph is shaded where more than two in three of its lines are.
+constexpr size_t shadedLinesIn = 2;
+constexpr size_t shadedLinesOf = 3;
 
 struct COwnWord {
     CDocWord Word;
@@ -715,6 +725,96 @@ CWordMeasures::CRulesAround RulesAroundOn(const CPageRaster& pixels, int resolut
     return rules;
 }
 
+// The lines of the page's text blocks (not a picture's text), as the builder reads them.
+std::vector<OxObj::CRect> TextLinesOf(ILABlockList* blocks) {
+    std::vector<OxObj::CRect> lines;
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        auto* block = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
+        IHostText* text = block != nullptr && IsBoxableText(block) ? block->GetText() : nullptr;
+        for (int l = 0; text != nullptr && l < text->GetLineCount(); l++) {
+            lines.push_back(LineOfHostLine(text->GetLine(l)).Rect);
+        }
+    }
+    return lines;
+}
+
+// The ground under a band of the page: its pixels' median grey (letters ink less than half of a
+// line's band) and, as "RRGGBB", the mean colour of the pixels within a few greys of it; every
+// other row is read. A black-and-white page's grounds are its paper (its shading is dots).
+struct CGround {
+    int Grey = 255;
+    std::string Colour;
+};
+CGround GroundOf(const CPageRaster& pixels, const OxObj::CRect& band) {
+    OxObj::CRect rect;
+    rect.Intersect(band, OxObj::CRect(0, 0, pixels.Width(), pixels.Height()));
+    if (pixels.IsBlackWhite() || rect.IsEmpty()) {
+        return {};
+    }
+    std::array<long, 256> counts{};
+    long total = 0;
+    std::vector<unsigned char> greys(static_cast<size_t>(rect.Width()));
+    for (int y = rect.top; y < rect.bottom; y += 2) {
+        pixels.GreyRow(y, rect.left, rect.Width(), greys.data());
+        for (unsigned char grey : greys) {
+            counts[grey]++;
+        }
+        total += rect.Width();
+    }
+    int median = 0;
+    for (long seen = counts[0]; 2 * seen < total; seen += counts[static_cast<size_t>(++median)]) {
+    }
+    std::array<long, 3> sums{};
+    long near = 0;
+    for (int y = rect.top; y < rect.bottom; y += 2) {
+        for (int x = rect.left; x < rect.right; x++) {
+            if (std::abs(pixels.GreyAt(x, y) - median) <= groundGreyReach) {
+                unsigned char rgb[3];
+                pixels.GetColour(x, y, rgb);
+                for (size_t c = 0; c < 3; c++) {
+                    sums[c] += rgb[c];
+                }
+                near++;
+            }
+        }
+    }
+    CGround ground{median, {}};
+    const char* const digits = "0123456789ABCDEF";
+    for (size_t c = 0; c < 3 && near > 0; c++) {
+        const long mean = sums[c] / near;
+        ground.Colour += digits[mean / 16];
+        ground.Colour += digits[mean % 16];
+    }
+    return ground;
+}
+
+// The shading the page lays under each of the lines (a tinted box), as "RRGGBB", empty for none:
+// the ground of the line's band (the line and half its height over and under it, the white
+// between it and its neighbours) where that is darker by a clear step than the ground under most
+// of the page's lines (the paper, however grey or yellowed). A tint darker than the middle grey
+// (a dark box with light type) is not taken: the text is written dark.
+std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, const std::vector<OxObj::CRect>& lines) {
+    std::vector<CGround> grounds;
+    std::vector<int> greys;
+    for (const OxObj::CRect& line : lines) {
+        const int half = line.Height() / 2;
+        grounds.push_back(GroundOf(pixels, OxObj::CRect(line.left, line.top - half, line.right, line.bottom + half)));
+        greys.push_back(grounds.back().Grey);
+    }
+    std::vector<std::string> fills(lines.size());
+    if (greys.empty()) {
+        return fills;
+    }
+    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(greys.size() / 2), greys.end());
+    const int paper = greys[greys.size() / 2];
+    for (size_t i = 0; i < fills.size(); i++) {
+        if (grounds[i].Grey >= shadingDarkest && grounds[i].Grey + shadingStep <= paper) {
+            fills[i] = grounds[i].Colour;
+        }
+    }
+    return fills;
+}
+
 // Which of the blocks stand in a box the page rules around them: a block
 // alone, or with the blocks that follow it one under the other, as many as
 // the box holds (a box's title is a block of its own over its text).
@@ -1167,6 +1267,9 @@ private:
             }
             for (CDocParagraph& paragraph : paragraphs) {
                 const OxObj::CRect at = paragraph.Rect.IsEmpty() ? rect : paragraph.Rect;
+                if (type != pictureTextType) {
+                    paragraph.Fill = ShadingOf(paragraph);
+                }
                 items.push_back({std::move(paragraph), at, index, type});
             }
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
@@ -2828,6 +2931,35 @@ private:
         return BoxedBlocksOn(Raster(), resolution, blocks);
     }
 
+    // The shading under the paragraph (a tinted box): where the page shades most of its lines (a
+    // line of heavy type may hide its tint), the first such line's shading; from what the
+    // recognition measured on the page's image, else on its pixels.
+    std::string ShadingOf(const CDocParagraph& paragraph) {
+        std::string shading;
+        size_t shaded = 0;
+        for (const CDocLine& line : paragraph.Lines) {
+            std::optional<std::string> known = kept != nullptr ? kept->FindShading(line.Rect) : std::nullopt;
+            if (!known.has_value()) {
+                if (!ownShadings.has_value()) {
+                    ownShadings.emplace();
+                    const std::vector<OxObj::CRect> lines = TextLinesOf(page->GetLayout()->GetBlocks());
+                    const std::vector<std::string> shadings = LineShadingsOn(Raster(), lines);
+                    for (size_t i = 0; i < lines.size(); i++) {
+                        ownShadings->SetShading(lines[i], shadings[i]);
+                    }
+                }
+                known = ownShadings->FindShading(line.Rect);
+            }
+            if (known.has_value() && !known->empty()) {
+                shaded++;
+                if (shading.empty()) {
+                    shading = *known;
+                }
+            }
+        }
+        return shaded * shadedLinesOf > paragraph.Lines.size() * shadedLinesIn ? shading : std::string();
+    }
+
     // Per text block of the layout, the rules close over and under it: from what the recognition
     // measured on the page's image, else on its pixels.
     std::vector<CWordMeasures::CRulesAround> RulesAroundBlocks(ILABlockList* blocks) {
@@ -3848,6 +3980,8 @@ private:
     // Per block of the layout, whether it stands in a ruled box.
     std::vector<bool> boxedBlocks;
     std::vector<CWordMeasures::CRulesAround> rulesAround;
+    // The lines' shading measured on the page's pixels, where the recognition kept none.
+    std::optional<CWordMeasures> ownShadings;
 };
 
 } // namespace
@@ -3884,6 +4018,12 @@ std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* pag
     auto measures = std::make_shared<CWordMeasures>();
     const CPageInk ink(raster, measures.get());
     ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    // The shading under the page's text lines, as the builder asks.
+    const std::vector<OxObj::CRect> lines = TextLinesOf(blocks);
+    const std::vector<std::string> shadings = LineShadingsOn(raster, lines);
+    for (size_t i = 0; i < lines.size(); i++) {
+        measures->SetShading(lines[i], shadings[i]);
+    }
     // Whether the page rules a box around its text blocks, as the builder asks.
     const std::vector<bool> boxed = BoxedBlocksOn(raster, resolution, blocks);
     for (int i = 0; i < blocks->GetCount(); i++) {

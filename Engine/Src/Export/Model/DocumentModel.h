@@ -121,6 +121,9 @@ struct CDocParagraph {
     // pixels, -1 when there is none.
     int RuleAbove = -1;
     int RuleBelow = -1;
+    // The shading the page lays under the paragraph's block (a tinted box) as "RRGGBB"; empty for
+    // none.
+    std::string Fill;
 
     // The lines joined by spaces; a line that ends with a soft hyphen is
     // joined to the next without the hyphen, one that ends with a hyphen

@@ -34,6 +34,11 @@ std::optional<CWordMeasures::CRulesAround> CWordMeasures::FindRulesAround(const 
     return found != rulesAround.end() ? std::optional<CRulesAround>(found->second) : std::nullopt;
 }
 
+std::optional<std::string> CWordMeasures::FindShading(const OxObj::CRect& block) const {
+    const auto found = shadings.find(Key(block));
+    return found != shadings.end() ? std::optional<std::string>(found->second) : std::nullopt;
+}
+
 CPageInk::CPageInk(TRaster raster, const CWordMeasures* kept, CWordMeasures* recorded)
     : raster(std::move(raster)), kept(kept), recorded(recorded) {}
 
@@ -64,6 +69,11 @@ T WordMeasure(const CWordMeasures* kept, CWordMeasures* recorded, std::optional<
 int CPageInk::InkHeight(const OxObj::CRect& word) const {
     return WordMeasure<int>(kept, recorded, &CWordMeasures::CWord::InkHeight, word,
                             [&] { return CWordInk::HeightOf(word, raster()); });
+}
+
+int CPageInk::BoxMark(const OxObj::CRect& word) const {
+    return WordMeasure<int>(kept, recorded, &CWordMeasures::CWord::BoxMark, word,
+                            [&] { return static_cast<int>(CWordInk::BoxMarkOf(word, raster())); });
 }
 
 double CPageInk::StrokeWidth(const OxObj::CRect& word) const {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "EngineHost/EngineHost.h"
@@ -34,6 +35,7 @@ public:
         std::optional<double> Slant;
         std::optional<double> LeanGain;
         std::optional<double> StrokeContrast;
+        std::optional<int> BoxMark;
     };
     // The measures of the word or letter of that rectangle (null: none kept).
     const CWord* FindWord(const OxObj::CRect& rect) const;
@@ -56,6 +58,10 @@ public:
     };
     std::optional<CRulesAround> FindRulesAround(const OxObj::CRect& block) const;
     void SetRulesAround(const OxObj::CRect& block, CRulesAround rules) { rulesAround[Key(block)] = rules; }
+    // The shading the page lays under the text block of that rectangle as "RRGGBB", empty for
+    // none (not kept: no value).
+    std::optional<std::string> FindShading(const OxObj::CRect& block) const;
+    void SetShading(const OxObj::CRect& block, std::string shading) { shadings[Key(block)] = std::move(shading); }
     size_t WordCount() const { return words.size(); }
     // The words read inside the page's pictures (their labels), for their descriptions.
     const std::vector<EngineHost::CPictureWord>& PictureWords() const { return pictureWords; }
@@ -74,6 +80,7 @@ private:
     std::unordered_map<CKey, double, CKeyHash> feet;
     std::unordered_map<CKey, bool, CKeyHash> boxes;
     std::unordered_map<CKey, CRulesAround, CKeyHash> rulesAround;
+    std::unordered_map<CKey, std::string, CKeyHash> shadings;
     std::vector<EngineHost::CPictureWord> pictureWords;
 };
 
@@ -105,6 +112,8 @@ public:
     // The thickness of the word's horizontal strokes for its vertical ones
     // (CFontFamilyFinder::StrokeContrast).
     double StrokeContrast(const OxObj::CRect& word) const;
+    // Whether the word's ink is a box at a letter's size (CWordInk::BoxMarkOf).
+    int BoxMark(const OxObj::CRect& word) const;
     // How many times as wide as its stem the letter's foot is, or 0 when the
     // letter is too small to tell (CFontFamilyFinder::FootShare).
     double FootShare(const OxObj::CRect& letter) const;

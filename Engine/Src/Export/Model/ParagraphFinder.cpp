@@ -15,6 +15,10 @@ namespace {
 // A gap between lines starts a paragraph when it passes the block's usual gap
 // by this share of the text's height (about a blank line).
 constexpr double paragraphGapShare = 0.6;
+// Lines with more white between them than this many times the text's height
+// are no paragraph's lines, however the block's other lines stand: no text
+// sets its lines so far apart, a form or a list of labels sets one a row.
+constexpr double apartGapShare = 2.5;
 // Sizes of two lines that differ by more than this ratio belong to a heading
 // and its text.
 constexpr double headingSizeRatio = 1.25;
@@ -341,7 +345,7 @@ private:
     // text ends there.
     bool EndsRun(size_t i) const {
         const int gap = lines[i].Rect.top - lines[i - 1].Rect.bottom;
-        if (gap > usualGap + paragraphGapShare * height) {
+        if (gap > usualGap + paragraphGapShare * height || gap > apartGapShare * height) {
             return true;
         }
         return sizes[i] > 0 && sizes[i - 1] > 0 &&
