@@ -48,6 +48,9 @@ const int bylineStepShareDenominator = 4;
 // the column's paragraphs keep between each other.
 const int subheadLeastTypeTenths = 14;
 const int subheadMostLines = 3;
+// A pull quote set into the column, in type as clearly larger, interrupts its text: text in
+// the column's type stands over and under it. It runs to more lines than a subhead does.
+const int pullQuoteMostLines = 8;
 // A title over a box's or a column's text, at the top of the group, is set in type at least this share (in
 // 1/4) of the text's (a bold face two sizes larger measures 5/4 of the text and more; one size larger, a fifth
 // more, is within what a line's letters vary) and keeps a line step as much wider when it has several lines;
@@ -211,6 +214,24 @@ bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagr
     return white >= lineWhite;
 }
 
+// Whether quote, in clearly larger type than the text over it and the text under it, is set into
+// the column between them (a pull quote without rules), parted from each by its line white.
+bool IsQuoteSetInto(const CParagraphDocumentModelObject& over, const CParagraphDocumentModelObject& quote,
+                    const CParagraphDocumentModelObject& under) {
+    const int own = quote.TextHeight();
+    if (own <= 0 || quote.Lines().Size() > pullQuoteMostLines) {
+        return false;
+    }
+    for (const CParagraphDocumentModelObject* text : {&over, &under}) {
+        const int other = text->TextHeight();
+        const int white = text == &over ? quote.top - over.bottom : under.top - quote.bottom;
+        if (other <= 0 || own * 10 < other * subheadLeastTypeTenths || white < LineWhiteOf(*text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether title, a few lines at the top of the group, heads text (of several lines) under it as a box's or
 // a column's title does: type a quarter larger, a line step as much wider where it has more lines than one,
 // across white of at least the text's line white; or one shorter line a tenth larger across more white.
@@ -330,6 +351,14 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         if (IsSubheadBeside(*paragraphs[i - 1], *paragraphs[i], white) ||
             IsSubheadBeside(*paragraphs[i], *paragraphs[i - 1], white)) {
             cuts.Add(i);
+        }
+    }
+    // So is a pull quote in larger type set into the column's text: read with it, its lines join
+    // the paragraph it interrupts.
+    for (int i = 1; i + 1 < count; i++) {
+        if (IsQuoteSetInto(*paragraphs[i - 1], *paragraphs[i], *paragraphs[i + 1])) {
+            cuts.Add(i);
+            cuts.Add(i + 1);
         }
     }
     // A caption under (or over) a picture, or a byline over the text, stands apart

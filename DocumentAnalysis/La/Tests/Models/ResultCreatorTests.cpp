@@ -230,6 +230,45 @@ TEST_F(ResultCreator, APullQuoteBetweenRulesIsABlockOfItsOwn) {
     }
 }
 
+// A pull quote of several lines in type half again the text's, set into the column without rules,
+// is a block of its own between the text over it and the text under it; a quote a size larger,
+// or touching the text on one side, reads with the column.
+TEST_F(ResultCreator, APullQuoteInLargerTypeSetIntoTheColumnIsABlockOfItsOwn) {
+    struct CCase {
+        const char* name;
+        int height; // the quote's lines (the text's: 30 high, 10 apart)
+        int lines;
+        int whiteAbove;
+        int whiteBelow;
+        bool apart;
+    };
+    const CCase cases[] = {
+            {"four lines half again the text's type", 45, 4, 30, 35, true},
+            {"six lines at the text's line white", 42, 6, 12, 12, true},
+            {"four lines a size larger", 36, 4, 30, 35, false},
+            {"touching the text under it", 45, 4, 30, 6, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Body(100, 8));
+        group.Add(Paragraph(group[0]->bottom + c.whiteAbove, c.lines, c.height, 100, 900));
+        group.Add(Body(group[1]->bottom + c.whiteBelow, 8));
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, page, objects, result);
+        ASSERT_EQ(result.GetBlockCount(), c.apart ? 3 : 1);
+        if (c.apart) {
+            const CRect16& quote = result.GetBlock(1)->GetRect();
+            EXPECT_GT(quote.Top, group[0]->bottom);
+            EXPECT_LE(quote.Top, group[1]->top);
+            EXPECT_GE(quote.Bottom, group[1]->bottom);
+            EXPECT_LT(quote.Bottom, group[2]->top);
+            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
+            EXPECT_GT(result.GetBlock(2)->GetRect().Top, group[1]->bottom);
+        }
+    }
+}
+
 // A line in much smaller type than the headline next to it (a byline under
 // it, a running header over it) is a block of its own where white parts
 // them; small type touching big stays joined.
