@@ -67,12 +67,12 @@ const int titleMostWidthTenths = 9;
 // or a bolder face measures taller than the text's roman of the same size.
 const int otherTypeLeastTenths = 11;
 // Texts side by side on one row, each over columns of its own (two headlines over two
-// stories): a few lines parted all down by white wider than this share (in 1/10) of
-// their type's height, where the columns below (within this many heights under the
-// lines) part at a gutter no wider than that white and overlapping it by at least this
-// share (1/d) of the height. A headline over one column has the column's text under its
-// word spaces, however wide they are.
-const int sideBySideMostLines = 4;
+// stories): lines (a headline runs to five or six, seldom to a dozen) parted all down by
+// white wider than this share (in 1/10) of their type's height, where the columns below
+// (within this many heights under the lines) part at a gutter no wider than that white and
+// overlapping it by at least this share (1/d) of the height. A headline over one column has
+// the column's text under its word spaces, however wide they are.
+const int sideBySideMostLines = 12;
 const int sideBySideWhiteNumerator = 10;
 const int sideBySideWhiteDenominator = 10;
 const int sideBySideGutterDenominator = 3;

@@ -755,6 +755,7 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
              {{100, 450}, {500, 760}, {820, 1100}, {1150, 1400}},
              true},
             {"one-line headlines", 1, 600, 860, {{100, 450}, {500, 760}, {820, 1100}, {1150, 1400}}, true},
+            {"six-line headlines", 6, 700, 860, {{100, 450}, {500, 760}, {820, 1100}, {1150, 1400}}, true},
             {"white just wider than the type over the gutter", 2, 755, 825, {{100, 760}, {820, 1400}}, true},
             {"a spaced title over one column", 1, 700, 860, {{100, 1400}}, false},
             {"a word space narrower than the type over the gutter", 2, 765, 815, {{100, 770}, {810, 1400}}, false},
@@ -769,7 +770,7 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
         page.SetPageRect(CRectangularArea(0, 0, 2000, 3000));
         for (int row = 0; row < 5; row++) {
             for (const auto& [left, right] : c.columns) {
-                const int top = 300 + (c.belowHeight + 15) * row;
+                const int top = 140 + 80 * c.lines + (c.belowHeight + 15) * row;
                 page.Objects().AddLast(new CAnchorImageObject(CRectangularArea(left, top, right, top + c.belowHeight)));
             }
         }
