@@ -77,6 +77,7 @@ const int sideBySideWhiteNumerator = 10;
 const int sideBySideWhiteDenominator = 10;
 const int sideBySideGutterDenominator = 3;
 const int sideBySideBelowHeights = 4;
+const int sideBySideSpeckDenominator = 4;
 // Their type is at least this share (in 1/4) of the text's below them (the heights of the
 // words against the objects below): a title's lines in a larger face.
 const int sideBySideLeastTypeQuarters = 5;
@@ -544,6 +545,13 @@ void SortByLeft(OxObj::CArray<TObject*>& objects) {
                      [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
 }
 
+// Whether the object is a speck beside type of that height: both its sides under this share
+// (1/d) of the height (a full stop measures about a fifth of its type, a speck of dust less).
+bool IsSpeckBeside(const CImageObject& object, int textHeight) {
+    return object.Width() * sideBySideSpeckDenominator < textHeight &&
+           object.Height() * sideBySideSpeckDenominator < textHeight;
+}
+
 CParagraphArray RunOf(const CParagraphArray& paragraphs, int first, int end) {
     CParagraphArray run;
     for (int i = first; i < end; i++) {
@@ -578,8 +586,17 @@ CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, C
         return split;
     }
     // The widest white across every line of the run: the words sorted by their left
-    // edge, the largest step from the right edge reached so far to the next word.
-    OxObj::CArray<CImageObject*> sorted = words;
+    // edge, the largest step from the right edge reached so far to the next word. A speck
+    // of the scan the line took in stands in no white.
+    OxObj::CArray<CImageObject*> sorted;
+    for (CImageObject* word : words) {
+        if (!IsSpeckBeside(*word, textHeight)) {
+            sorted.Add(word);
+        }
+    }
+    if (sorted.IsEmpty()) {
+        return split;
+    }
     SortByLeft(sorted);
     int reached = sorted[0]->right;
     int whiteLeft = 0;
@@ -602,7 +619,7 @@ CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, C
     for (const CImageObject* object = objects.Objects().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {
         if (object->top < below.top || object->top >= below.bottom || object->right <= below.left ||
-            object->left >= below.right || object->Height() > 2 * textHeight) {
+            object->left >= below.right || object->Height() > 2 * textHeight || IsSpeckBeside(*object, textHeight)) {
             continue;
         }
         under.Add(object);
@@ -642,6 +659,9 @@ CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, C
     }
     const int middle = (std::max(gutterLeft, whiteLeft) + std::min(gutterRight, whiteRight)) / 2;
     for (CImageObject* word : words) {
+        if (IsSpeckBeside(*word, textHeight) && word->left >= whiteLeft && word->right <= whiteRight) {
+            continue; // a speck in the white between them is neither's
+        }
         (word->right <= middle ? split.left : split.right).Add(word);
     }
     if (split.left.IsEmpty() || split.right.IsEmpty()) {

@@ -747,6 +747,7 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
         std::vector<std::pair<int, int>> columns;
         bool apart;
         int belowHeight = 30;
+        int speck = 0; // where a speck of the scan stands in the first line (0: none)
     } cases[] = {
             {"two two-line headlines over two stories",
              2,
@@ -762,6 +763,14 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
             {"no text under the right one", 2, 700, 860, {{100, 450}, {500, 760}}, false},
             {"a gutter far from the white", 2, 700, 860, {{100, 1200}, {1260, 1400}}, false},
             {"a table's rows over its next rows", 2, 700, 860, {{100, 700}, {860, 1400}}, false, 60},
+            {"a speck of the scan in the white between them, away from the gutter under it",
+             2,
+             700,
+             1000,
+             {{100, 450}, {500, 880}, {940, 1200}, {1250, 1400}},
+             true,
+             30,
+             890},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -777,9 +786,14 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
         CParagraphArray group;
         for (int i = 0; i < c.lines; i++) {
             const int top = 100 + 80 * i;
-            group.Add(models.Paragraph({models.Line(words, top, top + 60,
-                                                    {100, c.leftEnd - 200, c.leftEnd - 170, c.leftEnd, c.rightStart,
-                                                     c.rightStart + 250, c.rightStart + 280, 1400})}));
+            CLineDocumentModelObject* line = models.Line(words, top, top + 60,
+                                                         {100, c.leftEnd - 200, c.leftEnd - 170, c.leftEnd,
+                                                          c.rightStart, c.rightStart + 250, c.rightStart + 280, 1400});
+            if (i == 0 && c.speck > 0) {
+                line->AddWord(words.Add(c.speck, top + 30, c.speck + 6, top + 36));
+                line->Finish(CLineRatingOptions());
+            }
+            group.Add(models.Paragraph({line}));
         }
         CDocumentAnalysisResult result;
         AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, this->page, page, result);
