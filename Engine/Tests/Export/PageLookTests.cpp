@@ -1058,6 +1058,9 @@ TEST(PageLookBox, ASideNoteInARuledBoxStaysInOneBox) {
     } cases[] = {{"a ruled box", top + bottom + sides, false, true, false},
                  {"a ruled box with its title a block of its own", top + bottom + sides, true, true, false},
                  {"rules above and below only", top + bottom, false, false, true},
+                 // A photograph in the gutter's other side, level with the rule under the note.
+                 {"rules above and below beside a photograph", top + bottom + "0.5 g 290 170 38 100 re f 0 g ", false,
+                  false, true},
                  {"a rule below only", bottom, false, false, false},
                  {"rules above and below across the page", "72 322.5 468 1.5 re f 72 216 468 1.5 re f ", false, false,
                   false},

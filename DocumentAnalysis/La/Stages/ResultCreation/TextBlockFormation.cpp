@@ -48,6 +48,9 @@ const int bylineStepShareDenominator = 4;
 // the column's paragraphs keep between each other.
 const int subheadLeastTypeTenths = 14;
 const int subheadMostLines = 3;
+// A pull quote set into the column, in type as clearly larger, interrupts its text: text in
+// the column's type stands over and under it. It runs to more lines than a subhead does.
+const int pullQuoteMostLines = 8;
 // A title over a box's or a column's text, at the top of the group, is set in type at least this share (in
 // 1/4) of the text's (a bold face two sizes larger measures 5/4 of the text and more; one size larger, a fifth
 // more, is within what a line's letters vary) and keeps a line step as much wider when it has several lines;
@@ -64,16 +67,17 @@ const int titleMostWidthTenths = 9;
 // or a bolder face measures taller than the text's roman of the same size.
 const int otherTypeLeastTenths = 11;
 // Texts side by side on one row, each over columns of its own (two headlines over two
-// stories): a few lines parted all down by white wider than this share (in 1/10) of
-// their type's height, where the columns below (within this many heights under the
-// lines) part at a gutter no wider than that white and overlapping it by at least this
-// share (1/d) of the height. A headline over one column has the column's text under its
-// word spaces, however wide they are.
-const int sideBySideMostLines = 4;
+// stories): lines (a headline runs to five or six, seldom to a dozen) parted all down by
+// white wider than this share (in 1/10) of their type's height, where the columns below
+// (within this many heights under the lines) part at a gutter no wider than that white and
+// overlapping it by at least this share (1/d) of the height. A headline over one column has
+// the column's text under its word spaces, however wide they are.
+const int sideBySideMostLines = 12;
 const int sideBySideWhiteNumerator = 10;
 const int sideBySideWhiteDenominator = 10;
 const int sideBySideGutterDenominator = 3;
 const int sideBySideBelowHeights = 4;
+const int sideBySideSpeckDenominator = 4;
 // Their type is at least this share (in 1/4) of the text's below them (the heights of the
 // words against the objects below): a title's lines in a larger face.
 const int sideBySideLeastTypeQuarters = 5;
@@ -211,6 +215,24 @@ bool IsSubheadBeside(const CParagraphDocumentModelObject& subhead, const CParagr
     return white >= lineWhite;
 }
 
+// Whether quote, in clearly larger type than the text over it and the text under it, is set into
+// the column between them (a pull quote without rules), parted from each by its line white.
+bool IsQuoteSetInto(const CParagraphDocumentModelObject& over, const CParagraphDocumentModelObject& quote,
+                    const CParagraphDocumentModelObject& under) {
+    const int own = quote.TextHeight();
+    if (own <= 0 || quote.Lines().Size() > pullQuoteMostLines) {
+        return false;
+    }
+    for (const CParagraphDocumentModelObject* text : {&over, &under}) {
+        const int other = text->TextHeight();
+        const int white = text == &over ? quote.top - over.bottom : under.top - quote.bottom;
+        if (other <= 0 || own * 10 < other * subheadLeastTypeTenths || white < LineWhiteOf(*text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether title, a few lines at the top of the group, heads text (of several lines) under it as a box's or
 // a column's title does: type a quarter larger, a line step as much wider where it has more lines than one,
 // across white of at least the text's line white; or one shorter line a tenth larger across more white.
@@ -330,6 +352,14 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
         if (IsSubheadBeside(*paragraphs[i - 1], *paragraphs[i], white) ||
             IsSubheadBeside(*paragraphs[i], *paragraphs[i - 1], white)) {
             cuts.Add(i);
+        }
+    }
+    // So is a pull quote in larger type set into the column's text: read with it, its lines join
+    // the paragraph it interrupts.
+    for (int i = 1; i + 1 < count; i++) {
+        if (IsQuoteSetInto(*paragraphs[i - 1], *paragraphs[i], *paragraphs[i + 1])) {
+            cuts.Add(i);
+            cuts.Add(i + 1);
         }
     }
     // A caption under (or over) a picture, or a byline over the text, stands apart
@@ -515,6 +545,13 @@ void SortByLeft(OxObj::CArray<TObject*>& objects) {
                      [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
 }
 
+// Whether the object is a speck beside type of that height: both its sides under this share
+// (1/d) of the height (a full stop measures about a fifth of its type, a speck of dust less).
+bool IsSpeckBeside(const CImageObject& object, int textHeight) {
+    return object.Width() * sideBySideSpeckDenominator < textHeight &&
+           object.Height() * sideBySideSpeckDenominator < textHeight;
+}
+
 CParagraphArray RunOf(const CParagraphArray& paragraphs, int first, int end) {
     CParagraphArray run;
     for (int i = first; i < end; i++) {
@@ -549,8 +586,17 @@ CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, C
         return split;
     }
     // The widest white across every line of the run: the words sorted by their left
-    // edge, the largest step from the right edge reached so far to the next word.
-    OxObj::CArray<CImageObject*> sorted = words;
+    // edge, the largest step from the right edge reached so far to the next word. A speck
+    // of the scan the line took in stands in no white.
+    OxObj::CArray<CImageObject*> sorted;
+    for (CImageObject* word : words) {
+        if (!IsSpeckBeside(*word, textHeight)) {
+            sorted.Add(word);
+        }
+    }
+    if (sorted.IsEmpty()) {
+        return split;
+    }
     SortByLeft(sorted);
     int reached = sorted[0]->right;
     int whiteLeft = 0;
@@ -573,7 +619,7 @@ CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, C
     for (const CImageObject* object = objects.Objects().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {
         if (object->top < below.top || object->top >= below.bottom || object->right <= below.left ||
-            object->left >= below.right || object->Height() > 2 * textHeight) {
+            object->left >= below.right || object->Height() > 2 * textHeight || IsSpeckBeside(*object, textHeight)) {
             continue;
         }
         under.Add(object);
@@ -613,6 +659,9 @@ CSideBySideSplit SideBySideSplitOf(const CParagraphArray& run, int textHeight, C
     }
     const int middle = (std::max(gutterLeft, whiteLeft) + std::min(gutterRight, whiteRight)) / 2;
     for (CImageObject* word : words) {
+        if (IsSpeckBeside(*word, textHeight) && word->left >= whiteLeft && word->right <= whiteRight) {
+            continue; // a speck in the white between them is neither's
+        }
         (word->right <= middle ? split.left : split.right).Add(word);
     }
     if (split.left.IsEmpty() || split.right.IsEmpty()) {

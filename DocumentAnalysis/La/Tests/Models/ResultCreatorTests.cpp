@@ -230,6 +230,45 @@ TEST_F(ResultCreator, APullQuoteBetweenRulesIsABlockOfItsOwn) {
     }
 }
 
+// A pull quote of several lines in type half again the text's, set into the column without rules,
+// is a block of its own between the text over it and the text under it; a quote a size larger,
+// or touching the text on one side, reads with the column.
+TEST_F(ResultCreator, APullQuoteInLargerTypeSetIntoTheColumnIsABlockOfItsOwn) {
+    struct CCase {
+        const char* name;
+        int height; // the quote's lines (the text's: 30 high, 10 apart)
+        int lines;
+        int whiteAbove;
+        int whiteBelow;
+        bool apart;
+    };
+    const CCase cases[] = {
+            {"four lines half again the text's type", 45, 4, 30, 35, true},
+            {"six lines at the text's line white", 42, 6, 12, 12, true},
+            {"four lines a size larger", 36, 4, 30, 35, false},
+            {"touching the text under it", 45, 4, 30, 6, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Body(100, 8));
+        group.Add(Paragraph(group[0]->bottom + c.whiteAbove, c.lines, c.height, 100, 900));
+        group.Add(Body(group[1]->bottom + c.whiteBelow, 8));
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, page, objects, result);
+        ASSERT_EQ(result.GetBlockCount(), c.apart ? 3 : 1);
+        if (c.apart) {
+            const CRect16& quote = result.GetBlock(1)->GetRect();
+            EXPECT_GT(quote.Top, group[0]->bottom);
+            EXPECT_LE(quote.Top, group[1]->top);
+            EXPECT_GE(quote.Bottom, group[1]->bottom);
+            EXPECT_LT(quote.Bottom, group[2]->top);
+            EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
+            EXPECT_GT(result.GetBlock(2)->GetRect().Top, group[1]->bottom);
+        }
+    }
+}
+
 // A line in much smaller type than the headline next to it (a byline under
 // it, a running header over it) is a block of its own where white parts
 // them; small type touching big stays joined.
@@ -708,6 +747,7 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
         std::vector<std::pair<int, int>> columns;
         bool apart;
         int belowHeight = 30;
+        int speck = 0; // where a speck of the scan stands in the first line (0: none)
     } cases[] = {
             {"two two-line headlines over two stories",
              2,
@@ -716,12 +756,21 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
              {{100, 450}, {500, 760}, {820, 1100}, {1150, 1400}},
              true},
             {"one-line headlines", 1, 600, 860, {{100, 450}, {500, 760}, {820, 1100}, {1150, 1400}}, true},
+            {"six-line headlines", 6, 700, 860, {{100, 450}, {500, 760}, {820, 1100}, {1150, 1400}}, true},
             {"white just wider than the type over the gutter", 2, 755, 825, {{100, 760}, {820, 1400}}, true},
             {"a spaced title over one column", 1, 700, 860, {{100, 1400}}, false},
             {"a word space narrower than the type over the gutter", 2, 765, 815, {{100, 770}, {810, 1400}}, false},
             {"no text under the right one", 2, 700, 860, {{100, 450}, {500, 760}}, false},
             {"a gutter far from the white", 2, 700, 860, {{100, 1200}, {1260, 1400}}, false},
             {"a table's rows over its next rows", 2, 700, 860, {{100, 700}, {860, 1400}}, false, 60},
+            {"a speck of the scan in the white between them, away from the gutter under it",
+             2,
+             700,
+             1000,
+             {{100, 450}, {500, 880}, {940, 1200}, {1250, 1400}},
+             true,
+             30,
+             890},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -730,16 +779,21 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
         page.SetPageRect(CRectangularArea(0, 0, 2000, 3000));
         for (int row = 0; row < 5; row++) {
             for (const auto& [left, right] : c.columns) {
-                const int top = 300 + (c.belowHeight + 15) * row;
+                const int top = 140 + 80 * c.lines + (c.belowHeight + 15) * row;
                 page.Objects().AddLast(new CAnchorImageObject(CRectangularArea(left, top, right, top + c.belowHeight)));
             }
         }
         CParagraphArray group;
         for (int i = 0; i < c.lines; i++) {
             const int top = 100 + 80 * i;
-            group.Add(models.Paragraph({models.Line(words, top, top + 60,
-                                                    {100, c.leftEnd - 200, c.leftEnd - 170, c.leftEnd, c.rightStart,
-                                                     c.rightStart + 250, c.rightStart + 280, 1400})}));
+            CLineDocumentModelObject* line = models.Line(words, top, top + 60,
+                                                         {100, c.leftEnd - 200, c.leftEnd - 170, c.leftEnd,
+                                                          c.rightStart, c.rightStart + 250, c.rightStart + 280, 1400});
+            if (i == 0 && c.speck > 0) {
+                line->AddWord(words.Add(c.speck, top + 30, c.speck + 6, top + 36));
+                line->Finish(CLineRatingOptions());
+            }
+            group.Add(models.Paragraph({line}));
         }
         CDocumentAnalysisResult result;
         AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, this->page, page, result);

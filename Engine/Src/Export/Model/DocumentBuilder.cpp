@@ -709,11 +709,18 @@ bool IsBoxableText(ILABlock* block) {
 }
 
 // Whether the rule in row `at` beside the block ends near the block's sides: no rule on past
-// them, beyond the reach of a rule drawn a little wider than the text it sets off.
+// them, beyond the reach of a rule drawn a little wider than the text it sets off. What runs
+// on is a line, with white over or under it; ink all round that row there is something else
+// beside the block (a photograph), not its rule.
 bool EndsBesideBlock(const CPageRaster& pixels, int resolution, const OxObj::CRect& rect, int at) {
     const int beyond = resolution / boxRuleReachPerInch;
-    return !IsRuled(pixels, resolution, rect.left - 2 * beyond, rect.left - beyond, at, true) &&
-           !IsRuled(pixels, resolution, rect.right + beyond, rect.right + 2 * beyond, at, true);
+    const int clear = 3 * std::max(2, resolution / ruleBandPerInch);
+    auto runsOn = [&](int from, int to) {
+        return IsRuled(pixels, resolution, from, to, at, true) &&
+               (!IsRuled(pixels, resolution, from, to, at - clear, true) ||
+                !IsRuled(pixels, resolution, from, to, at + clear, true));
+    };
+    return !runsOn(rect.left - 2 * beyond, rect.left - beyond) && !runsOn(rect.right + beyond, rect.right + 2 * beyond);
 }
 
 // The rows of the rules the page draws close over and under the block.
