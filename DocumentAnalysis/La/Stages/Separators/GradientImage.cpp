@@ -126,35 +126,6 @@ const int* GradientRow(const CLineProfileRing& ring, int y, int width, int chann
     return gx;
 }
 
-// The runs of a row's values of at least the given magnitude (the others count
-// as 0), each with its mean magnitude per kernel weight, into runs (cleared
-// first; its room is kept from row to row).
-void RunsOf(const int* row, int width, int least, std::vector<CValuedRun>& runs) {
-    runs.clear();
-    const auto kept = [&](int x) { return std::abs(row[x]) >= least; };
-    int x = 0;
-    while (x < width) {
-        // Most of an edge row is weak: skip it four values at a time.
-        while (x + 4 <= width && !(kept(x) || kept(x + 1) || kept(x + 2) || kept(x + 3))) {
-            x += 4;
-        }
-        if (x == width) {
-            break;
-        }
-        if (!kept(x)) {
-            x++;
-            continue;
-        }
-        const int start = x;
-        std::int64_t sum = 0;
-        while (x < width && kept(x)) {
-            sum += std::abs(row[x]);
-            x++;
-        }
-        runs.push_back({start, x, static_cast<int>(sum / (std::int64_t(x - start) * kernelWeight))});
-    }
-}
-
 // The same runs from the places (increasing) and non-zero values of a row's
 // only non-zero values.
 void RunsOf(const int* places, const int* values, int count, std::vector<CValuedRun>& runs) {
@@ -278,6 +249,39 @@ int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int l
     return kept;
 }
 
+void CGradientImage::StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs) {
+    runs.clear();
+    const auto kept = [&](int x) { return std::abs(row[x]) >= least; };
+    int x = 0;
+    while (x < width) {
+        // Most of an edge row is weak: it is passed over eight values at a
+        // time, each eight tested together without a branch a value.
+        for (; x + 8 <= width; x += 8) {
+            int any = 0;
+            for (int k = 0; k < 8; k++) {
+                any |= int(std::abs(row[x + k]) >= least);
+            }
+            if (any != 0) {
+                break;
+            }
+        }
+        if (x == width) {
+            break;
+        }
+        if (!kept(x)) {
+            x++;
+            continue;
+        }
+        const int start = x;
+        std::int64_t sum = 0;
+        while (x < width && kept(x)) {
+            sum += std::abs(row[x]);
+            x++;
+        }
+        runs.push_back({start, x, static_cast<int>(sum / (std::int64_t(x - start) * kernelWeight))});
+    }
+}
+
 void CGradientImage::Compute() {
     const int kind = image->GetColorKind();
     if (kind != Image::CK_Gray && kind != Image::CK_Color) {
@@ -331,7 +335,7 @@ void CGradientImage::Compute() {
         // list of their exact size.
         RunsOf(sums.data(), sums.data() + width, kept, runs);
         horizontalEdges.rows[y].assign(runs.begin(), runs.end());
-        RunsOf(vertical, width, std::max(10 * high, 1), runs);
+        StrongRuns(vertical, width, std::max(10 * high, 1), runs);
         verticalEdges.rows[y].assign(runs.begin(), runs.end());
     }
 }
