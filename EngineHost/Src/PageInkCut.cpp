@@ -81,21 +81,27 @@ void CPageInkCut::MeasureTiles() {
     paperLevels.assign(tileCount, 255);
     darkLevels.assign(tileCount, 255);
     fewDarkInk.assign(tileCount, true);
-    std::vector<BYTE> greys(static_cast<size_t>(page.Width()));
-    // Where each pixel's column of tiles starts in the row's histograms.
-    std::vector<size_t> histogramOf(static_cast<size_t>(page.Width()));
-    for (int x = 0; x < page.Width(); x++) {
-        histogramOf[x] = static_cast<size_t>(x / tileSize) * 256;
-    }
+    const int width = page.Width();
+    const bool grey = page.ColorKind() == Image::CK_Gray;
+    std::vector<BYTE> greys(grey ? 0 : static_cast<size_t>(width));
     std::vector<int> histograms(static_cast<size_t>(columns) * 256);
     for (int row = 0; row < rows; row++) {
         std::fill(histograms.begin(), histograms.end(), 0);
         const int top = row * tileSize;
         const int bottom = std::min(page.Height(), top + tileSize);
         for (int y = top; y < bottom; y++) {
-            ReadGreys(page, y, greys);
-            for (int x = 0; x < page.Width(); x++) {
-                histograms[histogramOf[x] + greys[x]]++;
+            // A grey row is read where it lies; a colour row's greys are made once.
+            const BYTE* values = grey ? page.Row(y) : greys.data();
+            if (!grey) {
+                ReadGreys(page, y, greys);
+            }
+            // Tile by tile along the row, each into its own histogram.
+            for (int column = 0; column < columns; column++) {
+                int* histogram = &histograms[static_cast<size_t>(column) * 256];
+                const int end = std::min(width, (column + 1) * tileSize);
+                for (int x = column * tileSize; x < end; x++) {
+                    histogram[values[x]]++;
+                }
             }
         }
         for (int column = 0; column < columns; column++) {
@@ -198,18 +204,21 @@ CImageBuffer CPageInkCut::BlackWhite() const {
     }
     CImageBuffer result = CImageBuffer::Unset(Image::CK_BlackWhite, page.Width(), page.Height(), page.XResolution(),
                                               page.YResolution());
-    std::vector<BYTE> greys(static_cast<size_t>(page.Width()));
-    std::vector<int> cuts(static_cast<size_t>(page.Width()));
+    // Held apart from the page: a byte written could be its width as far as
+    // the compiler knows, and the row loop then could not use the vector unit.
+    const int width = page.Width();
+    std::vector<BYTE> greys(static_cast<size_t>(width));
+    std::vector<int> cuts(static_cast<size_t>(width));
     for (int row = 0; row < rows; row++) {
         for (int column = 0; column < columns; column++) {
             const int left = column * tileSize;
-            std::fill(cuts.begin() + left, cuts.begin() + std::min(page.Width(), left + tileSize), CutOf(column, row));
+            std::fill(cuts.begin() + left, cuts.begin() + std::min(width, left + tileSize), CutOf(column, row));
         }
         const int bottom = std::min(page.Height(), (row + 1) * tileSize);
         for (int y = row * tileSize; y < bottom; y++) {
             ReadGreys(page, y, greys);
             BYTE* target = result.Row(y);
-            for (int x = 0; x < page.Width(); x++) {
+            for (int x = 0; x < width; x++) {
                 target[x] = greys[x] < cuts[x] ? 1 : 0;
             }
         }
