@@ -122,4 +122,46 @@ TEST(PageInk, ARowReadInARunHoldsThePixelsGreysAndWhiteOutsideTheImage) {
     }
 }
 
+TEST(PageInk, AGreyRastersFillIsItsColourFormsFill) {
+    // Left: a shade of two greys of one step (192 and 200, mean 196); middle:
+    // a flat 112; right: greys of every step (no colour covers most); a white
+    // margin round all three.
+    const int width = 60, height = 24;
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, width, height, 300);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* pixels = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        Image::CGrayColor* row = pixels->GetRow(y);
+        for (int x = 0; x < width; x++) {
+            const bool margin = y < 2 || y >= height - 2 || x < 2 || x >= width - 2;
+            const int value = margin   ? 255
+                              : x < 20 ? ((x + y) % 2 == 0 ? 192 : 200)
+                              : x < 40 ? 112
+                                       : (x * 37 + y * 11) % 256;
+            row[x].Value = static_cast<BYTE>(value);
+        }
+        pixels->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    const CPageRaster grey = CPageRaster::Read(document->GetColorImage());
+    const CPageRaster colour = grey.InColour();
+    struct CCase {
+        OxObj::CRect rect;
+        const char* fill;
+    } const cases[] = {
+            {OxObj::CRect(2, 2, 20, 22), "C4C4C4"}, {OxObj::CRect(20, 2, 40, 22), "707070"},
+            {OxObj::CRect(40, 2, 58, 22), ""},      {OxObj::CRect(0, 0, 60, 2), ""},
+            {OxObj::CRect(15, 0, 45, 24), ""},      {OxObj::CRect(-5, -5, 21, 30), "C4C4C4"},
+            {OxObj::CRect(30, 30, 40, 40), ""},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+                                        << c.rect.bottom);
+        EXPECT_EQ(grey.FillOf(c.rect), c.fill);
+        EXPECT_EQ(colour.FillOf(c.rect), c.fill);
+    }
+}
+
 } // namespace EngineTesting
