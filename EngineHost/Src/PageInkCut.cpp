@@ -81,27 +81,21 @@ void CPageInkCut::MeasureTiles() {
     paperLevels.assign(tileCount, 255);
     darkLevels.assign(tileCount, 255);
     fewDarkInk.assign(tileCount, true);
-    const int width = page.Width();
-    const bool grey = page.ColorKind() == Image::CK_Gray;
-    std::vector<BYTE> greys(grey ? 0 : static_cast<size_t>(width));
+    std::vector<BYTE> greys(static_cast<size_t>(page.Width()));
+    // Where each pixel's column of tiles starts in the row's histograms.
+    std::vector<size_t> histogramOf(static_cast<size_t>(page.Width()));
+    for (int x = 0; x < page.Width(); x++) {
+        histogramOf[x] = static_cast<size_t>(x / tileSize) * 256;
+    }
     std::vector<int> histograms(static_cast<size_t>(columns) * 256);
     for (int row = 0; row < rows; row++) {
         std::fill(histograms.begin(), histograms.end(), 0);
         const int top = row * tileSize;
         const int bottom = std::min(page.Height(), top + tileSize);
         for (int y = top; y < bottom; y++) {
-            // A grey row is read where it lies; a colour row's greys are made once.
-            const BYTE* values = grey ? page.Row(y) : greys.data();
-            if (!grey) {
-                ReadGreys(page, y, greys);
-            }
-            // Tile by tile along the row, each into its own histogram.
-            for (int column = 0; column < columns; column++) {
-                int* histogram = &histograms[static_cast<size_t>(column) * 256];
-                const int end = std::min(width, (column + 1) * tileSize);
-                for (int x = column * tileSize; x < end; x++) {
-                    histogram[values[x]]++;
-                }
+            ReadGreys(page, y, greys);
+            for (int x = 0; x < page.Width(); x++) {
+                histograms[histogramOf[x] + greys[x]]++;
             }
         }
         for (int column = 0; column < columns; column++) {

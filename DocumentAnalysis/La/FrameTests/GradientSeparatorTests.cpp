@@ -380,6 +380,7 @@ TEST(GradientImage, StrongRunsKeepEveryStrongValueWhereverItStands) {
         return runs;
     };
     std::vector<CValuedRun> found;
+    std::vector<unsigned char> marks;
     for (const int width : {1, 7, 8, 9, 16, 17, 31}) {
         for (int length = 1; length <= 9; length++) {
             for (int start = 0; start < width; start++) {
@@ -393,7 +394,7 @@ TEST(GradientImage, StrongRunsKeepEveryStrongValueWhereverItStands) {
                 for (int x = start; x < std::min(width, start + length); x++) {
                     row[x] = x == start ? -least : (x % 2 == 0 ? 1 : -1) * (least + 13 * x);
                 }
-                CGradientImage::StrongRuns(row.data(), width, least, found);
+                CGradientImage::StrongRuns(row.data(), width, least, found, marks);
                 std::vector<std::vector<int>> runs;
                 for (const CValuedRun& run : found) {
                     runs.push_back({run.start, run.end, run.value});
@@ -405,6 +406,6 @@ TEST(GradientImage, StrongRunsKeepEveryStrongValueWhereverItStands) {
     }
     // A row of weak values only has no runs, and the list is cleared first.
     const std::vector<int> weak(20, least - 1);
-    CGradientImage::StrongRuns(weak.data(), static_cast<int>(weak.size()), least, found);
+    CGradientImage::StrongRuns(weak.data(), static_cast<int>(weak.size()), least, found, marks);
     EXPECT_TRUE(found.empty());
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <vector>
 
 #include "Export/RoundingDivisions.h"
@@ -249,32 +251,35 @@ int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int l
     return kept;
 }
 
-void CGradientImage::StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs) {
+void CGradientImage::StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs,
+                                std::vector<unsigned char>& strong) {
     runs.clear();
-    const auto kept = [&](int x) { return std::abs(row[x]) >= least; };
+    // First which values are strong, the whole row in one loop without a
+    // branch (the vector unit's), then the runs from those marks: most of an
+    // edge row is weak and is passed over eight marks at a time.
+    strong.resize(std::size_t(width) + 8);
+    unsigned char* marks = strong.data();
+    for (int x = 0; x < width; x++) {
+        marks[x] = static_cast<unsigned char>((row[x] >= least) | (row[x] <= -least));
+    }
+    std::fill(marks + width, marks + width + 8, 0);
     int x = 0;
     while (x < width) {
-        // Most of an edge row is weak: it is passed over eight values at a
-        // time, each eight tested together without a branch a value.
-        for (; x + 8 <= width; x += 8) {
-            int any = 0;
-            for (int k = 0; k < 8; k++) {
-                any |= int(std::abs(row[x + k]) >= least);
-            }
-            if (any != 0) {
+        for (std::uint64_t eight = 0; x < width; x += 8) {
+            std::memcpy(&eight, marks + x, sizeof(eight));
+            if (eight != 0) {
                 break;
             }
         }
-        if (x == width) {
-            break;
-        }
-        if (!kept(x)) {
+        while (x < width && marks[x] == 0) {
             x++;
-            continue;
+        }
+        if (x >= width) {
+            break;
         }
         const int start = x;
         std::int64_t sum = 0;
-        while (x < width && kept(x)) {
+        while (x < width && marks[x] != 0) {
             sum += std::abs(row[x]);
             x++;
         }
@@ -304,6 +309,7 @@ void CGradientImage::Compute() {
     std::vector<int> values(std::size_t(channelCount) * width);
     std::vector<int> gy(width, 0), gx(width, 0), sums;
     std::vector<CValuedRun> runs;
+    std::vector<unsigned char> strong;
     for (int line = 0; line < height; line++) {
         if (channelCount == 1) {
             const Image::CGrayColor* row = grayReader->GetRow(line);
@@ -335,7 +341,7 @@ void CGradientImage::Compute() {
         // list of their exact size.
         RunsOf(sums.data(), sums.data() + width, kept, runs);
         horizontalEdges.rows[y].assign(runs.begin(), runs.end());
-        StrongRuns(vertical, width, std::max(10 * high, 1), runs);
+        StrongRuns(vertical, width, std::max(10 * high, 1), runs, strong);
         verticalEdges.rows[y].assign(runs.begin(), runs.end());
     }
 }

@@ -47,8 +47,10 @@ public:
 
     // The runs of a row's values of at least the given magnitude (the others
     // count as 0), each with its mean magnitude per kernel weight, into runs
-    // (cleared first; its room is kept from row to row). Exposed for its test.
-    static void StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs);
+    // (cleared first; its room is kept from row to row, as is strong's, the
+    // marks of the strong values). Exposed for its test.
+    static void StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs,
+                           std::vector<unsigned char>& strong);
 
 private:
     // The values of width values the filter keeps, non-zero and in order: their
