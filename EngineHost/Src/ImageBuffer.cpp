@@ -158,13 +158,16 @@ void CImageBuffer::Fill(const CRect& rect, const Image::CColorValue& color) {
 
 CImageBuffer CImageBuffer::Binarized(int threshold) const {
     CImageBuffer result = Unset(Image::CK_BlackWhite, width, height, xResolution, yResolution);
+    // Held apart from the buffer: a byte written could be the width as far as
+    // the compiler knows, and the row loop then could not use the vector unit.
+    const int rowWidth = width;
     for (int y = 0; y < height; y++) {
         BYTE* target = result.Row(y);
         if (colorKind == Image::CK_Gray) {
             // A grey pixel is its own luma: the row is cut without a look at
             // the colour kind for every pixel (a page holds millions).
             const BYTE* source = Row(y);
-            for (int x = 0; x < width; x++) {
+            for (int x = 0; x < rowWidth; x++) {
                 target[x] = source[x] < threshold ? 1 : 0;
             }
             continue;

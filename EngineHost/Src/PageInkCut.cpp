@@ -198,18 +198,21 @@ CImageBuffer CPageInkCut::BlackWhite() const {
     }
     CImageBuffer result = CImageBuffer::Unset(Image::CK_BlackWhite, page.Width(), page.Height(), page.XResolution(),
                                               page.YResolution());
-    std::vector<BYTE> greys(static_cast<size_t>(page.Width()));
-    std::vector<int> cuts(static_cast<size_t>(page.Width()));
+    // Held apart from the page: a byte written could be its width as far as
+    // the compiler knows, and the row loop then could not use the vector unit.
+    const int width = page.Width();
+    std::vector<BYTE> greys(static_cast<size_t>(width));
+    std::vector<int> cuts(static_cast<size_t>(width));
     for (int row = 0; row < rows; row++) {
         for (int column = 0; column < columns; column++) {
             const int left = column * tileSize;
-            std::fill(cuts.begin() + left, cuts.begin() + std::min(page.Width(), left + tileSize), CutOf(column, row));
+            std::fill(cuts.begin() + left, cuts.begin() + std::min(width, left + tileSize), CutOf(column, row));
         }
         const int bottom = std::min(page.Height(), (row + 1) * tileSize);
         for (int y = row * tileSize; y < bottom; y++) {
             ReadGreys(page, y, greys);
             BYTE* target = result.Row(y);
-            for (int x = 0; x < page.Width(); x++) {
+            for (int x = 0; x < width; x++) {
                 target[x] = greys[x] < cuts[x] ? 1 : 0;
             }
         }

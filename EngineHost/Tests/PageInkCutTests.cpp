@@ -186,3 +186,29 @@ TEST(PageInkCut, PagesOfSharpLettersAreCutAtTheMiddleGrey) {
         EXPECT_TRUE(cut.BlackWhite() == page.ConvertedTo(Image::CK_BlackWhite));
     }
 }
+
+TEST(PageInkCut, EachTileCountsThePixelsOfItsOwnColumnsToTheLast) {
+    // Light grey strokes that never reach the middle grey, each in the last
+    // two columns of a tile (30 pixels at 150 dpi) and in no other: a page
+    // of light ink only if every tile counts its last columns, in the grey
+    // and in the colour form of the page.
+    const int tile = 30;
+    CImageBuffer grey(Image::CK_Gray, 10 * tile, 4 * tile, resolution, resolution);
+    CImageBuffer colour(Image::CK_Color, 10 * tile, 4 * tile, resolution, resolution);
+    for (int y = 0; y < grey.Height(); y++) {
+        for (int x = 0; x < grey.Width(); x++) {
+            const BYTE value = x % tile >= tile - 2 ? 150 : 240;
+            grey.Row(y)[x] = value;
+            std::fill_n(colour.Row(y) + 3 * x, 3, value);
+        }
+    }
+    for (const CImageBuffer* page : {&grey, &colour}) {
+        SCOPED_TRACE(page == &grey ? "grey" : "colour");
+        const CPageInkCut cut(*page);
+        EXPECT_TRUE(cut.IsBlurred());
+        const CImageBuffer blackWhite = cut.BlackWhite();
+        for (int x = 0; x < page->Width(); x++) {
+            EXPECT_EQ(blackWhite.Row(tile)[x], x % tile >= tile - 2 ? 1 : 0) << "at " << x;
+        }
+    }
+}

@@ -356,3 +356,56 @@ TEST(GradientImage, EdgeValuesFollowTheKernels) {
         EXPECT_GT(strongRows, height / 2);
     }
 }
+
+TEST(GradientImage, StrongRunsKeepEveryStrongValueWhereverItStands) {
+    const int least = 30;
+    // Each value of at least the threshold's magnitude, alone or in a run,
+    // at every place of rows a little shorter and longer than the eights a
+    // weak stretch is passed over by, and the same with runs of 2 to 9
+    // values of either sign.
+    const auto reference = [&](const std::vector<int>& row) {
+        std::vector<std::vector<int>> runs;
+        for (int x = 0; x < static_cast<int>(row.size());) {
+            if (std::abs(row[x]) < least) {
+                x++;
+                continue;
+            }
+            const int start = x;
+            long long sum = 0;
+            for (; x < static_cast<int>(row.size()) && std::abs(row[x]) >= least; x++) {
+                sum += std::abs(row[x]);
+            }
+            runs.push_back({start, x, static_cast<int>(sum / ((x - start) * 15))});
+        }
+        return runs;
+    };
+    std::vector<CValuedRun> found;
+    std::vector<unsigned char> marks;
+    for (const int width : {1, 7, 8, 9, 16, 17, 31}) {
+        for (int length = 1; length <= 9; length++) {
+            for (int start = 0; start < width; start++) {
+                SCOPED_TRACE(testing::Message() << "width " << width << " run " << start << "+" << length);
+                // Weak values around it (under the threshold, some negative),
+                // one of exactly the threshold at the run's start.
+                std::vector<int> row(width);
+                for (int x = 0; x < width; x++) {
+                    row[x] = (x % 3 == 0 ? -1 : 1) * ((x * 7) % least);
+                }
+                for (int x = start; x < std::min(width, start + length); x++) {
+                    row[x] = x == start ? -least : (x % 2 == 0 ? 1 : -1) * (least + 13 * x);
+                }
+                CGradientImage::StrongRuns(row.data(), width, least, found, marks);
+                std::vector<std::vector<int>> runs;
+                for (const CValuedRun& run : found) {
+                    runs.push_back({run.start, run.end, run.value});
+                }
+                ASSERT_EQ(runs, reference(row));
+                ASSERT_EQ(runs.size(), 1u);
+            }
+        }
+    }
+    // A row of weak values only has no runs, and the list is cleared first.
+    const std::vector<int> weak(20, least - 1);
+    CGradientImage::StrongRuns(weak.data(), static_cast<int>(weak.size()), least, found, marks);
+    EXPECT_TRUE(found.empty());
+}

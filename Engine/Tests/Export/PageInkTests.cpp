@@ -3,6 +3,7 @@
 // for any measure not kept.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,22 +19,30 @@ using namespace Engine::Export;
 
 namespace {
 
-// A grey raster drawn from rows of '#' (black), '+' (grey) and '.' (white).
-CPageRaster RasterOf(const std::vector<std::string>& rows) {
+// A grey raster of the size, each pixel's grey given by grey(x, y).
+CPageRaster RasterOf(int width, int height, const std::function<int(int, int)>& grey) {
     auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
     OxObj::CPtr<Image::IImageDocument> document;
-    services->CreateGrayDocument(document, static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), 300);
+    services->CreateGrayDocument(document, width, height, 300);
     OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
     auto* pixels = static_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < static_cast<int>(rows.size()); y++) {
+    for (int y = 0; y < height; y++) {
         Image::CGrayColor* row = pixels->GetRow(y);
-        for (size_t x = 0; x < rows[y].size(); x++) {
-            row[x].Value = rows[y][x] == '#' ? 0 : rows[y][x] == '+' ? 128 : 255;
+        for (int x = 0; x < width; x++) {
+            row[x].Value = static_cast<BYTE>(grey(x, y));
         }
         pixels->CommitRow(y);
         writer->ReleaseRow(y);
     }
     return CPageRaster::Read(document->GetColorImage());
+}
+
+// A grey raster drawn from rows of '#' (black), '+' (grey) and '.' (white).
+CPageRaster RasterOf(const std::vector<std::string>& rows) {
+    return RasterOf(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), [&](int x, int y) {
+        const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        return c == '#' ? 0 : c == '+' ? 128 : 255;
+    });
 }
 
 // Two letters leaning right, the second on a wide foot, in a box far taller
@@ -201,6 +210,30 @@ TEST(PageInk, ABoxAtALettersSizeIsACheckboxAndALettersInkIsNot) {
     CWordInk::MeasureWords(lines, CPageInk(raster));
     EXPECT_EQ(lines[0].Words[0].Text, u"\u2610");
     EXPECT_EQ(lines[0].Words[1].Text, u"Mo");
+TEST(PageInk, AGreyRastersFillIsItsColourFormsFill) {
+    // Left: a shade of two greys of one step (192 and 200, mean 196); middle:
+    // a flat 112; right: greys of every step (no colour covers most); a white
+    // margin round all three.
+    const CPageRaster grey = RasterOf(60, 24, [](int x, int y) {
+        const bool margin = y < 2 || y >= 22 || x < 2 || x >= 58;
+        return margin ? 255 : x < 20 ? ((x + y) % 2 == 0 ? 192 : 200) : x < 40 ? 112 : (x * 37 + y * 11) % 256;
+    });
+    const CPageRaster colour = grey.InColour();
+    struct CCase {
+        OxObj::CRect rect;
+        const char* fill;
+    } const cases[] = {
+            {OxObj::CRect(2, 2, 20, 22), "C4C4C4"}, {OxObj::CRect(20, 2, 40, 22), "707070"},
+            {OxObj::CRect(40, 2, 58, 22), ""},      {OxObj::CRect(0, 0, 60, 2), ""},
+            {OxObj::CRect(15, 0, 45, 24), ""},      {OxObj::CRect(-5, -5, 21, 30), "C4C4C4"},
+            {OxObj::CRect(30, 30, 40, 40), ""},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+                                        << c.rect.bottom);
+        EXPECT_EQ(grey.FillOf(c.rect), c.fill);
+        EXPECT_EQ(colour.FillOf(c.rect), c.fill);
+    }
 }
 
 } // namespace EngineTesting

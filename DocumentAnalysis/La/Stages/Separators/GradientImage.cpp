@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <vector>
 
 #include "Export/RoundingDivisions.h"
@@ -124,35 +126,6 @@ const int* GradientRow(const CLineProfileRing& ring, int y, int width, int chann
         gx[x] = Combined(steps[0][x], steps[1][x], steps[2][x]);
     }
     return gx;
-}
-
-// The runs of a row's values of at least the given magnitude (the others count
-// as 0), each with its mean magnitude per kernel weight, into runs (cleared
-// first; its room is kept from row to row).
-void RunsOf(const int* row, int width, int least, std::vector<CValuedRun>& runs) {
-    runs.clear();
-    const auto kept = [&](int x) { return std::abs(row[x]) >= least; };
-    int x = 0;
-    while (x < width) {
-        // Most of an edge row is weak: skip it four values at a time.
-        while (x + 4 <= width && !(kept(x) || kept(x + 1) || kept(x + 2) || kept(x + 3))) {
-            x += 4;
-        }
-        if (x == width) {
-            break;
-        }
-        if (!kept(x)) {
-            x++;
-            continue;
-        }
-        const int start = x;
-        std::int64_t sum = 0;
-        while (x < width && kept(x)) {
-            sum += std::abs(row[x]);
-            x++;
-        }
-        runs.push_back({start, x, static_cast<int>(sum / (std::int64_t(x - start) * kernelWeight))});
-    }
 }
 
 // The same runs from the places (increasing) and non-zero values of a row's
@@ -278,6 +251,42 @@ int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int l
     return kept;
 }
 
+void CGradientImage::StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs,
+                                std::vector<unsigned char>& strong) {
+    runs.clear();
+    // First which values are strong, the whole row in one loop without a
+    // branch (the vector unit's), then the runs from those marks: most of an
+    // edge row is weak and is passed over eight marks at a time.
+    strong.resize(std::size_t(width) + 8);
+    unsigned char* marks = strong.data();
+    for (int x = 0; x < width; x++) {
+        marks[x] = static_cast<unsigned char>((row[x] >= least) | (row[x] <= -least));
+    }
+    std::fill(marks + width, marks + width + 8, 0);
+    int x = 0;
+    while (x < width) {
+        for (std::uint64_t eight = 0; x < width; x += 8) {
+            std::memcpy(&eight, marks + x, sizeof(eight));
+            if (eight != 0) {
+                break;
+            }
+        }
+        while (x < width && marks[x] == 0) {
+            x++;
+        }
+        if (x >= width) {
+            break;
+        }
+        const int start = x;
+        std::int64_t sum = 0;
+        while (x < width && marks[x] != 0) {
+            sum += std::abs(row[x]);
+            x++;
+        }
+        runs.push_back({start, x, static_cast<int>(sum / (std::int64_t(x - start) * kernelWeight))});
+    }
+}
+
 void CGradientImage::Compute() {
     const int kind = image->GetColorKind();
     if (kind != Image::CK_Gray && kind != Image::CK_Color) {
@@ -300,6 +309,7 @@ void CGradientImage::Compute() {
     std::vector<int> values(std::size_t(channelCount) * width);
     std::vector<int> gy(width, 0), gx(width, 0), sums;
     std::vector<CValuedRun> runs;
+    std::vector<unsigned char> strong;
     for (int line = 0; line < height; line++) {
         if (channelCount == 1) {
             const Image::CGrayColor* row = grayReader->GetRow(line);
@@ -331,7 +341,7 @@ void CGradientImage::Compute() {
         // list of their exact size.
         RunsOf(sums.data(), sums.data() + width, kept, runs);
         horizontalEdges.rows[y].assign(runs.begin(), runs.end());
-        RunsOf(vertical, width, std::max(10 * high, 1), runs);
+        StrongRuns(vertical, width, std::max(10 * high, 1), runs, strong);
         verticalEdges.rows[y].assign(runs.begin(), runs.end());
     }
 }

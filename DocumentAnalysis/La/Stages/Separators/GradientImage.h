@@ -45,6 +45,13 @@ public:
     // The horizontal-edge filter of one row of values (exposed for its table test).
     static void FilterHorizontalRow(std::vector<int>& row, int n, int low, int high);
 
+    // The runs of a row's values of at least the given magnitude (the others
+    // count as 0), each with its mean magnitude per kernel weight, into runs
+    // (cleared first; its room is kept from row to row, as is strong's, the
+    // marks of the strong values). Exposed for its test.
+    static void StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs,
+                           std::vector<unsigned char>& strong);
+
 private:
     // The values of width values the filter keeps, non-zero and in order: their
     // number is returned, their places are the first of sums, their values the

@@ -115,18 +115,43 @@ std::string CPageRaster::FillOf(const OxObj::CRect& rect) const {
     constexpr int stepsPerChannel = 256 / colourStep;
     std::vector<std::array<long, 4>> bins(static_cast<size_t>(stepsPerChannel * stepsPerChannel * stepsPerChannel),
                                           std::array<long, 4>{});
-    for (int y = top; y < bottom; y++) {
-        const unsigned char* row = pixels.data() + static_cast<size_t>(y) * width * channels;
-        for (int x = left; x < right; x++) {
-            const unsigned char* pixel = row + static_cast<size_t>(x) * channels;
-            int key = 0;
-            for (int c = 0; c < 3; c++) {
-                key = key * stepsPerChannel + pixel[channels == 3 ? c : 0] / colourStep;
+    if (channels == 1) {
+        // A grey pixel's bin and sums follow from its grey alone: the grey
+        // levels are counted, a pixel one step, and each level then adds its
+        // pixels to its bin.
+        std::array<long, 256> levels{};
+        for (int y = top; y < bottom; y++) {
+            const unsigned char* row = pixels.data() + static_cast<size_t>(y) * width;
+            for (int x = left; x < right; x++) {
+                levels[row[x]]++;
             }
-            std::array<long, 4>& bin = bins[static_cast<size_t>(key)];
-            bin[0]++;
+        }
+        for (int level = 0; level < 256; level++) {
+            if (levels[level] == 0) {
+                continue;
+            }
+            const int step = level / colourStep;
+            std::array<long, 4>& bin =
+                    bins[static_cast<size_t>((step * stepsPerChannel + step) * stepsPerChannel + step)];
+            bin[0] += levels[level];
             for (int c = 0; c < 3; c++) {
-                bin[c + 1] += pixel[channels == 3 ? c : 0];
+                bin[c + 1] += levels[level] * level;
+            }
+        }
+    } else {
+        for (int y = top; y < bottom; y++) {
+            const unsigned char* row = pixels.data() + static_cast<size_t>(y) * width * channels;
+            for (int x = left; x < right; x++) {
+                const unsigned char* pixel = row + static_cast<size_t>(x) * channels;
+                int key = 0;
+                for (int c = 0; c < 3; c++) {
+                    key = key * stepsPerChannel + pixel[c] / colourStep;
+                }
+                std::array<long, 4>& bin = bins[static_cast<size_t>(key)];
+                bin[0]++;
+                for (int c = 0; c < 3; c++) {
+                    bin[c + 1] += pixel[c];
+                }
             }
         }
     }
