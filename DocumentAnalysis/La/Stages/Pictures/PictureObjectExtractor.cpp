@@ -39,10 +39,6 @@ constexpr int axisLeastHeights = 6;
 // its axes (in typical text heights), and are a few lines each.
 constexpr int axisLabelReachHeights = 4;
 constexpr int axisLabelLinesMost = 3;
-// A framed chart's scale stands this near (in typical text heights) left of its frame,
-// the figures and title of its foot's scale this near under it.
-constexpr int frameLabelReachHeights = 5;
-constexpr int frameFootReachHeights = 3;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
@@ -1006,8 +1002,9 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
                 continue;
             }
             const CRectangularArea plot = CRectangularArea::UnionOf(v, h);
-            // Most of what the hypothesis found lies over the plot. A side over the
-            // upright's top or up from the foot's end frames it.
+            // Most of what the hypothesis found lies over the plot. Two sides of a
+            // frame are no axes: a side over the upright's top or up from the
+            // foot's end closes it, and the caption under a framed drawing is its own.
             const bool framed =
                     std::any_of(nearSeparators.begin(), nearSeparators.end(), [&](const CImageObject* side) {
                         const CRectangularArea& r = side->Rect();
@@ -1018,19 +1015,11 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
                                        : side != foot && r.Width() >= longest && std::abs(r.top - v.top) <= meet &&
                                                  std::abs(r.left - v.left) <= meet;
                     });
-            if (2LL * CRectangularArea::IntersectionOf(plot, rect).Area() <= rect.Area() ||
+            if (framed || 2LL * CRectangularArea::IntersectionOf(plot, rect).Area() <= rect.Area() ||
                 JoinsAcrossGutter(rect, plot)) {
                 continue;
             }
             CRectangularArea chart = CRectangularArea::UnionOf(rect, plot);
-            if (framed) {
-                // The line building strings a framed chart's figures into lines with the
-                // labels of a chart beside it, and a caption under the frame is its own:
-                // only the words along the frame's outer sides are the chart's.
-                chart.Union(chart, LabelsAlongFrame(plot));
-                rect = chart;
-                continue;
-            }
             CRectangularArea labels = plot;
             labels.left -= axisLabelReachHeights * H;
             labels.bottom += axisLabelReachHeights * H;
@@ -1047,44 +1036,6 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
             rect = chart;
         }
     }
-}
-
-CRectangularArea CPictureObjectExtractor::LabelsAlongFrame(const CRectangularArea& frame) const {
-    // A scale's figures and its title stand in the white left of the frame, the
-    // figures and title of the foot's scale under it; a word there whose row runs on
-    // past the white at a word's spacing is set text beside the chart (a column's
-    // line, a caption wider than the chart), not a label.
-    const int H = typicalHeight;
-    const CRectangularArea left(frame.left - frameLabelReachHeights * H, frame.top - H, frame.left, frame.bottom + H);
-    const CRectangularArea under(left.left, frame.bottom, frame.right + H, frame.bottom + frameFootReachHeights * H);
-    std::vector<const CImageObject*> words;
-    for (const CRatedParagraph* rated : ratedParagraphs) {
-        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
-            if (line->Rect().Intersects(left) || line->Rect().Intersects(under)) {
-                for (const CImageObject* word : line->Words()) {
-                    words.push_back(word);
-                }
-            }
-        }
-    }
-    const auto runsOn = [&](const CRectangularArea& word, const CRectangularArea& strip) {
-        return std::any_of(words.begin(), words.end(), [&](const CImageObject* other) {
-            const CRectangularArea& r = other->Rect();
-            return !Contains(strip, r) && r.IntersectsVertically(word, 0) && r.left < strip.right + H &&
-                   strip.left - H < r.right;
-        });
-    };
-    CRectangularArea labels;
-    for (const CImageObject* word : words) {
-        const CRectangularArea& r = word->Rect();
-        for (const CRectangularArea* strip : {&left, &under}) {
-            if (Contains(*strip, r) && !runsOn(r, *strip)) {
-                labels.Union(labels, r);
-                break;
-            }
-        }
-    }
-    return labels;
 }
 
 void CPictureObjectExtractor::AttachFrameSeparators(CPictureHypothesis& hypothesis) const {

@@ -175,7 +175,6 @@ public:
     // over the short paragraphs along them: the scale's figures, the categories
     // under the foot and a key set over the plot are the chart's, not body text.
     void GrowOverAxes(CPictureHypothesis& hypothesis) const;
-    CRectangularArea LabelsAlongFrame(const CRectangularArea& frame) const;
     // The document-model lines of the text printed inside the rectangle.
     void FindInnerLines(const CRectangularArea& rect, CLineArray& output) const;
     // The picture quality of a rectangle: its size rating times its line rating,
