@@ -659,6 +659,9 @@ void CMultyColumnDocumentModelGenerator::CalculateTextMeasures() {
     }
     textHeight = heights.IsEmpty() ? PointsToPixels(12, GetResolution()) : CHistogram::GetMedian(heights);
     wordGap = objectGaps.IsEmpty() ? 3 * textHeight / 2 : CHistogram::GetMedian(objectGaps);
+    // A line gap shown only by blocks holding fewer letters than the blocks with no
+    // spacing of their own (a band of charts: their scales' figures stacked far apart
+    // among lone labels and captions) is none of the area's.
     lineGap = lineGaps.IsEmpty() || spaced < unspaced ? 2 * textHeight : CHistogram::GetMedian(lineGaps);
 }
 
