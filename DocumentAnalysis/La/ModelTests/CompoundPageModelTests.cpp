@@ -12,6 +12,7 @@
 #include "Models/SingleColumn/SingleColumnDocumentModel.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
+#include "Stages/BlockSplitting/RXYCBlock.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
 #include "Tests/ModelObjectFixtures.h"
@@ -394,6 +395,54 @@ TEST(CompoundPageQuality, SeparationOfPartsSideBySideAndStacked) {
               CQuality::Product(800 * 8 / 9 + 1024 / 9, 512));
     CDocumentModelInstancePtr otherEmpty(PartReading(store, OxObj::CRect(0, 0, 1000, 2000), 800, true));
     EXPECT_EQ(generator->CalculateCompoundQuality({otherEmpty.Get(), empty.Get()}), 0);
+}
+
+TEST(CompoundPageQuality, AScalesFiguresAmongLoneLabelsSetNoSpacingForTheirBand) {
+    // A band of charts (300..780) over a row of captions (920..955), 140 apart. Five
+    // figures stacked 100 apart (a scale, 70 between them) are the only block of the
+    // band with a line spacing. Beside lone labels holding more of the band's letters
+    // they are no spacing of the band, and the captions stand apart; where the spaced
+    // block holds most of the letters (a form's labels over their fields) its spacing
+    // keeps the two together.
+    for (const bool mostlyLoneLabels : {true, false}) {
+        SCOPED_TRACE(mostlyLoneLabels ? "lone labels beside the scale" : "the spaced labels hold most letters");
+        CRXYCTestPage page;
+        std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, nullptr);
+        std::vector<std::unique_ptr<CRXYCBlock>> owned;
+        const auto block = [&](const CRectangularArea& rect) {
+            owned.push_back(std::make_unique<CRXYCBlock>(nullptr, rect));
+            CRXYCBlock* made = owned.back().get();
+            for (CImageObject* object = page.Objects().Objects().First(); object; object = object->Next()) {
+                if (rect.ContainsWithTolerance(object->Rect(), 0, 0)) {
+                    made->HorizontalObjects().Add(object);
+                }
+            }
+            made->CalculateSizeStatistics(page.Objects(), false);
+            return made;
+        };
+        CCompoundPageDocumentModelGenerator::CSection band{300, 780, {}, CQuality(), CQuality()};
+        CCompoundPageDocumentModelGenerator::CSection captions{920, 955, {}, CQuality(), CQuality()};
+        const int figureRight = mostlyLoneLabels ? 1070 : 1900;
+        for (int i = 0; i < 5; i++) {
+            page.Word(CRectangularArea(1020, 300 + 100 * i, figureRight, 330 + 100 * i));
+        }
+        band.blocks.Add(block(CRectangularArea(1000, 290, 1910, 740)));
+        ASSERT_EQ(band.blocks[0]->GapAcrossLines(), 70);
+        for (const int left : {300, 1300}) {
+            page.Line(left, 745, left + 480, left);
+            band.blocks.Add(block(CRectangularArea(left - 10, 740, left + 490, 780)));
+            page.Line(left, 920, left + 300, left + 1);
+            captions.blocks.Add(block(CRectangularArea(left - 10, 915, left + 310, 955)));
+        }
+        ASSERT_EQ(band.blocks[1]->GapAcrossLines(), -1);
+        const CQuality split = generator->GetStackedQuality(band, captions, 30, 20);
+        // 768 is the split the section partition takes for sure.
+        if (mostlyLoneLabels) {
+            EXPECT_GE(split, 768);
+        } else {
+            EXPECT_LT(split, 768);
+        }
+    }
 }
 
 TEST(CompoundPageQuality, OnlyNeighboursWithNothingBetweenThemAreRated) {

@@ -639,6 +639,36 @@ public:
     ~CSeparatorBoundsScope() { ColumnBoundServices() = CColumnBoundServices(); }
 };
 
+// The line gap of a band of charts: each chart's scale is five figures 100 apart (70
+// between them), its caption a lone line with no spacing of its own. The scales hold
+// fewer letters than the captions, and their spacing is none of the band's: the gap
+// falls back to twice the text height. A band of real lines keeps the spacing its
+// blocks show.
+TEST(MultiColumnBounds, TheLineGapOfABandIsNotAScalesSpacing) {
+    for (const bool charts : {true, false}) {
+        SCOPED_TRACE(charts ? "three charts' scales and captions" : "three columns of lines");
+        CFixedModelObjectRatings ratings;
+        const CObjectPageServices services;
+        CRXYCTestPage page;
+        for (int i = 0; i < 3; i++) {
+            const int left = 200 + 760 * i;
+            if (charts) {
+                for (int k = 0; k < 5; k++) {
+                    page.Word(CRectangularArea(left, 400 + 100 * k, left + 50, 430 + 100 * k));
+                }
+                page.Line(left + 100, 1000, left + 600, 3 * i);
+            } else {
+                page.Column(left, 400, left + 600, 12, 5 * i);
+            }
+        }
+        OxObj::CPtr<CRXYCPage> tree = page.Page();
+        CMultyColumnDocumentModelGenerator generator;
+        generator.InitOnce(WholePageContext(page, tree), nullptr);
+        ASSERT_EQ(generator.TextHeight(), CRXYCTestPage::WordHeight);
+        EXPECT_EQ(generator.LineGap(), charts ? 2 * CRXYCTestPage::WordHeight : 20);
+    }
+}
+
 TEST(MultiColumnBounds, TheSeparatorStageFindsTheBoundsInTheGutters) {
     CFixedModelObjectRatings ratings;
     const CObjectPageServices services;

@@ -634,6 +634,8 @@ void CMultyColumnDocumentModelGenerator::CalculateTextMeasures() {
     OxObj::CArray<CHistogramEntry> heights;
     OxObj::CArray<CHistogramEntry> objectGaps;
     OxObj::CArray<CHistogramEntry> lineGaps;
+    long long spaced = 0;
+    long long unspaced = 0;
     for (int i = 0; coverage && i < coverage->GetBlockCount(); i++) {
         const CRXYCBlock* block = coverage->GetBlock(i);
         int weight = 0;
@@ -650,11 +652,17 @@ void CMultyColumnDocumentModelGenerator::CalculateTextMeasures() {
         }
         if (block->GapAcrossLines() != -1) {
             lineGaps.Add(CHistogramEntry{block->GapAcrossLines(), weight});
+            spaced += weight;
+        } else if (block->MedianObjectHeight() != -1) {
+            unspaced += weight;
         }
     }
     textHeight = heights.IsEmpty() ? PointsToPixels(12, GetResolution()) : CHistogram::GetMedian(heights);
     wordGap = objectGaps.IsEmpty() ? 3 * textHeight / 2 : CHistogram::GetMedian(objectGaps);
-    lineGap = lineGaps.IsEmpty() ? 2 * textHeight : CHistogram::GetMedian(lineGaps);
+    // A line gap shown only by blocks holding fewer letters than the blocks with no
+    // spacing of their own (a band of charts: their scales' figures stacked far apart
+    // among lone labels and captions) is none of the area's.
+    lineGap = lineGaps.IsEmpty() || spaced < unspaced ? 2 * textHeight : CHistogram::GetMedian(lineGaps);
 }
 
 void CMultyColumnDocumentModelGenerator::FindPageIncuts() {

@@ -184,9 +184,11 @@ CCompoundPageDocumentModelGenerator::~CCompoundPageDocumentModelGenerator() {
 }
 
 void CCompoundPageDocumentModelGenerator::MedianSizes(const OxObj::CArray<CRXYCBlock*>& blocks, int default1,
-                                                      int default2, int& s1, int& s2) {
+                                                      int default2, int& s1, int& s2, bool spacingOfMost) {
     OxObj::CArray<CHistogramEntry> first;
     OxObj::CArray<CHistogramEntry> second;
+    long long spaced = 0;
+    long long unspaced = 0;
     for (CRXYCBlock* block : blocks) {
         const int weight = block->GetRegion().IntersectionAreaWithRect(block->ObjectsRect().ToRect());
         if (weight <= 0) {
@@ -197,10 +199,13 @@ void CCompoundPageDocumentModelGenerator::MedianSizes(const OxObj::CArray<CRXYCB
         }
         if (block->GapAcrossLines() != -1) {
             second.Add(CHistogramEntry{block->GapAcrossLines(), weight});
+            spaced += weight;
+        } else if (block->MedianObjectHeight() != -1) {
+            unspaced += weight;
         }
     }
     s1 = first.IsEmpty() ? default1 : CHistogram::GetMedian(first);
-    s2 = second.IsEmpty() ? default2 : CHistogram::GetMedian(second);
+    s2 = second.IsEmpty() || (spacingOfMost && spaced < unspaced) ? default2 : CHistogram::GetMedian(second);
 }
 
 void CCompoundPageDocumentModelGenerator::AreaSizes(const CPageArea& area, int& s1, int& s2) const {

@@ -164,8 +164,12 @@ private:
     // One unit of work on the best state; the instance when a state was completed.
     CDocumentModelInstancePtr Step();
     // The median first and second size statistics over the blocks (area inside their
-    // objects rectangles as weight); the defaults when no block counts.
-    static void MedianSizes(const OxObj::CArray<CRXYCBlock*>& blocks, int default1, int default2, int& s1, int& s2);
+    // objects rectangles as weight); the defaults when no block counts. With
+    // spacingOfMost, a line spacing shown only by blocks holding less of the letters
+    // than the blocks of lone labels beside them (a chart's scale among its other
+    // labels) is no spacing of the blocks, and the second default stands.
+    static void MedianSizes(const OxObj::CArray<CRXYCBlock*>& blocks, int default1, int default2, int& s1, int& s2,
+                            bool spacingOfMost = false);
     void AreaSizes(const CPageArea& area, int& s1, int& s2) const;
     CRXYCCoverage* TakeCleanCoverage(const Rgn::CRegion& region, CQuality strength,
                                      OxObj::CArray<CRXYCBlock*>& garbage);

@@ -202,8 +202,8 @@ CQuality CCompoundPageDocumentModelGenerator::GetStackedQuality(const CSection& 
         return rects;
     };
     int upper1 = 0, upper2 = 0, lower1 = 0, lower2 = 0;
-    MedianSizes(upper.blocks, s1, s2, upper1, upper2);
-    MedianSizes(lower.blocks, s1, s2, lower1, lower2);
+    MedianSizes(upper.blocks, s1, s2, upper1, upper2, true);
+    MedianSizes(lower.blocks, s1, s2, lower1, lower2, true);
     return StackedQuality(blocksOf(upper), upper.top, upper.bottom, upper1, upper2, blocksOf(lower), lower.top,
                           lower.bottom, lower1, lower2);
 }
