@@ -210,6 +210,8 @@ TEST(PageInk, ABoxAtALettersSizeIsACheckboxAndALettersInkIsNot) {
     CWordInk::MeasureWords(lines, CPageInk(raster));
     EXPECT_EQ(lines[0].Words[0].Text, u"\u2610");
     EXPECT_EQ(lines[0].Words[1].Text, u"Mo");
+}
+
 TEST(PageInk, AGreyRastersFillIsItsColourFormsFill) {
     // Left: a shade of two greys of one step (192 and 200, mean 196); middle:
     // a flat 112; right: greys of every step (no colour covers most); a white
