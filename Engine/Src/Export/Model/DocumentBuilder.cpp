@@ -3083,6 +3083,21 @@ private:
         });
     }
 
+    // Whether a later item stands beside items[index] at its height, under the column and within its
+    // width (the next of the columns under a box across them). Pictures across the columns, read
+    // between them, do not end the search, as they do a run of lines below a column.
+    static bool StandsBesideUnder(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+        const OxObj::CRect& first = items[index].Rect;
+        const int slack = first.Width() / 8;
+        return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                           [&](const CPlacedItem& later) {
+                               const OxObj::CRect& rect = later.Rect;
+                               return !rect.IsEmpty() && !IsAnchoredPicture(later) && rect.top < first.bottom &&
+                                      first.top < rect.bottom && !Overlap(rect, first) &&
+                                      rect.left >= column.left - slack && rect.right <= column.right + slack;
+                           });
+    }
+
     // Whether the later item meets the column where the first item does not reach, beyond its edges
     // and their slack: one that meets only the column's rim beside the first item (a page number
     // under the right edge of the last column, which a paragraph a little narrower than its column
@@ -3320,6 +3335,29 @@ private:
             lines += paragraph->Lines.size();
         }
         return !column.Items.empty() && lines <= headingLines;
+    }
+
+    // Whether the column holds only the paragraphs of a ruled box, with at most a heading's few lines
+    // out of it (a box's title the rule runs round with its text), besides pictures placed at their
+    // page position.
+    static bool HoldsOnlyABox(const CDocColumn& column) {
+        bool boxed = false;
+        size_t lines = 0;
+        for (const CDocItem& item : column.Items) {
+            if (IsAnchoredPicture(item)) {
+                continue;
+            }
+            const auto* paragraph = std::get_if<CDocParagraph>(&item);
+            if (paragraph == nullptr || !paragraph->Frame.IsEmpty()) {
+                return false;
+            }
+            if (paragraph->Border) {
+                boxed = true;
+            } else {
+                lines += paragraph->Lines.size();
+            }
+        }
+        return boxed && lines <= headingLines;
     }
 
     // The columns side by side that all end above the text and that it meets, while a column it
@@ -3748,10 +3786,13 @@ private:
                 continue;
             }
             if (frames && overlapping == 1 && section.Columns.size() > 1 && &section.Columns.front() != target &&
-                placed.Rect.top >= target->Rect.top && HoldsOnlyAHeading(*target) &&
-                target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect, section)) {
-                // A title over the columns right of the first one: the columns under it go on beside
-                // the first, the title in a frame above them.
+                placed.Rect.top >= target->Rect.top && target->Rect.Width() > placed.Rect.Width() &&
+                ((HoldsOnlyAHeading(*target) && StartsColumns(items, i, target->Rect, section)) ||
+                 (HoldsOnlyABox(*target) && StandsBesideUnder(items, i, target->Rect)))) {
+                // A title or a ruled box over the columns right of the first one: the columns under it
+                // go on beside the first, the title or the box in a frame above them. The box's
+                // paragraphs share one frame, so that one box is drawn round them all.
+                const bool box = HoldsOnlyABox(*target);
                 CDocColumn heading = std::move(*target);
                 section.Columns.erase(section.Columns.begin() + (target - section.Columns.data()));
                 // The frames are written beside the text at their height, so that they stay on the
@@ -3762,7 +3803,7 @@ private:
                     return !rect.IsEmpty() && rect.top >= heading.Rect.bottom;
                 });
                 for (CDocItem& item : heading.Items) {
-                    Frame(item, CPageLayout::RectOf(item));
+                    Frame(item, box && !IsAnchoredPicture(item) ? heading.Rect : CPageLayout::RectOf(item));
                     at = host.insert(at, std::move(item)) + 1;
                 }
                 meet();
