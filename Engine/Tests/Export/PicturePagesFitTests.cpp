@@ -786,6 +786,37 @@ TEST(PicturePagesFit, ColumnsUnderATitleBesideABoxAtTheHeadOfTheLastColumnStartU
     ExpectOnePage(fixture, docx);
 }
 
+// A letter page: the first column down the whole page, a ruled box over the two columns right of
+// it (its heading and its text inside the rules), and those two columns under the box. One section
+// of three columns, the box's paragraphs in frames at its place over the second and third columns,
+// which start under it beside the first; one page. (A section of two columns, the second as wide as
+// the box, with the columns under it in a section of their own, ran onto a second page.)
+TEST(PicturePagesFit, ARuledBoxOverTheColumnsRightOfTheFirstStandsInAFrameOverThem) {
+    // The box's rules, 1.5 points thick, round [1080, 380, 2320, 1160] at 300 dpi.
+    const std::string rules = "0 g 259 700 298 1.5 re f 259 513.5 298 1.5 re f 259 513.5 1.5 188.5 re f "
+                              "556 513.5 1.5 188.5 re f ";
+    CExportFixture fixture({CTestPage{612, 792, "", false, 0, rules}});
+    fixture.AddTextBlock(0, ShortLines(300, 1000, 400, 3000, "Left column begins", "left line "), 0, true);
+    std::vector<CFixtureLine> box = {{{1120, 420, 1700, 480}, "Market hall hours"}};
+    for (const CFixtureLine& line : Lines(1120, 2280, 560, 1120, "The box text begins")) {
+        box.push_back(line);
+    }
+    fixture.AddTextBlock(0, box);
+    fixture.AddTextBlock(0, ShortLines(1100, 1650, 1300, 3000, "Middle column begins", "middle line "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1750, 2300, 1300, 3000, "Right column begins", "right line "), 0, true);
+    const std::string docx = fixture.File("box-over-columns.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Left column begins", "Market hall hours", "The box text begins",
+                                             "Middle column begins", "Right column begins"});
+    ExpectOneSectionOfColumns(document, "Left column begins", "Right column begins", 3);
+    EXPECT_EQ(Count(document, "<w:sectPr>"), 1);
+    ExpectFramed(document, "Market hall hours");
+    ExpectFramed(document, "The box text begins");
+    EXPECT_NE(document.find("<w:pBdr>"), std::string::npos) << "the box is not drawn";
+    ExpectOnePage(fixture, docx);
+}
+
 // A newspaper page under a header band: the paper's name at the left and the page number at the
 // right (running titles the layout found), the first column down the whole page, a title over the
 // other two columns. The header band stands in frames at its places: the page number opens no column
