@@ -817,6 +817,41 @@ TEST(PicturePagesFit, ARuledBoxOverTheColumnsRightOfTheFirstStandsInAFrameOverTh
     ExpectOnePage(fixture, docx);
 }
 
+// A newspaper page of two stories side by side under the paper's name: a title over the two left
+// columns and one over the right column, each with its byline over its first column, read right
+// title first. The titles are a section of two columns, each as wide as its title (the paper's name,
+// read with the right title, gives that column no width over the left one); the bylines stand in the
+// flow at the head of their columns, in one section of three columns, not in frames that push the
+// first column down; one page.
+TEST(PicturePagesFit, TwoStoriesSideBySideKeepTheirTitlesWidthsAndTheirBylinesInTheFlow) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 150, 700, 190}, "The Valley Post"}}, 5);
+    fixture.AddTextBlock(0, {{{1750, 300, 2250, 380}, "Bridge repairs"}});
+    fixture.AddTextBlock(0, {{{300, 300, 1600, 380}, "Harbour festival draws record crowds"}});
+    fixture.AddTextBlock(0, {{{300, 460, 600, 500}, "By Lena Marsh"}});
+    fixture.AddTextBlock(0, ShortLines(300, 1000, 560, 3000, "Left column begins", "left line "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1100, 1650, 560, 3000, "Middle column begins", "middle line "), 0, true);
+    fixture.AddTextBlock(0, {{{1750, 460, 2050, 500}, "By Omar Said"}});
+    fixture.AddTextBlock(0, ShortLines(1750, 2300, 560, 3000, "Right column begins", "right line "), 0, true);
+    const std::string docx = fixture.File("two-stories.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectOneSectionOfColumns(document, "By Lena Marsh", "Right column begins", 3);
+    for (const char* byline : {"By Lena Marsh", "By Omar Said"}) {
+        const size_t text = document.find(byline);
+        ASSERT_NE(text, std::string::npos) << byline;
+        const size_t paragraph = document.rfind("<w:p>", text);
+        EXPECT_EQ(document.substr(paragraph, text - paragraph).find("<w:framePr"), std::string::npos)
+                << byline << " stands in a frame";
+    }
+    // The titles' section: its first column as wide as the left title (1300 px at 300 dpi).
+    std::smatch columns;
+    ASSERT_TRUE(std::regex_search(document, columns, std::regex("<w:cols w:num=\"2\"[^>]*><w:col w:w=\"(\\d+)\"")))
+            << "the titles are no section of two columns";
+    EXPECT_GE(std::stoi(columns[1].str()), 1300 * 1440 / 300 - 1440 / 10);
+    ExpectOnePage(fixture, docx);
+}
+
 // A newspaper page under a header band: the paper's name at the left and the page number at the
 // right (running titles the layout found), the first column down the whole page, a title over the
 // other two columns. The header band stands in frames at its places: the page number opens no column

@@ -3605,6 +3605,7 @@ private:
         CDocSection& above = sections[sections.size() - 2];
         CDocSection& below = sections.back();
         std::vector<CDocItem> lifted;
+        OxObj::CRect heads;
         for (CDocColumn& each : above.Columns) {
             for (auto item = each.Items.begin(); item != each.Items.end();) {
                 const OxObj::CRect rect = CPageLayout::RectOf(*item);
@@ -3620,14 +3621,33 @@ private:
                     ++item;
                     continue;
                 }
-                if (rect.right <= column.left) {
+                auto& paragraph = std::get<CDocParagraph>(*item);
+                if (rect.right <= column.left && !paragraph.RunningTitle && !paragraph.Border &&
+                    HeadsColumn(rect, below.Columns.front().Rect)) {
+                    // Over the first column within its width (a story's byline over its first column,
+                    // which a frame at its place would push down): the head of that column's flow,
+                    // which starts as high as it does on the page.
+                    paragraph.Frame = OxObj::CRect();
+                    heads = Joined(heads, rect);
+                } else if (rect.right <= column.left) {
                     Frame(*item, rect);
                 }
                 lifted.push_back(std::move(*item));
                 item = each.Items.erase(item);
             }
         }
+        if (!heads.IsEmpty()) {
+            below.Columns.front().Rect = Joined(below.Columns.front().Rect, heads);
+            below.Rect = Joined(below.Rect, heads);
+        }
         MoveToHeadOfLastSection(sections, std::move(lifted));
+    }
+
+    // Whether a paragraph stands over the column, within its width and ending above its top.
+    static bool HeadsColumn(const OxObj::CRect& paragraph, const OxObj::CRect& column) {
+        const int slack = column.Width() / 8;
+        return !column.IsEmpty() && paragraph.bottom <= column.top && paragraph.left >= column.left - slack &&
+               paragraph.right <= column.right + slack;
     }
 
     // The items lifted out of the section before the last go at the head of the last section's first
@@ -3643,9 +3663,13 @@ private:
         std::erase_if(above.Columns, [](const CDocColumn& each) { return each.Items.empty(); });
         above.Rect = OxObj::CRect();
         for (CDocColumn& each : above.Columns) {
-            each.Rect = OxObj::CRect();
-            for (const CDocItem& item : each.Items) {
-                each.Rect = Joined(each.Rect, CPageLayout::RectOf(item));
+            // A frame a column holds out of its flow (a running head read with it) gives it no width: it
+            // would reach over the column beside.
+            each.Rect = FlowRectOf(each);
+            if (each.Rect.IsEmpty()) {
+                for (const CDocItem& item : each.Items) {
+                    each.Rect = Joined(each.Rect, CPageLayout::RectOf(item));
+                }
             }
             above.Rect = Joined(above.Rect, each.Rect);
         }
