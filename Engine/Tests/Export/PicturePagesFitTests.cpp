@@ -852,6 +852,34 @@ TEST(PicturePagesFit, TwoStoriesSideBySideKeepTheirTitlesWidthsAndTheirBylinesIn
     ExpectOnePage(fixture, docx);
 }
 
+// A magazine page of two stories side by side, four columns: a title over the two left columns,
+// which run down the whole page, and over the two right ones a title, a photograph across both
+// and its caption, the two columns starting under them (the title read as the photograph's caption
+// above it). The four columns are one section, the right story's title framed over its columns and
+// the photograph at its place; the right columns' text is not set as one column as wide as the
+// photograph.
+TEST(PicturePagesFit, ColumnsUnderATitleAndAPhotographOverTheLastColumnsStayColumnsBesideTheFirst) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 300, 1300, 380}, "Cider press order placed"}});
+    fixture.AddTextBlock(0, ShortLines(300, 750, 440, 3000, "First column begins", "first "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(850, 1300, 440, 3000, "Second column begins", "second "), 0, true);
+    // The title over the photograph, read as its caption above.
+    fixture.AddTextBlock(0, {{{1400, 300, 2100, 380}, "Cold store plans"}, {{1400, 400, 1900, 480}, "approved"}}, 1,
+                         true);
+    fixture.AddPicture(0, OxObj::CRect(1400, 520, 2400, 1250));
+    fixture.AddTextBlock(0, {{{1400, 1270, 1900, 1310}, "The engineer who drew the plans."}}, 2);
+    fixture.AddTextBlock(0, ShortLines(1400, 1850, 1380, 3000, "Third column begins", "third "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1950, 2400, 1380, 3000, "Fourth column begins", "fourth "), 0, true);
+    const std::string docx = fixture.File("two-stories-photo.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"),
+                  {"First column begins", "Second column begins", "Third column begins", "Fourth column begins"});
+    ExpectOneSectionOfColumns(document, "First column begins", "Fourth column begins", 4);
+    ExpectFramed(document, "Cold store plans");
+    EXPECT_NE(document.find("<wp:anchor"), std::string::npos) << "the photograph stands in the flow";
+}
+
 // A newspaper page under a header band: the paper's name at the left and the page number at the
 // right (running titles the layout found), the first column down the whole page, a title over the
 // other two columns. The header band stands in frames at its places: the page number opens no column

@@ -3272,6 +3272,8 @@ private:
 
     // The lines a heading over some of the columns (a title and its byline) may have.
     static constexpr size_t headingLines = 4;
+    // The lines of a story's byline.
+    static constexpr size_t bylineLines = 2;
 
     // Whether items[index] is a picture anchored at its place inside the section's columns and across
     // two or more of them, each of which runs on above it and down beside it, past its middle or going
@@ -3321,11 +3323,12 @@ private:
     }
 
     // Whether the column holds only a few lines of text, a heading that the columns under it start
-    // below, besides pictures placed at their page position (the drop cap of the text under it).
+    // below, besides pictures placed at their page position (the drop cap of the text under it; a
+    // photograph under the heading across the columns) and their captions in frames at their places.
     static bool HoldsOnlyAHeading(const CDocColumn& column) {
         size_t lines = 0;
         for (const CDocItem& item : column.Items) {
-            if (IsAnchoredPicture(item)) {
+            if (IsAnchoredPicture(item) || IsFramedCaption(item)) {
                 continue;
             }
             const auto* paragraph = std::get_if<CDocParagraph>(&item);
@@ -3471,6 +3474,12 @@ private:
         section.Columns.erase(section.Columns.begin() + static_cast<std::ptrdiff_t>(met[1]),
                               section.Columns.begin() + static_cast<std::ptrdiff_t>(met.back()) + 1);
         return true;
+    }
+
+    // Whether the item is a picture's caption standing in a frame at its place.
+    static bool IsFramedCaption(const CDocItem& item) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        return paragraph != nullptr && paragraph->Caption && !paragraph->Frame.IsEmpty();
     }
 
     // Whether a column's item stands out of the flow: a picture anchored at its place or a paragraph in a
@@ -3622,11 +3631,13 @@ private:
                     continue;
                 }
                 auto& paragraph = std::get<CDocParagraph>(*item);
-                if (rect.right <= column.left && !paragraph.RunningTitle && !paragraph.Border &&
-                    HeadsColumn(rect, below.Columns.front().Rect)) {
-                    // Over the first column within its width (a story's byline over its first column,
-                    // which a frame at its place would push down): the head of that column's flow,
-                    // which starts as high as it does on the page.
+                const bool level = std::abs(rect.top - column.top) <= rect.Height();
+                if (rect.right <= column.left && level && paragraph.Lines.size() <= bylineLines &&
+                    !paragraph.RunningTitle && !paragraph.Border && HeadsColumn(rect, below.Columns.front().Rect)) {
+                    // A line or two close over the first column within its width, level with the head
+                    // of the column beside (a story's byline over its first column beside the next
+                    // story's, which a frame at its place would push down): the head of that column's
+                    // flow, which starts as high as it does on the page.
                     paragraph.Frame = OxObj::CRect();
                     heads = Joined(heads, rect);
                 } else if (rect.right <= column.left) {
@@ -3643,10 +3654,12 @@ private:
         MoveToHeadOfLastSection(sections, std::move(lifted));
     }
 
-    // Whether a paragraph stands over the column, within its width and ending above its top.
+    // Whether a paragraph stands close over the column, within its width, ending above its top by no
+    // more than twice its own height.
     static bool HeadsColumn(const OxObj::CRect& paragraph, const OxObj::CRect& column) {
         const int slack = column.Width() / 8;
-        return !column.IsEmpty() && paragraph.bottom <= column.top && paragraph.left >= column.left - slack &&
+        return !column.IsEmpty() && paragraph.bottom <= column.top &&
+               column.top - paragraph.bottom <= 2 * paragraph.Height() && paragraph.left >= column.left - slack &&
                paragraph.right <= column.right + slack;
     }
 
