@@ -786,6 +786,100 @@ TEST(PicturePagesFit, ColumnsUnderATitleBesideABoxAtTheHeadOfTheLastColumnStartU
     ExpectOnePage(fixture, docx);
 }
 
+// A letter page: the first column down the whole page, a ruled box over the two columns right of
+// it (its heading and its text inside the rules), and those two columns under the box. One section
+// of three columns, the box's paragraphs in frames at its place over the second and third columns,
+// which start under it beside the first; one page. (A section of two columns, the second as wide as
+// the box, with the columns under it in a section of their own, ran onto a second page.)
+TEST(PicturePagesFit, ARuledBoxOverTheColumnsRightOfTheFirstStandsInAFrameOverThem) {
+    // The box's rules, 1.5 points thick, round [1080, 380, 2320, 1160] at 300 dpi.
+    const std::string rules = "0 g 259 700 298 1.5 re f 259 513.5 298 1.5 re f 259 513.5 1.5 188.5 re f "
+                              "556 513.5 1.5 188.5 re f ";
+    CExportFixture fixture({CTestPage{612, 792, "", false, 0, rules}});
+    fixture.AddTextBlock(0, ShortLines(300, 1000, 400, 3000, "Left column begins", "left line "), 0, true);
+    std::vector<CFixtureLine> box = {{{1120, 420, 1700, 480}, "Market hall hours"}};
+    for (const CFixtureLine& line : Lines(1120, 2280, 560, 1120, "The box text begins")) {
+        box.push_back(line);
+    }
+    fixture.AddTextBlock(0, box);
+    fixture.AddTextBlock(0, ShortLines(1100, 1650, 1300, 3000, "Middle column begins", "middle line "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1750, 2300, 1300, 3000, "Right column begins", "right line "), 0, true);
+    const std::string docx = fixture.File("box-over-columns.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Left column begins", "Market hall hours", "The box text begins",
+                                             "Middle column begins", "Right column begins"});
+    ExpectOneSectionOfColumns(document, "Left column begins", "Right column begins", 3);
+    EXPECT_EQ(Count(document, "<w:sectPr>"), 1);
+    ExpectFramed(document, "Market hall hours");
+    ExpectFramed(document, "The box text begins");
+    EXPECT_NE(document.find("<w:pBdr>"), std::string::npos) << "the box is not drawn";
+    ExpectOnePage(fixture, docx);
+}
+
+// A newspaper page of two stories side by side under the paper's name: a title over the two left
+// columns and one over the right column, each with its byline over its first column, read right
+// title first. The titles are a section of two columns, each as wide as its title (the paper's name,
+// read with the right title, gives that column no width over the left one); the bylines stand in the
+// flow at the head of their columns, in one section of three columns, not in frames that push the
+// first column down; one page.
+TEST(PicturePagesFit, TwoStoriesSideBySideKeepTheirTitlesWidthsAndTheirBylinesInTheFlow) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 150, 700, 190}, "The Valley Post"}}, 5);
+    fixture.AddTextBlock(0, {{{1750, 300, 2250, 380}, "Bridge repairs"}});
+    fixture.AddTextBlock(0, {{{300, 300, 1600, 380}, "Harbour festival draws record crowds"}});
+    fixture.AddTextBlock(0, {{{300, 460, 600, 500}, "By Lena Marsh"}});
+    fixture.AddTextBlock(0, ShortLines(300, 1000, 560, 3000, "Left column begins", "left line "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1100, 1650, 560, 3000, "Middle column begins", "middle line "), 0, true);
+    fixture.AddTextBlock(0, {{{1750, 460, 2050, 500}, "By Omar Said"}});
+    fixture.AddTextBlock(0, ShortLines(1750, 2300, 560, 3000, "Right column begins", "right line "), 0, true);
+    const std::string docx = fixture.File("two-stories.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectOneSectionOfColumns(document, "By Lena Marsh", "Right column begins", 3);
+    for (const char* byline : {"By Lena Marsh", "By Omar Said"}) {
+        const size_t text = document.find(byline);
+        ASSERT_NE(text, std::string::npos) << byline;
+        const size_t paragraph = document.rfind("<w:p>", text);
+        EXPECT_EQ(document.substr(paragraph, text - paragraph).find("<w:framePr"), std::string::npos)
+                << byline << " stands in a frame";
+    }
+    // The titles' section: its first column as wide as the left title (1300 px at 300 dpi).
+    std::smatch columns;
+    ASSERT_TRUE(std::regex_search(document, columns, std::regex("<w:cols w:num=\"2\"[^>]*><w:col w:w=\"(\\d+)\"")))
+            << "the titles are no section of two columns";
+    EXPECT_GE(std::stoi(columns[1].str()), 1300 * 1440 / 300 - 1440 / 10);
+    ExpectOnePage(fixture, docx);
+}
+
+// A magazine page of two stories side by side, four columns: a title over the two left columns,
+// which run down the whole page, and over the two right ones a title, a photograph across both
+// and its caption, the two columns starting under them (the title read as the photograph's caption
+// above it). The four columns are one section, the right story's title framed over its columns and
+// the photograph at its place; the right columns' text is not set as one column as wide as the
+// photograph.
+TEST(PicturePagesFit, ColumnsUnderATitleAndAPhotographOverTheLastColumnsStayColumnsBesideTheFirst) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 300, 1300, 380}, "Cider press order placed"}});
+    fixture.AddTextBlock(0, ShortLines(300, 750, 440, 3000, "First column begins", "first "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(850, 1300, 440, 3000, "Second column begins", "second "), 0, true);
+    // The title over the photograph, read as its caption above.
+    fixture.AddTextBlock(0, {{{1400, 300, 2100, 380}, "Cold store plans"}, {{1400, 400, 1900, 480}, "approved"}}, 1,
+                         true);
+    fixture.AddPicture(0, OxObj::CRect(1400, 520, 2400, 1250));
+    fixture.AddTextBlock(0, {{{1400, 1270, 1900, 1310}, "The engineer who drew the plans."}}, 2);
+    fixture.AddTextBlock(0, ShortLines(1400, 1850, 1380, 3000, "Third column begins", "third "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1950, 2400, 1380, 3000, "Fourth column begins", "fourth "), 0, true);
+    const std::string docx = fixture.File("two-stories-photo.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"),
+                  {"First column begins", "Second column begins", "Third column begins", "Fourth column begins"});
+    ExpectOneSectionOfColumns(document, "First column begins", "Fourth column begins", 4);
+    ExpectFramed(document, "Cold store plans");
+    EXPECT_NE(document.find("<wp:anchor"), std::string::npos) << "the photograph stands in the flow";
+}
+
 // A newspaper page under a header band: the paper's name at the left and the page number at the
 // right (running titles the layout found), the first column down the whole page, a title over the
 // other two columns. The header band stands in frames at its places: the page number opens no column

@@ -3222,6 +3222,21 @@ private:
         });
     }
 
+    // Whether a later item stands beside items[index] at its height, under the column and within its
+    // width (the next of the columns under a box across them). Pictures across the columns, read
+    // between them, do not end the search, as they do a run of lines below a column.
+    static bool StandsBesideUnder(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+        const OxObj::CRect& first = items[index].Rect;
+        const int slack = first.Width() / 8;
+        return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                           [&](const CPlacedItem& later) {
+                               const OxObj::CRect& rect = later.Rect;
+                               return !rect.IsEmpty() && !IsAnchoredPicture(later) && rect.top < first.bottom &&
+                                      first.top < rect.bottom && !Overlap(rect, first) &&
+                                      rect.left >= column.left - slack && rect.right <= column.right + slack;
+                           });
+    }
+
     // Whether the later item meets the column where the first item does not reach, beyond its edges
     // and their slack: one that meets only the column's rim beside the first item (a page number
     // under the right edge of the last column, which a paragraph a little narrower than its column
@@ -3396,6 +3411,8 @@ private:
 
     // The lines a heading over some of the columns (a title and its byline) may have.
     static constexpr size_t headingLines = 4;
+    // The lines of a story's byline.
+    static constexpr size_t bylineLines = 2;
 
     // Whether items[index] is a picture anchored at its place inside the section's columns and across
     // two or more of them, each of which runs on above it and down beside it, past its middle or going
@@ -3445,11 +3462,12 @@ private:
     }
 
     // Whether the column holds only a few lines of text, a heading that the columns under it start
-    // below, besides pictures placed at their page position (the drop cap of the text under it).
+    // below, besides pictures placed at their page position (the drop cap of the text under it; a
+    // photograph under the heading across the columns) and their captions in frames at their places.
     static bool HoldsOnlyAHeading(const CDocColumn& column) {
         size_t lines = 0;
         for (const CDocItem& item : column.Items) {
-            if (IsAnchoredPicture(item)) {
+            if (IsAnchoredPicture(item) || IsFramedCaption(item)) {
                 continue;
             }
             const auto* paragraph = std::get_if<CDocParagraph>(&item);
@@ -3459,6 +3477,29 @@ private:
             lines += paragraph->Lines.size();
         }
         return !column.Items.empty() && lines <= headingLines;
+    }
+
+    // Whether the column holds only the paragraphs of a ruled box, with at most a heading's few lines
+    // out of it (a box's title the rule runs round with its text), besides pictures placed at their
+    // page position.
+    static bool HoldsOnlyABox(const CDocColumn& column) {
+        bool boxed = false;
+        size_t lines = 0;
+        for (const CDocItem& item : column.Items) {
+            if (IsAnchoredPicture(item)) {
+                continue;
+            }
+            const auto* paragraph = std::get_if<CDocParagraph>(&item);
+            if (paragraph == nullptr || !paragraph->Frame.IsEmpty()) {
+                return false;
+            }
+            if (paragraph->Border) {
+                boxed = true;
+            } else {
+                lines += paragraph->Lines.size();
+            }
+        }
+        return boxed && lines <= headingLines;
     }
 
     // The columns side by side that all end above the text and that it meets, while a column it
@@ -3572,6 +3613,12 @@ private:
         section.Columns.erase(section.Columns.begin() + static_cast<std::ptrdiff_t>(met[1]),
                               section.Columns.begin() + static_cast<std::ptrdiff_t>(met.back()) + 1);
         return true;
+    }
+
+    // Whether the item is a picture's caption standing in a frame at its place.
+    static bool IsFramedCaption(const CDocItem& item) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        return paragraph != nullptr && paragraph->Caption && !paragraph->Frame.IsEmpty();
     }
 
     // Whether a column's item stands out of the flow: a picture anchored at its place or a paragraph in a
@@ -3706,6 +3753,7 @@ private:
         CDocSection& above = sections[sections.size() - 2];
         CDocSection& below = sections.back();
         std::vector<CDocItem> lifted;
+        OxObj::CRect heads;
         for (CDocColumn& each : above.Columns) {
             for (auto item = each.Items.begin(); item != each.Items.end();) {
                 const OxObj::CRect rect = CPageLayout::RectOf(*item);
@@ -3721,14 +3769,37 @@ private:
                     ++item;
                     continue;
                 }
-                if (rect.right <= column.left) {
+                auto& paragraph = std::get<CDocParagraph>(*item);
+                const bool level = std::abs(rect.top - column.top) <= rect.Height();
+                if (rect.right <= column.left && level && paragraph.Lines.size() <= bylineLines &&
+                    !paragraph.RunningTitle && !paragraph.Border && HeadsColumn(rect, below.Columns.front().Rect)) {
+                    // A line or two close over the first column within its width, level with the head
+                    // of the column beside (a story's byline over its first column beside the next
+                    // story's, which a frame at its place would push down): the head of that column's
+                    // flow, which starts as high as it does on the page.
+                    paragraph.Frame = OxObj::CRect();
+                    heads = Joined(heads, rect);
+                } else if (rect.right <= column.left) {
                     Frame(*item, rect);
                 }
                 lifted.push_back(std::move(*item));
                 item = each.Items.erase(item);
             }
         }
+        if (!heads.IsEmpty()) {
+            below.Columns.front().Rect = Joined(below.Columns.front().Rect, heads);
+            below.Rect = Joined(below.Rect, heads);
+        }
         MoveToHeadOfLastSection(sections, std::move(lifted));
+    }
+
+    // Whether a paragraph stands close over the column, within its width, ending above its top by no
+    // more than twice its own height.
+    static bool HeadsColumn(const OxObj::CRect& paragraph, const OxObj::CRect& column) {
+        const int slack = column.Width() / 8;
+        return !column.IsEmpty() && paragraph.bottom <= column.top &&
+               column.top - paragraph.bottom <= 2 * paragraph.Height() && paragraph.left >= column.left - slack &&
+               paragraph.right <= column.right + slack;
     }
 
     // The items lifted out of the section before the last go at the head of the last section's first
@@ -3744,9 +3815,13 @@ private:
         std::erase_if(above.Columns, [](const CDocColumn& each) { return each.Items.empty(); });
         above.Rect = OxObj::CRect();
         for (CDocColumn& each : above.Columns) {
-            each.Rect = OxObj::CRect();
-            for (const CDocItem& item : each.Items) {
-                each.Rect = Joined(each.Rect, CPageLayout::RectOf(item));
+            // A frame a column holds out of its flow (a running head read with it) gives it no width: it
+            // would reach over the column beside.
+            each.Rect = FlowRectOf(each);
+            if (each.Rect.IsEmpty()) {
+                for (const CDocItem& item : each.Items) {
+                    each.Rect = Joined(each.Rect, CPageLayout::RectOf(item));
+                }
             }
             above.Rect = Joined(above.Rect, each.Rect);
         }
@@ -3887,10 +3962,13 @@ private:
                 continue;
             }
             if (frames && overlapping == 1 && section.Columns.size() > 1 && &section.Columns.front() != target &&
-                placed.Rect.top >= target->Rect.top && HoldsOnlyAHeading(*target) &&
-                target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect, section)) {
-                // A title over the columns right of the first one: the columns under it go on beside
-                // the first, the title in a frame above them.
+                placed.Rect.top >= target->Rect.top && target->Rect.Width() > placed.Rect.Width() &&
+                ((HoldsOnlyAHeading(*target) && StartsColumns(items, i, target->Rect, section)) ||
+                 (HoldsOnlyABox(*target) && StandsBesideUnder(items, i, target->Rect)))) {
+                // A title or a ruled box over the columns right of the first one: the columns under it
+                // go on beside the first, the title or the box in a frame above them. The box's
+                // paragraphs share one frame, so that one box is drawn round them all.
+                const bool box = HoldsOnlyABox(*target);
                 CDocColumn heading = std::move(*target);
                 section.Columns.erase(section.Columns.begin() + (target - section.Columns.data()));
                 // The frames are written beside the text at their height, so that they stay on the
@@ -3901,7 +3979,7 @@ private:
                     return !rect.IsEmpty() && rect.top >= heading.Rect.bottom;
                 });
                 for (CDocItem& item : heading.Items) {
-                    Frame(item, CPageLayout::RectOf(item));
+                    Frame(item, box && !IsAnchoredPicture(item) ? heading.Rect : CPageLayout::RectOf(item));
                     at = host.insert(at, std::move(item)) + 1;
                 }
                 meet();
