@@ -83,4 +83,34 @@ TEST(ExportTurnedPage, ATurnedPageAmongUprightOnesKeepsItsPlace) {
     EXPECT_EQ(text.substr(second), ProseText());
 }
 
+// The searchable PDF of a turned page shows it as the file turns it, its
+// text layer over the page's own words, each where the page draws it.
+TEST(ExportTurnedPage, TheSearchablePdfOfATurnedPageLaysEachWordOverItself) {
+    if (!HasProgram("pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    for (const int rotate : {90, 180, 270}) {
+        SCOPED_TRACE("rotate " + std::to_string(rotate));
+        CExportFixture fixture({ProsePage(rotate, "")});
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        const std::string path = fixture.File("turned.pdf");
+        ASSERT_EQ(fixture.Export(6, path), 0u);
+        const std::vector<CPdfWord> source = PdfWords(fixture.SourcePdf());
+        const std::vector<CPdfWord> written = PdfWords(path);
+        for (const char* text : {"harbour", "morning", "quay", "dusk"}) {
+            const CPdfWord* drawn = FindPdfWord(source, text);
+            const CPdfWord* laid = FindPdfWord(written, text);
+            ASSERT_NE(drawn, nullptr) << text;
+            ASSERT_NE(laid, nullptr) << text;
+            const double middleX = (drawn->Left + drawn->Right) / 2, middleY = (drawn->Top + drawn->Bottom) / 2;
+            EXPECT_NEAR((laid->Left + laid->Right) / 2, middleX, 4) << text;
+            EXPECT_NEAR((laid->Top + laid->Bottom) / 2, middleY, 4) << text;
+        }
+        // The layer reads as the page itself does.
+        int status = 0;
+        EXPECT_EQ(RunProgram({"pdftotext", "-layout", path, "-"}, status),
+                  RunProgram({"pdftotext", "-layout", fixture.SourcePdf(), "-"}, status));
+    }
+}
+
 } // namespace EngineTesting
