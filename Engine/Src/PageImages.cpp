@@ -458,27 +458,12 @@ int UprightTurn(const std::vector<CPageWord>& words) {
     return 0;
 }
 
-// The rotation code (Image::TRotationCode) of a turn by degrees clockwise.
-int RotationCodeOfTurn(int turn) {
-    switch (turn) {
-    case 90:
-        return Image::RC_Turn90;
-    case 180:
-        return Image::RC_Turn180;
-    case 270:
-        return Image::RC_TurnMinus90;
-    default:
-        return Image::RC_None;
-    }
-}
+} // namespace
 
-// MakeHostPage with the page turned on by turn degrees clockwise from the way
-// it shows. With uprightTurn set, a page whose words stand turned (see
-// UprightTurn) is not made: null, and *uprightTurn the turn to make it with.
-OxObj::CPtr<IAnalysisPage> MakeTurnedPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
-                                          bool readWords, int index, int turn, int resolution,
-                                          const CRenderLimits& limits, const OxObj::CUnicodeString& name,
-                                          bool* drewNothing, CSourceImage* sourceImage, int* uprightTurn) {
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
+                                        bool readWords, int index, int resolution, const CRenderLimits& limits,
+                                        const OxObj::CUnicodeString& name, bool* drewNothing, CSourceImage* sourceImage,
+                                        int turn, int* uprightTurn) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
     // The crop box and the page's own rotation, as a viewer shows the page.
@@ -537,9 +522,8 @@ OxObj::CPtr<IAnalysisPage> MakeTurnedPage(PDFDoc& document, CPageScanDevice& sca
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_TIME_LIMIT, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    if (uprightTurn != nullptr && UprightTurn(words) != 0) {
+    if (uprightTurn != nullptr) {
         *uprightTurn = UprightTurn(words);
-        return OxObj::CPtr<IAnalysisPage>();
     }
     // A page that is one raster alone is its raster's own pixels: the render
     // of a raster at one to one may shift it by a fraction of a pixel, and
@@ -563,31 +547,6 @@ OxObj::CPtr<IAnalysisPage> MakeTurnedPage(PDFDoc& document, CPageScanDevice& sca
         hostPage->SetOwnObjects(objects.Get());
     }
     return hostPage;
-}
-
-} // namespace
-
-OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
-                                        bool readWords, int index, int resolution, const CRenderLimits& limits,
-                                        const OxObj::CUnicodeString& name, bool* drewNothing,
-                                        CSourceImage* sourceImage) {
-    int uprightTurn = 0;
-    OxObj::CPtr<IAnalysisPage> page = MakeTurnedPage(document, scan, device, readWords, index, 0, resolution, limits,
-                                                     name, drewNothing, sourceImage, &uprightTurn);
-    if (uprightTurn == 0) {
-        return page;
-    }
-    // A page whose text runs sideways or upside down as it shows (a page the
-    // file turns, or text drawn turned) is read upright, as the analysis
-    // turns a scan: its image and its objects drawn turned together, and the
-    // page told of the turn, so that the writers that show the page as it
-    // lay turn it back.
-    page = MakeTurnedPage(document, scan, device, readWords, index, uprightTurn, resolution, limits, name, drewNothing,
-                          sourceImage, nullptr);
-    if (!page.IsNull()) {
-        EngineHost::SetDrawnTurn(page.Get(), RotationCodeOfTurn(uprightTurn));
-    }
-    return page;
 }
 
 } // namespace Engine

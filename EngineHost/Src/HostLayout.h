@@ -158,8 +158,6 @@ public:
     void ReleaseImage(TImageSource source);
     bool IsImageReleased() const;
     int GetReplacementCount() const { return replacements; }
-    // See SetDrawnTurn (EngineHost.h).
-    void SetDrawnTurn(int code) { rotationCode = code; }
 
 private:
     // Sets the document; the layout takes its size and resolution.

@@ -177,13 +177,4 @@ int CountImageReplacements(IAnalysisPage* page) {
     return own != nullptr ? own->GetReplacementCount() : -1;
 }
 
-void SetDrawnTurn(IAnalysisPage* page, int rotationCode) {
-    if (rotationCode < 0 || rotationCode > 3) {
-        OX_INTERNAL_ERROR();
-    }
-    if (auto* own = dynamic_cast<CAnalysisPage*>(page)) {
-        own->SetDrawnTurn(rotationCode);
-    }
-}
-
 } // namespace EngineHost

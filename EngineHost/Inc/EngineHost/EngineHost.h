@@ -46,12 +46,6 @@ bool IsPageImageReleased(IAnalysisPage* page);
 // How many times the page's image was replaced (IAnalysisPage::ReplaceImage)
 // since CreatePage; -1 for a page of another kind.
 int CountImageReplacements(IAnalysisPage* page);
-// Tells a page made by CreatePage that its image and own objects were drawn
-// turned by rotationCode (Image::TRotationCode) from the way its source shows
-// the page, as ReplaceImage tells it of an image the analysis turned: its
-// GetRotationCode answers rotationCode, its image and objects stay. A page
-// of another kind is left as it is.
-void SetDrawnTurn(IAnalysisPage* page, int rotationCode);
 
 // Pictures for tests and tools: rows of '#' (black), '+' (mid grey, 128)
 // and '.' (white), all of one length.
