@@ -97,6 +97,7 @@ struct CImageRecipe {
     double straightenedDegrees = 0;
     bool turned = false; // turned or inverted by the analysis
     int rotationCode = 0;
+    int drawnTurn = 0; // drawn turned upright from the file (CBatchPage::TurnUpright)
     DWORD mode = 0;
     // The document's own state that the stages may have set.
     OxObj::rational skew;
@@ -114,6 +115,20 @@ OxObj::rational AngleOfRotationCode(int code) {
         return OxObj::rational(180);
     default:
         return OxObj::rational(0);
+    }
+}
+
+// The rotation code of a turn by degrees clockwise (0, 90, 180 or 270).
+int RotationCodeOfTurn(int turn) {
+    switch (turn) {
+    case 90:
+        return Image::RC_Turn90;
+    case 180:
+        return Image::RC_Turn180;
+    case 270:
+        return Image::RC_TurnMinus90;
+    default:
+        return Image::RC_None;
     }
 }
 
@@ -145,7 +160,8 @@ void TurnAsAnalysed(IAnalysisPage* page, int rotationCode, DWORD mode) {
 OxObj::CPtr<IAnalysisPage> RemakePage(const CImageRecipe& recipe) {
     OxObj::CPtr<IAnalysisPage> fresh =
             recipe.blank ? BlankPage(recipe.size, recipe.resolution)
-                         : recipe.file->RenderPage(recipe.fileIndex, recipe.resolution, PageRenderLimits());
+                         : recipe.file->RenderPage(recipe.fileIndex, recipe.resolution, PageRenderLimits(), nullptr,
+                                                   nullptr, recipe.drawnTurn);
     if (fresh.IsNull()) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED,
                              FileNameOf(OxObj::CUnicodeString::FromUtf8(recipe.file->Path())),
@@ -157,7 +173,7 @@ OxObj::CPtr<IAnalysisPage> RemakePage(const CImageRecipe& recipe) {
                 StraightenedDocument(fresh->GetImageDocument(), recipe.straightenedDegrees);
         fresh->ReplaceImage(straight->GetColorImage(), 0, 0);
     }
-    if (recipe.turned) {
+    if (recipe.turned && recipe.drawnTurn == 0) {
         TurnAsAnalysed(fresh.Get(), recipe.rotationCode, recipe.mode);
     }
     if (!rendered.IsNull()) {
@@ -189,7 +205,9 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
             page = BlankPage(size, resolution);
         }
         if (page.IsNull()) {
-            page = file->RenderPage(fileIndex, resolution, PageRenderLimits(), &drewNothing, &sourceImage);
+            page = file->RenderPage(fileIndex, resolution, PageRenderLimits(), &drewNothing, &sourceImage, 0,
+                                    &uprightTurn);
+            turnedUpright = false;
             inkKnown = true;
             if (page.IsNull()) {
                 return page; // the render's error was shown where it could not be thrown
@@ -308,11 +326,34 @@ void CBatchPage::ReleasePage() {
     recipe.straightenedDegrees = straightenedDegrees;
     recipe.turned = EngineHost::CountImageReplacements(page.Get()) > (straightenedDegrees != 0 ? 1 : 0);
     recipe.rotationCode = page->GetRotationCode();
+    recipe.drawnTurn = turnedUpright ? uprightTurn : 0;
     recipe.mode = page->GetImageMode();
     Image::IImageDocument* document = page->GetImageDocument();
     recipe.skew = document->GetSkew();
     recipe.cleanBackground = document->HasCleanBackground();
     EngineHost::ReleasePageImage(page.Get(), [recipe] { return RemakePage(recipe); });
+}
+
+void CBatchPage::TurnUpright(IAnalysisPage* layoutPage) {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (!file || uprightTurn == 0 || turnedUpright || renderFailed || page.Get() != layoutPage ||
+        EngineHost::CountImageReplacements(layoutPage) != 0) {
+        return;
+    }
+    OxObj::CPtr<IAnalysisPage> turned =
+            file->RenderPage(fileIndex, resolution, PageRenderLimits(), nullptr, nullptr, uprightTurn);
+    if (turned.IsNull()) {
+        return; // the page is read as it shows
+    }
+    OxObj::CPtr<IPageObjectSource> objects(turned->GetOwnObjects());
+    Image::IImageDocument* document = turned->GetImageDocument();
+    layoutPage->ReplaceImage(document->GetColorImage() ? document->GetColorImage() : document->GetImage(),
+                             RotationCodeOfTurn(uprightTurn), 0);
+    if (!objects.IsNull()) {
+        layoutPage->SetOwnObjects(objects.Get());
+    }
+    turnedUpright = true;
+    wordMeasures.reset();
 }
 
 CSourceImage CBatchPage::GetUnchangedSourceImage(double& straightened) const {
@@ -406,8 +447,9 @@ void CBatchPage::ReloadFromSource() {
     }
     bool freshDrewNothing = false;
     CSourceImage freshSourceImage;
-    OxObj::CPtr<IAnalysisPage> fresh =
-            reopened->RenderPage(index, resolution, PageRenderLimits(), &freshDrewNothing, &freshSourceImage);
+    int freshUprightTurn = 0;
+    OxObj::CPtr<IAnalysisPage> fresh = reopened->RenderPage(index, resolution, PageRenderLimits(), &freshDrewNothing,
+                                                            &freshSourceImage, 0, &freshUprightTurn);
     if (fresh.IsNull()) {
         return;
     }
@@ -415,6 +457,8 @@ void CBatchPage::ReloadFromSource() {
         std::lock_guard<std::recursive_mutex> guard(pageLock);
         drewNothing = freshDrewNothing;
         sourceImage = freshSourceImage;
+        uprightTurn = freshUprightTurn;
+        turnedUpright = false;
         inkKnown = true;
         file = reopened;
         fileIndex = index;

@@ -120,6 +120,13 @@ public:
     // last rendered from the file (the image held, or the one made again
     // from it, is the prepared one).
     bool IsPrepared() const;
+    // Stands the held page upright for its analysis when its own words run
+    // sideways or upside down as the file shows the page (a page the file
+    // turns, or text drawn turned): the page is drawn again turned, its image
+    // and own objects together, and its image replaced by that one with the
+    // turn's rotation code, as the analysis turns a scan it finds turned. A
+    // page turned already, not held as layoutPage, or upright, is left as it is.
+    void TurnUpright(IAnalysisPage* layoutPage);
     // Leaves the batch: the page is out of its cache and its owner is gone.
     void Detach();
     // The image object of the source file whose pixels the page image is,
@@ -166,6 +173,10 @@ private:
     // The file's image object the last render's page image shows alone (see
     // CPagePass::PageImage).
     CSourceImage sourceImage;
+    // The turn (degrees clockwise) that stands the words of the last render
+    // from the file upright, and whether the held page was drawn so since.
+    int uprightTurn = 0;
+    bool turnedUpright = false;
     // Guards the host page and what describes its image (page, size,
     // renderFailed, preparations, straightenedDegrees): a recognise worker
     // renders and prepares its page while the calling thread's view may ask

@@ -395,18 +395,20 @@ void AddOwnWords(const std::vector<CPageWord>& words, double scale, COwnObjects&
 }
 
 // Draws page index at the resolution onto output: the crop box and the
-// page's own rotation, as a viewer shows the page.
-void DrawPage(PDFDoc& document, OutputDev& output, CPagePass& pass, int index, int resolution) {
-    document.displayPageSlice(&output, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
+// page's own rotation, as a viewer shows the page, turned on by turn degrees
+// clockwise (0, 90, 180 or 270).
+void DrawPage(PDFDoc& document, OutputDev& output, CPagePass& pass, int index, int resolution, int turn) {
+    document.displayPageSlice(&output, index + 1, resolution, resolution, turn, false, true, false, -1, -1, -1, -1,
                               &StopRender, &pass, &DrawAnnotation, &pass);
 }
 
-// The words of page index, at the points of the page as it shows, under what
-// the pass before left of the page's time; false when a limit stopped it.
-bool ReadPageWords(PDFDoc& document, const CPagePass& before, int index, std::vector<CPageWord>& words) {
+// The words of page index, at the points of the page as it shows turned on
+// by turn degrees clockwise, under what the pass before left of the page's
+// time; false when a limit stopped it.
+bool ReadPageWords(PDFDoc& document, const CPagePass& before, int index, int turn, std::vector<CPageWord>& words) {
     CPageWordsDevice reader;
     reader.BeginPage(before);
-    document.displayPageSlice(&reader, index + 1, 72, 72, 0, false, false, false, -1, -1, -1, -1, &StopRender,
+    document.displayPageSlice(&reader, index + 1, 72, 72, turn, false, false, false, -1, -1, -1, -1, &StopRender,
                               static_cast<CPagePass*>(&reader), &DrawAnnotation, static_cast<CPagePass*>(&reader));
     if (reader.Failure() != RF_None) {
         return false;
@@ -425,24 +427,48 @@ bool PageDrawsNothing(PDFDoc& document, CPageScanDevice& scan, int index, int re
     // Nothing collected: the pass ends at the first thing that shows, an
     // image included, before any image is decoded.
     scan.BeginPage(resolution, limits, nullptr, nullptr, nullptr);
-    DrawPage(document, scan, scan, index, resolution);
+    DrawPage(document, scan, scan, index, resolution, 0);
     if (!scan.DrawsNothing() || scan.PageWidth() <= 0 || scan.PageHeight() <= 0) {
         return false;
     }
     // Words drawn in no ink (a text layer alone) are still words to keep.
     std::vector<CPageWord> words;
-    return ReadPageWords(document, scan, index, words) && words.empty();
+    return ReadPageWords(document, scan, index, 0, words) && words.empty();
 }
+
+namespace {
+
+// The turn, in degrees clockwise (0, 90, 180 or 270), that stands the page's
+// text upright: the turn of the lines more than half of its characters stand
+// on, else none (a page of upright text with a line or two set sideways stays
+// as it shows).
+int UprightTurn(const std::vector<CPageWord>& words) {
+    size_t characters[4] = {};
+    size_t total = 0;
+    for (const CPageWord& word : words) {
+        characters[word.rotation & 3] += word.text.size();
+        total += word.text.size();
+    }
+    for (int rotation = 1; rotation < 4; rotation++) {
+        if (2 * characters[rotation] > total) {
+            // A line running top to bottom stands upright a quarter turn back.
+            return (4 - rotation) * 90;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
                                         bool readWords, int index, int resolution, const CRenderLimits& limits,
-                                        const OxObj::CUnicodeString& name, bool* drewNothing,
-                                        CSourceImage* sourceImage) {
+                                        const OxObj::CUnicodeString& name, bool* drewNothing, CSourceImage* sourceImage,
+                                        int turn, int* uprightTurn) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
     // The crop box and the page's own rotation, as a viewer shows the page.
     const auto render = [&](OutputDev& output, CPagePass& pass) {
-        DrawPage(document, output, pass, index, resolution);
+        DrawPage(document, output, pass, index, resolution, turn);
     };
     // The passes let go of the page however it ends: the page has what it needs.
     struct CEnd {
@@ -492,9 +518,12 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
     // The words, at the points of the page as it shows (its crop box and
     // rotation), under what the render left of the page's time.
     std::vector<CPageWord> words;
-    if (readWords && !ReadPageWords(document, *pass, index, words)) {
+    if (readWords && !ReadPageWords(document, *pass, index, turn, words)) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_TIME_LIMIT, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
+    }
+    if (uprightTurn != nullptr) {
+        *uprightTurn = UprightTurn(words);
     }
     // A page that is one raster alone is its raster's own pixels: the render
     // of a raster at one to one may shift it by a fraction of a pixel, and

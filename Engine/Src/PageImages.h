@@ -27,11 +27,15 @@ namespace Engine {
 // render or of the words' pass) or
 // ERR_ENGINE_PDF_DRAWING_TOO_LARGE when a limit ends the render,
 // ERR_ENGINE_PDF_RENDER_FAILED when nothing was drawn; returns null where
-// errors cannot be thrown.
+// errors cannot be thrown. The page is drawn turned on by turn degrees
+// clockwise (0, 90, 180 or 270) from the way it shows, its objects with it;
+// uprightTurn, when given, is told the turn on from there that stands its
+// words upright: the turn of the lines more than half of their characters
+// stand on, else 0 (a page of upright text with a line set sideways).
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
                                         bool readWords, int index, int resolution, const CRenderLimits& limits,
                                         const OxObj::CUnicodeString& name, bool* drewNothing = nullptr,
-                                        CSourceImage* sourceImage = nullptr);
+                                        CSourceImage* sourceImage = nullptr, int turn = 0, int* uprightTurn = nullptr);
 
 // Whether page index draws nothing at all (white paper, no words), found by
 // the first pass of MakeHostPage and the words' pass alone, without a page

@@ -27,6 +27,7 @@ std::vector<CPageWord> CPageWordsDevice::TakeWords() {
         taken.box = poppler::rectf(xMin, yMin, xMax - xMin, yMax - yMin);
         taken.fontSize = word->getFontSize();
         taken.invisible = invisible;
+        taken.rotation = word->getRotation();
         const GooString* font = word->getLength() > 0 ? word->getFontName(0) : nullptr;
         taken.fontName = font ? font->toStr() : std::string();
         for (int c = 0; c < word->getLength(); c++) {

@@ -30,6 +30,10 @@ struct CPageWord {
     // page's ink, as an earlier recognition leaves it. Told for the page as
     // a whole: set on every word when nine in ten of its characters are so.
     bool invisible = false;
+    // The quarter turns its line runs at on the page as it shows: 0 left to
+    // right, 1 top to bottom (turned a quarter clockwise), 2 upside down, 3
+    // bottom to top.
+    int rotation = 0;
 };
 
 // The text device over one page after its render: the painting operations

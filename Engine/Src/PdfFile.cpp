@@ -263,7 +263,8 @@ long CPdfFile::RenderedPageCount() { return renderedPages.load(); }
 long CPdfFile::ParsedDocumentCount() { return parsedDocuments.load(); }
 
 OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const CRenderLimits& limits,
-                                                bool* drewNothing, CSourceImage* sourceImage) {
+                                                bool* drewNothing, CSourceImage* sourceImage, int turn,
+                                                int* uprightTurn) {
     renderedPages++;
     const OxObj::CUnicodeString name = FileNameOf(OxObj::CUnicodeString::FromUtf8(path));
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
@@ -292,7 +293,7 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
         }
     } giveBack{*this, renderer};
     return MakeHostPage(*renderer->document, *renderer->scan, *renderer->device, true, index, resolution, limits, name,
-                        drewNothing, sourceImage);
+                        drewNothing, sourceImage, turn, uprightTurn);
 }
 
 bool CPdfFile::DrawsNothing(int index, int resolution, const CRenderLimits& limits) {

@@ -44,9 +44,12 @@ public:
     // drewNothing, when given, is set to whether the page drew nothing at
     // all (white paper, no words); sourceImage, when given, to the file's
     // image object whose pixels the page image holds as they are (none when
-    // the page is not one image drawn one to one, upright).
+    // the page is not one image drawn one to one, upright). turn and
+    // uprightTurn: the page drawn turned on from the way it shows, and the
+    // turn that stands its words upright (see MakeHostPage).
     OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits,
-                                          bool* drewNothing = nullptr, CSourceImage* sourceImage = nullptr);
+                                          bool* drewNothing = nullptr, CSourceImage* sourceImage = nullptr,
+                                          int turn = 0, int* uprightTurn = nullptr);
     // Whether page index draws nothing at all (see PageDrawsNothing): a
     // quick test that makes no page image and is no render.
     bool DrawsNothing(int index, int resolution, const CRenderLimits& limits);

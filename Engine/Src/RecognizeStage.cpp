@@ -237,14 +237,20 @@ bool HasAscenderScriptsOnly(IPageProcessingParams* params) {
 
 // Straightens a skewed scan before its analysis, and keeps the angle on the
 // page for the PDF writers. Only a scan is checked for a turned page, since a
-// page with words of its own is upright as drawn (a check on its few words
-// could only turn it wrongly), and a scan that the cheap letter-shape test
+// page with words of its own is turned by the way its words run (a check on
+// its image could only turn it wrongly), and a scan that the cheap letter-shape test
 // finds plainly upright once straightened skips the analysis's full check,
 // which reads letters in every turn. The same for every page, by one worker
 // or many.
 void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params,
                             IDocumentAnalyzer* analyzer) {
     const bool ownText = page->HasOwnText();
+    auto* batchPage = dynamic_cast<CBatchPage*>(page);
+    if (ownText && batchPage != nullptr) {
+        // Words that run sideways or upside down as the page shows are read
+        // upright, as a scan found turned is.
+        batchPage->TurnUpright(layoutPage);
+    }
     // A font that spells junk where the page shows words has its text read
     // from the image (the analysis then says so in the log).
     if (ownText) {
@@ -254,7 +260,6 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
         EngineHost::MarkTextLayerOffTheInk(layoutPage, params->GetRecognizerParams());
     }
     const bool testUpright = !ownText && HasAscenderScriptsOnly(params);
-    auto* batchPage = dynamic_cast<CBatchPage*>(page);
     bool upright = false;
     if (batchPage != nullptr && batchPage->IsPrepared()) {
         // The image held is the one an earlier analysis prepared (the page a

@@ -157,48 +157,40 @@ TEST(BarcodeRecognition, TheSettingDecidesWhetherAConversionReadsBarcodes) {
     setting.SetDefault();
 }
 
-// On a page shown turned (its /Rotate), the barcode is read from the page read
-// upright, and its block lands where the symbol stands on the page as shown.
-TEST(BarcodeRecognition, ABarcodeOnATurnedPageLandsWhereItStandsOnThePage) {
+// On a page shown turned (its /Rotate), the page is read upright, its text
+// standing: the barcode's block lands where the symbol stands on the upright
+// page, and the page keeps the turn that takes it back to the way it shows.
+TEST(BarcodeRecognition, ABarcodeOnATurnedPageLandsWhereItStandsOnThePageReadUpright) {
     OxObj::CSetup<bool> setting{u"Engine", u"RecognizeBarcodes", false};
     setting.Set(true);
     OxObj::CRect upright;
-    int width = 0;
-    int height = 0;
-    for (const int rotate : {0, 90, 180, 270}) {
-        SCOPED_TRACE(rotate);
+    const struct {
+        int rotate;
+        int rotationCode; // the turn that stood the page upright
+    } cases[] = {{0, Image::RC_None}, {90, Image::RC_TurnMinus90}, {180, Image::RC_Turn180}, {270, Image::RC_Turn90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotate);
         CTestPage page = PageWithBarcode();
-        page.rotate = rotate;
+        page.rotate = c.rotate;
         CExportFixture fixture({page});
         ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
         std::vector<OxObj::CRect> rects;
         ASSERT_EQ(BarcodeValues(fixture.Page(0), &rects), std::vector<std::string>{symbolValue});
         const OxObj::CRect found = rects.front();
-        if (rotate == 0) {
+        EXPECT_EQ(fixture.Page(0)->GetLayoutPage()->GetRotationCode(), c.rotationCode);
+        if (c.rotate == 0) {
             const double scale = fixture.Page(0)->GetResolution() / 72.0;
             // Within a millimetre: the block keeps a little room around the bars.
             EXPECT_NEAR(found.left, 72 * scale, 12);
             EXPECT_NEAR(found.top, 300 * scale, 12);
             EXPECT_NEAR(found.bottom, 354 * scale, 12);
             upright = found;
-            Image::IImageDocument* image = fixture.Page(0)->GetLayoutPage()->GetImageDocument();
-            width = image->GetWidth();
-            height = image->GetHeight();
             continue;
         }
-        // The upright rectangle turned clockwise with the page.
-        OxObj::CRect expected = upright;
-        if (rotate == 90) {
-            expected = {height - upright.bottom, upright.left, height - upright.top, upright.right};
-        } else if (rotate == 180) {
-            expected = {width - upright.right, height - upright.bottom, width - upright.left, height - upright.top};
-        } else {
-            expected = {upright.top, width - upright.right, upright.bottom, width - upright.left};
-        }
-        EXPECT_NEAR(found.left, expected.left, 4);
-        EXPECT_NEAR(found.top, expected.top, 4);
-        EXPECT_NEAR(found.right, expected.right, 4);
-        EXPECT_NEAR(found.bottom, expected.bottom, 4);
+        EXPECT_NEAR(found.left, upright.left, 4);
+        EXPECT_NEAR(found.top, upright.top, 4);
+        EXPECT_NEAR(found.right, upright.right, 4);
+        EXPECT_NEAR(found.bottom, upright.bottom, 4);
     }
     setting.SetDefault();
 }
