@@ -452,12 +452,6 @@ bool CLineBuilder::AnchorSeparates(const CImageObject* line, const CImageObject*
     if (gapStart >= gapEnd) {
         return false;
     }
-    // Where anchors must reach through the lines, white no wider than the line's type is
-    // high is a word space: the gutter under a heading that runs up through one of its
-    // word spaces does not cut the heading in two.
-    if (anchorsThroughLines && gapEnd - gapStart < std::min(a.Height(), b.Height())) {
-        return false;
-    }
     const CRectangularArea gapInLineTerms(gapStart, std::min(a.top, b.top), gapEnd, std::max(a.bottom, b.bottom));
     const CRectangularArea gapRegion = InLineTerms(gapInLineTerms);
     OxObj::CArray<CImageObject*> found;

@@ -146,28 +146,23 @@ TEST(LineBuilder, TallAnchorKeepsColumnsApart) {
 
 // A tall white gap below a short word rises to its baseline, into the descenders of
 // the words beside it. As an anchor it cuts the line there; with anchors that must
-// reach through the lines it does not, while a gap through the middle still does
-// unless it is no wider than the words are high (a word space).
+// reach through the lines it does not, while a gap through the middle still does.
 TEST(LineBuilder, AnchorsThroughLinesCutOnlyAcrossTheMiddle) {
     struct Case {
         CRectangularArea anchor;
         bool throughLines;
         size_t lines;
-        int secondLeft = 180;
     };
     const Case cases[] = {
             {{158, 142, 175, 600}, false, 2},
             {{158, 142, 175, 600}, true, 1},
             {{158, 60, 162, 600}, true, 2},
-            // White through a gap narrower than the type is high is a word space.
-            {{145, 100, 155, 600}, false, 2, 160},
-            {{145, 100, 155, 600}, true, 1, 160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.anchor.top + c.throughLines);
         LineBuilderPage page;
         page.Word({100, 100, 140, 140}, SureLetter);
-        page.Word({c.secondLeft, 110, c.secondLeft + 40, 150}, SureLetter);
+        page.Word({180, 110, 220, 150}, SureLetter);
         page.Anchor(c.anchor);
         EXPECT_EQ(page.Build([&](CLineBuilder& builder) { builder.SetAnchorsThroughLines(c.throughLines); }).size(),
                   c.lines);
