@@ -100,7 +100,7 @@ public:
     static CQuality RatePlacementGap(int gap, int d);
     // The geometric text rules of an additional paragraph (rules 2 to 5): 1 text, 0 not
     // text, -1 undecided (recognition decides). q is the paragraph's quality, h the
-    // letter's text height.
+    // letter's text height; type more than 4h high lowers q as it nears 16h.
     struct CParagraphShape {
         CQuality Quality = CQuality::Minimum;
         CRectangularArea Rect;
