@@ -106,6 +106,11 @@ TEST(BusinessLetterModel, TextTestOfAnAdditionalParagraph) {
             {shape(800, {0, 0, 300, 100}, 1, 0, 30, 10, false), 1, "wide with small word gaps"},
             {shape(800, {0, 0, 300, 100}, 1, 0, 30, 4 * h, false), -1, "word gaps of 4h"},
             {shape(900, {0, 0, 300, 100}, 1, 0, 4 * h, 10, false), -1, "text four times too large"},
+            // Type far larger than the letter's is rated as a picture's shape: a
+            // silhouette the line builder read as two letters goes to no recogniser.
+            {shape(950, {0, 0, 600, 500}, 1, 1, 6 * h, -1, false), -1, "type six times the letter's"},
+            {shape(950, {0, 0, 600, 500}, 1, 1, 10 * h, -1, false), 0, "type ten times the letter's"},
+            {shape(950, {0, 0, 600, 500}, 1, 1, 15 * h, -1, false), 0, "type fifteen times the letter's"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CGenerator::ClassifyParagraphShape(c.shape, h), c.verdict) << c.what;
@@ -113,38 +118,35 @@ TEST(BusinessLetterModel, TextTestOfAnAdditionalParagraph) {
 }
 
 // Overlapping by more than 40 % of the smaller area merges at once; exactly 40 % merges
-// only as near candidates, so a large additional paragraph between them keeps them
-// apart.
+// only as near candidates. Apart by more than h, a piece too small to be a picture joins
+// a neighbour within its own height of it unless a large additional paragraph lies
+// between them; two candidates that are pictures of their own stay two.
 TEST(BusinessLetterModel, PictureCandidatesMergeUnlessAParagraphSeparatesThem) {
     const int h = 10;
-    // 100 x 100 and 100 x 100 overlapping in 40 x 100: exactly 40 %.
     const CRectangularArea p(0, 0, 100, 100);
-    const CRectangularArea q(60, 0, 160, 100);
-    {
-        CRectArray candidates = Rects({p, q});
-        CGenerator::MergePictureCandidates(candidates, Rects({}), h);
-        ASSERT_EQ(candidates.Size(), 1);
-        EXPECT_EQ(candidates[0], CRectangularArea(0, 0, 160, 100));
+    struct {
+        CRectArray candidates;
+        CRectArray paragraphs;
+        int merged;
+        const char* what;
+    } cases[] = {
+            {Rects({p, {60, 0, 160, 100}}), Rects({}), 1, "overlapping by 40 %, near"},
+            {Rects({p, {0, 105, 100, 200}}), Rects({}), 1, "two pictures a gap below h apart"},
+            {Rects({p, {110, 40, 125, 55}}), Rects({}), 1, "a piece within its height of a picture"},
+            {Rects({p, {110, 40, 125, 55}}), Rects({{100, 0, 110, 120}}), 2, "a paragraph between them"},
+            {Rects({p, {110, 40, 125, 55}}), Rects({{100, 40, 110, 60}}), 1, "a paragraph of 10h x h or less"},
+            {Rects({p, {130, 40, 145, 55}}), Rects({}), 2, "a piece further than its height from a tall picture"},
+            {Rects({p, {150, 0, 250, 100}}), Rects({}), 2, "two pictures side by side, a gutter apart"},
+            {Rects({p, {0, 400, 100, 500}, {400, 0, 500, 100}}), Rects({}), 3, "far apart"},
+    };
+    for (auto& c : cases) {
+        CGenerator::MergePictureCandidates(c.candidates, c.paragraphs, h);
+        EXPECT_EQ(c.candidates.Size(), c.merged) << c.what;
     }
-    {
-        // Side by side, closer than half their summed heights: they merge unless a
-        // paragraph of more than 10h x h lies between them, meeting neither.
-        const CRectangularArea q2(150, 0, 250, 100);
-        CRectArray separated = Rects({p, q2});
-        CGenerator::MergePictureCandidates(separated, Rects({{110, 0, 140, 100}}), h);
-        EXPECT_EQ(separated.Size(), 2) << "separated by a paragraph";
-        CRectArray small = Rects({p, q2});
-        CGenerator::MergePictureCandidates(small, Rects({{110, 40, 140, 60}}), h);
-        EXPECT_EQ(small.Size(), 1) << "a paragraph of 10h x h or less separates nothing";
-        CRectArray near = Rects({p, CRectangularArea(0, 105, 100, 200)});
-        CGenerator::MergePictureCandidates(near, Rects({}), h);
-        EXPECT_EQ(near.Size(), 1) << "a gap below h";
-    }
-    {
-        CRectArray far = Rects({p, CRectangularArea(0, 400, 100, 500), CRectangularArea(400, 0, 500, 100)});
-        CGenerator::MergePictureCandidates(far, Rects({}), h);
-        EXPECT_EQ(far.Size(), 3);
-    }
+    CRectArray joined = Rects({p, {60, 0, 160, 100}});
+    CGenerator::MergePictureCandidates(joined, Rects({}), h);
+    ASSERT_EQ(joined.Size(), 1);
+    EXPECT_EQ(joined[0], CRectangularArea(0, 0, 160, 100));
 }
 
 // Blocks starting above the body come first (even one reaching below it), those

@@ -13,6 +13,7 @@
 #include "Page/Results/OperationHelpers.h"
 #include "Stages/Paragraphs/AdditionalTextBlockBuilder.h"
 #include "Stages/Paragraphs/ParagraphBuilder.h"
+#include "Stages/Pictures/TextLikeness.h"
 #include "UnSup/Histogram.h"
 
 namespace {
@@ -296,6 +297,10 @@ void CBusinessLetterDocumentModelGenerator::RemoveCollidingParagraphs() {
     }
 }
 
+bool CBusinessLetterDocumentModelGenerator::StandsAsPicture(const CRectangularArea& candidate, int h) {
+    return AreaOf(candidate) >= 16LL * h * h || candidate.MinSide() >= 2 * h;
+}
+
 void CBusinessLetterDocumentModelGenerator::MergePictureCandidates(CRectArray& candidates, const CRectArray& separators,
                                                                    int h) {
     auto separated = [&](const CRectangularArea& p, const CRectangularArea& q) {
@@ -322,10 +327,16 @@ void CBusinessLetterDocumentModelGenerator::MergePictureCandidates(CRectArray& c
                     const bool nearV = across && p.top - h < q.bottom && q.top < p.bottom + h;
                     const bool nearH = along && p.left - h < q.right && q.left < p.right + h;
                     bool qualifies = nearV || nearH;
-                    if (!qualifies) {
+                    if (!qualifies && (!StandsAsPicture(p, h) || !StandsAsPicture(q, h))) {
+                        // A piece too small to be a picture of its own joins a neighbour
+                        // beside it across as much white as it is high; two that are
+                        // pictures of their own, with more white than a letter between
+                        // them, are two pictures side by side. A tall picture does not
+                        // draw in a small piece of its neighbour across the gutter.
                         const int dx = std::max(p.left, q.left) - std::min(p.right, q.right);
                         const int overlap = std::min(p.bottom, q.bottom) - std::max(p.top, q.top);
-                        qualifies = 2 * dx < p.Height() + q.Height() && 2 * overlap > std::min(p.Height(), q.Height());
+                        const int lower = std::min(p.Height(), q.Height());
+                        qualifies = dx < lower && 2 * overlap > lower;
                     }
                     join = qualifies && !separated(p, q);
                 }
@@ -380,10 +391,9 @@ void CBusinessLetterDocumentModelGenerator::FindPictureRectangles(const CRectArr
     }
     MergePictureCandidates(candidates, paragraphRects(), h);
     for (const CRectangularArea& candidate : candidates) {
-        if (AreaOf(candidate) < 16LL * h * h && candidate.MinSide() < 2 * h) {
-            continue;
+        if (StandsAsPicture(candidate, h)) {
+            pictureRects.Add(candidate);
         }
-        pictureRects.Add(candidate);
     }
 }
 
@@ -399,7 +409,12 @@ bool CBusinessLetterDocumentModelGenerator::IsBesideSignature(const CRectangular
 }
 
 int CBusinessLetterDocumentModelGenerator::ClassifyParagraphShape(const CParagraphShape& shape, int h) {
-    const CQuality q = shape.Quality;
+    // Type many times the letter's is a picture's shape the line builder took for a
+    // few large letters (a silhouette, a logo's emblem): it is rated as the picture
+    // extraction rates it, whatever the recogniser makes of it.
+    const CQuality q = shape.TextHeight > 4 * h
+                               ? CQuality::Product(shape.Quality, TextHeightLikeness(shape.TextHeight, h))
+                               : shape.Quality;
     const CRectangularArea& r = shape.Rect;
     if (q < CQuality::Level(512)) {
         return 0;

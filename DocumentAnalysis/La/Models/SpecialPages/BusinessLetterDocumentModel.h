@@ -100,7 +100,7 @@ public:
     static CQuality RatePlacementGap(int gap, int d);
     // The geometric text rules of an additional paragraph (rules 2 to 5): 1 text, 0 not
     // text, -1 undecided (recognition decides). q is the paragraph's quality, h the
-    // letter's text height.
+    // letter's text height; type more than 4h high lowers q as it nears 16h.
     struct CParagraphShape {
         CQuality Quality = CQuality::Minimum;
         CRectangularArea Rect;
@@ -115,6 +115,9 @@ public:
     // (at most eight letter heights high and eight times the picture's area), or
     // the picture itself.
     static CRectangularArea GrowToFrame(const CRectangularArea& picture, const CRectArray& rules, int h);
+    // Whether a picture candidate is large enough to be a picture of its own: 16h x h
+    // or more, or a smaller side of 2h or more.
+    static bool StandsAsPicture(const CRectangularArea& candidate, int h);
     // Merges picture candidates in passes until a pass merges nothing; separators are
     // the additional paragraphs that keep near candidates apart.
     static void MergePictureCandidates(CRectArray& candidates, const CRectArray& separators, int h);

@@ -586,8 +586,7 @@ void CPictureObjectExtractor::AdjustParagraphQualities() {
         quality = CQuality::Product(quality, CQualityRange<int>(H / 4, 3 * H / 4).RisingQuality(paragraph.Height()));
         quality = CQuality::Product(quality, CQualityRange<int>(H / 4, 5 * H / 4).RisingQuality(paragraph.MaxSide()));
         const int textHeight = paragraph.TextHeight();
-        quality = CQuality::Product(quality,
-                                    CQualityTrapezoid<int>(-(H / 4), H / 4, 4 * H, 16 * H).GetQuality(textHeight));
+        quality = CQuality::Product(quality, TextHeightLikeness(textHeight, H));
         const int gap = paragraph.LineGap();
         if (gap != -1) {
             const int t = textHeight;

@@ -229,6 +229,11 @@ CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line) {
     return CQuality::Product(gapFactor, CQuality::Combine(line.Quality(), 1, MeanOrZero(fits), 1));
 }
 
+CQuality TextHeightLikeness(int textHeight, int typicalHeight) {
+    const int H = typicalHeight;
+    return CQualityTrapezoid<int>(-(H / 4), H / 4, 4 * H, 16 * H).GetQuality(textHeight);
+}
+
 CQuality ParagraphTextQuality(const CParagraphDocumentModelObject& paragraph) {
     OxObj::CArray<CWeightedQuality> lines;
     for (const CLineDocumentModelObject* line : paragraph.Lines()) {

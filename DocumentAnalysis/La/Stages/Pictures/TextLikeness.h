@@ -48,6 +48,10 @@ CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight, LoneLe
 CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line);
 // The area-weighted mean of its lines' text qualities; 0 without lines.
 CQuality ParagraphTextQuality(const CParagraphDocumentModelObject& paragraph);
+// How much a paragraph's text height is that of text set among type H high: Max
+// from H/4 to 4H, falling to Min at 16H (type sixteen times the page's is a
+// picture's shape read as letters) and at -H/4.
+CQuality TextHeightLikeness(int textHeight, int typicalHeight);
 
 // Whether a line found inside a picture is text printed there (a label, a caption
 // over the picture): supplied text always is; otherwise its letters must be good
