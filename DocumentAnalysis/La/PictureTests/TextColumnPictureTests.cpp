@@ -331,3 +331,123 @@ TEST(TextColumnPicture, FramedWordsJoinedByArrowsAreOneDiagram) {
         }
     }
 }
+
+namespace {
+
+// What stands with a logo's mark at the head of a column.
+enum class EMarkName {
+    // Its wordmark in display type under it, or beside it.
+    WordmarkUnder,
+    WordmarkBeside,
+    // The firm's name on two lines under it, in type a little larger than the body's.
+    TwoLineNameUnder,
+    // One line in the body's type under it.
+    BodyLineUnder,
+};
+
+// The mark: a filled shield with an anchor cut out of it in white strokes.
+const CRectangularArea markRect(150, 80, 450, 330);
+
+void DrawMark(QImage& image) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 50, 120));
+    const int cx = (markRect.left + markRect.right) / 2;
+    painter.drawPolygon(QPolygon({QPoint(markRect.left, markRect.top), QPoint(markRect.right, markRect.top),
+                                  QPoint(markRect.right, markRect.top + 150), QPoint(cx, markRect.bottom),
+                                  QPoint(markRect.left, markRect.top + 150)}));
+    painter.setPen(QPen(Qt::white, 14));
+    painter.drawLine(cx, markRect.top + 30, cx, markRect.top + 190);
+    painter.drawLine(cx - 60, markRect.top + 70, cx + 60, markRect.top + 70);
+    painter.drawArc(QRect(cx - 80, markRect.top + 80, 160, 130), 180 * 16, 180 * 16);
+}
+
+// A letterhead over ten lines of body text.
+class CLetterhead {
+public:
+    explicit CLetterhead(EMarkName kind)
+        : page(pageWidth, pageHeight), region(OxObj::CRect(0, 0, pageWidth, pageHeight)) {
+        InstallParagraphRatings();
+        DrawMark(page.Canvas());
+        markInk = InkBounds(page.Canvas(), markRect);
+        switch (kind) {
+        case EMarkName::WordmarkUnder:
+            page.Text(140, 450, QStringLiteral("WENNA"), 30);
+            nameRows = CRectangularArea(0, 350, pageWidth, 470);
+            break;
+        case EMarkName::WordmarkBeside:
+            page.Text(490, 250, QStringLiteral("WENNA"), 30);
+            nameRows = CRectangularArea(0, 150, pageWidth, 270);
+            break;
+        case EMarkName::TwoLineNameUnder:
+            page.Text(150, 410, QStringLiteral("The Harbour Board"), 14);
+            page.Text(150, 480, QStringLiteral("of Port Wenna"), 14);
+            nameRows = CRectangularArea(0, 350, pageWidth, 500);
+            break;
+        case EMarkName::BodyLineUnder:
+            page.Text(150, 410, QStringLiteral("The Harbour Board of Port Wenna"), 12);
+            nameRows = CRectangularArea(0, 350, pageWidth, 430);
+            break;
+        }
+        for (int baseline = 800; baseline < 1400; baseline += 60) {
+            page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
+        }
+        CLineExtractionOptions options;
+        options.findDropCaps = true;
+        extracted.Extract(page, region, options);
+    }
+
+    CTextColumnDocumentModelObject* Extract() { return ExtractColumn(region, extracted, true, kept, imageObjects); }
+
+    CRenderedTextPage page;
+    Rgn::CRegion region;
+    CExtractedStoredPage extracted;
+    CModelObjectArray kept;
+    CImageObjectList imageObjects;
+    // The bounds of the mark's ink, and the rows of what is set under or beside it.
+    CRectangularArea markInk;
+    CRectangularArea nameRows;
+};
+
+} // namespace
+
+// A logo is its mark and the wordmark set close to it in display type: one picture,
+// the wordmark no paragraph of the column. A firm's name on two lines, or a line in
+// the body's type, under the mark is text of the letter.
+TEST(TextColumnPicture, AMarksWordmarkIsThePicturesAndAFirmsNameUnderItIsText) {
+    for (const EMarkName kind :
+         {EMarkName::WordmarkUnder, EMarkName::WordmarkBeside, EMarkName::TwoLineNameUnder, EMarkName::BodyLineUnder}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CLetterhead page(kind);
+        std::unique_ptr<CTextColumnDocumentModelObject> column(page.Extract());
+        ASSERT_NE(column, nullptr);
+        const CPictureDocumentModelObject* picture = OnlyPicture(*column);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_GE(CoveredPercent(*picture, page.markInk), 80);
+        int nameLines = 0;
+        int bodyLines = 0;
+        for (const CDocumentModelObject* object : column->Objects()) {
+            if (object->Kind() != DMOK_Paragraph) {
+                continue;
+            }
+            const int lines = static_cast<const CParagraphDocumentModelObject*>(object)->Lines().Size();
+            nameLines += object->top < page.nameRows.bottom && object->bottom > page.nameRows.top ? lines : 0;
+            bodyLines += object->top >= 700 ? lines : 0;
+        }
+        EXPECT_EQ(bodyLines, 10);
+        const bool wordmark = kind == EMarkName::WordmarkUnder || kind == EMarkName::WordmarkBeside;
+        if (wordmark) {
+            EXPECT_EQ(nameLines, 0);
+            // The picture reaches over the wordmark's letters.
+            if (kind == EMarkName::WordmarkUnder) {
+                EXPECT_GE(picture->PictureRect().bottom, 440);
+            } else {
+                EXPECT_GE(picture->PictureRect().right, 700);
+            }
+        } else {
+            EXPECT_EQ(nameLines, kind == EMarkName::TwoLineNameUnder ? 2 : 1);
+            EXPECT_LE(picture->PictureRect().bottom, page.nameRows.top + 10);
+        }
+    }
+}
