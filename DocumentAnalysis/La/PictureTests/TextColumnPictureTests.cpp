@@ -228,13 +228,39 @@ enum class EBoxes { JoinedByArrows, ApartWithoutArrows, SharingSides };
 
 const CRectangularArea boxesRows(200, 560, 1600, 1060);
 
+// A page of one column drawn for the picture stage, read into lines once drawn.
+class CDrawnColumn {
+public:
+    CDrawnColumn() : page(pageWidth, pageHeight), region(OxObj::CRect(0, 0, pageWidth, pageHeight)) {
+        InstallParagraphRatings();
+    }
+
+    CTextColumnDocumentModelObject* Extract() { return ExtractColumn(region, extracted, true, kept, imageObjects); }
+
+    CRenderedTextPage page;
+    Rgn::CRegion region;
+    CExtractedStoredPage extracted;
+    CModelObjectArray kept;
+    CImageObjectList imageObjects;
+
+protected:
+    // Sets lines of body text at every 60 rows over the baselines given, then reads
+    // the page's lines.
+    void FinishWithBody(int firstBaseline, int endBaseline) {
+        for (int baseline = firstBaseline; baseline < endBaseline; baseline += 60) {
+            page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
+        }
+        CLineExtractionOptions options;
+        options.findDropCaps = true;
+        extracted.Extract(page, region, options);
+    }
+};
+
 // A column with five lines of text above and below, and between them five framed
 // boxes of one word each, in a row of three over a row of two.
-class CColumnWithBoxes {
+class CColumnWithBoxes : public CDrawnColumn {
 public:
-    explicit CColumnWithBoxes(EBoxes kind)
-        : page(pageWidth, pageHeight), region(OxObj::CRect(0, 0, pageWidth, pageHeight)) {
-        InstallParagraphRatings();
+    explicit CColumnWithBoxes(EBoxes kind) {
         for (int baseline = 150; baseline < 450; baseline += 60) {
             page.Text(100, baseline, QStringLiteral("Pack my box with five dozen liquor jugs and go home"), 12);
         }
@@ -280,21 +306,8 @@ public:
         for (int i = 0; i < 5; i++) {
             page.Text(boxes[i].left() + 90, boxes[i].center().y() + 18, words[i], 12);
         }
-        for (int baseline = 1300; baseline < 1600; baseline += 60) {
-            page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
-        }
-        CLineExtractionOptions options;
-        options.findDropCaps = true;
-        extracted.Extract(page, region, options);
+        FinishWithBody(1300, 1600);
     }
-
-    CTextColumnDocumentModelObject* Extract() { return ExtractColumn(region, extracted, true, kept, imageObjects); }
-
-    CRenderedTextPage page;
-    Rgn::CRegion region;
-    CExtractedStoredPage extracted;
-    CModelObjectArray kept;
-    CImageObjectList imageObjects;
 };
 
 } // namespace
@@ -364,47 +377,37 @@ void DrawMark(QImage& image) {
 }
 
 // A letterhead over ten lines of body text.
-class CLetterhead {
+class CLetterhead : public CDrawnColumn {
 public:
-    explicit CLetterhead(EMarkName kind)
-        : page(pageWidth, pageHeight), region(OxObj::CRect(0, 0, pageWidth, pageHeight)) {
-        InstallParagraphRatings();
+    explicit CLetterhead(EMarkName kind) {
         DrawMark(page.Canvas());
         markInk = InkBounds(page.Canvas(), markRect);
-        switch (kind) {
-        case EMarkName::WordmarkUnder:
-            page.Text(140, 450, QStringLiteral("WENNA"), 30);
-            nameRows = CRectangularArea(0, 350, pageWidth, 470);
-            break;
-        case EMarkName::WordmarkBeside:
-            page.Text(490, 250, QStringLiteral("WENNA"), 30);
-            nameRows = CRectangularArea(0, 150, pageWidth, 270);
-            break;
-        case EMarkName::TwoLineNameUnder:
-            page.Text(150, 410, QStringLiteral("The Harbour Board"), 14);
-            page.Text(150, 480, QStringLiteral("of Port Wenna"), 14);
-            nameRows = CRectangularArea(0, 350, pageWidth, 500);
-            break;
-        case EMarkName::BodyLineUnder:
-            page.Text(150, 410, QStringLiteral("The Harbour Board of Port Wenna"), 12);
-            nameRows = CRectangularArea(0, 350, pageWidth, 430);
-            break;
+        // Each kind's lines (left, baseline, points; a second line when it has a
+        // baseline) and the rows they take.
+        struct CName {
+            int left;
+            int baseline;
+            int points;
+            const char* first;
+            int secondBaseline;
+            const char* second;
+            CRectangularArea rows;
+        };
+        static const CName names[] = {
+                {140, 450, 30, "WENNA", 0, nullptr, CRectangularArea(0, 350, pageWidth, 470)},
+                {490, 250, 30, "WENNA", 0, nullptr, CRectangularArea(0, 150, pageWidth, 270)},
+                {150, 410, 14, "The Harbour Board", 480, "of Port Wenna", CRectangularArea(0, 350, pageWidth, 500)},
+                {150, 410, 12, "The Harbour Board of Port Wenna", 0, nullptr, CRectangularArea(0, 350, pageWidth, 430)},
+        };
+        const CName& name = names[static_cast<int>(kind)];
+        page.Text(name.left, name.baseline, QString::fromUtf8(name.first), name.points);
+        if (name.second != nullptr) {
+            page.Text(name.left, name.secondBaseline, QString::fromUtf8(name.second), name.points);
         }
-        for (int baseline = 800; baseline < 1400; baseline += 60) {
-            page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
-        }
-        CLineExtractionOptions options;
-        options.findDropCaps = true;
-        extracted.Extract(page, region, options);
+        nameRows = name.rows;
+        FinishWithBody(800, 1400);
     }
 
-    CTextColumnDocumentModelObject* Extract() { return ExtractColumn(region, extracted, true, kept, imageObjects); }
-
-    CRenderedTextPage page;
-    Rgn::CRegion region;
-    CExtractedStoredPage extracted;
-    CModelObjectArray kept;
-    CImageObjectList imageObjects;
     // The bounds of the mark's ink, and the rows of what is set under or beside it.
     CRectangularArea markInk;
     CRectangularArea nameRows;
