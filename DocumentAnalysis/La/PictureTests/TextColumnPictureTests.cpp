@@ -228,13 +228,39 @@ enum class EBoxes { JoinedByArrows, ApartWithoutArrows, SharingSides };
 
 const CRectangularArea boxesRows(200, 560, 1600, 1060);
 
+// A page of one column drawn for the picture stage, read into lines once drawn.
+class CDrawnColumn {
+public:
+    CDrawnColumn() : page(pageWidth, pageHeight), region(OxObj::CRect(0, 0, pageWidth, pageHeight)) {
+        InstallParagraphRatings();
+    }
+
+    CTextColumnDocumentModelObject* Extract() { return ExtractColumn(region, extracted, true, kept, imageObjects); }
+
+    CRenderedTextPage page;
+    Rgn::CRegion region;
+    CExtractedStoredPage extracted;
+    CModelObjectArray kept;
+    CImageObjectList imageObjects;
+
+protected:
+    // Sets lines of body text at every 60 rows over the baselines given, then reads
+    // the page's lines.
+    void FinishWithBody(int firstBaseline, int endBaseline) {
+        for (int baseline = firstBaseline; baseline < endBaseline; baseline += 60) {
+            page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
+        }
+        CLineExtractionOptions options;
+        options.findDropCaps = true;
+        extracted.Extract(page, region, options);
+    }
+};
+
 // A column with five lines of text above and below, and between them five framed
 // boxes of one word each, in a row of three over a row of two.
-class CColumnWithBoxes {
+class CColumnWithBoxes : public CDrawnColumn {
 public:
-    explicit CColumnWithBoxes(EBoxes kind)
-        : page(pageWidth, pageHeight), region(OxObj::CRect(0, 0, pageWidth, pageHeight)) {
-        InstallParagraphRatings();
+    explicit CColumnWithBoxes(EBoxes kind) {
         for (int baseline = 150; baseline < 450; baseline += 60) {
             page.Text(100, baseline, QStringLiteral("Pack my box with five dozen liquor jugs and go home"), 12);
         }
@@ -280,21 +306,8 @@ public:
         for (int i = 0; i < 5; i++) {
             page.Text(boxes[i].left() + 90, boxes[i].center().y() + 18, words[i], 12);
         }
-        for (int baseline = 1300; baseline < 1600; baseline += 60) {
-            page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
-        }
-        CLineExtractionOptions options;
-        options.findDropCaps = true;
-        extracted.Extract(page, region, options);
+        FinishWithBody(1300, 1600);
     }
-
-    CTextColumnDocumentModelObject* Extract() { return ExtractColumn(region, extracted, true, kept, imageObjects); }
-
-    CRenderedTextPage page;
-    Rgn::CRegion region;
-    CExtractedStoredPage extracted;
-    CModelObjectArray kept;
-    CImageObjectList imageObjects;
 };
 
 } // namespace
@@ -328,6 +341,116 @@ TEST(TextColumnPicture, FramedWordsJoinedByArrowsAreOneDiagram) {
         } else {
             EXPECT_EQ(picture, nullptr);
             EXPECT_GE(wordsInBoxes, 2);
+        }
+    }
+}
+
+namespace {
+
+// What stands with a logo's mark at the head of a column.
+enum class EMarkName {
+    // Its wordmark in display type under it, or beside it.
+    WordmarkUnder,
+    WordmarkBeside,
+    // The firm's name on two lines under it, in type a little larger than the body's.
+    TwoLineNameUnder,
+    // One line in the body's type under it.
+    BodyLineUnder,
+};
+
+// The mark: a filled shield with an anchor cut out of it in white strokes.
+const CRectangularArea markRect(150, 80, 450, 330);
+
+void DrawMark(QImage& image) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 50, 120));
+    const int cx = (markRect.left + markRect.right) / 2;
+    painter.drawPolygon(QPolygon({QPoint(markRect.left, markRect.top), QPoint(markRect.right, markRect.top),
+                                  QPoint(markRect.right, markRect.top + 150), QPoint(cx, markRect.bottom),
+                                  QPoint(markRect.left, markRect.top + 150)}));
+    painter.setPen(QPen(Qt::white, 14));
+    painter.drawLine(cx, markRect.top + 30, cx, markRect.top + 190);
+    painter.drawLine(cx - 60, markRect.top + 70, cx + 60, markRect.top + 70);
+    painter.drawArc(QRect(cx - 80, markRect.top + 80, 160, 130), 180 * 16, 180 * 16);
+}
+
+// A letterhead over ten lines of body text.
+class CLetterhead : public CDrawnColumn {
+public:
+    explicit CLetterhead(EMarkName kind) {
+        DrawMark(page.Canvas());
+        markInk = InkBounds(page.Canvas(), markRect);
+        // Each kind's lines (left, baseline, points; a second line when it has a
+        // baseline) and the rows they take.
+        struct CName {
+            int left;
+            int baseline;
+            int points;
+            const char* first;
+            int secondBaseline;
+            const char* second;
+            CRectangularArea rows;
+        };
+        static const CName names[] = {
+                {140, 450, 30, "WENNA", 0, nullptr, CRectangularArea(0, 350, pageWidth, 470)},
+                {490, 250, 30, "WENNA", 0, nullptr, CRectangularArea(0, 150, pageWidth, 270)},
+                {150, 410, 14, "The Harbour Board", 480, "of Port Wenna", CRectangularArea(0, 350, pageWidth, 500)},
+                {150, 410, 12, "The Harbour Board of Port Wenna", 0, nullptr, CRectangularArea(0, 350, pageWidth, 430)},
+        };
+        const CName& name = names[static_cast<int>(kind)];
+        page.Text(name.left, name.baseline, QString::fromUtf8(name.first), name.points);
+        if (name.second != nullptr) {
+            page.Text(name.left, name.secondBaseline, QString::fromUtf8(name.second), name.points);
+        }
+        nameRows = name.rows;
+        FinishWithBody(800, 1400);
+    }
+
+    // The bounds of the mark's ink, and the rows of what is set under or beside it.
+    CRectangularArea markInk;
+    CRectangularArea nameRows;
+};
+
+} // namespace
+
+// A logo is its mark and the wordmark set close to it in display type: one picture,
+// the wordmark no paragraph of the column. A firm's name on two lines, or a line in
+// the body's type, under the mark is text of the letter.
+TEST(TextColumnPicture, AMarksWordmarkIsThePicturesAndAFirmsNameUnderItIsText) {
+    for (const EMarkName kind :
+         {EMarkName::WordmarkUnder, EMarkName::WordmarkBeside, EMarkName::TwoLineNameUnder, EMarkName::BodyLineUnder}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CLetterhead page(kind);
+        std::unique_ptr<CTextColumnDocumentModelObject> column(page.Extract());
+        ASSERT_NE(column, nullptr);
+        const CPictureDocumentModelObject* picture = OnlyPicture(*column);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_GE(CoveredPercent(*picture, page.markInk), 80);
+        int nameLines = 0;
+        int bodyLines = 0;
+        for (const CDocumentModelObject* object : column->Objects()) {
+            if (object->Kind() != DMOK_Paragraph) {
+                continue;
+            }
+            const int lines = static_cast<const CParagraphDocumentModelObject*>(object)->Lines().Size();
+            nameLines += object->top < page.nameRows.bottom && object->bottom > page.nameRows.top ? lines : 0;
+            bodyLines += object->top >= 700 ? lines : 0;
+        }
+        EXPECT_EQ(bodyLines, 10);
+        const bool wordmark = kind == EMarkName::WordmarkUnder || kind == EMarkName::WordmarkBeside;
+        if (wordmark) {
+            EXPECT_EQ(nameLines, 0);
+            // The picture reaches over the wordmark's letters.
+            if (kind == EMarkName::WordmarkUnder) {
+                EXPECT_GE(picture->PictureRect().bottom, 440);
+            } else {
+                EXPECT_GE(picture->PictureRect().right, 700);
+            }
+        } else {
+            EXPECT_EQ(nameLines, kind == EMarkName::TwoLineNameUnder ? 2 : 1);
+            EXPECT_LE(picture->PictureRect().bottom, page.nameRows.top + 10);
         }
     }
 }

@@ -56,6 +56,13 @@ constexpr int bigObjectPoints = 12;
 constexpr int diagramBoxes = 3;
 // A diagram's box holds a word or two on one line: at most this many text heights high.
 constexpr int diagramBoxHeights = 6;
+// A logo's mark is at most this many typical text heights on its longer side.
+constexpr int markSideHeights = 12;
+// A wordmark's letters are display type: at least this many halves of the typical
+// text height.
+constexpr int wordmarkHalfHeights = 3;
+// A wordmark is at most this many times as wide as its mark.
+constexpr int wordmarkMarkWidths = 3;
 
 
 // Whether the drop capital is a letter: few objects, no taller than the lines of
@@ -1794,6 +1801,44 @@ void CPictureObjectExtractor::FindCaptions(CLineArray& lines, COwnedParagraphArr
     }
 }
 
+void CPictureObjectExtractor::TakeInWordmarks(CPictureHypothesis& hypothesis) const {
+    const int h = typicalHeight;
+    if (h <= 0 || hypothesis.diagram || hypothesis.rect.MaxSide() > markSideHeights * h) {
+        return;
+    }
+    const CRectangularArea mark = hypothesis.rect;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        const CParagraphDocumentModelObject& paragraph = *rated->paragraph;
+        const CRectangularArea& name = paragraph.Rect();
+        if (name.Intersects(mark) || paragraph.Lines().Size() != 1 ||
+            2 * paragraph.TextHeight() < wordmarkHalfHeights * h || name.Width() > wordmarkMarkWidths * mark.Width()) {
+            continue;
+        }
+        // Set close to the mark: under or over it within the height of its own letters
+        // and meeting its columns, or beside it as near and meeting its rows.
+        const int near = paragraph.TextHeight();
+        const bool underOrOver = name.IntersectsHorizontally(mark, 0) && name.IntersectsVertically(mark, near);
+        const bool beside = name.IntersectsVertically(mark, 0) && name.IntersectsHorizontally(mark, near);
+        if (!underOrOver && !beside) {
+            continue;
+        }
+        const CRectangularArea logo = CRectangularArea::UnionOf(hypothesis.rect, name);
+        if (2 * logo.Width() > regionRect.Width()) {
+            continue;
+        }
+        // The logo takes in no other good text of the page.
+        const bool takesText =
+                std::any_of(ratedParagraphs.begin(), ratedParagraphs.end(), [&](const CRatedParagraph* other) {
+                    return other != rated && other->quality >= goodTextQuality &&
+                           other->paragraph->Rect().Intersects(logo) &&
+                           !other->paragraph->Rect().Intersects(hypothesis.rect);
+                });
+        if (!takesText) {
+            hypothesis.rect = logo;
+        }
+    }
+}
+
 void CPictureObjectExtractor::DropSharedCaptions() {
     std::unordered_map<const CParagraphDocumentModelObject*, int> claims;
     for (const CPictureHypothesis* hypothesis : hypotheses) {
@@ -1891,6 +1936,10 @@ void CPictureObjectExtractor::ExtractInColumn(CPictureArray& pictures, CLineArra
     }
     if (hypotheses.Size() == 0) {
         return;
+    }
+    // A mark rated as a picture takes in its name set beside it in display type.
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        TakeInWordmarks(*hypothesis);
     }
     FindCaptions(lines, paragraphs, noise);
     DropSharedCaptions();

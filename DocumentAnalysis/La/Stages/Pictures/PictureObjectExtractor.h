@@ -175,6 +175,13 @@ public:
     // over the short paragraphs along them: the scale's figures, the categories
     // under the foot and a key set over the plot are the chart's, not body text.
     void GrowOverAxes(CPictureHypothesis& hypothesis) const;
+    // Widens a hypothesis of a logo's size over its wordmark: a paragraph of one line
+    // in display type (half again the typical text height or more) set over, under or
+    // beside it within the height of its own letters and no more than a few times the
+    // mark's width, where the logo spans at most half the region and takes in no other
+    // good text. Its letters read as good text, yet they are the mark's, not a line of
+    // the page.
+    void TakeInWordmarks(CPictureHypothesis& hypothesis) const;
     // The document-model lines of the text printed inside the rectangle.
     void FindInnerLines(const CRectangularArea& rect, CLineArray& output) const;
     // The picture quality of a rectangle: its size rating times its line rating,
