@@ -223,6 +223,14 @@ void CMarginCleaner::Run(CRXYCBlock& root) {
 
 void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed, const CRectangularArea& pageArea) {
     typicalWidth = params.margin * 3;
+    // A band of the page cut off over or under its text holds a few of the page's
+    // blocks only: their own extent is not the page's text width, and a head or a
+    // number block at its side is no margin mark. The band's sides stand for the
+    // page's there.
+    const int m = params.margin;
+    bandSides = analysed.top > pageArea.top + m || analysed.bottom < pageArea.bottom - m;
+    bandLeft = analysed.left;
+    bandRight = analysed.right;
     alignedBlocks.clear();
     for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
         if (HasLinesAlignedWithText(root.objects, Old(o))) {
@@ -241,6 +249,14 @@ void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed, con
     BuildGuards(root.objects, area);
     RemoveNoise(root.objects, area);
     RemoveOutsideSeparators(root.separators);
+}
+
+int CMarginCleaner::SideLeft(const CRectangularArea& area) const {
+    return bandSides ? std::min<int>(area.left, bandLeft) : area.left;
+}
+
+int CMarginCleaner::SideRight(const CRectangularArea& area) const {
+    return bandSides ? std::max<int>(area.right, bandRight) : area.right;
 }
 
 bool CMarginCleaner::Inside(const CRectangularArea& r) const {
@@ -321,7 +337,7 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
         if (w < 3 * lh) {
             return true;
         }
-        const bool withinArea = o.left - lh >= area.left && o.right + lh <= area.right;
+        const bool withinArea = o.left - lh >= SideLeft(area) && o.right + lh <= SideRight(area);
         if (!withinArea || !Meets(o.Rect(), content)) {
             if (w < 6 * lh || w < typicalWidth / 3) {
                 return true;
@@ -350,7 +366,7 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
     if (lineLike && (m >= h || o.Statistics().horizontalRuns < static_cast<std::int64_t>(m) * h)) {
         return true;
     }
-    if (!lineLike || (o.left - h >= area.left && o.right + h <= area.right && Meets(o.Rect(), content))) {
+    if (!lineLike || (o.left - h >= SideLeft(area) && o.right + h <= SideRight(area) && Meets(o.Rect(), content))) {
         return false;
     }
     return w < 6 * h;
