@@ -98,6 +98,12 @@ private:
     // band's sides.
     int SideLeft(const CRectangularArea& area) const;
     int SideRight(const CRectangularArea& area) const;
+    // The content area an object is measured against; in a band, for a word or a
+    // line of letters clear of the page's sides, the content's rows across the
+    // band: text in those rows is content, not a margin's marks. (Specks, grain,
+    // shade and pictures are measured against the content itself.)
+    CMarginRect ContentFor(const COldImageObject& object) const;
+    bool MeetsContent(const COldImageObject& object) const;
     void FindTextArea(const CImageObjectList& objects, const CRectangularArea& area);
     void FindFrame(const CRXYCBlock& root);
     void FindContentArea(const CImageObjectList& objects, const CRectangularArea& area);

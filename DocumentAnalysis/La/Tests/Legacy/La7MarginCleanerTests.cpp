@@ -359,3 +359,20 @@ TEST(La7MarginCleaner, AHeadAndANumberBlockAtTheSidesOfABandOverTheTextStay) {
         }
     }
 }
+
+TEST(La7MarginCleaner, AHeavyTitleInTheRowsOfANumberBlockInABandStays) {
+    // A band over an invoice's table holding only a short title in heavy type (few
+    // strokes a row, as a margin's shade has) at the left and a number block in the
+    // same rows at the right: the title stands in the rows of the band's content and
+    // stays; a mark in those rows at the page's edge still goes.
+    LA7::CGlobalContextScope context(150);
+    CleanPage page(false);
+    const CRectangularArea band(0, 0, W, 170);
+    COldImageObject* title = page.Add(Object(CRectangularArea(99, 107, 293, 155), 0x780, 48 * 7));
+    COldImageObject* number = page.Add(TextBlock(846, 109, 1038, 2));
+    COldImageObject* mark = page.Add(Object(CRectangularArea(1234, 110, 1238, 150), 0x780, 40));
+    page.Clean(&band);
+    EXPECT_TRUE(page.Kept(title));
+    EXPECT_TRUE(page.Kept(number));
+    EXPECT_TRUE(page.Rejected(mark));
+}
