@@ -4,21 +4,32 @@
 // line drawings, each filling the rectangle it is given.
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "Export/RectangularArea.h"
 
+// The same numbers on every run: a linear congruential sequence, each number below
+// the range asked for.
+class CDrawnRandom {
+public:
+    explicit CDrawnRandom(unsigned seed) : seed(seed) {}
+    int operator()(int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+    }
+
+private:
+    unsigned seed;
+};
+
 // A photograph-like picture: overlapping blots of many greys.
 inline void DrawGreyPicture(QImage& image, const CRectangularArea& rect) {
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);
-    unsigned seed = 12345;
-    const auto next = [&seed](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
-    };
+    CDrawnRandom next(12345);
     for (int i = 0; i < 900; i++) {
         const int radius = 8 + next(40);
         const int x = rect.left + radius + next(rect.Width() - 2 * radius);
@@ -26,6 +37,27 @@ inline void DrawGreyPicture(QImage& image, const CRectangularArea& rect) {
         const int grey = next(220);
         painter.setBrush(QColor(grey, grey, grey));
         painter.drawEllipse(QPoint(x, y), radius, radius);
+    }
+}
+
+// A meadow seen from above: short dark blades at every angle, as dense as a lawn,
+// down to the rectangle's bottom edge.
+inline void DrawGrass(QImage& image, const CRectangularArea& rect) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    CDrawnRandom next(7);
+    for (int i = 0; i < 6000; i++) {
+        const int length = 8 + next(24);
+        const double angle = next(360) * 3.14159265 / 180.0;
+        const int x = rect.left + next(rect.Width());
+        const int y = rect.top + next(rect.Height());
+        const int dx = static_cast<int>(length * std::cos(angle));
+        const int dy = static_cast<int>(length * std::sin(angle));
+        const int grey = next(120);
+        painter.setPen(QPen(QColor(grey, grey, grey), 2 + next(2)));
+        const QPoint to(std::clamp<int>(x + dx, rect.left, rect.right - 1),
+                        std::clamp<int>(y + dy, rect.top, rect.bottom - 1));
+        painter.drawLine(QPoint(x, y), to);
     }
 }
 

@@ -18,7 +18,7 @@ const int pageHeight = 1800;
 const CRectangularArea drawing(300, 560, 1300, 1160);
 
 // What the column holds between its paragraphs above and below.
-enum class EColumnPicture { FramedDrawing, ThinDrawing, PhotographWithCaption };
+enum class EColumnPicture { FramedDrawing, ThinDrawing, PhotographWithCaption, GrassWithCaption };
 
 // The caption line under the photograph.
 const CRectangularArea captionRows(0, 1185, pageWidth, 1235);
@@ -51,6 +51,12 @@ public:
         case EColumnPicture::ThinDrawing:
             DrawThinLineDrawing(page.Canvas(), drawing);
             break;
+        case EColumnPicture::GrassWithCaption:
+            DrawGrass(page.Canvas(), drawing);
+            // The caption close under the picture, in smaller italic type.
+            page.Text(300, 1200, QStringLiteral("Above: the kiln's brick. Below: the halt meadow."), 9,
+                      QStringLiteral("DejaVu Serif"));
+            break;
         case EColumnPicture::PhotographWithCaption:
             DrawGreyPicture(page.Canvas(), drawing);
             // A caption line in smaller type a little under the photograph, the body
@@ -58,7 +64,8 @@ public:
             page.Text(300, 1220, QStringLiteral("Figure 3. The old harbour at dawn, seen from the pier"), 9);
             break;
         }
-        const int firstBody = kind == EColumnPicture::PhotographWithCaption ? 1340 : 1300;
+        const int firstBody =
+                kind == EColumnPicture::FramedDrawing || kind == EColumnPicture::ThinDrawing ? 1300 : 1340;
         for (int baseline = firstBody; baseline < firstBody + 300; baseline += 60) {
             page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
         }
@@ -176,6 +183,53 @@ TEST(TextColumnPicture, ThePhotographKeepsItsCaptionApartFromTheTextBelow) {
     const CLinesAround lines = CountLinesAround(*column, rows);
     EXPECT_EQ(lines.above, 5);
     EXPECT_EQ(lines.below, 5);
+}
+
+// A caption close under a texture of letter-sized strokes (a meadow) is text of the
+// column even where the line building strung its letters into a line of the
+// picture's pieces and left them over as noise: it stays a paragraph of its own
+// between the picture and the text below.
+TEST(TextColumnPicture, AMeadowLeavesItsCaptionToTheColumn) {
+    CColumnWithPicture page(EColumnPicture::GrassWithCaption);
+    const CRectangularArea caption(300, 1165, 1300, 1215);
+    CLineArray& lines = page.extracted.lines;
+    int demoted = 0;
+    for (int i = lines.Size() - 1; i >= 0; i--) {
+        if (lines[i]->top >= drawing.bottom && caption.ContainsWithTolerance(lines[i]->Rect(), 0, 0)) {
+            for (CImageObject* word : lines[i]->Words()) {
+                page.extracted.noise.Add(word);
+            }
+            lines.DeleteAt(i);
+            demoted++;
+        }
+    }
+    ASSERT_EQ(demoted, 1);
+    std::unique_ptr<CTextColumnDocumentModelObject> column(page.Extract(true));
+    ASSERT_NE(column, nullptr);
+    const CPictureDocumentModelObject* picture = OnlyPicture(*column);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(CoveredPercent(*picture, page.ink), 85);
+    int captionLines = 0;
+    for (const CDocumentModelObject* object : column->Objects()) {
+        if (object->Kind() == DMOK_Paragraph && object->top >= picture->PictureRect().bottom &&
+            object->bottom <= caption.bottom + 10) {
+            captionLines += static_cast<const CParagraphDocumentModelObject*>(object)->Lines().Size();
+            EXPECT_GE(object->right - object->left, caption.Width() / 2);
+        }
+    }
+    const CCaptionParagraphs& captions = picture->Captions();
+    for (const CParagraphDocumentModelObject* footer : captions.FooterParagraphs) {
+        captionLines += footer->Lines().Size();
+    }
+    EXPECT_EQ(captionLines, 1);
+    // The body text goes on under the caption, all five lines of it.
+    int below = 0;
+    for (const CDocumentModelObject* object : column->Objects()) {
+        if (object->Kind() == DMOK_Paragraph && object->top >= caption.bottom) {
+            below += static_cast<const CParagraphDocumentModelObject*>(object)->Lines().Size();
+        }
+    }
+    EXPECT_EQ(below, 5);
 }
 
 // A drop capital over the first three lines of a column's paragraph is the paragraph's

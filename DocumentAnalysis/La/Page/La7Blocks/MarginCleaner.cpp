@@ -223,6 +223,14 @@ void CMarginCleaner::Run(CRXYCBlock& root) {
 
 void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed, const CRectangularArea& pageArea) {
     typicalWidth = params.margin * 3;
+    // A band of the page cut off over or under its text holds a few of the page's
+    // blocks only: their own extent is not the page's text width, and a head or a
+    // number block at its side is no margin mark. The band's sides stand for the
+    // page's there, and the content's rows reach across the band.
+    const int m = params.margin;
+    bandSides = analysed.top > pageArea.top + m || analysed.bottom < pageArea.bottom - m;
+    bandLeft = analysed.left;
+    bandRight = analysed.right;
     alignedBlocks.clear();
     for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
         if (HasLinesAlignedWithText(root.objects, Old(o))) {
@@ -242,6 +250,27 @@ void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed, con
     RemoveNoise(root.objects, area);
     RemoveOutsideSeparators(root.separators);
 }
+
+int CMarginCleaner::SideLeft(const CRectangularArea& area) const {
+    return bandSides ? std::min<int>(area.left, bandLeft) : area.left;
+}
+
+int CMarginCleaner::SideRight(const CRectangularArea& area) const {
+    return bandSides ? std::max<int>(area.right, bandRight) : area.right;
+}
+
+CMarginRect CMarginCleaner::ContentFor(const COldImageObject& o) const {
+    // A word or a line of letters: a line-like object or a text block, at least twice
+    // the margin high and three times as wide as high, a quarter inch or more in from
+    // the page's sides. Specks, grain and the shade along an edge are not.
+    const int clear = params.pictureSide / 4;
+    const bool word = !o.ClassBits().HasAny(PictureBit) && (IsBlock(o) || IsLineLike(ClassOf(&o))) &&
+                      o.Height() >= 2 * params.margin && o.Width() >= 3 * o.Height() && o.left >= clear &&
+                      o.right <= width - clear;
+    return bandSides && word ? CMarginRect{bandLeft, content.top, bandRight, content.bottom} : content;
+}
+
+bool CMarginCleaner::MeetsContent(const COldImageObject& o) const { return Meets(o.Rect(), ContentFor(o)); }
 
 bool CMarginCleaner::Inside(const CRectangularArea& r) const {
     const int y = (r.top + r.bottom) / 2;
@@ -321,8 +350,8 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
         if (w < 3 * lh) {
             return true;
         }
-        const bool withinArea = o.left - lh >= area.left && o.right + lh <= area.right;
-        if (!withinArea || !Meets(o.Rect(), content)) {
+        const bool withinArea = o.left - lh >= SideLeft(area) && o.right + lh <= SideRight(area);
+        if (!withinArea || !MeetsContent(o)) {
             if (w < 6 * lh || w < typicalWidth / 3) {
                 return true;
             }
@@ -350,7 +379,7 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
     if (lineLike && (m >= h || o.Statistics().horizontalRuns < static_cast<std::int64_t>(m) * h)) {
         return true;
     }
-    if (!lineLike || (o.left - h >= area.left && o.right + h <= area.right && Meets(o.Rect(), content))) {
+    if (!lineLike || (o.left - h >= SideLeft(area) && o.right + h <= SideRight(area) && MeetsContent(o))) {
         return false;
     }
     return w < 6 * h;
@@ -554,7 +583,7 @@ void CMarginCleaner::RemoveNoise(CImageObjectList& objects, const CRectangularAr
             continue;
         }
         const std::int64_t oArea = o.Rect().Area();
-        if (2 * OverlapArea(o.Rect(), content) < oArea || IsFrameLike(o)) {
+        if (2 * OverlapArea(o.Rect(), ContentFor(o)) < oArea || IsFrameLike(o)) {
             p->Detach();
             rejected.AddLast(p);
             continue;

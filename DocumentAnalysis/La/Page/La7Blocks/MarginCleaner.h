@@ -85,10 +85,25 @@ private:
     CMarginRect frame{-32768, -32768, 32767, 32767};
     CMarginRect content{-32768, -32768, 32767, 32767};
     int typicalWidth = 0;
+    // Whether the analysed rectangle is a band cut off the page over or under
+    // its text, and the band's sides.
+    bool bandSides = false;
+    int bandLeft = 0;
+    int bandRight = 0;
     int width;
     int height;
 
     bool Inside(const CRectangularArea& rect) const;
+    // The sides text is measured against: the objects' area, or in a band the
+    // band's sides.
+    int SideLeft(const CRectangularArea& area) const;
+    int SideRight(const CRectangularArea& area) const;
+    // The content area an object is measured against; in a band, for a word or a
+    // line of letters clear of the page's sides, the content's rows across the
+    // band: text in those rows is content, not a margin's marks. (Specks, grain,
+    // shade and pictures are measured against the content itself.)
+    CMarginRect ContentFor(const COldImageObject& object) const;
+    bool MeetsContent(const COldImageObject& object) const;
     void FindTextArea(const CImageObjectList& objects, const CRectangularArea& area);
     void FindFrame(const CRXYCBlock& root);
     void FindContentArea(const CImageObjectList& objects, const CRectangularArea& area);

@@ -10,9 +10,6 @@ namespace {
 
 const char* const sourceName = "CaptionFinder.cpp";
 
-// Candidate lines and paragraphs of a caption are read well.
-const int minCaptionLineQuality = 768;
-const int minCaptionParagraphQuality = 896;
 // Headers hold at most 3 lines, footers 5; side captions stand within 8 line heights.
 const int maxHeaderLines = 3;
 const int maxFooterLines = 5;
@@ -44,7 +41,7 @@ int LineCountOf(const CParagraphPointers& paragraphs) {
 
 void CCaptionFinder::FindCaptions(CExtractedImageObjects& objects, const Rgn::CRegion& region, int h,
                                   const CCaptionSearchFlags& flags, CLineArray& lines, CParagraphList& paragraphs,
-                                  CImageObjectList& imageObjects) {
+                                  CImageObjectList& imageObjects, const CCaptionQualityLimits& limits) {
     lines.Empty();
     paragraphs.Empty();
     if (region.IsEmpty()) {
@@ -66,9 +63,8 @@ void CCaptionFinder::FindCaptions(CExtractedImageObjects& objects, const Rgn::CR
     for (int i = lines.Size() - 1; i >= 0; i--) {
         const CLineDocumentModelObject& line = *lines[i];
         const int textHeight = line.BandHeight();
-        const bool kept = line.Quality() >= CQuality::Level(minCaptionLineQuality) &&
-                          4 * line.Width() >= line.Height() && (textHeight < 0 || 2 * textHeight >= h) &&
-                          4 * line.Height() >= 3 * h;
+        const bool kept = line.Quality() >= CQuality::Level(limits.line) && 4 * line.Width() >= line.Height() &&
+                          (textHeight < 0 || 2 * textHeight >= h) && 4 * line.Height() >= 3 * h;
         if (!kept) {
             lines.DeleteAt(i);
         }
@@ -80,8 +76,7 @@ void CCaptionFinder::FindCaptions(CExtractedImageObjects& objects, const Rgn::CR
     builder.BuildParagraphs(paragraphs);
     for (int i = paragraphs.Size() - 1; i >= 0; i--) {
         const CParagraphDocumentModelObject& paragraph = *paragraphs[i];
-        if (2 * paragraph.Width() < paragraph.Height() ||
-            paragraph.Quality() < CQuality::Level(minCaptionParagraphQuality)) {
+        if (2 * paragraph.Width() < paragraph.Height() || paragraph.Quality() < CQuality::Level(limits.paragraph)) {
             paragraphs.DeleteAt(i);
         }
     }

@@ -33,15 +33,23 @@ struct CCaptionSearchFlags {
     bool f4 = false;
 };
 
+// The qualities (levels of the scale) FindCaptions asks of its candidate lines and
+// paragraphs.
+struct CCaptionQualityLimits {
+    int line = 768;
+    int paragraph = 896;
+};
+
 class CCaptionFinder {
 public:
     // Candidate lines and paragraphs of the region (nothing for an empty region):
-    // lines of quality 768 or more, at least a quarter as wide as high, at least 3/4
-    // of the expected line height h high, and paragraphs of quality 896 or more at least
-    // half as wide as high. The outputs are emptied first.
+    // lines of the limits' line quality (768 unless told) or more, at least a quarter
+    // as wide as high, at least 3/4 of the expected line height h high, and paragraphs
+    // of the limits' paragraph quality (896) or more at least half as wide as high.
+    // The outputs are emptied first.
     static void FindCaptions(CExtractedImageObjects& objects, const Rgn::CRegion& region, int h,
                              const CCaptionSearchFlags& flags, CLineArray& lines, CParagraphList& paragraphs,
-                             CImageObjectList& imageObjects);
+                             CImageObjectList& imageObjects, const CCaptionQualityLimits& limits = {});
 
     // The block, the candidate paragraphs around it (not owned), the block's line
     // height and the resolution.

@@ -101,6 +101,9 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
     }
     ResolveConflicts(objectArea, found);
     RemoveNoiseInsideObjects(found, noise);
+    if (M4) {
+        ReadCaptionsLeftAtPictures(paragraphs, found);
+    }
 
     const OxObj::CArray<CDocumentModelObject*> contents = CollectColumnContents(paragraphs, found);
     if (contents.IsEmpty()) {

@@ -125,6 +125,13 @@ public:
                                  CTextColumnFoundObjects& found) const;
     void ExtractPictures(const Rgn::CRegion& objectArea, const CParagraphList& paragraphs,
                          const OxObj::CArray<CImageObject*>& noise, CTextColumnFoundObjects& found) const;
+    // The captions over and under the column's pictures that no paragraph holds: the
+    // line building may have strung a caption's letters into a line of the picture's
+    // pieces, which the picture then takes. The rows next to each picture, as wide as
+    // it and up to three of the column's line heights, up to the next object, are read
+    // again for lines; the caption finder's header and footer paragraphs among them
+    // that meet no paragraph clear of the pictures join the paragraphs.
+    void ReadCaptionsLeftAtPictures(CParagraphList& paragraphs, CTextColumnFoundObjects& found) const;
     // Of a table of contents, a table and a picture competing for the same rows the
     // weaker goes; captions reaching into another object are dropped.
     void ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const;

@@ -13,6 +13,7 @@
 #include "Stages/TextColumns/TextColumnExtractor.h"
 #include "Stages/Pictures/DarkPictureTone.h"
 #include "Stages/Pictures/PictureCaptionSearch.h"
+#include "Stages/Paragraphs/CaptionFinder.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ const int coincidenceTolerancePoints = 4;
 
 
 CQuality SevenEighths(CQuality q) { return CQuality::Product(q, CQuality::Level(sevenEighthsLevel)); }
+
+// A caption read again next to its picture is a line of half the scale's quality.
+const int captionLineLevel = 512;
 
 // One table of contents, table or picture as the conflicts see it.
 class CCompetitor {
@@ -238,6 +242,134 @@ void CTextColumnExtractor::ExtractPictures(const Rgn::CRegion& objectArea, const
             }
         }
     }
+}
+
+void CTextColumnExtractor::ReadCaptionsLeftAtPictures(CParagraphList& paragraphs,
+                                                      CTextColumnFoundObjects& found) const {
+    if (found.pictures.IsEmpty()) {
+        return;
+    }
+    const auto meetsPicture = [&found](const CRectangularArea& rect) {
+        for (const CPictureDocumentModelObject* picture : found.pictures) {
+            if (picture->Intersects(rect)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The column's text: the paragraphs clear of the pictures, and their line height.
+    std::vector<const CParagraphDocumentModelObject*> clear;
+    std::vector<int> heights;
+    for (const CParagraphDocumentModelObject* paragraph : paragraphs) {
+        if (meetsPicture(*paragraph)) {
+            continue;
+        }
+        clear.push_back(paragraph);
+        for (const CLineDocumentModelObject* line : paragraph->Lines()) {
+            heights.push_back(line->Height());
+        }
+    }
+    if (heights.empty()) {
+        return;
+    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const int h = heights[heights.size() / 2];
+    if (h <= 0) {
+        return;
+    }
+    const CRectangularArea bounds = CRectangularArea::FromRect(Region().GetBoundingRect());
+    const auto meetsClearText = [&clear](const CRectangularArea& rect) {
+        for (const CParagraphDocumentModelObject* paragraph : clear) {
+            if (paragraph->Intersects(rect)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<CRectangularArea> pictures;
+    for (const CPictureDocumentModelObject* picture : found.pictures) {
+        pictures.push_back(picture->Rect());
+    }
+    CExtractedImageObjects& extracted = ExtractedObjects();
+    const CCaptionSearchFlags flags{false, parameters.F1, parameters.F2, parameters.F3, parameters.F4};
+    // A caption is often set smaller than the text, down to two thirds of its
+    // lines' height, and in italics, which read less well than upright type.
+    const int captionHeight = 2 * h / 3;
+    const CCaptionQualityLimits limits{captionLineLevel, captionLineLevel};
+    for (const CRectangularArea& picture : pictures) {
+        // The rows over and under the picture up to the next object across its width.
+        int top = std::max<int>(bounds.top, picture.top - 3 * h);
+        int bottom = std::min<int>(bounds.bottom, picture.bottom + 3 * h);
+        const auto limit = [&](const CRectangularArea& other) {
+            if (other.right <= picture.left || picture.right <= other.left) {
+                return;
+            }
+            if (other.top >= picture.bottom) {
+                bottom = std::min<int>(bottom, other.top);
+            } else if (other.bottom <= picture.top) {
+                top = std::max<int>(top, other.bottom);
+            }
+        };
+        for (const CRectangularArea& other : pictures) {
+            limit(other);
+        }
+        for (const CParagraphDocumentModelObject* paragraph : clear) {
+            limit(paragraph->Rect());
+        }
+        Rgn::CRegion rows;
+        for (const CRectangularArea& band : {CRectangularArea(picture.left, top, picture.right, picture.top),
+                                             CRectangularArea(picture.left, picture.bottom, picture.right, bottom)}) {
+            if (!band.IsEmpty()) {
+                rows.Combine(Rgn::CRegion(band.ToRect()), Rgn::UniteRuns);
+            }
+        }
+        rows.Combine(Region(), Rgn::IntersectRuns);
+        if (rows.IsEmpty()) {
+            continue;
+        }
+        CLineArray lines;
+        CParagraphList candidates;
+        CImageObjectList made(extracted.ExtractionResolution());
+        CCaptionFinder::FindCaptions(extracted, rows, captionHeight, flags, lines, candidates, made, limits);
+        SortByTopAndLeft(candidates);
+        CParagraphPointers ordered;
+        for (CParagraphDocumentModelObject* candidate : candidates) {
+            if (ordered.IsEmpty() || ordered[ordered.Size() - 1]->bottom <= candidate->bottom) {
+                ordered.Add(candidate);
+            }
+        }
+        const CCaptionFinder finder(picture, ordered, h, extracted.ExtractionResolution());
+        CParagraphPointers header;
+        CParagraphPointers footer;
+        finder.FindHeaderAndFooter(ordered, header, footer);
+        bool taken = false;
+        for (const CParagraphPointers* captions : {&header, &footer}) {
+            for (CParagraphDocumentModelObject* caption : *captions) {
+                if (meetsClearText(*caption) || meetsPicture(*caption)) {
+                    continue;
+                }
+                for (int i = 0; i < candidates.Size(); i++) {
+                    if (candidates[i] == caption) {
+                        candidates[i] = nullptr;
+                    }
+                }
+                for (const CLineDocumentModelObject* line : caption->Lines()) {
+                    for (int i = 0; i < lines.Size(); i++) {
+                        if (lines[i] == line) {
+                            found.besideLines.Add(lines[i]);
+                            lines[i] = nullptr;
+                        }
+                    }
+                }
+                paragraphs.Add(caption);
+                taken = true;
+            }
+        }
+        if (taken) {
+            found.pictureObjects.AddListLast(made);
+        }
+    }
+    SortByTopAndLeft(paragraphs);
 }
 
 void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const {

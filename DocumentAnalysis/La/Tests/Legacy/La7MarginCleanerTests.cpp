@@ -46,13 +46,17 @@ struct CleanPage {
     LA7::CRXYCBlock root{CRectangularArea(0, 0, W, H)};
     CImageObjectList rejected;
 
-    CleanPage() {
+    // With the four text blocks of a two-column page, or an empty page.
+    explicit CleanPage(bool withText = true) {
         // The blank working image the skew shifts measure.
         OxObj::CPtr<CRLEImageBody> blank(new CRLEImageBody(W, H));
         for (int y = 0; y < H; y++) {
             blank->AppendRow(&RLELine::Terminator);
         }
         source.SetReducedImage(blank, 0);
+        if (!withText) {
+            return;
+        }
         root.objects.AddLast(TextBlock(100, 150, 580));
         root.objects.AddLast(TextBlock(660, 150, 1140));
         root.objects.AddLast(TextBlock(100, 500, 580));
@@ -328,4 +332,47 @@ TEST(La7MarginCleaner, AHeadBuiltIntoABlockBetweenACutAndTheTextStays) {
         EXPECT_EQ(page.Rejected(head), !c.kept);
         EXPECT_EQ(page.content.top, c.kept ? 86 : 150);
     }
+}
+
+TEST(La7MarginCleaner, AHeadAndANumberBlockAtTheSidesOfABandOverTheTextStay) {
+    // An invoice's band over its table, cut off at row 260: a large one-line title
+    // at the left, a two-line number block at the right and one address line under
+    // them. The band's own objects reach no further than these, so they stand at
+    // the edges of the band's area, not in a margin of the page. A speck at the
+    // page's edge in the band (which widens the objects' area) still goes.
+    for (const bool speckled : {false, true}) {
+        SCOPED_TRACE(speckled ? "with a speck" : "clean");
+        LA7::CGlobalContextScope context(150);
+        CleanPage page(false);
+        const CRectangularArea band(0, 0, W, 260);
+        COldImageObject* title = page.Add(Object(CRectangularArea(100, 101, 304, 149), 0x780, 48 * 204 / 6));
+        COldImageObject* number = page.Add(TextBlock(848, 109, 1017, 2));
+        COldImageObject* address = page.Add(Object(CRectangularArea(98, 226, 512, 250), 0x780, 24 * 414 / 6));
+        COldImageObject* speck =
+                speckled ? page.Add(Object(CRectangularArea(1233, 120, 1237, 125), 0x1000, 5)) : nullptr;
+        page.Clean(&band);
+        EXPECT_TRUE(page.Kept(title));
+        EXPECT_TRUE(page.Kept(number));
+        EXPECT_TRUE(page.Kept(address));
+        if (speck != nullptr) {
+            EXPECT_TRUE(page.Rejected(speck));
+        }
+    }
+}
+
+TEST(La7MarginCleaner, AHeavyTitleInTheRowsOfANumberBlockInABandStays) {
+    // A band over an invoice's table holding only a short title in heavy type (few
+    // strokes a row, as a margin's shade has) at the left and a number block in the
+    // same rows at the right: the title stands in the rows of the band's content and
+    // stays; a mark in those rows at the page's edge still goes.
+    LA7::CGlobalContextScope context(150);
+    CleanPage page(false);
+    const CRectangularArea band(0, 0, W, 170);
+    COldImageObject* title = page.Add(Object(CRectangularArea(99, 107, 293, 155), 0x780, 48 * 7));
+    COldImageObject* number = page.Add(TextBlock(846, 109, 1038, 2));
+    COldImageObject* mark = page.Add(Object(CRectangularArea(1234, 110, 1238, 150), 0x780, 40));
+    page.Clean(&band);
+    EXPECT_TRUE(page.Kept(title));
+    EXPECT_TRUE(page.Kept(number));
+    EXPECT_TRUE(page.Rejected(mark));
 }
