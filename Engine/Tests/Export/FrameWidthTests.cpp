@@ -111,6 +111,18 @@ std::optional<std::vector<CPdfWord>> WordsOfDocxOnOnePage(const CDocPage& page, 
     return PdfWords(result.Pdf);
 }
 
+// The DOC that LibreOffice converts the DOCX at source (named "source.docx") into, in the folder;
+// "" where the conversion fails.
+std::string ConvertedToDoc(const std::string& source, CScratchFolder& folder) {
+    int status = 0;
+    // A profile of its own: a LibreOffice already running for the user would take the
+    // conversion over, or refuse it while it holds the user's profile.
+    CResultRenderer::Run({"soffice", "-env:UserInstallation=file://" + folder.File("profile"), "--headless",
+                          "--norestore", "--convert-to", "doc", "--outdir", folder.Path(), source},
+                         status);
+    return status == 0 ? folder.File("source.doc") : "";
+}
+
 // A title (or other text) over the first of two columns, a photograph across both under it anchored
 // with it, the first column's text from 1390 and the second's from secondTop, each 20 lines.
 CDocPage PhotoAcrossTwoColumnsPage(const OxObj::CRect& over, const OxObj::CRect& photo, int secondTop) {
@@ -367,14 +379,8 @@ TEST(FrameWidth, ACaptionOverTheFirstColumnStandsAboveItsTextInDocxAndDoc) {
             GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
         }
         if (doc) {
-            int status = 0;
-            // A profile of its own: a LibreOffice already running for the user would take the
-            // conversion over, or refuse it while it holds the user's profile.
-            CResultRenderer::Run({"soffice", "-env:UserInstallation=file://" + folder.File("profile"), "--headless",
-                                  "--norestore", "--convert-to", "doc", "--outdir", folder.Path(), written},
-                                 status);
-            ASSERT_EQ(status, 0);
-            written = folder.File("source.doc");
+            written = ConvertedToDoc(written, folder);
+            ASSERT_NE(written, "");
         }
         const CRenderedResult result = CResultRenderer::Render(written, folder.File(doc ? "doc" : "docx"));
         ASSERT_EQ(result.Error, "");
@@ -392,6 +398,36 @@ TEST(FrameWidth, ACaptionOverTheFirstColumnStandsAboveItsTextInDocxAndDoc) {
         ASSERT_GE(captionFoot, 0);
         EXPECT_GT(columnHead, captionFoot) << "the first column's first line under the caption (points)";
     }
+}
+
+// A page number in a frame of its own at the page's foot, the frame as wide as its two figures'
+// ink: in the DOC converted from the document, the frame holds both figures on its one line.
+TEST(FrameWidth, APageNumbersFrameHoldsAllItsFiguresInTheDoc) {
+    CDocColumn column;
+    column.Rect = OxObj::CRect(250, 300, 2300, 3000);
+    column.Items.emplace_back(Lines({250, 300, 2300, 340}, 10, 50, "kiln stone bridge over the river", 10));
+    column.Items.emplace_back(Framed({2240, 3090, 2276, 3120}, "41", 9, false));
+    CDocPage page = OneSectionPage({column});
+    CPageLayout::Place(page);
+    CScratchFolder folder;
+    CDocument document;
+    document.Pages.push_back(page);
+    CExportOptions options;
+    options.FramesOfOwnWidth = true;
+    const std::string source = folder.File("source.docx");
+    CDocxWriter::Write(document, options).Write(source, source);
+    if (!CResultRenderer::CanRender(source) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const std::string written = ConvertedToDoc(source, folder);
+    ASSERT_NE(written, "");
+    const CRenderedResult result = CResultRenderer::Render(written, folder.File("doc"));
+    ASSERT_EQ(result.Error, "");
+    std::vector<std::string> texts;
+    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        texts.push_back(word.Text);
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "41"), texts.end()) << "the page number whole on its line";
 }
 
 // Justified lines that end short of the column on the page keep their right
