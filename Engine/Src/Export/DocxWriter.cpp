@@ -482,8 +482,19 @@ private:
             // leaves room (one that fills its column's width stands in the
             // flow, below); the paragraph that holds the anchor takes a single
             // point of height.
-            const char* wrap = TextPassesBeside(picture, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
-                                                                 : "<wp:wrapTopAndBottom/>";
+            const char* wrap = "<wp:wrapTopAndBottom/>";
+            if (TextPassesBeside(picture, column)) {
+                switch (SidesTextPasses(picture.Rect, column)) {
+                case TWrapSides::LeftOnly:
+                    wrap = "<wp:wrapSquare wrapText=\"left\"/>";
+                    break;
+                case TWrapSides::RightOnly:
+                    wrap = "<wp:wrapSquare wrapText=\"right\"/>";
+                    break;
+                default:
+                    wrap = "<wp:wrapSquare wrapText=\"bothSides\"/>";
+                }
+            }
             body += std::string("<w:p><w:pPr>") + pointLine +
                     "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"" +
                     Emus(picture.WhiteKeptAbove) + "\" distB=\"" + Emus(picture.GapBottom) + "\" distL=\"" +

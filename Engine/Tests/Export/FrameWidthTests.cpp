@@ -430,6 +430,38 @@ TEST(FrameWidth, APageNumbersFrameHoldsAllItsFiguresInTheDoc) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "41"), texts.end()) << "the page number whole on its line";
 }
 
+// A chart whose box starts at its axis a little right of the margin, the column's text beside it on
+// its right: in the document the text passes the chart on that side only, none of its words set in
+// the narrow strip between the margin and the chart.
+TEST(FrameWidth, TextBesideAChartNearTheMarginPassesItOnTheWideSideOnly) {
+    CDocColumn column;
+    column.Rect = OxObj::CRect(200, 300, 2350, 3000);
+    const char* const wide = "the cellar kept the barrels cool through the summer while the orchard men pressed";
+    column.Items.emplace_back(Lines({200, 300, 2350, 340}, 8, 50, wide, 10));
+    const OxObj::CRect chart(326, 760, 1246, 1300);
+    column.Items.emplace_back(AnchoredPhoto(chart));
+    column.Items.emplace_back(Lines({1316, 760, 2350, 800}, 11, 50, "upland barrels tank with farms bridge", 10));
+    column.Items.emplace_back(Lines({200, 1360, 2350, 1400}, 6, 50, wide, 10));
+    CDocPage page = OneSectionPage({column});
+    CPageLayout::Place(page);
+    CScratchFolder folder;
+    const std::optional<std::vector<CPdfWord>> words = WordsOfDocxOnOnePage(page, folder);
+    if (!words) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    int beside = 0;
+    for (const CPdfWord& word : *words) {
+        const bool inRows =
+                word.Bottom > PixelsToPoints(chart.top, dpi) && word.Top < PixelsToPoints(chart.bottom, dpi);
+        if (!inRows) {
+            continue;
+        }
+        EXPECT_GT(word.Left, PixelsToPoints(chart.right, dpi)) << word.Text << " beside the chart on its left";
+        beside++;
+    }
+    EXPECT_GT(beside, 0) << "the text beside the chart on its right";
+}
+
 // Justified lines that end short of the column on the page keep their right
 // indent only as far as the document's face leaves their widest line room: a
 // line that the face sets wider than its ink on the page would push its last
