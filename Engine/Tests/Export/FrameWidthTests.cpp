@@ -462,6 +462,52 @@ TEST(FrameWidth, TextBesideAChartNearTheMarginPassesItOnTheWideSideOnly) {
     EXPECT_GT(beside, 0) << "the text beside the chart on its right";
 }
 
+// A photograph that fills the first of two columns under the title, the text beside it in the
+// second, and its caption under it, which the layout read after the text beside: the caption
+// follows the photograph in its column, so that no reader sets the photograph under the caption's
+// frame where the title sets taller than on the page.
+TEST(FrameWidth, ACaptionReadAfterTheColumnBesideFollowsItsPhotograph) {
+    CDocPage page;
+    page.Width = pageWidth;
+    page.Height = pageHeight;
+    page.Resolution = dpi;
+    CDocSection head;
+    head.Columns.resize(1);
+    head.Columns[0].Rect = OxObj::CRect(316, 280, 2450, 400);
+    head.Columns[0].Items.emplace_back(Paragraph({316, 280, 1400, 400}, "Sorting shed reopens", 34));
+    head.Rect = head.Columns[0].Rect;
+    page.Sections.push_back(head);
+    CDocSection columns;
+    columns.Columns.resize(2);
+    columns.Columns[0].Rect = OxObj::CRect(316, 470, 1616, 1490);
+    CDocPicture photo;
+    photo.Rect = OxObj::CRect(316, 470, 1616, 1420);
+    photo.Anchored = true;
+    columns.Columns[0].Items.emplace_back(photo);
+    columns.Columns[1].Rect = OxObj::CRect(1680, 470, 2450, 1490);
+    columns.Columns[1].Items.emplace_back(Lines({1680, 470, 2450, 505}, 20, 50, "late brick halt chimney", 10));
+    CDocParagraph caption = Paragraph({316, 1450, 1000, 1485}, "The shed's new grading belt", 8.5);
+    caption.Frame = caption.Rect;
+    caption.KeepsLines = true;
+    caption.Caption = true;
+    columns.Columns[1].Items.emplace_back(caption);
+    for (const CDocColumn& column : columns.Columns) {
+        columns.Rect.Union(columns.Rect, column.Rect);
+    }
+    page.Sections.push_back(columns);
+    CPageLayout::Place(page);
+    const std::vector<CDocItem>& first = page.Sections[1].Columns[0].Items;
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<CDocPicture>(first[0]));
+    const auto* placed = std::get_if<CDocParagraph>(&first[1]);
+    ASSERT_NE(placed, nullptr) << "the caption right after its photograph";
+    EXPECT_TRUE(placed->Caption);
+    for (const CDocItem& item : page.Sections[1].Columns[1].Items) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        EXPECT_TRUE(paragraph != nullptr && !paragraph->Caption) << "no caption left in the column beside";
+    }
+}
+
 // Justified lines that end short of the column on the page keep their right
 // indent only as far as the document's face leaves their widest line room: a
 // line that the face sets wider than its ink on the page would push its last
