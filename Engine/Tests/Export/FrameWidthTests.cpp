@@ -508,33 +508,6 @@ TEST(FrameWidth, ACaptionReadAfterTheColumnBesideFollowsItsPhotograph) {
     }
 }
 
-// A title framed across three columns at the section's head (a running head above), a photograph over the second and third
-// under it, kept clear of the text by the white between them: the third column's text starts
-// below the photograph's foot in the documents, where the readers set it, as no line of it fits in
-// that white; its white counts from there, not from the section's head as well.
-TEST(FrameWidth, TheColumnUnderAPhotographBelowAFramedTitleCountsItsWhiteFromThePhotographsFoot) {
-    std::vector<CDocColumn> columns(3);
-    columns[0].Rect = OxObj::CRect(220, 200, 877, 3000);
-    columns[0].Items.emplace_back(Framed({220, 200, 2065, 334}, "The halt meadow in flower", 30, true));
-    columns[0].Items.emplace_back(Lines({220, 410, 877, 440}, 40, 50, "grant wool early council", 9));
-    columns[1].Rect = OxObj::CRect(944, 408, 1660, 3000);
-    columns[1].Items.emplace_back(AnchoredPhoto({944, 408, 2334, 1314}));
-    columns[1].Items.emplace_back(Lines({944, 1400, 1660, 1430}, 30, 50, "barrels viaduct kiln late", 9));
-    columns[2].Rect = OxObj::CRect(1672, 1400, 2334, 3000);
-    columns[2].Items.emplace_back(Lines({1672, 1406, 2334, 1436}, 30, 50, "furnace pears season", 9));
-    CDocPage page = OneSectionPage(columns);
-    CDocSection head;
-    head.Columns.resize(1);
-    head.Columns[0].Rect = OxObj::CRect(220, 165, 2334, 195);
-    head.Columns[0].Items.emplace_back(Paragraph({220, 165, 700, 195}, "The Upland Review", 8));
-    head.Rect = head.Columns[0].Rect;
-    page.Sections.insert(page.Sections.begin(), head);
-    CPageLayout::Place(page);
-    const auto& third = std::get<CDocParagraph>(page.Sections[1].Columns[2].Items[0]);
-    EXPECT_GE(third.SpaceBelowObjects, 0) << "the third column goes on below the photograph";
-    EXPECT_LE(third.SpaceBelowObjects, 1406 - 1314) << "its white counted from the photograph's foot";
-}
-
 // Justified lines that end short of the column on the page keep their right
 // indent only as far as the document's face leaves their widest line room: a
 // line that the face sets wider than its ink on the page would push its last

@@ -401,14 +401,8 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
                 WrittenRectOf(item, page.Resolution).bottom <= boxTop) {
                 continue;
             }
-            // The white over another column's item holds the column's first line only where the
-            // document leaves it free: below what already keeps the text off that band (a title
-            // framed across the columns at the section's head) and above the white a picture keeps
-            // clear of the text.
-            const auto* over = std::get_if<CDocPicture>(&item);
-            const int freeTop = std::max(sectionTop, below) + (over != nullptr ? over->WhiteKeptAbove : 0);
             if (!fromAbove && above == sectionTop && lineRoom > 0 && !across.IsEmpty() &&
-                across.top - freeTop >= lineRoom && across.bottom <= top) {
+                across.top - sectionTop >= lineRoom && across.bottom <= top) {
                 continue;
             }
             // A frame with no text beside it keeps every column's text off its band, however little of
