@@ -56,10 +56,14 @@ const char* FaceOf(TDocFontFamily family) { return family == TDocFontFamily::Ser
 
 // The width of a frame that keeps its lines when it must have one: as wide
 // as the page shows them or as the document's face sets the longest of them,
-// whichever is wider, with the slack of a measured line.
+// whichever is wider, with the slack of a measured line. A short line (a page
+// number's two figures) gets a point of slack at the least: its share of the
+// line's width is less than a pixel, and the reader of the converted document
+// wraps a line that fills its frame exactly.
 int OwnFrameWidth(const CDocParagraph& paragraph, int resolution) {
     const int set = CTextWidthMeter::WidestLine(paragraph, resolution);
-    return std::max(paragraph.Frame.Width(), set + set / CTextWidthMeter::slackParts);
+    const int slack = std::max(set / CTextWidthMeter::slackParts, resolution / 72);
+    return std::max(paragraph.Frame.Width(), set + slack);
 }
 
 // The frame of a paragraph out of the text flow: at its place on the page,
@@ -478,8 +482,19 @@ private:
             // leaves room (one that fills its column's width stands in the
             // flow, below); the paragraph that holds the anchor takes a single
             // point of height.
-            const char* wrap = TextPassesBeside(picture, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
-                                                                 : "<wp:wrapTopAndBottom/>";
+            const char* wrap = "<wp:wrapTopAndBottom/>";
+            if (TextPassesBeside(picture, column)) {
+                switch (SidesTextPasses(picture.Rect, column)) {
+                case TWrapSides::LeftOnly:
+                    wrap = "<wp:wrapSquare wrapText=\"left\"/>";
+                    break;
+                case TWrapSides::RightOnly:
+                    wrap = "<wp:wrapSquare wrapText=\"right\"/>";
+                    break;
+                default:
+                    wrap = "<wp:wrapSquare wrapText=\"bothSides\"/>";
+                }
+            }
             body += std::string("<w:p><w:pPr>") + pointLine +
                     "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"" +
                     Emus(picture.WhiteKeptAbove) + "\" distB=\"" + Emus(picture.GapBottom) + "\" distL=\"" +

@@ -111,6 +111,18 @@ std::optional<std::vector<CPdfWord>> WordsOfDocxOnOnePage(const CDocPage& page, 
     return PdfWords(result.Pdf);
 }
 
+// The DOC that LibreOffice converts the DOCX at source (named "source.docx") into, in the folder;
+// "" where the conversion fails.
+std::string ConvertedToDoc(const std::string& source, CScratchFolder& folder) {
+    int status = 0;
+    // A profile of its own: a LibreOffice already running for the user would take the
+    // conversion over, or refuse it while it holds the user's profile.
+    CResultRenderer::Run({"soffice", "-env:UserInstallation=file://" + folder.File("profile"), "--headless",
+                          "--norestore", "--convert-to", "doc", "--outdir", folder.Path(), source},
+                         status);
+    return status == 0 ? folder.File("source.doc") : "";
+}
+
 // A title (or other text) over the first of two columns, a photograph across both under it anchored
 // with it, the first column's text from 1390 and the second's from secondTop, each 20 lines.
 CDocPage PhotoAcrossTwoColumnsPage(const OxObj::CRect& over, const OxObj::CRect& photo, int secondTop) {
@@ -367,14 +379,8 @@ TEST(FrameWidth, ACaptionOverTheFirstColumnStandsAboveItsTextInDocxAndDoc) {
             GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
         }
         if (doc) {
-            int status = 0;
-            // A profile of its own: a LibreOffice already running for the user would take the
-            // conversion over, or refuse it while it holds the user's profile.
-            CResultRenderer::Run({"soffice", "-env:UserInstallation=file://" + folder.File("profile"), "--headless",
-                                  "--norestore", "--convert-to", "doc", "--outdir", folder.Path(), written},
-                                 status);
-            ASSERT_EQ(status, 0);
-            written = folder.File("source.doc");
+            written = ConvertedToDoc(written, folder);
+            ASSERT_NE(written, "");
         }
         const CRenderedResult result = CResultRenderer::Render(written, folder.File(doc ? "doc" : "docx"));
         ASSERT_EQ(result.Error, "");
@@ -391,6 +397,114 @@ TEST(FrameWidth, ACaptionOverTheFirstColumnStandsAboveItsTextInDocxAndDoc) {
         }
         ASSERT_GE(captionFoot, 0);
         EXPECT_GT(columnHead, captionFoot) << "the first column's first line under the caption (points)";
+    }
+}
+
+// A page number in a frame of its own at the page's foot, the frame as wide as its two figures'
+// ink: in the DOC converted from the document, the frame holds both figures on its one line.
+TEST(FrameWidth, APageNumbersFrameHoldsAllItsFiguresInTheDoc) {
+    CDocColumn column;
+    column.Rect = OxObj::CRect(250, 300, 2300, 3000);
+    column.Items.emplace_back(Lines({250, 300, 2300, 340}, 10, 50, "kiln stone bridge over the river", 10));
+    column.Items.emplace_back(Framed({2240, 3090, 2276, 3120}, "41", 9, false));
+    CDocPage page = OneSectionPage({column});
+    CPageLayout::Place(page);
+    CScratchFolder folder;
+    CDocument document;
+    document.Pages.push_back(page);
+    CExportOptions options;
+    options.FramesOfOwnWidth = true;
+    const std::string source = folder.File("source.docx");
+    CDocxWriter::Write(document, options).Write(source, source);
+    if (!CResultRenderer::CanRender(source) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const std::string written = ConvertedToDoc(source, folder);
+    ASSERT_NE(written, "");
+    const CRenderedResult result = CResultRenderer::Render(written, folder.File("doc"));
+    ASSERT_EQ(result.Error, "");
+    std::vector<std::string> texts;
+    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        texts.push_back(word.Text);
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "41"), texts.end()) << "the page number whole on its line";
+}
+
+// A chart whose box starts at its axis a little right of the margin, the column's text beside it on
+// its right: in the document the text passes the chart on that side only, none of its words set in
+// the narrow strip between the margin and the chart.
+TEST(FrameWidth, TextBesideAChartNearTheMarginPassesItOnTheWideSideOnly) {
+    CDocColumn column;
+    column.Rect = OxObj::CRect(200, 300, 2350, 3000);
+    const char* const wide = "the cellar kept the barrels cool through the summer while the orchard men pressed";
+    column.Items.emplace_back(Lines({200, 300, 2350, 340}, 8, 50, wide, 10));
+    const OxObj::CRect chart(326, 760, 1246, 1300);
+    column.Items.emplace_back(AnchoredPhoto(chart));
+    column.Items.emplace_back(Lines({1316, 760, 2350, 800}, 11, 50, "upland barrels tank with farms bridge", 10));
+    column.Items.emplace_back(Lines({200, 1360, 2350, 1400}, 6, 50, wide, 10));
+    CDocPage page = OneSectionPage({column});
+    CPageLayout::Place(page);
+    CScratchFolder folder;
+    const std::optional<std::vector<CPdfWord>> words = WordsOfDocxOnOnePage(page, folder);
+    if (!words) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    int beside = 0;
+    for (const CPdfWord& word : *words) {
+        const bool inRows =
+                word.Bottom > PixelsToPoints(chart.top, dpi) && word.Top < PixelsToPoints(chart.bottom, dpi);
+        if (!inRows) {
+            continue;
+        }
+        EXPECT_GT(word.Left, PixelsToPoints(chart.right, dpi)) << word.Text << " beside the chart on its left";
+        beside++;
+    }
+    EXPECT_GT(beside, 0) << "the text beside the chart on its right";
+}
+
+// A photograph that fills the first of two columns under the title, the text beside it in the
+// second, and its caption under it, which the layout read after the text beside: the caption
+// follows the photograph in its column, so that no reader sets the photograph under the caption's
+// frame where the title sets taller than on the page.
+TEST(FrameWidth, ACaptionReadAfterTheColumnBesideFollowsItsPhotograph) {
+    CDocPage page;
+    page.Width = pageWidth;
+    page.Height = pageHeight;
+    page.Resolution = dpi;
+    CDocSection head;
+    head.Columns.resize(1);
+    head.Columns[0].Rect = OxObj::CRect(316, 280, 2450, 400);
+    head.Columns[0].Items.emplace_back(Paragraph({316, 280, 1400, 400}, "Sorting shed reopens", 34));
+    head.Rect = head.Columns[0].Rect;
+    page.Sections.push_back(head);
+    CDocSection columns;
+    columns.Columns.resize(2);
+    columns.Columns[0].Rect = OxObj::CRect(316, 470, 1616, 1490);
+    CDocPicture photo;
+    photo.Rect = OxObj::CRect(316, 470, 1616, 1420);
+    photo.Anchored = true;
+    columns.Columns[0].Items.emplace_back(photo);
+    columns.Columns[1].Rect = OxObj::CRect(1680, 470, 2450, 1490);
+    columns.Columns[1].Items.emplace_back(Lines({1680, 470, 2450, 505}, 20, 50, "late brick halt chimney", 10));
+    CDocParagraph caption = Paragraph({316, 1450, 1000, 1485}, "The shed's new grading belt", 8.5);
+    caption.Frame = caption.Rect;
+    caption.KeepsLines = true;
+    caption.Caption = true;
+    columns.Columns[1].Items.emplace_back(caption);
+    for (const CDocColumn& column : columns.Columns) {
+        columns.Rect.Union(columns.Rect, column.Rect);
+    }
+    page.Sections.push_back(columns);
+    CPageLayout::Place(page);
+    const std::vector<CDocItem>& first = page.Sections[1].Columns[0].Items;
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<CDocPicture>(first[0]));
+    const auto* placed = std::get_if<CDocParagraph>(&first[1]);
+    ASSERT_NE(placed, nullptr) << "the caption right after its photograph";
+    EXPECT_TRUE(placed->Caption);
+    for (const CDocItem& item : page.Sections[1].Columns[1].Items) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        EXPECT_TRUE(paragraph != nullptr && !paragraph->Caption) << "no caption left in the column beside";
     }
 }
 

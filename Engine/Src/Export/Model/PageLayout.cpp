@@ -847,14 +847,38 @@ void PutWrappedPicturesInPlace(CDocSection& section) {
     });
 }
 
+// Whether a column of the section other than the picture's holds a framed caption of the picture.
+bool CaptionInAnotherColumn(const CDocSection& section, const CDocColumn& own, const OxObj::CRect& picture) {
+    for (const CDocColumn& column : section.Columns) {
+        if (&column == &own) {
+            continue;
+        }
+        for (const CDocItem& item : column.Items) {
+            if (IsFramedCaption(item) && IsCaptionFrameOf(std::get<CDocParagraph>(item).Frame, picture)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // A picture across columns that no text of its column passes beside (a photograph over the first two
 // of three columns, the third running on beside it), held by the first column it meets, before the
 // section is placed: its column's text under it, and under its caption, goes on below their foot as
 // the other columns' text does, and the caption, framed anywhere in the section, follows the picture.
+// So does a picture within its column whose caption the layout read in another column (after the
+// text of the column beside): framed at its place there, the caption would stand in the way of the
+// picture's line in the flow, which the text above it sets a little lower than the page, and the
+// readers would set the picture under it.
 void PutPicturesAcrossInPlace(CDocSection& section) {
     PutPicturesInPlace(section, [&section](const CDocPicture& picture, const CDocColumn& column) {
-        return MeetsSeveralColumns(section, picture.Rect) && !TextPassesBeside(picture, column.Rect) &&
-               IsFirstColumnMet(section, column.Rect, picture.Rect);
+        if (TextPassesBeside(picture, column.Rect)) {
+            return false;
+        }
+        if (MeetsSeveralColumns(section, picture.Rect)) {
+            return IsFirstColumnMet(section, column.Rect, picture.Rect);
+        }
+        return CaptionInAnotherColumn(section, column, picture.Rect);
     });
 }
 

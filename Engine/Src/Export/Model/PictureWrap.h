@@ -33,6 +33,25 @@ inline bool TextPassesBeside(const CDocPicture& picture, const OxObj::CRect& col
     return !picture.ClearBeside && LeavesRoomBeside(picture.Rect, column);
 }
 
+// The sides of an anchored picture that the text of its column passes on.
+enum class TWrapSides { Both, LeftOnly, RightOnly };
+
+// Text passes a picture that keeps within its column only on a side that leaves room for it: a
+// reader sets words into a strip of the column too narrow for its lines (a chart's box that starts
+// at its axis a little right of the margin), one a line down the picture's edge. A picture that
+// reaches past its column has text of the columns beside it on either side.
+inline TWrapSides SidesTextPasses(const OxObj::CRect& picture, const OxObj::CRect& column) {
+    if (!KeepsWithinColumn(picture, column)) {
+        return TWrapSides::Both;
+    }
+    const bool left = (picture.left - column.left) * 4 >= column.Width();
+    const bool right = (column.right - picture.right) * 4 >= column.Width();
+    if (left == right) {
+        return TWrapSides::Both;
+    }
+    return left ? TWrapSides::LeftOnly : TWrapSides::RightOnly;
+}
+
 // An anchored picture that leaves no room beside it and keeps within its
 // column is written in the text flow, in a paragraph of its own at its place
 // in the reading order. Anchored at its place with the text above and below
