@@ -115,6 +115,12 @@ const int darkPaperedShare = 10;
 // smooth between its lights, but a black field is one tone and a dark band
 // fading to grey changes by a level or two a cell.
 const int darkTextureShare = 12;
+// ... or, in a large one, its detail (the edges of its shapes, its lights)
+// crosses it: that many textured cells for each cell of its width and height.
+// Its edges are lines, so on a large photograph of a broad dark ground (a
+// lit shape on black, a night harbour) they are a small share of its cells,
+// while a black field and a fade have next to none at all.
+const int darkDetailPerSide = 2;
 // A letter's core is this dark: printed text, black or grey, blurred or not,
 // leaves some of it in every cell its strokes cross.
 const int blackLightness = 80;
@@ -473,7 +479,8 @@ std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
         const bool atEdge = bounds.left <= edgeReach || bounds.top <= edgeReach ||
                             bounds.right >= grid.columns - edgeReach || bounds.bottom >= grid.rows - edgeReach;
         if ((mid > 0 && atEdge) || darkPaperedShare * papered >= area ||
-            (100 * textured < darkTextureShare * count && 100 * flat < flatTextureShare * count) ||
+            (100 * textured < darkTextureShare * count && 100 * flat < flatTextureShare * count &&
+             textured < darkDetailPerSide * (bounds.Width() + bounds.Height())) ||
             !SpreadsAsPicture(tones)) {
             continue;
         }
