@@ -129,9 +129,12 @@ const int blackLightness = 80;
 // by a level or two), in this share (in 1/100) of its cells at least.
 const int flatToneStep = 4;
 const int flatTextureShare = 15;
-// Mid tones that run to within this many cells of the page's edge are the
-// scan's shadow or the binding's band fading from the edge, not a photograph.
+// Mid tones that run to within this many cells of the page's edge, along
+// this share (in 1/100) of that edge at least, are the scan's shadow or the
+// binding's band fading from the edge, not a photograph: a photograph that
+// bleeds off the page meets the edge along its own side only.
 const int edgeReach = 3;
+const int edgeRunShare = 50;
 
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
@@ -476,9 +479,11 @@ std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
             flat += StepsFrom(grid, index, dark, flatToneStep) ? 1 : 0;
         }
         const int count = static_cast<int>(members.size());
-        const bool atEdge = bounds.left <= edgeReach || bounds.top <= edgeReach ||
-                            bounds.right >= grid.columns - edgeReach || bounds.bottom >= grid.rows - edgeReach;
-        if ((mid > 0 && atEdge) || darkPaperedShare * papered >= area ||
+        const bool alongSide = 100 * bounds.Height() >= edgeRunShare * grid.rows &&
+                               (bounds.left <= edgeReach || bounds.right >= grid.columns - edgeReach);
+        const bool alongTopOrBottom = 100 * bounds.Width() >= edgeRunShare * grid.columns &&
+                                      (bounds.top <= edgeReach || bounds.bottom >= grid.rows - edgeReach);
+        if ((mid > 0 && (alongSide || alongTopOrBottom)) || darkPaperedShare * papered >= area ||
             (100 * textured < darkTextureShare * count && 100 * flat < flatTextureShare * count &&
              textured < darkDetailPerSide * (bounds.Width() + bounds.Height())) ||
             !SpreadsAsPicture(tones)) {

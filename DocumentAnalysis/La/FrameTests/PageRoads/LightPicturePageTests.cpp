@@ -733,3 +733,30 @@ TEST(LightPictures, AShapeOnABroadBlackGroundIsFoundABlackBoxAndABlackBarAreNot)
                 },
                 0.8);
 }
+
+TEST(LightPictures, APhotographBleedingOffThePageIsFoundAShadeDownAWholeEdgeIsNot) {
+    // Photographs in mid tones that run off the page: one off the top-right
+    // corner, one off the bottom edge; a binding's band of the same tones,
+    // fading to the paper, runs down the whole of the left edge, beside a
+    // column of text.
+    const CRect corner(1300, 0, 2480, 1000);
+    const CRect foot(700, 2700, 1900, 3508);
+    const CRect shade(0, 0, 240, 3508);
+    const CRect column(300, 1200, 1200, 2500);
+    CRenderedTextPage page(2480, 3508);
+    DrawProse(page, column.left, column.top, column.Width(), 11, 12, 19);
+    ToPaper(page.Canvas());
+    DrawPalePhotograph(page.Canvas(), corner, 90, 150, 120);
+    DrawPalePhotograph(page.Canvas(), foot, 90, 150, 120);
+    DrawShade(page.Canvas(), shade, 90);
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
+
+    ExpectFound(found,
+                {
+                        {"a photograph off the top-right corner", corner, true},
+                        {"a photograph off the foot", foot, true},
+                        {"a shade down the left edge", shade, false},
+                        {"a column of text", column, false},
+                },
+                0.7);
+}
