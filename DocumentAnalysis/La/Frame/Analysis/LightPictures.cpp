@@ -115,6 +115,12 @@ const int darkPaperedShare = 10;
 // smooth between its lights, but a black field is one tone and a dark band
 // fading to grey changes by a level or two a cell.
 const int darkTextureShare = 12;
+// ... or, in a large one, its detail (the edges of its shapes, its lights)
+// crosses it: that many textured cells for each cell of its width and height.
+// Its edges are lines, so on a large photograph of a broad dark ground (a
+// lit shape on black, a night harbour) they are a small share of its cells,
+// while a black field and a fade have next to none at all.
+const int darkDetailPerSide = 2;
 // A letter's core is this dark: printed text, black or grey, blurred or not,
 // leaves some of it in every cell its strokes cross.
 const int blackLightness = 80;
@@ -123,9 +129,12 @@ const int blackLightness = 80;
 // by a level or two), in this share (in 1/100) of its cells at least.
 const int flatToneStep = 4;
 const int flatTextureShare = 15;
-// Mid tones that run to within this many cells of the page's edge are the
-// scan's shadow or the binding's band fading from the edge, not a photograph.
+// Mid tones that run to within this many cells of the page's edge, along
+// this share (in 1/100) of that edge at least, are the scan's shadow or the
+// binding's band fading from the edge, not a photograph: a photograph that
+// bleeds off the page meets the edge along its own side only.
 const int edgeReach = 3;
+const int edgeRunShare = 50;
 
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
@@ -470,10 +479,13 @@ std::vector<OxObj::CRect> CLightPictures::DarkPhotographs(const CGrid& grid) {
             flat += StepsFrom(grid, index, dark, flatToneStep) ? 1 : 0;
         }
         const int count = static_cast<int>(members.size());
-        const bool atEdge = bounds.left <= edgeReach || bounds.top <= edgeReach ||
-                            bounds.right >= grid.columns - edgeReach || bounds.bottom >= grid.rows - edgeReach;
-        if ((mid > 0 && atEdge) || darkPaperedShare * papered >= area ||
-            (100 * textured < darkTextureShare * count && 100 * flat < flatTextureShare * count) ||
+        const bool alongSide = 100 * bounds.Height() >= edgeRunShare * grid.rows &&
+                               (bounds.left <= edgeReach || bounds.right >= grid.columns - edgeReach);
+        const bool alongTopOrBottom = 100 * bounds.Width() >= edgeRunShare * grid.columns &&
+                                      (bounds.top <= edgeReach || bounds.bottom >= grid.rows - edgeReach);
+        if ((mid > 0 && (alongSide || alongTopOrBottom)) || darkPaperedShare * papered >= area ||
+            (100 * textured < darkTextureShare * count && 100 * flat < flatTextureShare * count &&
+             textured < darkDetailPerSide * (bounds.Width() + bounds.Height())) ||
             !SpreadsAsPicture(tones)) {
             continue;
         }

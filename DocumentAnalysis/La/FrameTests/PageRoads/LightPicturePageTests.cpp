@@ -643,3 +643,120 @@ TEST(LightPictures, AFlatLowLightPhotographIsFoundAGreyTintAFadeAndGreyTextAreNo
                 },
                 0.7);
 }
+
+namespace {
+
+// A lit shape on a broad black ground, as a scan of an X-ray or a studio shot
+// leaves it: a black field with the sensor's grain, a white oval ring on it, a
+// mid grey inside the ring with two dark ovals and a lighter patch, blurred a
+// little as a scan is.
+void DrawShapeOnBlack(QImage& canvas, const CRect& area) {
+    std::mt19937 generator(21);
+    std::normal_distribution<double> grain(0, 2);
+    for (int y = area.top; y < area.bottom; y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = area.left; x < area.right; x++) {
+            row[x] = static_cast<uchar>(std::clamp(6 + grain(generator), 0.0, 255.0));
+        }
+    }
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF ring(area.left + area.Width() * 0.15, area.top + area.Height() * 0.08, area.Width() * 0.7,
+                      area.Height() * 0.84);
+    painter.setPen(QPen(QColor(240, 240, 240), 14));
+    painter.setBrush(QColor(70, 70, 70));
+    painter.drawEllipse(ring);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(110, 110, 110));
+    painter.drawEllipse(QRectF(ring.left() + ring.width() * 0.35, ring.top() + ring.height() * 0.1, ring.width() * 0.3,
+                               ring.height() * 0.25));
+    painter.setBrush(QColor(15, 15, 15));
+    painter.drawEllipse(QRectF(ring.left() + ring.width() * 0.15, ring.top() + ring.height() * 0.35,
+                               ring.width() * 0.25, ring.height() * 0.45));
+    painter.drawEllipse(QRectF(ring.left() + ring.width() * 0.6, ring.top() + ring.height() * 0.35, ring.width() * 0.22,
+                               ring.height() * 0.4));
+}
+
+// The area's pixels each the mean of a 3x3 square round it: a scan's blur.
+void Blur(QImage& canvas, const CRect& area) {
+    const QImage source = canvas.copy();
+    for (int y = std::max(1, area.top); y < std::min(canvas.height() - 1, area.bottom); y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = std::max(1, area.left); x < std::min(canvas.width() - 1, area.right); x++) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; dy++) {
+                const uchar* near = source.constScanLine(y + dy);
+                sum += near[x - 1] + near[x] + near[x + 1];
+            }
+            row[x] = static_cast<uchar>(sum / 9);
+        }
+    }
+}
+
+// A black box framed inside its edge by a thin white rule: a dark panel of a
+// page's design, one tone within its frame.
+void DrawFramedBlackBox(QImage& canvas, const CRect& area) {
+    QPainter painter(&canvas);
+    painter.fillRect(QRect(area.left, area.top, area.Width(), area.Height()), QColor(8, 8, 8));
+    painter.setPen(QPen(QColor(245, 245, 245), 4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(area.left + 40, area.top + 40, area.Width() - 80, area.Height() - 80));
+}
+
+} // namespace
+
+TEST(LightPictures, AShapeOnABroadBlackGroundIsFoundABlackBoxAndABlackBarAreNot) {
+    // The lit shape's edges are a small share of a large photograph's cells,
+    // its black ground most of them; a framed black box, a black bar with a
+    // white title and white text on black beside it are no photographs.
+    const CRect photograph(150, 150, 2300, 1150);
+    const CRect box(150, 1350, 1050, 2150);
+    const CRect inverted(1300, 1350, 2300, 2150);
+    const CRect bar(150, 2350, 2300, 2550);
+    CRenderedTextPage page(2480, 2800);
+    DrawProse(page, inverted.left + 40, inverted.top + 40, inverted.Width() - 80, 11, 14, 17);
+    DrawProse(page, bar.left + 60, bar.top + 50, 900, 24, 1, 18);
+    ToPaper(page.Canvas());
+    Invert(page.Canvas(), inverted);
+    Invert(page.Canvas(), bar);
+    DrawShapeOnBlack(page.Canvas(), photograph);
+    DrawFramedBlackBox(page.Canvas(), box);
+    Blur(page.Canvas(), CRect(0, 0, 2480, 2800));
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
+
+    ExpectFound(found,
+                {
+                        {"a shape on a broad black ground", photograph, true},
+                        {"a framed black box", box, false},
+                        {"white text on black", inverted, false},
+                        {"a white title on a black bar", bar, false},
+                },
+                0.8);
+}
+
+TEST(LightPictures, APhotographBleedingOffThePageIsFoundAShadeDownAWholeEdgeIsNot) {
+    // Photographs in mid tones that run off the page: one off the top-right
+    // corner, one off the bottom edge; a binding's band of the same tones,
+    // fading to the paper, runs down the whole of the left edge, beside a
+    // column of text.
+    const CRect corner(1300, 0, 2480, 1000);
+    const CRect foot(700, 2700, 1900, 3508);
+    const CRect shade(0, 0, 240, 3508);
+    const CRect column(300, 1200, 1200, 2500);
+    CRenderedTextPage page(2480, 3508);
+    DrawProse(page, column.left, column.top, column.Width(), 11, 12, 19);
+    ToPaper(page.Canvas());
+    DrawPalePhotograph(page.Canvas(), corner, 90, 150, 120);
+    DrawPalePhotograph(page.Canvas(), foot, 90, 150, 120);
+    DrawShade(page.Canvas(), shade, 90);
+    const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
+
+    ExpectFound(found,
+                {
+                        {"a photograph off the top-right corner", corner, true},
+                        {"a photograph off the foot", foot, true},
+                        {"a shade down the left edge", shade, false},
+                        {"a column of text", column, false},
+                },
+                0.7);
+}
