@@ -746,36 +746,40 @@ std::vector<OxObj::CRect> TextLinesOf(ILABlockList* blocks) {
 }
 
 // The ground under a band of the page: its pixels' median grey (letters ink less than half of a
-// line's band) and, as "RRGGBB", the mean colour of the pixels within a few greys of it; every
-// other row is read. A black-and-white page's grounds are its paper (its shading is dots).
-struct CGround {
-    int Grey = 255;
-    std::string Colour;
-};
-CGround GroundOf(const CPageRaster& pixels, const OxObj::CRect& band) {
+// line's band), every other pixel of every other row read; 255 for a black-and-white page (its
+// shading is dots) or a band off the page.
+int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band) {
     OxObj::CRect rect;
     rect.Intersect(band, OxObj::CRect(0, 0, pixels.Width(), pixels.Height()));
     if (pixels.IsBlackWhite() || rect.IsEmpty()) {
-        return {};
+        return 255;
     }
     std::array<long, 256> counts{};
     long total = 0;
     std::vector<unsigned char> greys(static_cast<size_t>(rect.Width()));
     for (int y = rect.top; y < rect.bottom; y += 2) {
         pixels.GreyRow(y, rect.left, rect.Width(), greys.data());
-        for (unsigned char grey : greys) {
-            counts[grey]++;
+        for (size_t x = 0; x < greys.size(); x += 2) {
+            counts[greys[x]]++;
+            total++;
         }
-        total += rect.Width();
     }
     int median = 0;
     for (long seen = counts[0]; 2 * seen < total; seen += counts[static_cast<size_t>(++median)]) {
     }
+    return median;
+}
+
+// The mean colour, as "RRGGBB", of the band's pixels within a few greys of its ground's grey,
+// read as GroundGreyOf reads them.
+std::string GroundColourOf(const CPageRaster& pixels, const OxObj::CRect& band, int grey) {
+    OxObj::CRect rect;
+    rect.Intersect(band, OxObj::CRect(0, 0, pixels.Width(), pixels.Height()));
     std::array<long, 3> sums{};
     long near = 0;
     for (int y = rect.top; y < rect.bottom; y += 2) {
-        for (int x = rect.left; x < rect.right; x++) {
-            if (std::abs(pixels.GreyAt(x, y) - median) <= groundGreyReach) {
+        for (int x = rect.left; x < rect.right; x += 2) {
+            if (std::abs(pixels.GreyAt(x, y) - grey) <= groundGreyReach) {
                 unsigned char rgb[3];
                 pixels.GetColour(x, y, rgb);
                 for (size_t c = 0; c < 3; c++) {
@@ -785,14 +789,14 @@ CGround GroundOf(const CPageRaster& pixels, const OxObj::CRect& band) {
             }
         }
     }
-    CGround ground{median, {}};
+    std::string colour;
     const char* const digits = "0123456789ABCDEF";
     for (size_t c = 0; c < 3 && near > 0; c++) {
         const long mean = sums[c] / near;
-        ground.Colour += digits[mean / 16];
-        ground.Colour += digits[mean % 16];
+        colour += digits[mean / 16];
+        colour += digits[mean % 16];
     }
-    return ground;
+    return colour;
 }
 
 // The shading the page lays under each of the lines (a tinted box), as "RRGGBB", empty for none:
@@ -801,22 +805,24 @@ CGround GroundOf(const CPageRaster& pixels, const OxObj::CRect& band) {
 // of the page's lines (the paper, however grey or yellowed). A tint darker than the middle grey
 // (a dark box with light type) is not taken: the text is written dark.
 std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, const std::vector<OxObj::CRect>& lines) {
-    std::vector<CGround> grounds;
+    // Each line's band; its ground's colour is read only where its grey tells a tint.
+    std::vector<OxObj::CRect> bands;
     std::vector<int> greys;
     for (const OxObj::CRect& line : lines) {
         const int half = line.Height() / 2;
-        grounds.push_back(GroundOf(pixels, OxObj::CRect(line.left, line.top - half, line.right, line.bottom + half)));
-        greys.push_back(grounds.back().Grey);
+        bands.emplace_back(line.left, line.top - half, line.right, line.bottom + half);
+        greys.push_back(GroundGreyOf(pixels, bands.back()));
     }
     std::vector<std::string> fills(lines.size());
     if (greys.empty()) {
         return fills;
     }
-    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(greys.size() / 2), greys.end());
-    const int paper = greys[greys.size() / 2];
+    std::vector<int> sorted = greys;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const int paper = sorted[sorted.size() / 2];
     for (size_t i = 0; i < fills.size(); i++) {
-        if (grounds[i].Grey >= shadingDarkest && grounds[i].Grey + shadingStep <= paper) {
-            fills[i] = grounds[i].Colour;
+        if (greys[i] >= shadingDarkest && greys[i] + shadingStep <= paper) {
+            fills[i] = GroundColourOf(pixels, bands[i], greys[i]);
         }
     }
     return fills;
