@@ -789,14 +789,11 @@ std::string GroundColourOf(const CPageRaster& pixels, const OxObj::CRect& band, 
             }
         }
     }
-    std::string colour;
-    const char* const digits = "0123456789ABCDEF";
-    for (size_t c = 0; c < 3 && near > 0; c++) {
-        const long mean = sums[c] / near;
-        colour += digits[mean / 16];
-        colour += digits[mean % 16];
+    if (near == 0) {
+        return {};
     }
-    return colour;
+    return RgbHex(static_cast<std::uint32_t>(sums[0] / near) | static_cast<std::uint32_t>(sums[1] / near) << 8 |
+                  static_cast<std::uint32_t>(sums[2] / near) << 16);
 }
 
 // The shading the page lays under each of the lines (a tinted box), as "RRGGBB", empty for none:
@@ -4109,12 +4106,8 @@ std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* pag
     auto measures = std::make_shared<CWordMeasures>();
     const CPageInk ink(raster, measures.get());
     ILABlockList* blocks = page->GetLayout()->GetBlocks();
-    // The shading under the page's text lines, as the builder asks.
-    const std::vector<OxObj::CRect> lines = TextLinesOf(blocks);
-    const std::vector<std::string> shadings = LineShadingsOn(raster, lines);
-    for (size_t i = 0; i < lines.size(); i++) {
-        measures->SetShading(lines[i], shadings[i]);
-    }
+    // The lines of the text blocks (not a picture's text), whose shading the builder asks.
+    std::vector<OxObj::CRect> textLines;
     // Whether the page rules a box around its text blocks, as the builder asks.
     const std::vector<bool> boxed = BoxedBlocksOn(raster, resolution, blocks);
     for (int i = 0; i < blocks->GetCount(); i++) {
@@ -4125,17 +4118,23 @@ std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* pag
         }
         auto* block = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
         IHostText* text = block != nullptr ? block->GetText() : nullptr;
-        if (text == nullptr || !measureWords) {
+        if (text == nullptr) {
+            continue;
+        }
+        std::vector<CDocLine> lines;
+        for (int l = 0; l < text->GetLineCount(); l++) {
+            lines.push_back(LineOfHostLine(text->GetLine(l)));
+            if (IsBoxableText(block)) {
+                textLines.push_back(lines.back().Rect);
+            }
+        }
+        if (!measureWords) {
             continue;
         }
         // What the builder measures of each word and letter of the block:
         // the ink's height, the strokes of a word long enough to tell them
         // (their width and their thickness each way) and the slant of one
         // whose strokes show, the feet of the stems.
-        std::vector<CDocLine> lines;
-        for (int l = 0; l < text->GetLineCount(); l++) {
-            lines.push_back(LineOfHostLine(text->GetLine(l)));
-        }
         CWordInk::MeasureWords(lines, ink);
         CFontFamilyFinder::FootOfStems(lines, ink);
         for (const CDocLine& line : lines) {
@@ -4149,6 +4148,10 @@ std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* pag
                 }
             }
         }
+    }
+    const std::vector<std::string> shadings = LineShadingsOn(raster, textLines);
+    for (size_t i = 0; i < textLines.size(); i++) {
+        measures->SetShading(textLines[i], shadings[i]);
     }
     return measures;
 }
