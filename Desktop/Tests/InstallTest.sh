@@ -31,7 +31,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" > "$tmp/install.log"
 
 for f in bin/calvex lib/calvex/Calvex lib/calvex/calvex-shell lib/calvex/OxbelObj.so lib/calvex/Engine.so \
          lib/calvex/LA.so lib/calvex/Res.Calvex0.so lib/calvex/Res.Shared.Calvex.so lib/calvex/PDFCVContextMenu.so \
-         lib/calvex/PDFCalvex0 share/applications/calvex.desktop share/metainfo/io.github.zentu.calvex.metainfo.xml \
+         lib/calvex/PDFCalvex0 lib/calvex/Support/Qinfo share/applications/calvex.desktop share/metainfo/io.github.zentu.calvex.metainfo.xml \
          share/icons/hicolor/scalable/apps/calvex.svg; do
   [ -e "$root/$f" ] || fail "$f is not installed"
 done

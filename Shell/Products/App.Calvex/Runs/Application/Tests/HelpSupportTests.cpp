@@ -3,7 +3,10 @@
 // language modules from the program folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -180,6 +183,30 @@ TEST_F(HelpTest, AboutDialogNamesProductAndBuild) {
     EXPECT_EQ(dialog.GetWindowText().find(u"%0"), std::u16string::npos);
     dialog.DestroyWindow();
     Tesk::PumpMessages();
+}
+
+TEST_F(HelpTest, SystemInfoHasItsToolInTheProgramFolderAndTheToolRuns) {
+    // With no "SysInfo" setting the button starts the program folder's own
+    // tool: it is there, a program, and it starts and stays up until closed.
+    const std::string tool = Win::GetProgramFolder() + "/Support/Qinfo";
+    ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool;
+    char magic[4] = {};
+    std::ifstream(tool, std::ios::binary).read(magic, sizeof(magic));
+    EXPECT_EQ(std::string(magic, sizeof(magic)), "\x7f"
+                                                 "ELF");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(tool.c_str(), tool.c_str(), "/language:0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the tool ended at once, status " << status;
+    kill(child, SIGTERM);
+    waitpid(child, &status, 0);
 }
 
 } // namespace
