@@ -15,6 +15,7 @@
 #include "Export/DocxWriter.h"
 #include "Export/ExportParamsImpl.h"
 #include "Export/Model/PageLayout.h"
+#include "Export/Model/ParagraphFinder.h"
 #include "Export/Model/TextWidthMeter.h"
 #include "ExportFixture.h"
 #include "ResultRenderer.h"
@@ -555,6 +556,44 @@ TEST(FrameWidth, TheColumnsUnderAPhotographBelowAFramedTitleCountTheirWhiteOnce)
         ASSERT_TRUE(firstTop.has_value()) << "no line of the column on the page";
         EXPECT_LT(*firstTop, PixelsToPoints(top + 100, dpi)) << "the column starts two lines low or more";
     }
+}
+
+// A title of two lines in large type framed over a photograph across the columns, the photograph's
+// top a few pixels under the title's ink. The readers set the first line's box, not its ink, at the
+// frame's top: the frame starts where that box does, so that the title's last line stays over the
+// photograph in LibreOffice instead of running into it, under the picture.
+TEST(FrameWidth, ATitleFramedCloseOverAPhotographEndsOverIt) {
+    const OxObj::CRect photo(200, 572, 2300, 1300);
+    CDocParagraph title = Paragraph({200, 250, 1700, 375}, "Highfold growers open the", 40);
+    title.Lines.push_back(Paragraph({200, 440, 1200, 565}, "terraces to visitors", 40).Lines[0]);
+    title.Rect = OxObj::CRect(200, 250, 1700, 565);
+    title.Frame = title.Rect;
+    title.KeepsLines = true;
+    title.Bold = true;
+    title.LinePitch = 190;
+    std::vector<CDocColumn> columns(2);
+    columns[0].Rect = OxObj::CRect(200, 250, 1200, 3000);
+    columns[0].Items.emplace_back(title);
+    columns[0].Items.emplace_back(AnchoredPhoto(photo));
+    columns[0].Items.emplace_back(Lines({200, 1400, 1200, 1430}, 20, 50, "terrace walks each weekend", 10));
+    columns[1].Rect = OxObj::CRect(1300, 1400, 2300, 3000);
+    columns[1].Items.emplace_back(Lines({1300, 1400, 2300, 1430}, 20, 50, "viaduct halt reopens", 10));
+    CDocPage page = OneSectionPage(columns);
+    CPageLayout::Place(page);
+    const auto& placed = std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[0]);
+    EXPECT_LE(placed.Frame.top, CParagraphFinder::BoxTop(placed, dpi)) << "the frame starts under its first line's box";
+    EXPECT_EQ(placed.Frame.bottom, title.Frame.bottom);
+
+    CScratchFolder folder;
+    const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+    if (!rendered) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CPdfWord* last = FindPdfWord(*rendered, "visitors");
+    ASSERT_NE(last, nullptr);
+    // The line's box reaches under its ink by the face's descent; its letters end over the photograph.
+    EXPECT_LT(last->Bottom - (last->Bottom - last->Top) / 4, PixelsToPoints(photo.top, dpi))
+            << "the title's last line runs into the photograph";
 }
 
 // Justified lines that end short of the column on the page keep their right

@@ -812,6 +812,45 @@ void MeasureWhiteRoundPictures(CDocPage& page) {
     }
 }
 
+// Whether a picture anchored out of the flow stands under the frame, within its width, with its top
+// above where the frame's lines would end lowered by `lowered` (the readers set the first line's box,
+// not its ink, at the frame's top).
+bool PictureCloseUnder(const CDocPage& page, const OxObj::CRect& frame, int lowered) {
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture != nullptr && picture->Anchored && !picture->InFlow && picture->Rect.top >= frame.bottom &&
+                    picture->Rect.top - picture->WhiteKeptAbove < frame.bottom + lowered &&
+                    std::min(picture->Rect.right, frame.right) > std::max(picture->Rect.left, frame.left)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// A frame of kept lines with a picture close under it (a title over a photograph across the columns)
+// starts where its first line's box does: the readers set that box at the frame's top, which sets
+// the ink lower than the page by what the box reaches over it, and the last line would run into the
+// picture, which covers it. Every paragraph of the frame keeps its place on the page.
+void RaiseFrameOverPicture(CDocColumn& column, size_t first, const CDocPage& page) {
+    auto& head = std::get<CDocParagraph>(column.Items[first]);
+    const OxObj::CRect frame = head.Frame;
+    const int boxTop = CParagraphFinder::BoxTop(head, page.Resolution);
+    if (!head.InFrameOfItsLines() || boxTop >= frame.top || !PictureCloseUnder(page, frame, frame.top - boxTop)) {
+        return;
+    }
+    for (size_t i = first; i < column.Items.size(); i++) {
+        auto* paragraph = std::get_if<CDocParagraph>(&column.Items[i]);
+        if (paragraph == nullptr || !(paragraph->Frame == frame)) {
+            break;
+        }
+        paragraph->Frame.top = std::max(0, boxTop);
+    }
+}
+
 // Whether the item is a caption in a frame.
 bool IsFramedCaption(const CDocItem& item) { return IsFramed(item) && std::get<CDocParagraph>(item).Caption; }
 
@@ -956,6 +995,7 @@ void CPageLayout::Place(CDocPage& page) {
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item); paragraph && !paragraph->Frame.IsEmpty()) {
                     // Out of the flow: placed in its frame, below the paragraph before in it.
                     if (!(paragraph->Frame == frame)) {
+                        RaiseFrameOverPicture(column, i, page);
                         frame = paragraph->Frame;
                         frameAbove = frame.top;
                     }
