@@ -15,6 +15,7 @@
 #include "Export/DocxWriter.h"
 #include "Export/ExportParamsImpl.h"
 #include "Export/Model/PageLayout.h"
+#include "Export/Model/ParagraphFinder.h"
 #include "Export/Model/TextWidthMeter.h"
 #include "ExportFixture.h"
 #include "ResultRenderer.h"
@@ -506,6 +507,93 @@ TEST(FrameWidth, ACaptionReadAfterTheColumnBesideFollowsItsPhotograph) {
         const auto* paragraph = std::get_if<CDocParagraph>(&item);
         EXPECT_TRUE(paragraph != nullptr && !paragraph->Caption) << "no caption left in the column beside";
     }
+}
+
+// A title framed across three columns at the page's head and a photograph over the second and third
+// under it, anchored with the second, kept clear of the text by the white between them; the first
+// column's text under the title, the others' under the photograph. The second and third columns'
+// text starts under the title in the readers, and no line of it fits in the white over the
+// photograph: they start it at the photograph's foot, and its white counts from there, not from the
+// title's foot as well (which counted the photograph's height twice and ran the columns onto a
+// second page). In LibreOffice each column's first line stands where the page has it, on one page.
+TEST(FrameWidth, TheColumnsUnderAPhotographBelowAFramedTitleCountTheirWhiteOnce) {
+    const OxObj::CRect photo(944, 408, 2334, 1314);
+    std::vector<CDocColumn> columns(3);
+    columns[0].Rect = OxObj::CRect(220, 200, 877, 3000);
+    CDocParagraph title = Framed({220, 200, 2065, 334}, "The halt meadow", 30, true);
+    title.RunningTitle = true;
+    columns[0].Items.emplace_back(title);
+    columns[0].Items.emplace_back(Lines({220, 410, 877, 440}, 50, 50, "grant wool early council", 9));
+    columns[1].Rect = OxObj::CRect(944, 408, 1600, 3000);
+    columns[1].Items.emplace_back(AnchoredPhoto(photo));
+    columns[1].Items.emplace_back(Lines({944, 1400, 1600, 1430}, 30, 50, "barrels viaduct kiln late", 9));
+    columns[2].Rect = OxObj::CRect(1672, 1400, 2334, 3000);
+    columns[2].Items.emplace_back(Lines({1672, 1406, 2334, 1436}, 30, 50, "furnace pears season", 9));
+    CDocPage page = OneSectionPage(columns);
+    CPageLayout::Place(page);
+    const auto& second = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[1]);
+    const auto& third = std::get<CDocParagraph>(page.Sections[0].Columns[2].Items[0]);
+    for (const CDocParagraph* paragraph : {&second, &third}) {
+        EXPECT_GE(paragraph->SpaceBelowObjects, 0) << "the column goes on below the photograph";
+        EXPECT_LE(paragraph->SpaceBelowObjects, paragraph->Rect.top - photo.bottom)
+                << "its white counted from the photograph's foot";
+    }
+
+    CScratchFolder folder;
+    const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+    if (!rendered) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    for (const auto& [first, left, top] : {std::tuple{"barrels", 944, 1400}, {"furnace", 1672, 1406}}) {
+        SCOPED_TRACE(first);
+        std::optional<double> firstTop;
+        for (const CPdfWord& word : *rendered) {
+            if (word.Text == first && word.Left >= PixelsToPoints(left, dpi) - 10) {
+                EXPECT_GT(word.Top, PixelsToPoints(photo.bottom, dpi)) << "a line of the column over the photograph";
+                firstTop = std::min(firstTop.value_or(word.Top), word.Top);
+            }
+        }
+        ASSERT_TRUE(firstTop.has_value()) << "no line of the column on the page";
+        EXPECT_LT(*firstTop, PixelsToPoints(top + 100, dpi)) << "the column starts two lines low or more";
+    }
+}
+
+// A title of two lines in large type framed over a photograph across the columns, the photograph's
+// top a few pixels under the title's ink. The readers set the first line's box, not its ink, at the
+// frame's top: the frame starts where that box does, so that the title's last line stays over the
+// photograph in LibreOffice instead of running into it, under the picture.
+TEST(FrameWidth, ATitleFramedCloseOverAPhotographEndsOverIt) {
+    const OxObj::CRect photo(200, 572, 2300, 1300);
+    CDocParagraph title = Paragraph({200, 250, 1700, 375}, "Highfold growers open the", 40);
+    title.Lines.push_back(Paragraph({200, 440, 1200, 565}, "terraces to visitors", 40).Lines[0]);
+    title.Rect = OxObj::CRect(200, 250, 1700, 565);
+    title.Frame = title.Rect;
+    title.KeepsLines = true;
+    title.Bold = true;
+    title.LinePitch = 190;
+    std::vector<CDocColumn> columns(2);
+    columns[0].Rect = OxObj::CRect(200, 250, 1200, 3000);
+    columns[0].Items.emplace_back(title);
+    columns[0].Items.emplace_back(AnchoredPhoto(photo));
+    columns[0].Items.emplace_back(Lines({200, 1400, 1200, 1430}, 20, 50, "terrace walks each weekend", 10));
+    columns[1].Rect = OxObj::CRect(1300, 1400, 2300, 3000);
+    columns[1].Items.emplace_back(Lines({1300, 1400, 2300, 1430}, 20, 50, "viaduct halt reopens", 10));
+    CDocPage page = OneSectionPage(columns);
+    CPageLayout::Place(page);
+    const auto& placed = std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[0]);
+    EXPECT_LE(placed.Frame.top, CParagraphFinder::BoxTop(placed, dpi)) << "the frame starts under its first line's box";
+    EXPECT_EQ(placed.Frame.bottom, title.Frame.bottom);
+
+    CScratchFolder folder;
+    const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+    if (!rendered) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CPdfWord* last = FindPdfWord(*rendered, "visitors");
+    ASSERT_NE(last, nullptr);
+    // The line's box reaches under its ink by the face's descent; its letters end over the photograph.
+    EXPECT_LT(last->Bottom - (last->Bottom - last->Top) / 4, PixelsToPoints(photo.top, dpi))
+            << "the title's last line runs into the photograph";
 }
 
 // Justified lines that end short of the column on the page keep their right

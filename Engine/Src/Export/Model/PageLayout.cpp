@@ -370,6 +370,26 @@ int FirstLineRoom(const CDocParagraph& paragraph) {
     return std::min(paragraph.Lines.front().Rect.Height(), Median(std::move(heights))) * 3 / 2;
 }
 
+// Where the column's text starts at the section's head in the readers: below the frames of the other
+// columns there that reach across it (a title framed across the columns) and end over top, which
+// the readers set it under. A frame lower than the room of the column's first line (lineRoom) under
+// the section's top leaves the white over it to that line.
+int TextStartUnderHeadFrames(const CDocSection& section, const CDocColumn& column, int sectionTop, int lineRoom,
+                             int top) {
+    int start = sectionTop;
+    for (const CDocColumn& other : section.Columns) {
+        for (const CDocItem& item : other.Items) {
+            const OxObj::CRect across = AcrossColumnsRect(item);
+            if (&other != &column && std::holds_alternative<CDocParagraph>(item) && !across.IsEmpty() &&
+                across.top - sectionTop < lineRoom && across.bottom <= top &&
+                std::min(across.right, column.Rect.right) > std::max(across.left, column.Rect.left)) {
+                start = std::max(start, across.bottom);
+            }
+        }
+    }
+    return start;
+}
+
 // A picture anchored in another column of the section that reaches across this column (a photograph
 // across the columns, read with the first of them), or such a frame (a pull quote), pushes this column's text below it too: a paragraph
 // below it goes on below it, with the white from the picture's foot. So does one that reaches into the
@@ -384,8 +404,11 @@ int FirstLineRoom(const CDocParagraph& paragraph) {
 // sets its first line (boxTop, as the document sets it) below the frame where that line stands below
 // the frame's foot. A picture there does push the paragraph, white and all, below its foot.
 // Nor does a picture of another column of the section push the column's first paragraph where the
-// white between the section's top and the picture holds a line of the paragraph (lineRoom: a
-// photograph across the columns under a title over the first of them): the readers set the first
+// white between where the column's text starts (the section's top, or the foot of a title framed
+// across the columns there) and the white the picture keeps clear above it holds a line of the
+// paragraph (lineRoom: a photograph across the columns under a title over the first of them). Where
+// it holds none, the readers start the paragraph at the picture's foot and then add its white, which
+// counts from there, so that the picture's height is not counted twice. Elsewhere they set the first
 // lines in that white, over the picture. The paragraph keeps its white from the section's top,
 // which sets it below the picture where its ink stands below the picture's foot (a first line whose
 // box reaches a few pixels over the foot is pushed under it by the readers). So too for a frame there
@@ -393,6 +416,7 @@ int FirstLineRoom(const CDocParagraph& paragraph) {
 bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int boxTop,
                         int above, int sectionTop, int lineRoom, int& below, int& belowInk) {
     bool fromEarlierSection = false;
+    const int textStart = TextStartUnderHeadFrames(section, column, sectionTop, lineRoom, top);
     auto pass = [&](const CDocColumn& other, bool fromAbove) {
         for (const CDocItem& item : other.Items) {
             const OxObj::CRect across = AcrossColumnsRect(item);
@@ -401,8 +425,10 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
                 WrittenRectOf(item, page.Resolution).bottom <= boxTop) {
                 continue;
             }
+            const auto* over = std::get_if<CDocPicture>(&item);
+            const int freeTop = over != nullptr ? textStart + over->WhiteKeptAbove : sectionTop;
             if (!fromAbove && above == sectionTop && lineRoom > 0 && !across.IsEmpty() &&
-                across.top - sectionTop >= lineRoom && across.bottom <= top) {
+                across.top - freeTop >= lineRoom && across.bottom <= top) {
                 continue;
             }
             // A frame with no text beside it keeps every column's text off its band, however little of
@@ -786,6 +812,45 @@ void MeasureWhiteRoundPictures(CDocPage& page) {
     }
 }
 
+// Whether a picture anchored out of the flow stands under the frame, within its width, with its top
+// above where the frame's lines would end lowered by `lowered` (the readers set the first line's box,
+// not its ink, at the frame's top).
+bool PictureCloseUnder(const CDocPage& page, const OxObj::CRect& frame, int lowered) {
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture != nullptr && picture->Anchored && !picture->InFlow && picture->Rect.top >= frame.bottom &&
+                    picture->Rect.top - picture->WhiteKeptAbove < frame.bottom + lowered &&
+                    std::min(picture->Rect.right, frame.right) > std::max(picture->Rect.left, frame.left)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// A frame of kept lines with a picture close under it (a title over a photograph across the columns)
+// starts where its first line's box does: the readers set that box at the frame's top, which sets
+// the ink lower than the page by what the box reaches over it, and the last line would run into the
+// picture, which covers it. Every paragraph of the frame keeps its place on the page.
+void RaiseFrameOverPicture(CDocColumn& column, size_t first, const CDocPage& page) {
+    auto& head = std::get<CDocParagraph>(column.Items[first]);
+    const OxObj::CRect frame = head.Frame;
+    const int boxTop = CParagraphFinder::BoxTop(head, page.Resolution);
+    if (!head.InFrameOfItsLines() || boxTop >= frame.top || !PictureCloseUnder(page, frame, frame.top - boxTop)) {
+        return;
+    }
+    for (size_t i = first; i < column.Items.size(); i++) {
+        auto* paragraph = std::get_if<CDocParagraph>(&column.Items[i]);
+        if (paragraph == nullptr || !(paragraph->Frame == frame)) {
+            break;
+        }
+        paragraph->Frame.top = std::max(0, boxTop);
+    }
+}
+
 // Whether the item is a caption in a frame.
 bool IsFramedCaption(const CDocItem& item) { return IsFramed(item) && std::get<CDocParagraph>(item).Caption; }
 
@@ -917,6 +982,7 @@ void CPageLayout::Place(CDocPage& page) {
             // below (-1: none), and the white between the flow's foot and the picture's top.
             int ownPictureFoot = -1;
             int whiteOverOwnPicture = 0;
+            int ownPictureFreeTop = 0;
             // So too for the column's own frames with no text beside them at its head (a title over
             // the columns and its byline), where no picture comes before them (a caption): lower
             // down, the text over the frame, set a little longer than on the page, keeps the line
@@ -929,6 +995,7 @@ void CPageLayout::Place(CDocPage& page) {
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item); paragraph && !paragraph->Frame.IsEmpty()) {
                     // Out of the flow: placed in its frame, below the paragraph before in it.
                     if (!(paragraph->Frame == frame)) {
+                        RaiseFrameOverPicture(column, i, page);
                         frame = paragraph->Frame;
                         frameAbove = frame.top;
                     }
@@ -998,7 +1065,8 @@ void CPageLayout::Place(CDocPage& page) {
                         }
                         if (!picture->InFlow) {
                             // The white the picture keeps clear of the text holds no line.
-                            whiteOverOwnPicture = rect.top - picture->WhiteKeptAbove - std::max(above, below);
+                            ownPictureFreeTop = rect.top - picture->WhiteKeptAbove;
+                            whiteOverOwnPicture = ownPictureFreeTop - std::max(above, below);
                             ownPictureFoot = rect.bottom;
                         }
                         below = std::max(below, rect.bottom);
@@ -1030,6 +1098,14 @@ void CPageLayout::Place(CDocPage& page) {
                     // white from the flow's foot, which sets it below.
                     // A running title framed over the section's top (in a section above) leaves the white under
                     // it, over the column's own frame, to the line as well.
+                    // That white counts from where the column's text starts, under a title framed
+                    // across the columns at the section's head in another column.
+                    if (below == ownPictureFoot && above == sectionTop) {
+                        whiteOverOwnPicture =
+                                std::min(whiteOverOwnPicture,
+                                         ownPictureFreeTop -
+                                                 TextStartUnderHeadFrames(section, column, sectionTop, lineRoom, top));
+                    }
                     if (paragraph->SpaceBelowObjects >= 0 && lineRoom > 0 &&
                         ((!underEarlierPicture && below == ownPictureFoot && whiteOverOwnPicture >= lineRoom) ||
                          (below == ownFrameFoot && whiteOverOwnFrame >= lineRoom))) {
