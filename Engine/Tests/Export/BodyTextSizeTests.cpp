@@ -77,6 +77,36 @@ TEST(BodyTextSize, TheBodyTakesTheSizeOfMostOfItsLinesAndOtherTextKeepsItsOwn) {
     EXPECT_EQ(SizesAfterEvening(page), (std::vector<double>{16, 10.5, 10.5, 10.5, 10.5, 10.5, 9, 10, 9.5, 10.5}));
 }
 
+// A body whose letters read 11 points but whose lines stand 48 pixels apart
+// (11.5 points at 300 dpi) is set at 10: at 11 each line would stand taller
+// in the document than on the page. A page of ragged lines is paragraphs of
+// a line or two, which tell the pitch together. A pitch with room for the
+// size, or one far under it, leaves the size; the title keeps its own.
+TEST(BodyTextSize, TheBodyIsSetNoLargerThanItsLinesStandApart) {
+    struct Case {
+        const char* name;
+        double pitch;    // pixels from line to line, 0: not measured
+        double expected; // the body's size
+    };
+    const std::vector<Case> cases = {
+            {"a tight pitch", 48, 10},
+            {"a pitch with room", 60, 11},
+            {"a pitch far under the size", 30, 11},
+            {"no pitch measured", 0, 11},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<CDocParagraph> page = {ParagraphOf(1, 33, 16), ParagraphOf(2, 23, 11), ParagraphOf(1, 23, 11),
+                                           ParagraphOf(2, 23, 11), ParagraphOf(1, 23, 11), ParagraphOf(2, 23, 11)};
+        for (CDocParagraph& paragraph : page) {
+            paragraph.LinePitch = paragraph.Lines.size() > 1 ? each.pitch : 0;
+        }
+        const std::vector<double> sizes = SizesAfterEvening(page);
+        EXPECT_EQ(sizes,
+                  (std::vector<double>{16, each.expected, each.expected, each.expected, each.expected, each.expected}));
+    }
+}
+
 // The body is the text in the face of most of the page's lines: a sans page
 // with a serif quote of a few lines evens the sans paragraphs, and the
 // quote's two paragraphs keep theirs.

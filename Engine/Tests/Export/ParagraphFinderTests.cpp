@@ -799,6 +799,26 @@ TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
     }
 }
 
+// Lines of the text 24 pixels tall, the pitch apart, each as wide as the
+// text set in the face with serifs at the size.
+std::vector<CDocLine> LinesAsWideAs(const std::string& text, int count, int linePitch, double points) {
+    std::vector<CDocLine> lines;
+    for (int l = 0; l < count; l++) {
+        CDocLine line = Line(text, 0, l * linePitch, 24);
+        const double wide = CTextWidthMeter::Points(std::u16string(text.begin(), text.end()), TDocFontFamily::Serif,
+                                                    false, false, points) *
+                            dpi / 72;
+        const double scale = wide / line.Rect.Width();
+        for (CDocWord& word : line.Words) {
+            word.Rect.left = static_cast<int>(std::lround(word.Rect.left * scale));
+            word.Rect.right = static_cast<int>(std::lround(word.Rect.right * scale));
+        }
+        line.Rect.right = line.Words.back().Rect.right;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // The size a paragraph is set at follows its lines' widths on the page, set
 // in its face, within bounds of the size its letters' heights give. A blurred
 // scan's letters stand taller than they are: lines narrower than the heights
@@ -828,20 +848,37 @@ TEST(FontFamilyFinder, ScannedLinesAreSetAtTheSizeOfTheirWidths) {
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        std::vector<CDocLine> lines;
-        for (int l = 0; l < 2; l++) {
-            CDocLine line = Line(text, 0, l * each.linePitch, 24);
-            const double wide = CTextWidthMeter::Points(std::u16string(text.begin(), text.end()), TDocFontFamily::Serif,
-                                                        false, false, each.widthPoints) *
-                                dpi / 72;
-            const double scale = wide / line.Rect.Width();
-            for (CDocWord& word : line.Words) {
-                word.Rect.left = static_cast<int>(std::lround(word.Rect.left * scale));
-                word.Rect.right = static_cast<int>(std::lround(word.Rect.right * scale));
-            }
-            line.Rect.right = line.Words.back().Rect.right;
-            lines.push_back(line);
-        }
+        const std::vector<CDocLine> lines = LinesAsWideAs(text, 2, each.linePitch, each.widthPoints);
+        ASSERT_DOUBLE_EQ(CFontSizeMeter::PointsOfLines(lines, dpi), 11);
+        const CPageInk ink(page);
+        EXPECT_DOUBLE_EQ(CFontFamilyFinder::OfLines(lines, &ink, dpi).Points, each.points);
+    }
+}
+
+// A paragraph of three lines and more is set no larger than the size whose
+// lines in the document stand within the page's pitch: a face with long rises
+// and falls reads large by its heights, and set at that size its lines would
+// stand taller than on the page. Two lines (a heading set solid) or a pitch
+// far under the size (two columns' lines read as one paragraph) leave the
+// size as the heights and widths give it.
+TEST(FontFamilyFinder, ABodysSizeStaysWithinItsLinePitch) {
+    // Letters of the x-height alone, 24 pixels tall, lines as wide as 11 pt
+    // type sets them: 11 pt by their heights and widths.
+    const std::string text = "noon sun warms our summer narrows as rain comes over museums";
+    const CPageRaster page;
+    const struct {
+        const char* name;
+        int lines;
+        int linePitch; // pixels from one line to the next at 300 dpi
+        double points; // the size expected, 0: the heights' size stands
+    } cases[] = {
+            {"a pitch of one and a half lines", 4, pitch, 0}, {"a pitch the size's document lines just fit", 4, 53, 0},
+            {"a pitch too tight for the size", 4, 48, 10},    {"three lines tell", 3, 48, 10},
+            {"two lines of a heading set solid", 2, 48, 0},   {"lines of two columns", 4, 30, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::vector<CDocLine> lines = LinesAsWideAs(text, each.lines, each.linePitch, 11);
         ASSERT_DOUBLE_EQ(CFontSizeMeter::PointsOfLines(lines, dpi), 11);
         const CPageInk ink(page);
         EXPECT_DOUBLE_EQ(CFontFamilyFinder::OfLines(lines, &ink, dpi).Points, each.points);

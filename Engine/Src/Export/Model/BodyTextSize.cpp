@@ -16,6 +16,9 @@ namespace {
 // another size than those of the body's lines: the step a size is measured in.
 constexpr int nearHalfPoints = 1;
 
+// Line-to-line gaps of the body's paragraphs that tell its pitch.
+constexpr size_t leastPitchGaps = 2;
+
 int HalfPoints(double points) { return static_cast<int>(std::lround(points * 2)); }
 
 using TFace = std::tuple<TDocFontFamily, bool, bool>;
@@ -62,6 +65,23 @@ void SizeTableAsBody(CDocTable& table, TDocFontFamily family, int bodyHeights, d
     }
 }
 
+// The body's size, no larger than its lines stand within the page's pitch:
+// the middle of the body's pitches, line to line. A page of ragged lines is
+// many paragraphs of a line or two, too few lines each to tell their pitch,
+// but all of them set at the body's pitch.
+double BodyWithinPitch(const std::vector<CDocParagraph*>& members, double size, int resolution) {
+    std::vector<double> pitches;
+    for (const CDocParagraph* paragraph : members) {
+        if (paragraph->Lines.size() >= 2 && paragraph->LinePitch > 0) {
+            pitches.insert(pitches.end(), paragraph->Lines.size() - 1, paragraph->LinePitch);
+        }
+    }
+    if (pitches.size() < leastPitchGaps) {
+        return size;
+    }
+    return CFontSizeMeter::WithinPitch(size, PixelsToPoints(Median(pitches), resolution));
+}
+
 } // namespace
 
 void EvenBodyTextSize(const std::vector<CDocParagraph*>& paragraphs, int resolution,
@@ -101,7 +121,7 @@ void EvenBodyTextSize(const std::vector<CDocParagraph*>& paragraphs, int resolut
             sizes.insert(sizes.end(), each.Paragraph->Lines.size(), HalfPoints(each.Paragraph->FontSize));
         }
     }
-    const double size = Median(sizes) / 2.0;
+    const double size = BodyWithinPitch(members, Median(sizes) / 2.0, resolution);
     for (CDocParagraph* paragraph : members) {
         paragraph->FontSize = size;
     }

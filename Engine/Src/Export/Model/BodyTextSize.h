@@ -12,6 +12,9 @@
 // the body's size is what its lines' widths take in the document's face,
 // larger than their heights give where the page's face is a wide one, and a
 // table beside it at its heights' size reads much smaller than on the page.
+// The body is set no larger than its lines stand apart on the page allow: a
+// face with long rises and falls reads large by its heights, and at that
+// size its lines would stand taller in the document and run onto a page more.
 #pragma once
 
 #include <vector>

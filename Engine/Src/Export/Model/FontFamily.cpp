@@ -128,9 +128,10 @@ constexpr size_t leastShareLetters = 10;
 // paragraph runs a line longer. Up to this share of the lines (one whose
 // words the recogniser misread) may still run over.
 constexpr double overrunLineShare = 0.1;
-// A document's line of text is this many times its size high (the faces'
-// ascent and descent): a larger size keeps the lines within the page's pitch.
-constexpr double faceLineShare = 1.15;
+// A paragraph of this many lines and more is set no larger than the size
+// whose document lines fit the page's pitch (CFontSizeMeter::WithinPitch);
+// two lines of a heading set solid do not tell a body's pitch.
+constexpr size_t leastPitchLines = 3;
 // A page's running title is set no larger than its body text, with the
 // slack of a measure rounded to half points.
 constexpr double runningTitleGrowth = 0.1;
@@ -416,8 +417,8 @@ bool AnyStyled(const CDocLine& line) {
 }
 
 // The size at which the lines, set in the family, take the widths they take
-// on the page, where that differs from the size their letters' heights give;
-// 0 where it does not or the lines have too few letters to tell. On a blurred
+// on the page, where that differs from size (the one their letters' heights
+// give); 0 where it does not or the lines have too few letters to tell. On a blurred
 // scan the letters' boxes and ink stand taller than the letters by a good
 // part of a pixel of the scan, enough for its lines to run over their width
 // in the document, one word to the next line in each. A face with serifs has
@@ -426,9 +427,8 @@ bool AnyStyled(const CDocLine& line) {
 // is taken only as far as every line still fits where the page ended the
 // lines and the lines stay within the page's pitch. Lines in bold or italic
 // type do not tell: they are measured in the plain face.
-double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, int resolution) {
-    const double size = CFontSizeMeter::PointsOfLines(lines, resolution);
-    if (size <= 0 || LetterCount(lines) < leastWidthLetters) {
+double WidthFittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, double size, int resolution) {
+    if (LetterCount(lines) < leastWidthLetters) {
         return 0;
     }
     const std::vector<std::u16string> texts = TextsOf(lines);
@@ -454,7 +454,7 @@ double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, 
     }
     fitting = std::min(fitting, std::floor(size * (1 + widestGrowth) * 2) / 2);
     if (const double pitch = PitchPoints(lines, resolution); pitch > 0) {
-        fitting = std::min(fitting, std::floor(pitch / faceLineShare * 2) / 2);
+        fitting = std::min(fitting, std::floor(pitch / CFontSizeMeter::documentLineShare * 2) / 2);
     }
     for (; fitting > size; fitting -= 0.5) {
         if (LinesFit(lines, texts, family, fitting, resolution)) {
@@ -463,6 +463,22 @@ double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, 
     }
     const double fitted = FitDown(lines, texts, family, size, smallest, resolution);
     return fitted < size ? fitted : 0;
+}
+
+// The size the lines are set at where it differs from the size their
+// letters' heights give (0 where it does not): the size their widths take
+// (WidthFittingPoints), no larger than the page's pitch allows.
+double FittingPoints(const std::vector<CDocLine>& lines, TDocFontFamily family, int resolution) {
+    const double size = CFontSizeMeter::PointsOfLines(lines, resolution);
+    if (size <= 0) {
+        return 0;
+    }
+    const double widths = WidthFittingPoints(lines, family, size, resolution);
+    double fitting = widths > 0 ? widths : size;
+    if (lines.size() >= leastPitchLines) {
+        fitting = CFontSizeMeter::WithinPitch(fitting, PitchPoints(lines, resolution));
+    }
+    return fitting != size ? fitting : 0;
 }
 
 bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {

@@ -16,6 +16,8 @@ constexpr double risingFallingShare = 0.95; // from the ascender line to the des
 constexpr double lineHeightShare = risingFallingShare;
 // A scan widens the ink by about a pixel at this resolution.
 constexpr double blurResolution = 300;
+// The most a page's pitch may take off a size measured from the letters.
+constexpr double largestPitchShrink = 0.15;
 // Font sizes outside these are recognition noise.
 constexpr double smallestFontSize = 4;
 constexpr double largestFontSize = 96;
@@ -107,6 +109,14 @@ double CFontSizeMeter::PointsOfLines(const std::vector<CDocLine>& lines, int res
         return 0;
     }
     return Rounded(PixelsToPoints(Median(ems), resolution));
+}
+
+double CFontSizeMeter::WithinPitch(double points, double pitchPoints) {
+    if (pitchPoints <= 0) {
+        return points;
+    }
+    const double cap = Rounded(pitchPoints / documentLineShare);
+    return cap < points && cap >= points * (1 - largestPitchShrink) ? cap : points;
 }
 
 double CFontSizeMeter::Rounded(double points) {

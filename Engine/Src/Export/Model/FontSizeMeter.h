@@ -46,6 +46,17 @@ public:
     static double PointsOfLines(const std::vector<CDocLine>& lines, int resolution);
     // A point size rounded to half points and kept within 4..96.
     static double Rounded(double points);
+
+    // A document's line of text is this many times its size high (the
+    // faces' ascent and descent the writers name).
+    static constexpr double documentLineShare = 1.15;
+    // The size, no larger than the one whose lines set in the document stand
+    // within the page's pitch (both in points; to the nearest half point).
+    // A face with long rises and falls reads large by its letters' heights,
+    // and at that size every line would stand taller than on the page. A
+    // pitch of 0, or one that would take off more than a sixth (lines that
+    // are not one column's), leaves the size as it is.
+    static double WithinPitch(double points, double pitchPoints);
 };
 
 } // namespace Engine::Export
