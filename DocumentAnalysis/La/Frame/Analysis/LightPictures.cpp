@@ -165,8 +165,7 @@ struct CLevels {
 class CColumnCounts {
 public:
     explicit CColumnCounts(size_t width)
-        : ink(width), paper(width), light(width), deep(width), dark(width), black(width), coloured(width),
-          sum(width) {}
+        : ink(width), paper(width), light(width), deep(width), dark(width), black(width), coloured(width), sum(width) {}
     void Clear() {
         for (std::vector<std::uint16_t>* counts : {&ink, &paper, &light, &deep, &dark, &black, &coloured}) {
             std::fill(counts->begin(), counts->end(), 0);
