@@ -147,77 +147,6 @@ bool SpreadsAsPicture(std::vector<int>& tones) {
     return Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) >= panelToneSpread;
 }
 
-// The levels a pixel is told by, from the page's paper. The paper is a
-// pixel's level, so the levels below it are kept at 0 or more: no pixel lies
-// below 0, every pixel lies at or above it.
-struct CLevels {
-    explicit CLevels(int paper)
-        : paperFrom(static_cast<unsigned char>(std::max(0, paper - paperGrain))),
-          deepBelow(static_cast<unsigned char>(std::max(0, paper - 2 * paperGrain))) {}
-    // A pixel this light or lighter is paper; a light pixel below it is light.
-    unsigned char paperFrom;
-    // A light pixel below this lies well below the paper.
-    unsigned char deepBelow;
-};
-
-// A band's counts, column by column: how many pixels of each kind each column
-// holds in the band's rows. A column holds at most a cell's side of pixels.
-class CColumnCounts {
-public:
-    explicit CColumnCounts(size_t width)
-        : ink(width), paper(width), light(width), deep(width), dark(width), black(width), coloured(width), sum(width) {}
-    void Clear() {
-        for (std::vector<std::uint16_t>* counts : {&ink, &paper, &light, &deep, &dark, &black, &coloured}) {
-            std::fill(counts->begin(), counts->end(), 0);
-        }
-        std::fill(sum.begin(), sum.end(), 0);
-    }
-    // Counts a row's pixels (lightness, and with Colour their colourfulness)
-    // into their columns. A pixel is ink when darker than ink's limit, unless
-    // it is of a clear colour and lighter than the black-and-white image's
-    // cut; light when no ink and darker than the paper.
-    template <bool Colour>
-    void AddRow(const CLevels& levels, const unsigned char* row, const unsigned char* colours) {
-        const size_t width = sum.size();
-        const unsigned char paperFrom = levels.paperFrom;
-        const unsigned char deepBelow = levels.deepBelow;
-        for (size_t x = 0; x < width; x++) {
-            const unsigned char value = row[x];
-            const unsigned clear = Colour ? (colours[x] >= colouredStep ? 1u : 0u) : 0u;
-            const unsigned isInk = value < inkLightness && (value < binaryCut || clear == 0) ? 1u : 0u;
-            const unsigned isLight = isInk == 0 && value < paperFrom ? 1u : 0u;
-            ink[x] = static_cast<std::uint16_t>(ink[x] + isInk);
-            paper[x] = static_cast<std::uint16_t>(paper[x] + (value >= paperFrom ? 1u : 0u));
-            light[x] = static_cast<std::uint16_t>(light[x] + isLight);
-            deep[x] = static_cast<std::uint16_t>(deep[x] + (isInk == 0 && value < deepBelow ? 1u : 0u));
-            dark[x] = static_cast<std::uint16_t>(dark[x] + (value < binaryCut - paperGrain ? 1u : 0u));
-            black[x] = static_cast<std::uint16_t>(black[x] + (value < blackLightness ? 1u : 0u));
-            if (Colour) {
-                coloured[x] = static_cast<std::uint16_t>(coloured[x] + (isLight & clear));
-            }
-            sum[x] += value;
-        }
-    }
-    // Adds the counts of count columns from first on to a cell's.
-    template <typename Cell>
-    void AddTo(size_t first, size_t count, Cell& at) const {
-        for (size_t x = first; x < first + count; x++) {
-            at.ink += ink[x];
-            at.paper += paper[x];
-            at.light += light[x];
-            at.deep += deep[x];
-            at.dark += dark[x];
-            at.black += black[x];
-            at.coloured += coloured[x];
-            at.sum += static_cast<int>(sum[x]);
-        }
-    }
-
-private:
-    std::vector<std::uint16_t> ink, paper, light, deep, dark, black, coloured;
-    std::vector<std::uint32_t> sum;
-};
-
 } // namespace
 
 CLightPictures::CLightPictures(Image::IImage* image, int imageWidth, int resolution) {
@@ -251,34 +180,73 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
         }
     }
     const int paper = Percentile(sample, paperPercentile);
+    // What a pixel adds to its cell's counts depends on its lightness and on
+    // whether its colour is clear, nothing else: the counts of each of the 512
+    // cases are set once, packed one count a 12-bit lane, and a cell's row adds
+    // them up without a branch. A lane holds at most a row of a cell.
+    constexpr int inkLane = 0, paperLane = 12, lightLane = 24, deepLane = 36, darkLane = 48;
+    std::array<std::uint64_t, 512> counts{};
+    std::array<std::uint8_t, 512> colouredCounts{};
+    for (int clear = 0; clear < 2; clear++) {
+        for (int value = 0; value < 256; value++) {
+            const bool ink = value < inkLightness && (value < binaryCut || clear == 0);
+            const bool light = !ink && value < paper - paperGrain;
+            std::uint64_t packed = std::uint64_t(ink ? 1 : 0) << inkLane;
+            packed |= std::uint64_t(value >= paper - paperGrain ? 1 : 0) << paperLane;
+            packed |= std::uint64_t(light ? 1 : 0) << lightLane;
+            packed |= std::uint64_t(!ink && value < paper - 2 * paperGrain ? 1 : 0) << deepLane;
+            packed |= std::uint64_t(value < binaryCut - paperGrain ? 1 : 0) << darkLane;
+            counts[size_t(clear) * 256 + value] = packed;
+            colouredCounts[size_t(clear) * 256 + value] = light && clear != 0 ? 1 : 0;
+        }
+    }
+    const auto lane = [](std::uint64_t packed, int shift) { return static_cast<int>((packed >> shift) & 0xFFF); };
     // An image read without colour (a grey one) has none of a clear colour: its
     // colourfulness is not read.
     const bool grey = dynamic_cast<Image::IRGBImageReader*>(tones->GetReader().Get()) == nullptr;
-    const CLevels levels{paper};
     grid.cells.resize(static_cast<size_t>(grid.columns) * grid.rows);
-    // Every pixel of a grey page passes here: each column of a band of cell
-    // rows is counted down the band, a row at a time along its whole length
-    // (no branch, so on the vector unit), and each cell then adds up its columns.
-    const auto used = static_cast<size_t>(grid.columns) * cell;
-    CColumnCounts columns(used);
     for (int band = 0; band < grid.rows; band++) {
         const int top = rect.top + band * cell;
         const OxObj::CRect bandRect(rect.left, top, rect.right, top + cell);
         const std::vector<unsigned char> lightness = ReadLightness(*tones, bandRect);
         const std::vector<unsigned char> colourfulness =
                 grey ? std::vector<unsigned char>() : ReadColourfulness(*tones, bandRect);
-        columns.Clear();
+        CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
+        // Cell by cell along each row: every pixel of a grey page passes here.
         for (int y = 0; y < cell; y++) {
             const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
-            if (grey) {
-                columns.AddRow<false>(levels, row, nullptr);
-            } else {
-                columns.AddRow<true>(levels, row, &colourfulness[static_cast<size_t>(y) * rect.Width()]);
+            const unsigned char* colours = grey ? nullptr : &colourfulness[static_cast<size_t>(y) * rect.Width()];
+            for (int column = 0; column < grid.columns; column++) {
+                CCell& at = cells[column];
+                const size_t start = static_cast<size_t>(column) * cell;
+                const unsigned char* part = row + start;
+                std::uint64_t packed = 0;
+                int sum = 0, coloured = 0, black = 0;
+                if (grey) {
+                    for (int x = 0; x < cell; x++) {
+                        sum += part[x];
+                        black += part[x] < blackLightness ? 1 : 0;
+                        packed += counts[part[x]];
+                    }
+                } else {
+                    const unsigned char* partColours = colours + start;
+                    for (int x = 0; x < cell; x++) {
+                        const size_t index = size_t(partColours[x] >= colouredStep ? 256 : 0) + part[x];
+                        sum += part[x];
+                        black += part[x] < blackLightness ? 1 : 0;
+                        packed += counts[index];
+                        coloured += colouredCounts[index];
+                    }
+                }
+                at.sum += sum;
+                at.ink += lane(packed, inkLane);
+                at.paper += lane(packed, paperLane);
+                at.light += lane(packed, lightLane);
+                at.deep += lane(packed, deepLane);
+                at.dark += lane(packed, darkLane);
+                at.coloured += coloured;
+                at.black += black;
             }
-        }
-        CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
-        for (int column = 0; column < grid.columns; column++) {
-            columns.AddTo(static_cast<size_t>(column) * cell, static_cast<size_t>(cell), cells[column]);
         }
     }
     // Mid grey is well below a paper that is no darker than it.
