@@ -82,25 +82,20 @@ void CPageInkCut::MeasureTiles() {
     darkLevels.assign(tileCount, 255);
     fewDarkInk.assign(tileCount, true);
     std::vector<BYTE> greys(static_cast<size_t>(page.Width()));
-    const bool grey = page.ColorKind() == Image::CK_Gray;
+    // Where each pixel's column of tiles starts in the row's histograms.
+    std::vector<size_t> histogramOf(static_cast<size_t>(page.Width()));
+    for (int x = 0; x < page.Width(); x++) {
+        histogramOf[x] = static_cast<size_t>(x / tileSize) * 256;
+    }
     std::vector<int> histograms(static_cast<size_t>(columns) * 256);
     for (int row = 0; row < rows; row++) {
         std::fill(histograms.begin(), histograms.end(), 0);
         const int top = row * tileSize;
         const int bottom = std::min(page.Height(), top + tileSize);
         for (int y = top; y < bottom; y++) {
-            // A grey row is its own grey levels: it is counted where it lies.
-            const BYTE* levels = grey ? page.Row(y) : greys.data();
-            if (!grey) {
-                ReadGreys(page, y, greys);
-            }
-            // A tile's stretch of the row at a time, into the tile's histogram.
-            for (int column = 0; column < columns; column++) {
-                int* histogram = &histograms[static_cast<size_t>(column) * 256];
-                const int end = std::min(page.Width(), (column + 1) * tileSize);
-                for (int x = column * tileSize; x < end; x++) {
-                    histogram[levels[x]]++;
-                }
+            ReadGreys(page, y, greys);
+            for (int x = 0; x < page.Width(); x++) {
+                histograms[histogramOf[x] + greys[x]]++;
             }
         }
         for (int column = 0; column < columns; column++) {
