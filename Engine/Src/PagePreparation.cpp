@@ -86,8 +86,10 @@ const int leastOrientationDpi = 150;
 const float leastUprightConfidence = 8.0f;
 const float leastUprightRatio = 3.0f;
 // The white kept round a page's ink for the letter-shape test, in pixels of
-// the tested form, and the grid its corners lie on: more than the test's
-// widest shape reaches, and a multiple of any reduction it makes.
+// the tested form, and the step its sides are cut in by: more white than the
+// test's shapes reach, and a multiple of any reduction it makes, so that it
+// measures the part as it measures the whole form (the same confidences, to
+// the bit, on the test pages and on a column laid at any offset).
 const int inkedPartMargin = 64;
 const int inkedPartGrid = 32;
 
@@ -671,9 +673,10 @@ bool EraseStreaks(IAnalysisPage* page, CPageBinary& binary) {
 }
 
 // The part of a black-and-white form that holds its ink, with white round it
-// (inkedPartMargin pixels or more, or up to the form's edge); null where the ink fills the form to its edges, or
-// there is none. The letter-shape test counts the shapes of the letters'
-// strokes: the white margins add none, and take as long to test as ink.
+// (inkedPartMargin pixels or more, or up to the form's edge); null where the
+// ink reaches the form's edges, or there is none. The letter-shape test
+// counts the shapes of the letters' strokes: the white margins add none, and
+// take as long to test as ink.
 CPixPtr InkedPart(PIX* binary) {
     BOX* found = nullptr;
     if (pixClipBoxToForeground(binary, nullptr, nullptr, &found) != 0 || found == nullptr) {
