@@ -85,6 +85,13 @@ const int leastOrientationDpi = 150;
 // few lines already passes; a page it is unsure of goes to the full check.
 const float leastUprightConfidence = 8.0f;
 const float leastUprightRatio = 3.0f;
+// The white kept round a page's ink for the letter-shape test, in pixels of
+// the tested form, and the step its sides are cut in by: more white than the
+// test's shapes reach, and a multiple of any reduction it makes, so that it
+// measures the part as it measures the whole form (the same confidences, to
+// the bit, on the test pages and on a column laid at any offset).
+const int inkedPartMargin = 64;
+const int inkedPartGrid = 32;
 
 struct CPixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -665,6 +672,38 @@ bool EraseStreaks(IAnalysisPage* page, CPageBinary& binary) {
     return true;
 }
 
+// The part of a black-and-white form that holds its ink, with white round it
+// (inkedPartMargin pixels or more, or up to the form's edge); null where the
+// ink reaches the form's edges, or there is none. The letter-shape test
+// counts the shapes of the letters' strokes: the white margins add none, and
+// take as long to test as ink.
+CPixPtr InkedPart(PIX* binary) {
+    BOX* found = nullptr;
+    if (pixClipBoxToForeground(binary, nullptr, nullptr, &found) != 0 || found == nullptr) {
+        return nullptr;
+    }
+    l_int32 x = 0, y = 0, w = 0, h = 0;
+    boxGetGeometry(found, &x, &y, &w, &h);
+    boxDestroy(&found);
+    const int width = pixGetWidth(binary);
+    const int height = pixGetHeight(binary);
+    // Each side of the part is cut a whole number of grid steps in from the
+    // form's side: the test also reads the form turned, where the right and
+    // bottom sides lead.
+    const auto cut = [](int white) { return std::max(0, white - inkedPartMargin) / inkedPartGrid * inkedPartGrid; };
+    const int left = cut(x);
+    const int top = cut(y);
+    const int right = width - cut(width - (x + w));
+    const int bottom = height - cut(height - (y + h));
+    if (left == 0 && top == 0 && right == width && bottom == height) {
+        return nullptr;
+    }
+    BOX* part = boxCreate(left, top, right - left, bottom - top);
+    CPixPtr clipped(pixClipRectangle(binary, part, nullptr));
+    boxDestroy(&part);
+    return clipped;
+}
+
 bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
     Image::IImage* image = ColorImageOf(page->GetImageDocument());
     if (HasOwnWords(page) || image == nullptr || binary.Get() == nullptr) {
@@ -673,12 +712,10 @@ bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
     // The letter shapes are told apart at half a fine scan's resolution, a
     // quarter of the work.
     PIX* reduced = image->GetInfo()->GetHorizontalResolution() >= 2 * leastOrientationDpi ? binary.Half() : nullptr;
-    PIX* tested = reduced != nullptr ? reduced : binary.Get();
-    l_float32 upConfidence = 0;
-    l_float32 leftConfidence = 0;
+    COrientationConfidence confidence;
     l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
-    return pixOrientDetect(tested, &upConfidence, &leftConfidence, 0, 0) == 0 &&
-           makeOrientDecision(upConfidence, leftConfidence, leastUprightConfidence, leastUprightRatio, &orientation,
+    return OrientationConfidenceOf(reduced != nullptr ? reduced : binary.Get(), confidence) &&
+           makeOrientDecision(confidence.up, confidence.left, leastUprightConfidence, leastUprightRatio, &orientation,
                               0) == 0 &&
            orientation == L_TEXT_ORIENT_UP;
 }
@@ -897,6 +934,11 @@ OxObj::CPtr<Image::IImageDocument> StraightenedDocument(Image::IImageDocument* d
         OX_INTERNAL_ERROR(); // the page was straightened once: it can be again
     }
     return turned;
+}
+
+bool OrientationConfidenceOf(PIX* binary, COrientationConfidence& found) {
+    const CPixPtr inked = InkedPart(binary);
+    return pixOrientDetect(inked ? inked.get() : binary, &found.up, &found.left, 0, 0) == 0;
 }
 
 } // namespace Engine

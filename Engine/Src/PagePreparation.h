@@ -18,6 +18,8 @@
 #include "Host/DocumentAnalyzer.h"
 #include "Host/Layout.h"
 
+struct Pix;
+
 namespace Engine {
 
 // The skew found on a page image, in degrees: turning the image by degrees
@@ -59,6 +61,17 @@ bool PageHasInk(IAnalysisPage* page);
 // text of its own or without a grey or colour image: then the analysis's
 // full orientation check decides.
 bool IsUprightText(IAnalysisPage* page);
+// The letter-shape test's measures of a black-and-white form: how sure it is
+// that the text stands upright rather than upside down (up), and that its
+// lines run across rather than down (left), as Leptonica's orientation test
+// gives them for the whole form. They are read on the part of the form that
+// holds its ink, with white round it: the margins hold no letter. False
+// where the test fails.
+struct COrientationConfidence {
+    float up = 0;
+    float left = 0;
+};
+bool OrientationConfidenceOf(Pix* binary, COrientationConfidence& found);
 // Straightens the page's image when its skew is at least the smallest angle
 // the analysis leaves to this preparation; returns the angle the page was
 // turned by (0: unchanged). A page with text of its own (born digital) is

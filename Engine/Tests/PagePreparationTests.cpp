@@ -299,6 +299,40 @@ TEST(PagePreparation, APageLyingTurnedIsReadUprightAndWrittenAsItLay) {
     }
 }
 
+// The letter-shape test reads a page's inked part for the whole page: a
+// column of print laid on white paper at any offset, however wide each
+// margin, upright or turned, measures as the whole page does, to the last
+// bit of its confidences (the test reads the page turned a quarter too,
+// where the right and bottom margins lead).
+TEST(PagePreparation, TheLetterShapeTestMeasuresTheInkedPartAsTheWholePage) {
+    CPix column(pixRead(CALVEX_SAMPLES_DIR
+                        "/layout/drop-capital-beside-the-first-lines-of-a-column-black-and-white-300-dpi-scan.png"));
+    ASSERT_TRUE(column);
+    ASSERT_EQ(pixGetDepth(column.get()), 1);
+    struct Case {
+        int left, top, right, bottom;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{37, 53, 101, 29}, Case{211, 5, 3, 150}, Case{70, 131, 70, 7}}) {
+        for (int quarters = 0; quarters < 3; quarters++) {
+            SCOPED_TRACE(testing::Message() << "margins " << c.left << " " << c.top << " " << c.right << " " << c.bottom
+                                            << ", turned " << quarters);
+            CPix turned(quarters == 0 ? pixClone(column.get()) : pixRotateOrth(column.get(), quarters));
+            const int w = pixGetWidth(turned.get());
+            const int h = pixGetHeight(turned.get());
+            CPix page(pixCreate(w + c.left + c.right, h + c.top + c.bottom, 1));
+            pixRasterop(page.get(), c.left, c.top, w, h, PIX_SRC, turned.get(), 0, 0);
+            l_float32 up = 0, left = 0;
+            ASSERT_EQ(pixOrientDetect(page.get(), &up, &left, 0, 0), 0);
+            Engine::COrientationConfidence part;
+            ASSERT_TRUE(Engine::OrientationConfidenceOf(page.get(), part));
+            EXPECT_EQ(part.up, up);
+            EXPECT_EQ(part.left, left);
+            // The column's print says which way it stands.
+            EXPECT_GT(std::fabs(quarters == 1 ? left : up), 4.0f);
+        }
+    }
+}
+
 // The cheap upright test passes a scanned page of prose only as it stands:
 // turned a quarter or a half, it leaves the page to the analysis's full
 // orientation check, as it does for a page with few lines.

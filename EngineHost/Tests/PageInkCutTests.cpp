@@ -187,6 +187,33 @@ TEST(PageInkCut, PagesOfSharpLettersAreCutAtTheMiddleGrey) {
     }
 }
 
+// A single column of light grey ink (never as dark as the middle grey) on
+// white paper is found by its tile wherever it stands: at the page's first
+// column, at a tile's first or last, and at the page's last column in a
+// narrow last tile, in the grey and in the colour form.
+TEST(PageInkCut, ALoneColumnOfInkIsFoundAtEveryEdgeOfTheTiles) {
+    const int tile = 30;
+    const int width = 10 * tile + 5;
+    for (const int column : {0, 3 * tile, 4 * tile - 1, width - 1}) {
+        CImageBuffer grey(Image::CK_Gray, width, 3 * tile, resolution, resolution);
+        CImageBuffer colour(Image::CK_Color, width, 3 * tile, resolution, resolution);
+        for (int y = 0; y < grey.Height(); y++) {
+            for (int x = 0; x < width; x++) {
+                const BYTE value = x == column ? 150 : 240;
+                grey.Row(y)[x] = value;
+                std::fill_n(colour.Row(y) + 3 * x, 3, value);
+            }
+        }
+        for (const CImageBuffer* page : {&grey, &colour}) {
+            SCOPED_TRACE(testing::Message() << (page == &grey ? "grey" : "colour") << ", column " << column);
+            const CImageBuffer blackWhite = CPageInkCut(*page).BlackWhite();
+            for (int x = 0; x < width; x++) {
+                EXPECT_EQ(blackWhite.Row(tile)[x], x == column ? 1 : 0) << "at " << x;
+            }
+        }
+    }
+}
+
 TEST(PageInkCut, EachTileCountsThePixelsOfItsOwnColumnsToTheLast) {
     // Light grey strokes that never reach the middle grey, each in the last
     // two columns of a tile (30 pixels at 150 dpi) and in no other: a page
