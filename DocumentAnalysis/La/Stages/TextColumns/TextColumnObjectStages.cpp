@@ -443,6 +443,34 @@ void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTex
     }
 }
 
+void CTextColumnExtractor::KeepSideTextOfLostTables(CParagraphList& paragraphs, CTextColumnFoundObjects& found) {
+    const auto isCaption = [&](const CParagraphDocumentModelObject* paragraph) {
+        for (const CTableDocumentModelObject* table : found.tables) {
+            const CCaptionParagraphs& captions = table->Captions();
+            for (const CParagraphArray* list : {&captions.HeaderParagraphs, &captions.FooterParagraphs,
+                                                &captions.LeftCaptions, &captions.RightCaptions}) {
+                if (std::find(list->begin(), list->end(), paragraph) != list->end()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
+    for (int i = found.tableParagraphs.Size() - 1; i >= 0; i--) {
+        CParagraphDocumentModelObject* paragraph = found.tableParagraphs[i];
+        const bool met = std::any_of(objects.begin(), objects.end(), [&](const CDocumentModelObject* object) {
+            return object->Intersects(*paragraph);
+        });
+        if (paragraph == nullptr || met || isCaption(paragraph)) {
+            continue;
+        }
+        paragraphs.Add(paragraph);
+        found.tableParagraphs[i] = nullptr;
+        found.tableParagraphs.DeleteAt(i);
+    }
+}
+
 OxObj::CArray<CDocumentModelObject*> CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs,
                                                                                  CTextColumnFoundObjects& found) const {
     const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
