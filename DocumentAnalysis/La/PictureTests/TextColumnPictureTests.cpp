@@ -562,7 +562,7 @@ public:
         // The column's text beside the box, two lines in the rows of its labels.
         for (int baseline = 560; baseline < 1240; baseline += 60) {
             page.Text(1100, baseline, QStringLiteral("Pack my box with five jugs"), 10);
-            const bool labelRows = std::abs(baseline - 720) < 60 || std::abs(baseline - 1080) < 60;
+            const bool labelRows = std::abs(baseline - 720) < 30 || std::abs(baseline - 1080) < 30;
             (labelRows ? besideLabels : besideLines)++;
         }
         FinishWithBody(1400, 1700);
