@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cstdlib>
 #include <memory>
 
 #include "LineTests/ExtractedPageLines.h"
@@ -505,6 +506,112 @@ TEST(TextColumnPicture, AMarksWordmarkIsThePicturesAndAFirmsNameUnderItIsText) {
         } else {
             EXPECT_EQ(nameLines, kind == EMarkName::TwoLineNameUnder ? 2 : 1);
             EXPECT_LE(picture->PictureRect().bottom, page.nameRows.top + 10);
+        }
+    }
+}
+
+namespace {
+
+// What stands in the framed box at the left of a column's middle, with lines of the
+// column's text beside it in the same rows.
+enum class EPlanBox {
+    // Four rooms parted by walls, with a doorway left in two of the walls.
+    RoomsWithDoorways,
+    // The same frame and walls without doorways: a form of four large fields.
+    FieldsWithoutDoorways,
+};
+
+const CRectangularArea planRect(100, 520, 1000, 1240);
+
+class CColumnWithPlan : public CDrawnColumn {
+public:
+    explicit CColumnWithPlan(EPlanBox kind) {
+        for (int baseline = 150; baseline < 450; baseline += 60) {
+            page.Text(100, baseline, QStringLiteral("Pack my box with five dozen liquor jugs and go home"), 12);
+        }
+        const int wall = 10;
+        const int middleY = 880;
+        const int upperX = 520;
+        const int lowerX = 700;
+        {
+            QPainter painter(&page.Canvas());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            const auto rule = [&](int left, int top, int right, int bottom) {
+                painter.drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+            };
+            rule(planRect.left, planRect.top, planRect.right, planRect.top + wall);
+            rule(planRect.left, planRect.bottom - wall, planRect.right, planRect.bottom);
+            rule(planRect.left, planRect.top, planRect.left + wall, planRect.bottom);
+            rule(planRect.right - wall, planRect.top, planRect.right, planRect.bottom);
+            rule(upperX, planRect.top, upperX + wall, middleY + wall);
+            rule(lowerX, middleY, lowerX + wall, planRect.bottom);
+            if (kind == EPlanBox::RoomsWithDoorways) {
+                // The wall between the rows is broken by a doorway into each lower room.
+                rule(planRect.left, middleY, 260, middleY + wall);
+                rule(360, middleY, 800, middleY + wall);
+                rule(900, middleY, planRect.right, middleY + wall);
+            } else {
+                rule(planRect.left, middleY, planRect.right, middleY + wall);
+            }
+        }
+        page.Text(200, 720, QStringLiteral("KITCHEN"), 10);
+        page.Text(640, 720, QStringLiteral("CELLAR"), 10);
+        page.Text(260, 1080, QStringLiteral("STORE"), 10);
+        page.Text(760, 1080, QStringLiteral("OFFICE"), 10);
+        // The column's text beside the box, two lines in the rows of its labels.
+        for (int baseline = 560; baseline < 1240; baseline += 60) {
+            page.Text(1100, baseline, QStringLiteral("Pack my box with five jugs"), 10);
+            const bool labelRows = std::abs(baseline - 720) < 30 || std::abs(baseline - 1080) < 30;
+            (labelRows ? besideLabels : besideLines)++;
+        }
+        FinishWithBody(1400, 1700);
+    }
+
+    // The lines beside the box in rows of their own, and those in the rows of its labels.
+    int besideLines = 0;
+    int besideLabels = 0;
+};
+
+} // namespace
+
+// A framed box parted into rooms by walls with doorways, a label to a room, is a
+// drawing: one picture, its labels no text, and every line beside it stays the column's.
+// The same box without doorways is a form's fields, and no picture.
+TEST(TextColumnPicture, RoomsWithDoorwaysAreAPlanAndFieldsWithoutAreNot) {
+    for (const EPlanBox kind : {EPlanBox::RoomsWithDoorways, EPlanBox::FieldsWithoutDoorways}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CColumnWithPlan page(kind);
+        std::unique_ptr<CTextColumnDocumentModelObject> column(page.Extract());
+        ASSERT_NE(column, nullptr);
+        const CPictureDocumentModelObject* picture = nullptr;
+        int labels = 0;
+        int beside = 0;
+        for (const CDocumentModelObject* object : column->Objects()) {
+            if (object->Kind() == DMOK_Picture) {
+                EXPECT_EQ(picture, nullptr) << "a second picture at " << object->top;
+                picture = static_cast<const CPictureDocumentModelObject*>(object);
+            } else if (object->Kind() == DMOK_Paragraph) {
+                for (const CLineDocumentModelObject* line :
+                     static_cast<const CParagraphDocumentModelObject*>(object)->Lines()) {
+                    if (planRect.ContainsWithTolerance(line->Rect(), 0, 0)) {
+                        labels++;
+                    } else if (line->left >= planRect.right && line->top < planRect.bottom &&
+                               line->bottom > planRect.top) {
+                        beside++;
+                    }
+                }
+            }
+        }
+        if (kind == EPlanBox::RoomsWithDoorways) {
+            ASSERT_NE(picture, nullptr);
+            EXPECT_GE(CoveredPercent(*picture, planRect), 95);
+            EXPECT_LE(picture->right, planRect.right + 20);
+            EXPECT_EQ(labels, 0);
+            EXPECT_GE(beside, page.besideLines);
+            EXPECT_LE(beside, page.besideLines + page.besideLabels);
+        } else {
+            EXPECT_EQ(picture, nullptr);
         }
     }
 }

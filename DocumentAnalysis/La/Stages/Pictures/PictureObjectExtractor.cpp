@@ -56,6 +56,16 @@ constexpr int bigObjectPoints = 12;
 constexpr int diagramBoxes = 3;
 // A diagram's box holds a word or two on one line: at most this many text heights high.
 constexpr int diagramBoxHeights = 6;
+// A plan's box is this many text heights on each side at least, parted into rooms by at
+// least this many walls (across and down), each this many text heights long at least.
+constexpr int planSideHeights = 12;
+constexpr int planWalls = 2;
+constexpr int planWallHeights = 4;
+// A doorway is at most this many text heights wide; a room's label at most this many
+// text heights long; the labels cover at most this share (one in so many) of the box.
+constexpr int planDoorHeights = 10;
+constexpr int planLabelHeights = 16;
+constexpr int planTextShare = 12;
 // A logo's mark is at most this many typical text heights on its longer side.
 constexpr int markSideHeights = 12;
 // A wordmark's letters are display type: at least this many halves of the typical
@@ -1197,6 +1207,131 @@ std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
     return found;
 }
 
+bool CPictureObjectExtractor::IsPlan(const CRectangularArea& box) const {
+    const int H = typicalHeight;
+    if (H <= 0 || box.Width() < planSideHeights * H || box.Height() < planSideHeights * H) {
+        return false;
+    }
+    const int tolerance = std::max(2, H / 4);
+    const auto touch = [&](const CRectangularArea& a, const CRectangularArea& b) {
+        CRectangularArea near = a;
+        near.Inflate(tolerance, tolerance);
+        return near.Intersects(b);
+    };
+    // The walls: rules inside the box, off its sides, a few text heights long.
+    CRectangularArea inside = box;
+    inside.Inflate(-H, -H);
+    std::vector<CRectangularArea> walls;
+    for (const CRectangularArea& separator : nearSeparatorRects) {
+        if (separator.MaxSide() >= planWallHeights * H && inside.Intersects(separator) &&
+            box.ContainsWithTolerance(separator, tolerance, tolerance)) {
+            const bool horizontal = separator.Width() >= separator.Height();
+            const bool alongSide = horizontal ? separator.top <= inside.top || separator.bottom >= inside.bottom
+                                              : separator.left <= inside.left || separator.right >= inside.right;
+            if (!alongSide) {
+                walls.push_back(separator);
+            }
+        }
+    }
+    // A wall stands when it meets a side of the box, or a wall across it that meets a
+    // side: loose rules (a stair's treads, hatching) part no rooms.
+    const auto meetsSide = [&](const CRectangularArea& wall) {
+        return wall.left - box.left <= H || box.right - wall.right <= H || wall.top - box.top <= H ||
+               box.bottom - wall.bottom <= H;
+    };
+    const auto isHorizontal = [](const CRectangularArea& r) { return r.Width() >= r.Height(); };
+    std::vector<bool> stands(walls.size(), false);
+    for (std::size_t i = 0; i < walls.size(); i++) {
+        stands[i] = meetsSide(walls[i]);
+    }
+    for (std::size_t i = 0; i < walls.size(); i++) {
+        for (std::size_t j = 0; j < walls.size() && !stands[i]; j++) {
+            stands[i] = meetsSide(walls[j]) && isHorizontal(walls[i]) != isHorizontal(walls[j]) &&
+                        touch(walls[i], walls[j]);
+        }
+    }
+    int standing = 0;
+    bool across = false;
+    bool down = false;
+    for (std::size_t i = 0; i < walls.size(); i++) {
+        if (stands[i]) {
+            standing++;
+            (isHorizontal(walls[i]) ? across : down) = true;
+        }
+    }
+    if (standing < planWalls || !across || !down) {
+        return false;
+    }
+    // A doorway: a standing wall ends in the open, and the wall goes on along its line
+    // (another piece, or the box's side) a door's width or so further.
+    const auto goesOnAt = [&](const CRectangularArea& wall, bool forward) {
+        const bool horizontal = isHorizontal(wall);
+        const int end = horizontal ? (forward ? wall.right : wall.left) : (forward ? wall.bottom : wall.top);
+        const int low = horizontal ? inside.left : inside.top;
+        const int high = horizontal ? inside.right : inside.bottom;
+        if (end <= low || end >= high) {
+            return false;
+        }
+        // The stretch along the wall's line past its end: the first text height of it
+        // (which must be open) and the whole doorway's reach.
+        const auto past = [&](int length) {
+            CRectangularArea stretch = wall;
+            const int from = forward ? end + 1 : end - length;
+            const int to = forward ? end + length : end - 1;
+            if (horizontal) {
+                stretch.left = from;
+                stretch.right = to;
+            } else {
+                stretch.top = from;
+                stretch.bottom = to;
+            }
+            return stretch;
+        };
+        CRectangularArea mouth = past(H);
+        mouth.Inflate(horizontal ? 0 : tolerance, horizontal ? tolerance : 0);
+        for (const CRectangularArea& other : walls) {
+            if (other != wall && other.Intersects(mouth)) {
+                return false;
+            }
+        }
+        const CRectangularArea reach = past(planDoorHeights * H);
+        const int side = horizontal ? (forward ? box.right : box.left) : (forward ? box.bottom : box.top);
+        const int reachLow = horizontal ? reach.left : reach.top;
+        const int reachHigh = horizontal ? reach.right : reach.bottom;
+        if (reachLow <= side && side <= reachHigh) {
+            return true;
+        }
+        for (const CRectangularArea& other : walls) {
+            if (other != wall && isHorizontal(other) == horizontal && other.Intersects(reach)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool doorway = false;
+    for (std::size_t i = 0; i < walls.size() && !doorway; i++) {
+        doorway = stands[i] && (goesOnAt(walls[i], true) || goesOnAt(walls[i], false));
+    }
+    if (!doorway) {
+        return false;
+    }
+    // The rooms' labels: lines of a word or two, together a small part of the box.
+    OxObj::CArray<CImageObject*> lines;
+    LinesMeeting(box, lines);
+    long long text = 0;
+    for (const CImageObject* line : lines) {
+        // Lines taller than letters are the drawing's (a door's swing), not text.
+        if (!box.ContainsWithTolerance(line->Rect(), tolerance, tolerance) || line->Height() > 2 * H) {
+            continue;
+        }
+        if (line->Width() > planLabelHeights * H) {
+            return false;
+        }
+        text += static_cast<long long>(line->Width()) * line->Height();
+    }
+    return planTextShare * text <= static_cast<long long>(box.Width()) * box.Height();
+}
+
 CRectangularArea CPictureObjectExtractor::DiagramIn(const CRectangularArea& rect) const {
     CRectangularArea found;
     for (const CRectangularArea& diagram : diagrams) {
@@ -1205,6 +1340,57 @@ CRectangularArea CPictureObjectExtractor::DiagramIn(const CRectangularArea& rect
         }
     }
     return found;
+}
+
+std::vector<CRectangularArea> CPictureObjectExtractor::FindPlans() const {
+    std::vector<CRectangularArea> plans;
+    for (const CRectangularArea& box : FramedBoxes()) {
+        if (IsPlan(box)) {
+            plans.push_back(OverTouchingSeparators(box));
+        }
+    }
+    std::vector<CRectangularArea> outer;
+    for (std::size_t i = 0; i < plans.size(); i++) {
+        bool within = false;
+        for (std::size_t j = 0; j < plans.size() && !within; j++) {
+            within = j != i && plans[j].ContainsWithTolerance(plans[i], 0, 0) && (plans[j] != plans[i] || j < i);
+        }
+        if (!within) {
+            outer.push_back(plans[i]);
+        }
+    }
+    return outer;
+}
+
+void CPictureObjectExtractor::TakeInPlans(const std::vector<CRectangularArea>& plans) {
+    // A plan's walls, doors and stairs are the drawing's and its rooms' names its labels:
+    // whatever was found of it (a door's swing, the treads) grows to the whole plan.
+    for (const CRectangularArea& plan : plans) {
+        CPictureHypothesis* first = nullptr;
+        for (int i = 0; i < hypotheses.Size(); i++) {
+            CPictureHypothesis* hypothesis = hypotheses[i];
+            if (!hypothesis->rect.Intersects(plan)) {
+                continue;
+            }
+            if (first == nullptr) {
+                first = hypothesis;
+                first->rect = CRectangularArea::UnionOf(first->rect, plan);
+            } else {
+                first->rect = CRectangularArea::UnionOf(first->rect, hypothesis->rect);
+                hypotheses.DeleteAt(i--);
+            }
+        }
+        if (first == nullptr) {
+            first = new CPictureHypothesis{plan};
+            hypotheses.Add(first);
+        }
+        first->diagram = true;
+    }
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        if (hypothesis->diagram) {
+            AttachFrameSeparators(*hypothesis);
+        }
+    }
 }
 
 void CPictureObjectExtractor::SeedDiagrams() {
@@ -1910,13 +2096,19 @@ void CPictureObjectExtractor::ExtractInColumn(CPictureArray& pictures, CLineArra
     }
     PrepareGrowth();
     SeedDiagrams();
-    if (hypotheses.Size() == 0) {
+    const std::vector<CRectangularArea> plans = FindPlans();
+    if (hypotheses.Size() == 0 && plans.empty()) {
         return;
     }
     CorrectInColumn();
+    TakeInPlans(plans);
     for (int i = hypotheses.Size() - 1; i >= 0; i--) {
         CPictureHypothesis& hypothesis = *hypotheses[i];
-        CQuality rating = RatePicture(hypothesis.rect);
+        // A plan's labels read as good text too: it is rated by its size alone.
+        CQuality rating =
+                hypothesis.diagram
+                        ? CPictureQualityCalculator(objects, typicalHeight, switches[2]).RateSize(hypothesis.rect)
+                        : RatePicture(hypothesis.rect);
         // A diagram's labels are words on one line each, framed and of one size: read
         // as lines they look like a run of good text, though they are the drawing's.
         const CRectangularArea diagram = DiagramIn(hypothesis.rect);

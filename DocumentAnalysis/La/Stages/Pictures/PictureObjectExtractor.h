@@ -191,6 +191,14 @@ public:
     // from one another, each joined to another of its group by an arrow; each as the
     // rectangle over its boxes and the short separators touching them.
     std::vector<CRectangularArea> FindDiagrams() const;
+    // Whether the framed box is a plan: rooms parted by walls that join its sides or one
+    // another, a doorway left in a wall, and no more text than a label to a room.
+    bool IsPlan(const CRectangularArea& box) const;
+    // The plans among the framed boxes near the region, the outermost of nested frames.
+    std::vector<CRectangularArea> FindPlans() const;
+    // Grows every hypothesis that meets a plan to the whole plan (one hypothesis to a
+    // plan), or adds the plan as a hypothesis; either is marked a diagram.
+    void TakeInPlans(const std::vector<CRectangularArea>& plans);
     // The union of the diagrams found (see SeedDiagrams) that meet the rectangle (empty
     // for none).
     CRectangularArea DiagramIn(const CRectangularArea& rect) const;

@@ -100,6 +100,7 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
         ExtractPictures(objectArea, paragraphs, noise, found);
     }
     ResolveConflicts(objectArea, found);
+    KeepSideTextOfLostTables(paragraphs, found);
     RemoveNoiseInsideObjects(found, noise);
     if (M4) {
         ReadCaptionsLeftAtPictures(paragraphs, found);

@@ -132,6 +132,10 @@ public:
     // again for lines; the caption finder's header and footer paragraphs among them
     // that meet no paragraph clear of the pictures join the paragraphs.
     void ReadCaptionsLeftAtPictures(CParagraphList& paragraphs, CTextColumnFoundObjects& found) const;
+    // The text the table stage read beside a table that lost to another object (a plan
+    // whose rooms read as cells) is the column's again where no found object and none of
+    // the column's paragraphs meets it: whole paragraphs, else lines.
+    void KeepSideTextOfLostTables(CParagraphList& paragraphs, CTextColumnFoundObjects& found) const;
     // Of a table of contents, a table and a picture competing for the same rows the
     // weaker goes; captions reaching into another object are dropped.
     void ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const;

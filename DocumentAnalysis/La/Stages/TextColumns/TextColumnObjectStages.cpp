@@ -443,6 +443,50 @@ void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTex
     }
 }
 
+void CTextColumnExtractor::KeepSideTextOfLostTables(CParagraphList& paragraphs, CTextColumnFoundObjects& found) const {
+    const auto isCaption = [&](const CParagraphDocumentModelObject* paragraph) {
+        for (const CTableDocumentModelObject* table : found.tables) {
+            const CCaptionParagraphs& captions = table->Captions();
+            for (const CParagraphArray* list : {&captions.HeaderParagraphs, &captions.FooterParagraphs,
+                                                &captions.LeftCaptions, &captions.RightCaptions}) {
+                if (std::find(list->begin(), list->end(), paragraph) != list->end()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
+    const int count = paragraphs.Size();
+    const auto meetsColumn = [&](const CRectangularArea& rect) {
+        const auto meets = [&](const CDocumentModelObject* object) { return object->Intersects(rect); };
+        return std::any_of(objects.begin(), objects.end(), meets) ||
+               std::any_of(paragraphs.begin(), paragraphs.begin() + count, meets);
+    };
+    for (int i = found.tableParagraphs.Size() - 1; i >= 0; i--) {
+        CParagraphDocumentModelObject* paragraph = found.tableParagraphs[i];
+        if (paragraph == nullptr || isCaption(paragraph)) {
+            continue;
+        }
+        if (!meetsColumn(paragraph->Rect())) {
+            paragraphs.Add(paragraph);
+            found.tableParagraphs[i] = nullptr;
+            found.tableParagraphs.DeleteAt(i);
+            continue;
+        }
+        // The side text was read over the strip beside the table, the column's own
+        // paragraphs there with it: only its lines that the column lacks are taken.
+        for (CLineDocumentModelObject* line : paragraph->Lines()) {
+            if (!meetsColumn(line->Rect())) {
+                CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
+                single->AddLine(line);
+                single->Finish(parameters.F1);
+                paragraphs.Add(single);
+            }
+        }
+    }
+}
+
 OxObj::CArray<CDocumentModelObject*> CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs,
                                                                                  CTextColumnFoundObjects& found) const {
     const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
