@@ -234,6 +234,85 @@ TEST(CompoundPageGenerator, BandsApartAreReadAsSectionsFromTopToBottom) {
     EXPECT_GT(compound->GetQuality(), 0);
 }
 
+namespace {
+
+// Body models that read a band one line high (under 100 pixels) as one column at a
+// quality under every threshold, and every band as columns at a fixed quality.
+class CLowBandColumnGenerator : public CDocumentModelGenerator {
+protected:
+    void Initialize() override {}
+    CDocumentModelInstancePtr GenerateNextInstance() override {
+        Stop();
+        const OxObj::CRect rect = Context().Region.GetBoundingRect();
+        return PartReading(Context().Store, rect, rect.Height() < 100 ? 400 : 800);
+    }
+    CQuality GetQualityUpperBound() const override { return CQuality::Maximum; }
+};
+
+class CColumnsGenerator : public CDocumentModelGenerator {
+protected:
+    void Initialize() override {}
+    CDocumentModelInstancePtr GenerateNextInstance() override {
+        Stop();
+        return PartReading(Context().Store, Context().Region.GetBoundingRect(), 600);
+    }
+    CQuality GetQualityUpperBound() const override { return CQuality::Maximum; }
+};
+
+class CLowBandModelsScope {
+public:
+    CLowBandModelsScope() {
+        RegisterDocumentModelGenerator(
+                SingleColumn, [] { return static_cast<CDocumentModelGenerator*>(new CLowBandColumnGenerator); });
+        RegisterDocumentModelGenerator(MultyColumn,
+                                       [] { return static_cast<CDocumentModelGenerator*>(new CColumnsGenerator); });
+    }
+    ~CLowBandModelsScope() {
+        UnregisterDocumentModelGenerator(MultyColumn);
+        UnregisterDocumentModelGenerator(SingleColumn);
+    }
+};
+
+} // namespace
+
+TEST(CompoundPageGenerator, ARowOfCaptionsOneLineHighIsReadAsColumnsAndALineAcrossIsNot) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> row;
+        int top;
+        bool read;
+    } cases[] = {
+            {"three captions apart, as under three pictures in a row",
+             {{200, 560}, {900, 1200}, {1600, 1980}},
+             1100,
+             true},
+            {"one line across the page", {{200, 2280}}, 1100, false},
+            {"two words a word gap apart", {{200, 560}, {580, 900}}, 1100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLowBandModelsScope models;
+        CRXYCTestPage page;
+        page.Column(200, 400, 2280, 12);
+        for (size_t i = 0; i < c.row.size(); i++) {
+            page.Line(c.row[i].first, c.top, c.row[i].second, static_cast<int>(i));
+        }
+        page.Column(200, 1400, 2280, 30, 5);
+        OxObj::CPtr<CRXYCPage> tree = page.Page();
+        std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+        bool rowIsASection = false;
+        for (const CDocumentModelInstancePtr& proposal : AllProposals(*generator)) {
+            auto* compound = dynamic_cast<CCompoundPageDocumentModelInstance*>(proposal.Get());
+            ASSERT_NE(compound, nullptr);
+            for (int i = 0; i < compound->GetSectionCount(); i++) {
+                const OxObj::CRect section = compound->GetSection(i)->GetRegion().GetBoundingRect();
+                rowIsASection = rowIsASection || (section.top >= c.top - 100 && section.bottom <= c.top + 150);
+            }
+        }
+        EXPECT_EQ(rowIsASection, c.read);
+    }
+}
+
 TEST(CompoundPageGenerator, TwoStatesReachingTheSameSectionSearchItOnce) {
     CScriptedBodyScope body;
     CRXYCTestPage page;

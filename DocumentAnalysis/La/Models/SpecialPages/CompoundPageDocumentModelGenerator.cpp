@@ -26,6 +26,52 @@ size_t CacheBucket(const CRectangularArea& rect, int threshold, bool inverted, s
     return static_cast<size_t>(value % buckets);
 }
 
+// Whether the blocks of the area stand side by side, each apart from the next by at
+// least the gutter: the captions under a row of pictures, not one line of text.
+bool HoldsBlocksApartInARow(const CRXYCCoverage* coverage, const Rgn::CRegion& region, int gutter) {
+    if (coverage == nullptr) {
+        return false;
+    }
+    std::vector<CRectangularArea> blocks;
+    for (int i = 0; i < coverage->GetBlockCount(); i++) {
+        const CRXYCBlock* block = coverage->GetBlock(i);
+        if (region.IntersectsRect(block->Rect().ToRect())) {
+            blocks.push_back(block->Rect());
+        }
+    }
+    if (blocks.size() < 2) {
+        return false;
+    }
+    std::sort(blocks.begin(), blocks.end(),
+              [](const CRectangularArea& a, const CRectangularArea& b) { return a.left < b.left; });
+    for (size_t i = 1; i < blocks.size(); i++) {
+        if (blocks[i].left < blocks[i - 1].right + gutter) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether other parts of the page stand both above and below the area: a row of
+// captions lies between its pictures and what follows, a running title at the top or
+// the foot of the page.
+bool LiesBetweenParts(const CCompoundPageDocumentModelGenerator::CPageArea& area) {
+    const OxObj::CRect band = area.Region().GetBoundingRect();
+    bool above = false;
+    bool below = false;
+    for (const auto* node = &area; node->Parent() != nullptr; node = node->Parent()) {
+        for (const auto* other = node->Parent()->First(); other != nullptr; other = other->Next()) {
+            if (other == node || other->Region().IsEmpty()) {
+                continue;
+            }
+            const OxObj::CRect rect = other->Region().GetBoundingRect();
+            above = above || rect.bottom <= band.top;
+            below = below || rect.top >= band.bottom;
+        }
+    }
+    return above && below;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -435,7 +481,15 @@ CDocumentModelInstancePtr CCompoundPageDocumentModelGenerator::SearchArea(CPageA
         return RunNestedSearch(area.Region(), true, (0x40001380u & contextMask) | CompoundPage, CQuality::Level(512));
     }
     if (area.Kind() == AK_LowBody) {
-        return RunNestedSearch(area.Region(), false, SingleColumn & contextMask, CQuality::Level(614));
+        CDocumentModelInstancePtr line =
+                RunNestedSearch(area.Region(), false, SingleColumn & contextMask, CQuality::Level(614));
+        // A row of captions under pictures side by side is one line high but no one
+        // column: read as one line it fails, and with it the whole page's reading. It
+        // is read as any band is.
+        if (!line.IsNull() || !LiesBetweenParts(area) ||
+            !HoldsBlocksApartInARow(area.Coverage(), area.Region(), firstSize)) {
+            return line;
+        }
     }
     return RunNestedSearch(area.Region(), false, 0x40001300u & contextMask, CQuality::Level(512));
 }
