@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <malloc.h>
 #include <mutex>
@@ -21,6 +23,29 @@
 #include "Pdf/TakeAllPagesCallback.h"
 #include "RecognizeStage.h"
 #include "TestPdf.h"
+
+namespace EngineTesting {
+namespace {
+
+// The pages a test's page watcher sees in work, and the allocator's trims
+// (all of them, and those made while a page was in work).
+std::atomic<int> pagesInWork{0};
+std::atomic<int> trims{0};
+std::atomic<int> trimsWhilePagesInWork{0};
+
+} // namespace
+} // namespace EngineTesting
+
+// The allocator's trim, counted on its way to the C library's own.
+extern "C" int malloc_trim(size_t pad) noexcept {
+    using TTrim = int(size_t);
+    static TTrim* const library = reinterpret_cast<TTrim*>(::dlsym(RTLD_NEXT, "malloc_trim"));
+    EngineTesting::trims++;
+    if (EngineTesting::pagesInWork.load() > 0) {
+        EngineTesting::trimsWhilePagesInWork++;
+    }
+    return library != nullptr ? library(pad) : 0;
+}
 
 namespace EngineTesting {
 
@@ -319,18 +344,24 @@ public:
     std::vector<std::string> events;
 };
 
-TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreInWork) {
-    const std::string path = folder.File("second.pdf");
+// The fixture's two pages and a second file's two pages with words.
+OxObj::CArray<OxObj::CPtr<IBatchPage>> FourPages(RecognizeStageTest& test) {
+    const std::string path = test.folder.File("second.pdf");
     WritePdf(path, {{144, 72, "Third words", false}, {144, 72, "Fourth words", false}});
     OxObj::CArray<OxObj::CUnicodeString> paths;
     paths.Add(OxObj::CUnicodeString::FromUtf8(path));
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
     OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
-    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
-    OxObj::CArray<OxObj::CPtr<IBatchPage>> all = pages;
+    EXPECT_EQ(test.batch->AddImages(paths, added, adding.Get()), 0u);
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> all = test.pages;
     for (const auto& page : added) {
         all.Add(page);
     }
+    return all;
+}
+
+TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreInWork) {
+    const OxObj::CArray<OxObj::CPtr<IBatchPage>> all = FourPages(*this);
     ASSERT_EQ(all.Size(), 4);
     OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
     workers.Set(2);
@@ -371,6 +402,45 @@ TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreIn
     stopping->stopAfter = 1;
     batch->RecognizeForConversion(all, 0, stopping.Get());
     EXPECT_EQ(stopping->events, std::vector<std::string>{"converted 1 blocks"});
+}
+
+// A conversion hands the allocator's free memory back only once no page is
+// in work: a trim holds each arena's lock while it walks the arena, so a
+// trim between two pages kept every worker allocating there waiting. Page 4
+// is held in work until pages 1 and 2 are handed over (as the test above),
+// which is when a trim between pages would come.
+TEST_F(RecognizeStageTest, AConversionTrimsTheAllocatorOnlyWhenNoPageIsInWork) {
+    const OxObj::CArray<OxObj::CPtr<IBatchPage>> all = FourPages(*this);
+    ASSERT_EQ(all.Size(), 4);
+    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+    workers.Set(2);
+    OxObj::CPtr<CConvertedRecorder> seen(new CConvertedRecorder);
+    bool heldTooLong = false;
+    const int trimsBefore = trimsWhilePagesInWork.load();
+    const int allTrimsBefore = trims.load();
+    Engine::CRecognizeStage::WatchPageWork([&](IBatchPage* page, bool taken) {
+        std::unique_lock<std::mutex> guard(seen->lock);
+        if (!taken) {
+            pagesInWork--;
+            return;
+        }
+        pagesInWork++;
+        if (page == all[3].Get() && !seen->changed.wait_for(guard, std::chrono::seconds(30), [&] {
+                return std::find(seen->events.begin(), seen->events.end(), "converted 2 empty") != seen->events.end();
+            })) {
+            heldTooLong = true;
+        }
+    });
+    const DWORD result = batch->RecognizeForConversion(all, 0, seen.Get());
+    Engine::CRecognizeStage::WatchPageWork({});
+    workers.SetDefault();
+    EXPECT_EQ(result, DWORD(BR_Synthesize));
+    EXPECT_FALSE(heldTooLong) << ::testing::PrintToString(seen->events);
+    EXPECT_EQ(seen->events.size(), 4u) << ::testing::PrintToString(seen->events);
+    EXPECT_EQ(pagesInWork.load(), 0);
+    EXPECT_EQ(trimsWhilePagesInWork.load() - trimsBefore, 0);
+    // Handed back once, when the stage ended.
+    EXPECT_EQ(trims.load() - allTrimsBefore, 1);
 }
 
 TEST_F(RecognizeStageTest, LanguagesTheRecogniserDoesNotKnowAreANamedError) {
