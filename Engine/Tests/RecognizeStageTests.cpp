@@ -360,26 +360,40 @@ OxObj::CArray<OxObj::CPtr<IBatchPage>> FourPages(RecognizeStageTest& test) {
     return all;
 }
 
-TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreInWork) {
-    const OxObj::CArray<OxObj::CPtr<IBatchPage>> all = FourPages(*this);
-    ASSERT_EQ(all.Size(), 4);
+// Converts the four pages on two workers, page 4 held in work until page 2
+// was handed over (heldTooLong when it waited 30 s for it in vain). seen
+// gets "take N" and "done N" of each page, and watch (under seen's lock) is
+// told of them too.
+DWORD ConvertHoldingPageFour(RecognizeStageTest& test, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& all,
+                             CConvertedRecorder& seen, bool& heldTooLong,
+                             const Engine::CRecognizeStage::TPageWorkWatcher& watch = {}) {
     OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
     workers.Set(2);
-    OxObj::CPtr<CConvertedRecorder> seen(new CConvertedRecorder);
-    bool heldTooLong = false;
     Engine::CRecognizeStage::WatchPageWork([&](IBatchPage* page, bool taken) {
-        std::unique_lock<std::mutex> guard(seen->lock);
+        std::unique_lock<std::mutex> guard(seen.lock);
+        if (watch) {
+            watch(page, taken);
+        }
         const std::string number = std::to_string(page->GetPageNumber());
-        if (taken && page == all[3].Get() && !seen->changed.wait_for(guard, std::chrono::seconds(30), [&] {
-                return std::find(seen->events.begin(), seen->events.end(), "converted 2 empty") != seen->events.end();
+        if (taken && page == all[3].Get() && !seen.changed.wait_for(guard, std::chrono::seconds(30), [&] {
+                return std::find(seen.events.begin(), seen.events.end(), "converted 2 empty") != seen.events.end();
             })) {
             heldTooLong = true;
         }
-        seen->events.push_back((taken ? "take " : "done ") + number);
+        seen.events.push_back((taken ? "take " : "done ") + number);
     });
-    const DWORD result = batch->RecognizeForConversion(all, 0, seen.Get());
+    const DWORD result = test.batch->RecognizeForConversion(all, 0, &seen);
     Engine::CRecognizeStage::WatchPageWork({});
     workers.SetDefault();
+    return result;
+}
+
+TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreInWork) {
+    const OxObj::CArray<OxObj::CPtr<IBatchPage>> all = FourPages(*this);
+    ASSERT_EQ(all.Size(), 4);
+    OxObj::CPtr<CConvertedRecorder> seen(new CConvertedRecorder);
+    bool heldTooLong = false;
+    const DWORD result = ConvertHoldingPageFour(*this, all, *seen, heldTooLong);
     EXPECT_EQ(result, DWORD(BR_Synthesize));
     EXPECT_FALSE(heldTooLong) << ::testing::PrintToString(seen->events);
     std::vector<std::string> converted;
@@ -412,31 +426,18 @@ TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreIn
 TEST_F(RecognizeStageTest, AConversionTrimsTheAllocatorOnlyWhenNoPageIsInWork) {
     const OxObj::CArray<OxObj::CPtr<IBatchPage>> all = FourPages(*this);
     ASSERT_EQ(all.Size(), 4);
-    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
-    workers.Set(2);
     OxObj::CPtr<CConvertedRecorder> seen(new CConvertedRecorder);
     bool heldTooLong = false;
     const int trimsBefore = trimsWhilePagesInWork.load();
     const int allTrimsBefore = trims.load();
-    Engine::CRecognizeStage::WatchPageWork([&](IBatchPage* page, bool taken) {
-        std::unique_lock<std::mutex> guard(seen->lock);
-        if (!taken) {
-            pagesInWork--;
-            return;
-        }
-        pagesInWork++;
-        if (page == all[3].Get() && !seen->changed.wait_for(guard, std::chrono::seconds(30), [&] {
-                return std::find(seen->events.begin(), seen->events.end(), "converted 2 empty") != seen->events.end();
-            })) {
-            heldTooLong = true;
-        }
-    });
-    const DWORD result = batch->RecognizeForConversion(all, 0, seen.Get());
-    Engine::CRecognizeStage::WatchPageWork({});
-    workers.SetDefault();
+    const DWORD result = ConvertHoldingPageFour(*this, all, *seen, heldTooLong,
+                                                [](IBatchPage*, bool taken) { pagesInWork += taken ? 1 : -1; });
     EXPECT_EQ(result, DWORD(BR_Synthesize));
     EXPECT_FALSE(heldTooLong) << ::testing::PrintToString(seen->events);
-    EXPECT_EQ(seen->events.size(), 4u) << ::testing::PrintToString(seen->events);
+    EXPECT_EQ(std::count_if(seen->events.begin(), seen->events.end(),
+                            [](const std::string& event) { return event.rfind("converted ", 0) == 0; }),
+              4)
+            << ::testing::PrintToString(seen->events);
     EXPECT_EQ(pagesInWork.load(), 0);
     EXPECT_EQ(trimsWhilePagesInWork.load() - trimsBefore, 0);
     // Handed back once, when the stage ended.
