@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <malloc.h>
 #include <string>
 
 #include "BatchImpl.h"
@@ -479,12 +478,14 @@ void LetConvertedPageGo(IBatchPage* page) {
     if (auto* own = dynamic_cast<CBatchPage*>(page)) {
         own->ReleasePage();
     }
-    // The allocator keeps what the page's work freed (buffers of tens of
-    // megabytes, in the arenas of the threads that freed them) for its own
-    // later use: handed back now, the memory a run holds is what its pages in
-    // work need, not what every arena ever needed (a thread's next buffer
-    // may come from another arena, so kept memory adds up page by page).
-    ::malloc_trim(0);
+    // The allocator is not trimmed here: a trim holds each arena's lock while
+    // it walks the arena and hands its free pages back, and every worker that
+    // allocates in that arena meanwhile waits for it (on a busy machine the
+    // trimming thread loses its core in the middle, and the workers wait for
+    // whole time slices). The page-sized buffers get mappings of their own,
+    // which go back to the system when freed (the recognise stage's allocator
+    // set-up), so a run's peak stays flat without it; the stage hands the
+    // rest back once its workers are done (CRecognizeStage::Run).
 }
 
 IAnalysisPage* RenderPageForStage(IBatchPage* page, OxObj::CUnicodeString& failure, OxObj::CUnicodeString& note) {

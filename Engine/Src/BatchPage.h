@@ -221,8 +221,7 @@ private:
 // rendered again only by the next stage, which renders every page anyway),
 // so that the pages held at once are those the stage works on, not those
 // plus the cache's. A page in work or locked keeps its image (see
-// CBatchPage::ReleasePage); a page of another kind is left as it is. The
-// memory the allocator keeps free is handed back to the system.
+// CBatchPage::ReleasePage); a page of another kind is left as it is.
 void LetConvertedPageGo(IBatchPage* page);
 
 // The page a stage's worker works on, rendered now when it is not held. A

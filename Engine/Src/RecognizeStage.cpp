@@ -436,6 +436,26 @@ void SetUpAllocator() {
     });
 }
 
+// Hands the memory the allocator keeps free back to the system when a
+// conversion's stage ends, however it ends: a program that stays open after
+// the conversion holds what its next pages need, not what the last run's
+// arenas kept. Only then, with the workers joined: a trim holds each arena's
+// lock while it walks the arena, and a worker allocating there would wait.
+class CFreeMemoryHandedBack {
+public:
+    explicit CFreeMemoryHandedBack(bool handBack) : handBack(handBack) {}
+    ~CFreeMemoryHandedBack() {
+        if (handBack) {
+            ::malloc_trim(0);
+        }
+    }
+    CFreeMemoryHandedBack(const CFreeMemoryHandedBack&) = delete;
+    CFreeMemoryHandedBack& operator=(const CFreeMemoryHandedBack&) = delete;
+
+private:
+    bool handBack;
+};
+
 DWORD RunOnWorkers(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* options,
                    IBatchProcessCallback* callback, bool forConversion, bool measureWords, int workerCount) {
     // Everything a worker needs is made here, so that a language error is
@@ -577,6 +597,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     SetUpAllocator();
     // One worker at the least, so that a run without pages still checks its languages.
     const int workers = std::max(1, std::min(RecognitionWorkers(), pages.Size()));
+    const CFreeMemoryHandedBack handedBack(forConversion);
     return RunOnWorkers(pages, options, callback, forConversion, measureWords, workers);
 }
 

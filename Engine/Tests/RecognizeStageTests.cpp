@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <malloc.h>
 #include <mutex>
@@ -21,6 +23,29 @@
 #include "Pdf/TakeAllPagesCallback.h"
 #include "RecognizeStage.h"
 #include "TestPdf.h"
+
+namespace EngineTesting {
+namespace {
+
+// The pages a test's page watcher sees in work, and the allocator's trims
+// (all of them, and those made while a page was in work).
+std::atomic<int> pagesInWork{0};
+std::atomic<int> trims{0};
+std::atomic<int> trimsWhilePagesInWork{0};
+
+} // namespace
+} // namespace EngineTesting
+
+// The allocator's trim, counted on its way to the C library's own.
+extern "C" int malloc_trim(size_t pad) noexcept {
+    using TTrim = int(size_t);
+    static TTrim* const library = reinterpret_cast<TTrim*>(::dlsym(RTLD_NEXT, "malloc_trim"));
+    EngineTesting::trims++;
+    if (EngineTesting::pagesInWork.load() > 0) {
+        EngineTesting::trimsWhilePagesInWork++;
+    }
+    return library != nullptr ? library(pad) : 0;
+}
 
 namespace EngineTesting {
 
@@ -319,36 +344,56 @@ public:
     std::vector<std::string> events;
 };
 
-TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreInWork) {
-    const std::string path = folder.File("second.pdf");
+// The fixture's two pages and a second file's two pages with words.
+OxObj::CArray<OxObj::CPtr<IBatchPage>> FourPages(RecognizeStageTest& test) {
+    const std::string path = test.folder.File("second.pdf");
     WritePdf(path, {{144, 72, "Third words", false}, {144, 72, "Fourth words", false}});
     OxObj::CArray<OxObj::CUnicodeString> paths;
     paths.Add(OxObj::CUnicodeString::FromUtf8(path));
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
     OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
-    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
-    OxObj::CArray<OxObj::CPtr<IBatchPage>> all = pages;
+    EXPECT_EQ(test.batch->AddImages(paths, added, adding.Get()), 0u);
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> all = test.pages;
     for (const auto& page : added) {
         all.Add(page);
     }
-    ASSERT_EQ(all.Size(), 4);
+    return all;
+}
+
+// Converts the four pages on two workers, page 4 held in work until page 2
+// was handed over (heldTooLong when it waited 30 s for it in vain). seen
+// gets "take N" and "done N" of each page, and watch (under seen's lock) is
+// told of them too.
+DWORD ConvertHoldingPageFour(RecognizeStageTest& test, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& all,
+                             CConvertedRecorder& seen, bool& heldTooLong,
+                             const Engine::CRecognizeStage::TPageWorkWatcher& watch = {}) {
     OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
     workers.Set(2);
-    OxObj::CPtr<CConvertedRecorder> seen(new CConvertedRecorder);
-    bool heldTooLong = false;
     Engine::CRecognizeStage::WatchPageWork([&](IBatchPage* page, bool taken) {
-        std::unique_lock<std::mutex> guard(seen->lock);
+        std::unique_lock<std::mutex> guard(seen.lock);
+        if (watch) {
+            watch(page, taken);
+        }
         const std::string number = std::to_string(page->GetPageNumber());
-        if (taken && page == all[3].Get() && !seen->changed.wait_for(guard, std::chrono::seconds(30), [&] {
-                return std::find(seen->events.begin(), seen->events.end(), "converted 2 empty") != seen->events.end();
+        if (taken && page == all[3].Get() && !seen.changed.wait_for(guard, std::chrono::seconds(30), [&] {
+                return std::find(seen.events.begin(), seen.events.end(), "converted 2 empty") != seen.events.end();
             })) {
             heldTooLong = true;
         }
-        seen->events.push_back((taken ? "take " : "done ") + number);
+        seen.events.push_back((taken ? "take " : "done ") + number);
     });
-    const DWORD result = batch->RecognizeForConversion(all, 0, seen.Get());
+    const DWORD result = test.batch->RecognizeForConversion(all, 0, &seen);
     Engine::CRecognizeStage::WatchPageWork({});
     workers.SetDefault();
+    return result;
+}
+
+TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreInWork) {
+    const OxObj::CArray<OxObj::CPtr<IBatchPage>> all = FourPages(*this);
+    ASSERT_EQ(all.Size(), 4);
+    OxObj::CPtr<CConvertedRecorder> seen(new CConvertedRecorder);
+    bool heldTooLong = false;
+    const DWORD result = ConvertHoldingPageFour(*this, all, *seen, heldTooLong);
     EXPECT_EQ(result, DWORD(BR_Synthesize));
     EXPECT_FALSE(heldTooLong) << ::testing::PrintToString(seen->events);
     std::vector<std::string> converted;
@@ -371,6 +416,32 @@ TEST_F(RecognizeStageTest, AConvertedPageIsHandedOverInOrderWhileLaterPagesAreIn
     stopping->stopAfter = 1;
     batch->RecognizeForConversion(all, 0, stopping.Get());
     EXPECT_EQ(stopping->events, std::vector<std::string>{"converted 1 blocks"});
+}
+
+// A conversion hands the allocator's free memory back only once no page is
+// in work: a trim holds each arena's lock while it walks the arena, so a
+// trim between two pages kept every worker allocating there waiting. Page 4
+// is held in work until pages 1 and 2 are handed over (as the test above),
+// which is when a trim between pages would come.
+TEST_F(RecognizeStageTest, AConversionTrimsTheAllocatorOnlyWhenNoPageIsInWork) {
+    const OxObj::CArray<OxObj::CPtr<IBatchPage>> all = FourPages(*this);
+    ASSERT_EQ(all.Size(), 4);
+    OxObj::CPtr<CConvertedRecorder> seen(new CConvertedRecorder);
+    bool heldTooLong = false;
+    const int trimsBefore = trimsWhilePagesInWork.load();
+    const int allTrimsBefore = trims.load();
+    const DWORD result = ConvertHoldingPageFour(*this, all, *seen, heldTooLong,
+                                                [](IBatchPage*, bool taken) { pagesInWork += taken ? 1 : -1; });
+    EXPECT_EQ(result, DWORD(BR_Synthesize));
+    EXPECT_FALSE(heldTooLong) << ::testing::PrintToString(seen->events);
+    EXPECT_EQ(std::count_if(seen->events.begin(), seen->events.end(),
+                            [](const std::string& event) { return event.rfind("converted ", 0) == 0; }),
+              4)
+            << ::testing::PrintToString(seen->events);
+    EXPECT_EQ(pagesInWork.load(), 0);
+    EXPECT_EQ(trimsWhilePagesInWork.load() - trimsBefore, 0);
+    // Handed back once, when the stage ended.
+    EXPECT_EQ(trims.load() - allTrimsBefore, 1);
 }
 
 TEST_F(RecognizeStageTest, LanguagesTheRecogniserDoesNotKnowAreANamedError) {
