@@ -34,7 +34,7 @@ std::vector<Qinfo::CReportLine> ReportOf(unsigned languageCode) {
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -42,7 +42,8 @@ std::string OperatingSystemOf(const std::filesystem::path& root) {
         std::string line;
         while (std::getline(stream, line)) {
             if (line.rfind("PRETTY_NAME=", 0) == 0) {
-                const std::string value = Unquoted(Trimmed(line.substr(std::char_traits<char>::length("PRETTY_NAME="))));
+                const std::string value =
+                        Unquoted(Trimmed(line.substr(std::char_traits<char>::length("PRETTY_NAME="))));
                 if (!value.empty()) {
                     return value;
                 }
@@ -111,7 +112,7 @@ std::string MemoryFigure(const std::filesystem::path& root, const std::string& k
     return unknown;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<CReportLine> ReadMachineReport(const std::filesystem::path& root) {
     const CProcessors processors = ProcessorsOf(root);
@@ -140,4 +141,4 @@ unsigned LanguageCodeOf(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-}  // namespace Qinfo
+} // namespace Qinfo

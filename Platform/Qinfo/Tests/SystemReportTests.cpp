@@ -42,12 +42,12 @@ std::string ValueOf(const std::vector<Qinfo::CReportLine>& lines, const std::str
 
 TEST(SystemReport, AMachinesFilesGiveEveryLine) {
     CFakeRoot root("full");
-    root.Write("etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 13 (trixie)\"\nID=debian\n");
+    root.Write("etc/os-release",
+               "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 13 (trixie)\"\nID=debian\n");
     root.Write("proc/sys/kernel/ostype", "Linux\n");
     root.Write("proc/sys/kernel/osrelease", "6.12.9-amd64\n");
-    root.Write("proc/cpuinfo",
-               "processor\t: 0\nmodel name\t: Example CPU 3000 @ 2.40GHz\n\nprocessor\t: 1\n"
-               "model name\t: Example CPU 3000 @ 2.40GHz\n\nprocessor\t: 2\nmodel name\t: Other\n");
+    root.Write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Example CPU 3000 @ 2.40GHz\n\nprocessor\t: 1\n"
+                               "model name\t: Example CPU 3000 @ 2.40GHz\n\nprocessor\t: 2\nmodel name\t: Other\n");
     root.Write("proc/meminfo", "MemTotal:       16318452 kB\nMemFree:  100 kB\nMemAvailable:    8159226 kB\n");
 
     const std::vector<Qinfo::CReportLine> expected = {
@@ -72,13 +72,19 @@ TEST(SystemReport, WhatTheFilesDoNotSayIsUnknown) {
             {"no files", {}, "Operating system", Qinfo::unknownValue},
             {"no files", {}, "Logical processors", Qinfo::unknownValue},
             {"no files", {}, "Memory", Qinfo::unknownValue},
-            {"os-release without pretty name", {{"etc/os-release", "NAME=Debian\n"}}, "Operating system",
+            {"os-release without pretty name",
+             {{"etc/os-release", "NAME=Debian\n"}},
+             "Operating system",
              Qinfo::unknownValue},
-            {"os-release in usr/lib", {{"usr/lib/os-release", "PRETTY_NAME='Plain OS 1'\n"}}, "Operating system",
+            {"os-release in usr/lib",
+             {{"usr/lib/os-release", "PRETTY_NAME='Plain OS 1'\n"}},
+             "Operating system",
              "Plain OS 1"},
             {"memory in another unit", {{"proc/meminfo", "MemTotal: 12 MB\n"}}, "Memory", Qinfo::unknownValue},
             {"memory not a number", {{"proc/meminfo", "MemTotal: lots kB\n"}}, "Memory", Qinfo::unknownValue},
-            {"processors without a model", {{"proc/cpuinfo", "processor : 0\nprocessor : 1\n"}}, "Processor",
+            {"processors without a model",
+             {{"proc/cpuinfo", "processor : 0\nprocessor : 1\n"}},
+             "Processor",
              Qinfo::unknownValue},
             {"kernel release only", {{"proc/sys/kernel/osrelease", "6.1.0\n"}}, "Kernel", "6.1.0"},
     };
@@ -107,4 +113,4 @@ TEST(SystemReport, TheLanguageCodeIsReadFromItsArgumentOnly) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,4 +35,4 @@ std::vector<CReportLine> ReadMachineReport(const std::filesystem::path& root);
 // gives 1033); 0 when no argument names one or its number is not a number.
 unsigned LanguageCodeOf(const std::vector<std::string>& arguments);
 
-}  // namespace Qinfo
+} // namespace Qinfo
