@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Model/PageLayout.h"
 #include "Model/PictureWrap.h"
 #include "Model/TextWidthMeter.h"
 #include "TextEncoding.h"
@@ -237,13 +238,12 @@ private:
         if (section == nullptr || section->Columns.size() < 2) {
             return properties + "<w:cols w:num=\"1\" w:space=\"" + std::to_string(columnGapTwips) + "\"/></w:sectPr>";
         }
-        const std::vector<CDocColumn>& columns = section->Columns;
-        properties += "<w:cols w:num=\"" + std::to_string(columns.size()) + "\" w:space=\"" +
-                      Twips(columns[1].Rect.left - columns[0].Rect.right, resolution) + "\" w:equalWidth=\"0\">";
-        for (size_t c = 0; c < columns.size(); c++) {
-            const int gap = c + 1 < columns.size() ? columns[c + 1].Rect.left - columns[c].Rect.right : 0;
-            properties += "<w:col w:w=\"" + Twips(columns[c].Rect.Width(), resolution) + "\" w:space=\"" +
-                          Twips(gap, resolution) + "\"/>";
+        const std::vector<CPageLayout::CColumnSpan> spans = CPageLayout::ColumnSpans(*section);
+        properties += "<w:cols w:num=\"" + std::to_string(spans.size()) + "\" w:space=\"" +
+                      Twips(spans[0].Gap, resolution) + "\" w:equalWidth=\"0\">";
+        for (const CPageLayout::CColumnSpan& span : spans) {
+            properties += "<w:col w:w=\"" + Twips(span.Width, resolution) + "\" w:space=\"" +
+                          Twips(span.Gap, resolution) + "\"/>";
         }
         return properties + "</w:cols></w:sectPr>";
     }

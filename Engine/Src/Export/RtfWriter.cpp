@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Model/PageLayout.h"
 #include "Model/PictureWrap.h"
 
 namespace Engine::Export {
@@ -193,17 +194,16 @@ private:
 
     // The section's columns at their frames' widths and gaps.
     std::string SectionColumns(const CDocSection& section) const {
-        const std::vector<CDocColumn>& columns = section.Columns;
-        if (columns.size() < 2) {
+        if (section.Columns.size() < 2) {
             return {};
         }
-        std::string words = "\\cols" + Number(static_cast<int>(columns.size())) + "\\colsx" +
-                            Number(Twips(columns[1].Rect.left - columns[0].Rect.right, resolution));
-        for (size_t c = 0; c < columns.size(); c++) {
-            words += "\\colno" + Number(static_cast<int>(c) + 1) + "\\colw" +
-                     Number(Twips(columns[c].Rect.Width(), resolution));
-            if (c + 1 < columns.size()) {
-                words += "\\colsr" + Number(Twips(columns[c + 1].Rect.left - columns[c].Rect.right, resolution));
+        const std::vector<CPageLayout::CColumnSpan> spans = CPageLayout::ColumnSpans(section);
+        std::string words =
+                "\\cols" + Number(static_cast<int>(spans.size())) + "\\colsx" + Number(Twips(spans[0].Gap, resolution));
+        for (size_t c = 0; c < spans.size(); c++) {
+            words += "\\colno" + Number(static_cast<int>(c) + 1) + "\\colw" + Number(Twips(spans[c].Width, resolution));
+            if (c + 1 < spans.size()) {
+                words += "\\colsr" + Number(Twips(spans[c].Gap, resolution));
             }
         }
         return words;

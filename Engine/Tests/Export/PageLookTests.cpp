@@ -410,6 +410,35 @@ TEST(PageFill, TheSecondColumnStartsAtItsPlace) {
     EXPECT_NEAR(east, west, 3); // points
 }
 
+// A catalogue's grid read out of order: the photographs of the middle and the right column first,
+// then the names under the left column's photograph, then the middle's and the right's. The columns
+// stand left to right in the DOCX and the RTF, each with a width of its own, the left one's text
+// first: met in the order read, the middle column would get a width below nothing and its text
+// would be set a letter a line.
+TEST(PageLookCatalogue, ColumnsReadOutOfOrderStandLeftToRightEachWithAWidth) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddPicture(0, {950, 400, 1600, 1000});
+    fixture.AddPicture(0, {1690, 400, 2340, 1000});
+    fixture.AddTextBlock(0, ThirdColumnLines(0, 1060, 1900, "Enamel mug", lineHeight), 0, true);
+    fixture.AddTextBlock(0, ThirdColumnLines(1, 1060, 1900, "Oil bottle", lineHeight), 0, true);
+    fixture.AddTextBlock(0, ThirdColumnLines(2, 1060, 1900, "Brass lamp", lineHeight), 0, true);
+    const std::string docx = fixture.File("grid.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    const std::string rtf = fixture.File("grid.rtf");
+    ASSERT_EQ(fixture.Export(0, rtf), 0u);
+    const std::string rtfText = ReadFile(rtf);
+    for (const auto& [text, widths] : {std::pair{document, Numbers(document, "<w:col w:w=\"(-?[0-9]+)\"")},
+                                       std::pair{rtfText, Numbers(rtfText, "\\\\colw(-?[0-9]+)")}}) {
+        ASSERT_EQ(widths.size(), 3u);
+        for (double width : widths) {
+            // A third of the page's text width or so: 650 pixels are 3120 twips.
+            EXPECT_GT(width, 2500);
+        }
+        ExpectInOrder(text, {"Enamel", "Oil", "Brass"});
+    }
+}
+
 TEST(PageLookOwnWords, TwoColumnsOfOneBlockStayColumns) {
     CTestPage page{612, 792, "", false};
     for (int column = 0; column < 2; column++) {

@@ -292,6 +292,48 @@ TEST(PlacedItems, TextWrapsBesideAnAnchoredPictureOnlyWhereThereIsRoom) {
     }
 }
 
+// Pictures side by side with no text beside them (two charts, one of them with its caption under
+// it; a row of a catalogue's photographs) keep their row in every format: each is anchored at its
+// place, none is set in the flow under the one before it.
+TEST(PlacedItems, PicturesSideBySideStayInTheirRow) {
+    struct Case {
+        const char* name;
+        std::vector<OxObj::CRect> pictures;
+        bool captionUnderFirst;
+    };
+    const Case cases[] = {
+            {"two charts", {{300, 1200, 1200, 1750}, {1350, 1200, 2250, 1750}}, false},
+            {"two charts, the first captioned", {{300, 1200, 1200, 1750}, {1350, 1200, 2250, 1750}}, true},
+            {"a row of three photographs",
+             {{300, 1200, 900, 1700}, {975, 1200, 1575, 1700}, {1650, 1200, 2250, 1700}},
+             false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (const CFormatCase& format : formatCases) {
+            SCOPED_TRACE(format.Name);
+            CExportFixture fixture({{612, 792, "", false}});
+            fixture.AddTextBlock(0, Lines(300, 2250, 450, 8, 75, "Body above begins"), 0, true);
+            std::vector<CPlace> places;
+            for (const OxObj::CRect& picture : each.pictures) {
+                fixture.AddPicture(0, picture);
+                places.push_back({static_cast<double>(picture.left), static_cast<double>(picture.top)});
+            }
+            if (each.captionUnderFirst) {
+                fixture.AddTextBlock(0, {{{300, 1780, 1000, 1830}, "Figure one"}}, 2);
+            }
+            fixture.AddTextBlock(0, Lines(300, 2250, 1950, 4, 75, "Body below begins"), 0, true);
+            const std::string path = fixture.File(format.Name);
+            ASSERT_EQ(fixture.Export(format.Format, path), 0u);
+            const std::string text = DocumentText(path, format.Format);
+            ExpectPlaces(PlacesOf(text, format.Picture, format.PictureUnits), places);
+            if (format.Format == 3) {
+                EXPECT_EQ(Count(text, "<wp:inline"), 0);
+            }
+        }
+    }
+}
+
 // A caption that the document's face sets wider than the page did (by about
 // a sixth, as Times sets a narrow scanned face) stays one line under its
 // picture in LibreOffice, at its place: the frame takes the width of its

@@ -21,7 +21,6 @@
 #include "FontStyle.h"
 #include "PageLayout.h"
 #include "PageRaster.h"
-#include "PictureEnhancer.h"
 #include "Redaction.h"
 #include "WordInk.h"
 #include "DropCapital.h"
@@ -1285,12 +1284,12 @@ private:
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
             if (InkedAllOver(rect)) {
                 // A photograph the layout read as a table: its cells would hold junk read from its shades.
-                items.push_back({ReadPicture(rect, nullptr), rect, index});
+                items.push_back({ReadPicture(rect), rect, index});
                 return;
             }
             items.push_back({ReadTable(table), rect, index});
-        } else if (auto* picture = dynamic_cast<ILAPictureBlock*>(block)) {
-            items.push_back({ReadPicture(rect, picture), rect, index});
+        } else if (dynamic_cast<ILAPictureBlock*>(block) != nullptr) {
+            items.push_back({ReadPicture(rect), rect, index});
         } else if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(block)) {
             const OxObj::CUnicodeString text = barcode->GetText()->GetPlainText();
             if (!text.IsEmpty()) {
@@ -1628,7 +1627,7 @@ private:
                 grown = Joined(grown, DescribeByPictureWords(*picture, items, i, labelWords));
             }
             if (shown && grown != items[i].Rect) {
-                CDocPicture whole = ReadPicture(grown, nullptr);
+                CDocPicture whole = ReadPicture(grown);
                 whole.Text = std::move(picture->Text);
                 *picture = std::move(whole);
                 items[i].Rect = grown;
@@ -3034,17 +3033,17 @@ private:
         return all > 0 && inked * 10 >= all * pictureInkTenths;
     }
 
-    // A picture block's image: enhanced when the analysis measured it, else
-    // cut from the page as it is (a picture that is no picture block is cut).
-    CDocPicture ReadPicture(const OxObj::CRect& rect, ILAPictureBlock* block) {
+    // A picture's image: the page's own pixels (its colour image where it has one, the redacted
+    // areas black) cut to the picture, as the page shows it. Its levels are not stretched nor its
+    // colours changed: a pale photograph stays pale, a colour one colour; no setting asks the
+    // export for another look.
+    CDocPicture ReadPicture(const OxObj::CRect& rect) {
         CDocPicture picture;
         picture.Rect = rect;
         if (!keepPictures || rect.IsEmpty()) {
             return picture;
         }
-        std::optional<CPageRaster> enhanced =
-                block != nullptr ? CPictureEnhancer::Enhance(page, block) : std::optional<CPageRaster>();
-        const CPageRaster part = enhanced ? std::move(*enhanced) : Raster().Crop(rect);
+        const CPageRaster part = Raster().Crop(rect);
         picture.Png = CPngEncoder::Encode(part);
         picture.Width = part.Width();
         picture.Height = part.Height();
@@ -4046,7 +4045,32 @@ private:
             sections.back().Rect = Joined(sections.back().Rect, placed.Rect);
             target->Items.push_back(std::move(placed.Item));
         }
+        for (CDocSection& section : sections) {
+            OrderColumnsLeftToRight(section);
+        }
         return sections;
+    }
+
+    // A section's columns stand left to right, as a document's columns do. The layout may read a
+    // column's text after that of a column right of it (a catalogue's grid, its second row of
+    // photographs read before the first row's names): a column opened for a photograph beside the
+    // columns then takes the text left of them, and set in that order the document's columns would
+    // overlap and meet with a width below nothing. A column without a rectangle of its own (only
+    // items out of the flow) goes by the place of its first item.
+    static void OrderColumnsLeftToRight(CDocSection& section) {
+        const auto leftOf = [](const CDocColumn& column) {
+            if (!column.Rect.IsEmpty()) {
+                return column.Rect.left;
+            }
+            for (const CDocItem& item : column.Items) {
+                if (const OxObj::CRect rect = CPageLayout::RectOf(item); !rect.IsEmpty()) {
+                    return rect.left;
+                }
+            }
+            return 0;
+        };
+        std::stable_sort(section.Columns.begin(), section.Columns.end(),
+                         [&leftOf](const CDocColumn& a, const CDocColumn& b) { return leftOf(a) < leftOf(b); });
     }
 
     IAnalysisPage* page;

@@ -150,7 +150,12 @@ void SetFrames(CDocSection& section, const OxObj::CRect& body) {
         OxObj::CRect& left = columns[c].Rect;
         OxObj::CRect& right = columns[c + 1].Rect;
         if (left.right > right.left) {
-            const int middle = (left.right + right.left) / 2;
+            // Neighbours that overlap meet in the middle of their overlap, but each keeps at least half
+            // of its own width: a column reaching past the middle of the next one (a middle column
+            // overlapped from both sides) would leave the next with its right edge left of its left.
+            const int leftMiddle = (left.left + left.right) / 2;
+            const int rightMiddle = (right.left + right.right) / 2;
+            const int middle = std::min(std::max((left.right + right.left) / 2, leftMiddle), rightMiddle);
             left.right = middle;
             right.left = middle;
         }
@@ -953,6 +958,18 @@ OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
     return std::visit([](const auto& each) { return each.Rect; }, item);
 }
 
+std::vector<CPageLayout::CColumnSpan> CPageLayout::ColumnSpans(const CDocSection& section) {
+    std::vector<CColumnSpan> spans;
+    int left = section.Columns.empty() ? 0 : section.Columns.front().Rect.left;
+    for (size_t c = 0; c < section.Columns.size(); c++) {
+        const int right = std::max(section.Columns[c].Rect.right, left + 1);
+        const int next = c + 1 < section.Columns.size() ? std::max(section.Columns[c + 1].Rect.left, right) : right;
+        spans.push_back({right - left, next - right});
+        left = next;
+    }
+    return spans;
+}
+
 void CPageLayout::Place(CDocPage& page) {
     page.Body = BodyOf(page);
     if (page.Body.IsEmpty()) {
@@ -1040,8 +1057,12 @@ void CPageLayout::Place(CDocPage& page) {
                         const bool frameClose = next != nullptr && !next->Frame.IsEmpty() &&
                                                 next->Frame.top - rect.bottom < page.Resolution / clearFrameParts;
                         // So does one inside its column with no text beside it on the page: anchored,
-                        // the flow's next lines would come up into the white above it.
-                        const bool lone = picture->ClearBeside && KeepsWithinColumn(picture->Rect, column.Rect);
+                        // the flow's next lines would come up into the white above it. A picture with
+                        // another beside it in its rows (two charts side by side, a row of a
+                        // catalogue's photographs) is no lone one: in the flow each would take a line
+                        // of its own, one under the other; anchored, the row stays a row.
+                        const bool lone = picture->ClearBeside && KeepsWithinColumn(picture->Rect, column.Rect) &&
+                                          !BesidePicture(page, picture->Rect);
                         picture->InFlow = (StandsInTheFlow(picture->Rect, column.Rect) || lone) && !frameClose;
                         if (picture->InFlow) {
                             picture->LeftIndent = std::max(0, rect.left - column.Rect.left);

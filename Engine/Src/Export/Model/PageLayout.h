@@ -4,6 +4,8 @@
 // content stands on the page.
 #pragma once
 
+#include <vector>
+
 #include "DocumentModel.h"
 
 namespace Engine::Export {
@@ -18,6 +20,15 @@ public:
 
     // The rectangle of an item on the page.
     static OxObj::CRect RectOf(const CDocItem& item);
+
+    // The width of each of the section's columns and the gap after it (none after the last), in
+    // pixels, as the documents set them: every column at least a pixel wide and no gap below
+    // nothing, a column that reaches over the next taking its room from the next.
+    struct CColumnSpan {
+        int Width = 0;
+        int Gap = 0;
+    };
+    static std::vector<CColumnSpan> ColumnSpans(const CDocSection& section);
 };
 
 } // namespace Engine::Export
