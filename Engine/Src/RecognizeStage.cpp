@@ -24,6 +24,7 @@
 #include "BatchPage.h"
 #include "PagePreparation.h"
 #include "Export/Model/DocumentBuilder.h"
+#include "Export/Model/PictureEnhancer.h"
 
 namespace Engine {
 
@@ -319,6 +320,7 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
             tools.analyzer->AnalyzeLayoutAndRecognize(layoutPage.Get(), tools.params.Get(), tools.synthesis.Get(),
                                                       &result.flags, analysis.Get(), recognition.Get());
             if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
+                Export::CPictureEnhancer::MeasurePictures(page, layoutPage.Get(), tools.analyzer.Get());
                 if (batchPage) {
                     // Measured while the image is held: the export need not
                     // render the page again once it is let go. The words

@@ -5,14 +5,11 @@
 // page scanned keeps its picture in the DOCX at its place, and the page
 // scanned without the picture gets none.
 #include <gtest/gtest.h>
-#include <leptonica/allheaders.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -58,18 +55,10 @@ std::vector<std::string> ColumnLines(int seed) {
     return lines;
 }
 
-// The greys of the page drawn: the picture's shades between darkest and lightest (of 255), the
-// text's grey.
-struct CPageTones {
-    double Darkest = 20;
-    double Lightest = 200;
-    double Text = 0;
-};
-
 // Two columns of Helvetica 10 at 36 and 394 points, and between them (unless
 // left out) a photograph-like grey picture: small cells of smoothly changing
 // grey, no white.
-CTestPage ColumnsWithPicturePage(bool withPicture = true, const CPageTones& tones = CPageTones()) {
+CTestPage ColumnsWithPicturePage(bool withPicture = true) {
     CTestPage page;
     page.width = PageWidth;
     page.height = PageHeight;
@@ -82,14 +71,13 @@ CTestPage ColumnsWithPicturePage(bool withPicture = true, const CPageTones& tone
         for (int x = PictureLeft; x < PictureRight; x += cell) {
             const double d = std::hypot(x - cx, y - cy);
             double shade = 120 + 60 * std::sin(d / 5.5) + 30 * std::cos((x - PictureLeft) / 10.0);
-            shade = tones.Darkest + (tones.Lightest - tones.Darkest) * std::min(1.0, std::max(0.0, (shade - 20) / 180));
+            shade = std::min(200.0, std::max(20.0, shade));
             std::snprintf(buffer, sizeof(buffer), "%.3f g %d %d %d %d re f\n", shade / 255, x, PageHeight - y - cell,
                           cell, cell);
             content += buffer;
         }
     }
-    std::snprintf(buffer, sizeof(buffer), "%.3f g\n", tones.Text / 255);
-    content += buffer;
+    content += "0 g\n";
     const int lefts[] = {36, 394};
     for (int column = 0; column < 2; column++) {
         const std::vector<std::string> lines = ColumnLines(column * 5);
@@ -347,68 +335,6 @@ TEST(PictureRecognition, AScannedPhotographIsOnePictureAtItsPlaceInTheDocxAndNev
     // A misread letter of the columns may make a word of its own; the
     // picture's grey read as text would make many.
     EXPECT_LE(strangers, 4) << strange;
-}
-
-// The mean and the spread (standard deviation) of the grey of a picture file's pixels; none where
-// it does not decode.
-std::optional<std::pair<double, double>> GreyMeanAndSpread(const std::string& file) {
-    PIX* pix = pixReadMem(reinterpret_cast<const l_uint8*>(file.data()), file.size());
-    if (pix == nullptr) {
-        return std::nullopt;
-    }
-    PIX* grey = pixConvertTo8(pix, 0);
-    double sum = 0;
-    double squares = 0;
-    const int width = pixGetWidth(grey);
-    const int height = pixGetHeight(grey);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            l_uint32 value = 0;
-            pixGetPixel(grey, x, y, &value);
-            sum += value;
-            squares += static_cast<double>(value) * value;
-        }
-    }
-    pixDestroy(&grey);
-    pixDestroy(&pix);
-    const double count = std::max(1, width * height);
-    const double mean = sum / count;
-    return std::make_pair(mean, std::sqrt(std::max(0.0, squares / count - mean * mean)));
-}
-
-// A photograph in the document looks as it does on the page: a pale, soft one on a pale
-// photocopy (grey text, the picture's shades 175 to 225) keeps its light shades and its soft
-// contrast, with no stretch of its levels to the page's ink; so does the dark, hard one of a
-// clean page.
-TEST(PictureRecognition, APicturesPixelsInTheDocxAreThePagesOwn) {
-    struct Case {
-        const char* name;
-        CPageTones tones;
-    };
-    const Case cases[] = {
-            {"a pale photograph on a pale photocopy", {140, 215, 90}},
-            {"a dark photograph on a clean page", {20, 200, 0}},
-    };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.name);
-        CScratchFolder scans;
-        WritePdf(scans.File("page.pdf"), {ColumnsWithPicturePage(true, each.tones)});
-        WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), 200);
-        CExportFixture fixture(scans.File("scan.pdf"));
-        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
-        ASSERT_EQ(BlocksOfPage(fixture.Page(0), true).size(), 1u);
-        const std::string path = fixture.File("scan.docx");
-        ASSERT_EQ(fixture.Export(3, path), 0u);
-        const auto parts = ReadPackage(path);
-        ASSERT_EQ(parts.count("word/media/picture1.png"), 1u);
-        const auto measured = GreyMeanAndSpread(parts.at("word/media/picture1.png"));
-        ASSERT_TRUE(measured.has_value());
-        // The shades drawn: a mean half way between the darkest and the lightest, a spread of about
-        // a quarter of their range (the picture's edge, the page's white round it, adds a little).
-        const double range = each.tones.Lightest - each.tones.Darkest;
-        EXPECT_NEAR(measured->first, (each.tones.Darkest + each.tones.Lightest) / 2, 0.25 * range + 5);
-        EXPECT_LT(measured->second, 0.35 * range + 5);
-    }
 }
 
 // Pages without a picture get none: the same columns scanned without the

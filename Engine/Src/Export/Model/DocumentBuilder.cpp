@@ -21,6 +21,7 @@
 #include "FontStyle.h"
 #include "PageLayout.h"
 #include "PageRaster.h"
+#include "PictureEnhancer.h"
 #include "Redaction.h"
 #include "WordInk.h"
 #include "DropCapital.h"
@@ -1284,12 +1285,12 @@ private:
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
             if (InkedAllOver(rect)) {
                 // A photograph the layout read as a table: its cells would hold junk read from its shades.
-                items.push_back({ReadPicture(rect), rect, index});
+                items.push_back({ReadPicture(rect, nullptr), rect, index});
                 return;
             }
             items.push_back({ReadTable(table), rect, index});
-        } else if (dynamic_cast<ILAPictureBlock*>(block) != nullptr) {
-            items.push_back({ReadPicture(rect), rect, index});
+        } else if (auto* picture = dynamic_cast<ILAPictureBlock*>(block)) {
+            items.push_back({ReadPicture(rect, picture), rect, index});
         } else if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(block)) {
             const OxObj::CUnicodeString text = barcode->GetText()->GetPlainText();
             if (!text.IsEmpty()) {
@@ -1627,7 +1628,7 @@ private:
                 grown = Joined(grown, DescribeByPictureWords(*picture, items, i, labelWords));
             }
             if (shown && grown != items[i].Rect) {
-                CDocPicture whole = ReadPicture(grown);
+                CDocPicture whole = ReadPicture(grown, nullptr);
                 whole.Text = std::move(picture->Text);
                 *picture = std::move(whole);
                 items[i].Rect = grown;
@@ -3033,17 +3034,17 @@ private:
         return all > 0 && inked * 10 >= all * pictureInkTenths;
     }
 
-    // A picture's image: the page's own pixels (its colour image where it has one, the redacted
-    // areas black) cut to the picture, as the page shows it. Its levels are not stretched nor its
-    // colours changed: a pale photograph stays pale, a colour one colour; no setting asks the
-    // export for another look.
-    CDocPicture ReadPicture(const OxObj::CRect& rect) {
+    // A picture block's image: enhanced when the analysis measured it, else
+    // cut from the page as it is (a picture that is no picture block is cut).
+    CDocPicture ReadPicture(const OxObj::CRect& rect, ILAPictureBlock* block) {
         CDocPicture picture;
         picture.Rect = rect;
         if (!keepPictures || rect.IsEmpty()) {
             return picture;
         }
-        const CPageRaster part = Raster().Crop(rect);
+        std::optional<CPageRaster> enhanced =
+                block != nullptr ? CPictureEnhancer::Enhance(page, block) : std::optional<CPageRaster>();
+        const CPageRaster part = enhanced ? std::move(*enhanced) : Raster().Crop(rect);
         picture.Png = CPngEncoder::Encode(part);
         picture.Width = part.Width();
         picture.Height = part.Height();

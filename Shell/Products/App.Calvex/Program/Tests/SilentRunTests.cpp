@@ -625,10 +625,11 @@ int ToneSpread(PIX* picture) {
     return values.empty() ? 0 : values[values.size() * 19 / 20] - values[values.size() / 20];
 }
 
-// The silent run exports the photograph of a dim colour scan as the scan shows it: the page's
-// own pixels cut to the photograph, its tones neither stretched to the page's ink and paper nor
-// squeezed, so that it does not look like another picture.
-TEST_F(SilentRunTest, APhotographOfADimColourScanIsExportedWithTheScansOwnTones) {
+// The silent run exports the photograph of a dim colour scan as its enhanced
+// picture: grey (its content has no colour) and with its levels stretched
+// from the page's ink and paper, so that its tones spread far wider than on
+// the scan.
+TEST_F(SilentRunTest, APhotographOfADimColourScanIsExportedGreyWithItsLevelsStretched) {
     EngineTesting::CPix scanned;
     const std::string scan = DimColourScan(folder.Path(), scanned);
     const double scale = dimScanDpi / 72.0;
@@ -646,9 +647,10 @@ TEST_F(SilentRunTest, APhotographOfADimColourScanIsExportedWithTheScansOwnTones)
     ASSERT_FALSE(png.empty()) << "the document holds no picture";
     EngineTesting::CPix picture(pixReadMem(reinterpret_cast<const l_uint8*>(png.data()), png.size()));
     ASSERT_TRUE(picture);
-    // Stretched from ink 70 and paper 200 to black and white, it would spread about twice as wide.
+    EXPECT_EQ(pixGetDepth(picture.get()), 8) << "the grey photograph is exported in colour";
+    // Stretched from ink 70 and paper 200 to black and white: about twice as wide.
     const int spread = ToneSpread(picture.get());
-    EXPECT_NEAR(spread, scannedSpread, scannedSpread / 5 + 2) << "scanned " << scannedSpread << ", exported " << spread;
+    EXPECT_GT(spread, scannedSpread * 3 / 2) << "scanned " << scannedSpread << ", exported " << spread;
 }
 
 using EngineHost::Testing::CharacterErrorRate;
