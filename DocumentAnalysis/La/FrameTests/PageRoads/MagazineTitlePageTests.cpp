@@ -363,6 +363,33 @@ TEST(MagazineTitlePageTest, AHeaderAndItsPageNumberOverASkewedRuleAreRunningTitl
     }
 }
 
+// A three-column page scanned at 150 dpi: the footer "Lower Vale Growers, spring issue"
+// left and the page number "5" alone at the right. The scan parts the bar of the "5"
+// from its bowl, the line of the figure leaves the bar out, and the bowl alone read as a
+// degree sign: no page number, and the figure was lost. Footer and figure are each a
+// running title of their own after the columns.
+TEST(MagazineTitlePageTest, ALoneFigureWhoseBarTheScanPartsIsThePageNumber) {
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
+            CALVEX_SAMPLES_DIR "/layout/footer-and-lone-page-number-of-three-columns-grey-150-dpi-scan.png"));
+    const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x19).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const struct {
+        const char* name;
+        CRect ink;
+    } runningTitles[] = {{"Lower Vale Growers", CRect(82, 1562, 332, 1580)}, {"5", CRect(1133, 1590, 1141, 1600)}};
+    for (const auto& expected : runningTitles) {
+        SCOPED_TRACE(expected.name);
+        const auto found = std::find_if(blocks.begin(), blocks.end(), [&](const CFoundBlock& block) {
+            return block.kind == 0 && block.rect.left <= expected.ink.left && block.rect.top <= expected.ink.top &&
+                   block.rect.right >= expected.ink.right && block.rect.bottom >= expected.ink.bottom;
+        });
+        ASSERT_NE(found, blocks.end());
+        EXPECT_EQ(found->textType, RunningTitleTextType);
+        EXPECT_LT(found->rect.Height(), 2 * expected.ink.Height());
+        EXPECT_LT(found->rect.Width(), expected.ink.Width() + 20);
+    }
+}
+
 // Analyses a page of two columns under a running header whose last line, the given
 // text, stands a blank line under the columns; expects the line to stay text of the
 // body, and gives the number of images the recogniser read during the analysis.

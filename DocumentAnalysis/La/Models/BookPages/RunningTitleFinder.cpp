@@ -809,7 +809,7 @@ CQuality CRunningTitlesDocumentModelGenerator::RateLine(CRunningTitle& title, co
     }
     CQuality factor = Times(WithFloor(line.Quality(), CQuality::Level(896)), h);
     if (pageNumber) {
-        const CQuality rating = RatePageNumber(line);
+        const CQuality rating = RatePageNumber(line, title.Rect);
         factor = Times(factor, rating);
         title.PageNumberQuality = title.PageNumberQuality.IsSet() ? Times(title.PageNumberQuality, rating) : rating;
     }
@@ -835,6 +835,11 @@ CQuality CRunningTitlesDocumentModelGenerator::RatePageNumberText(bool number, i
 
 bool CRunningTitlesDocumentModelGenerator::ReadLine(const CLineDocumentModelObject& line,
                                                     OxObj::CPtr<IRecognizerText>& text) {
+    return ReadArea(line.Rect(), (line.Flags() & 0x1) != 0, text);
+}
+
+bool CRunningTitlesDocumentModelGenerator::ReadArea(const CRectangularArea& area, bool inverted,
+                                                    OxObj::CPtr<IRecognizerText>& text) {
     const CLASession* session = GetCurrentSession();
     IRecognizerParams* params =
             session == nullptr ? nullptr : dynamic_cast<IRecognizerParams*>(session->GetParameter(2));
@@ -843,13 +848,28 @@ bool CRunningTitlesDocumentModelGenerator::ReadLine(const CLineDocumentModelObje
         return false;
     }
     CImagePreprocessingData* data = Context().Request ? Context().Request->GetPreprocessingData() : nullptr;
-    text = store->GetRecognizedText(line.Rect(), params, data, (line.Flags() & 0x1) != 0);
+    text = store->GetRecognizedText(area, params, data, inverted);
     return true;
 }
 
-CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumentModelObject& line) {
+CRectangularArea CRunningTitlesDocumentModelGenerator::PageNumberArea(const CLineDocumentModelObject& line,
+                                                                      const CRectangularArea& core) {
+    // The line extractor may leave out a stroke of a lone figure that the scan parted from
+    // the rest (the bar of a "5" at 150 dpi): read without it, "5" reads as a degree sign.
+    // The title's core holds all of the figure's ink.
+    CRectangularArea area = line.Rect();
+    if (!core.IsEmpty() && core.left <= area.right && area.left <= core.right && core.top <= area.bottom &&
+        area.top <= core.bottom) {
+        area = CRectangularArea::UnionOf(area, core);
+        area.Intersection(area, Context().GetRegionRect());
+    }
+    return area.IsEmpty() ? line.Rect() : area;
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumentModelObject& line,
+                                                              const CRectangularArea& core) {
     OxObj::CPtr<IRecognizerText> text;
-    if (!ReadLine(line, text)) {
+    if (!ReadArea(PageNumberArea(line, core), (line.Flags() & 0x1) != 0, text)) {
         return CQuality::Maximum;
     }
     if (text.IsNull() || text->GetLineCount() != 1 || text->GetLine(0)->GetWordCount() != 1) {
