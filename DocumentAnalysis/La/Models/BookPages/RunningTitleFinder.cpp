@@ -868,10 +868,25 @@ CRectangularArea CRunningTitlesDocumentModelGenerator::PageNumberArea(const CLin
 
 CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumentModelObject& line,
                                                               const CRectangularArea& core) {
+    const bool inverted = (line.Flags() & 0x1) != 0;
     OxObj::CPtr<IRecognizerText> text;
-    if (!ReadArea(PageNumberArea(line, core), (line.Flags() & 0x1) != 0, text)) {
+    if (!ReadArea(line.Rect(), inverted, text)) {
         return CQuality::Maximum;
     }
+    bool number = false;
+    const CQuality rating = RateReadPageNumber(text, number);
+    // Only a line that does not read as a number is read again with all of its figure's
+    // ink: a line read as one keeps its reading.
+    const CRectangularArea whole = PageNumberArea(line, core);
+    if (number || whole == line.Rect() || !ReadArea(whole, inverted, text)) {
+        return rating;
+    }
+    return std::max(rating, RateReadPageNumber(text, number));
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RateReadPageNumber(const OxObj::CPtr<IRecognizerText>& text,
+                                                                  bool& number) {
+    number = false;
     if (text.IsNull() || text->GetLineCount() != 1 || text->GetLine(0)->GetWordCount() != 1) {
         return CQuality::Minimum;
     }
@@ -885,7 +900,8 @@ CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumen
         return CQuality::Minimum;
     }
     const int sum = variant->GetScore(0) + variant->GetScore(1) + variant->GetScore(2);
-    return RatePageNumberText(ReadsAsPageNumber(word->GetType(), variant->GetText()), sum);
+    number = ReadsAsPageNumber(word->GetType(), variant->GetText());
+    return RatePageNumberText(number, sum);
 }
 
 bool CRunningTitlesDocumentModelGenerator::NumbersItsLine(const CTitleList& titles) {
