@@ -96,6 +96,10 @@ const int doubtfulConfidence = 40; // below this, as doubtful
 // inch (10 pixels at 300 dpi), never less than 8 pixels.
 const int blockBorderPerInch = 30;
 const int minBlockBorder = 8;
+// A block read again as one line when its reading dropped it: no taller than a line of
+// 24-point type with its white (a third of an inch), no wider than a short word.
+const int droppedWordLinesPerInch = 3;
+const int droppedWordMostHeights = 4;
 // The kind of a recognition block that is a table's cell.
 const int cellBlockKind = 2;
 const DWORD sureFlag = 0x80000;
@@ -858,6 +862,8 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     FillText(blockSettings, leaders, origin, text);
     engine.Clear();
     ReadLostLines(block, blockSettings, pixels, blackWhite, darkGround, image->GetResolution(), leaders, text);
+    ReadDroppedWord(blockSettings, pixels, blackWhite, darkGround, image->GetResolution(), region->GetBoundingRect(),
+                    text);
     SoftenLineEndHyphens(engine, text);
     ReadBullets(text);
     if (!leaders.empty()) {
@@ -1201,6 +1207,39 @@ void CTesseractSession::TakeDigits(IRecognizedLine* line, int w, const std::u16s
         const WORD language = n > 0 ? static_cast<WORD>(variant->GetChar(0)->Reserved) : fallbackLanguage;
         line->RemoveWord(w);
         AddEvenWord(line, rect, digits, 4, confidence, language, baseLine);
+    }
+}
+
+void CTesseractSession::ReadDroppedWord(const CInstalled& settings, const CGrayPixels& framed, bool blackWhite,
+                                        bool darkGround, int resolution, const CRect& bounds, IRecognizerText* text) {
+    if (text->GetLineCount() != 0 || bounds.Height() <= 0 || bounds.Height() * droppedWordLinesPerInch > resolution ||
+        bounds.Width() > droppedWordMostHeights * bounds.Height()) {
+        return;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    SetEngineImage(engine, framed, blackWhite, resolution, darkGround);
+    if (engine.Recognize(nullptr) == 0) {
+        FillText(settings, {}, OxObj::CPoint(framed.Left(), framed.Top()), text);
+    }
+    engine.Clear();
+    bool sure = text->GetLineCount() == 1 && text->GetLine(0)->GetWordCount() > 0;
+    for (int w = 0; sure && w < text->GetLine(0)->GetWordCount(); w++) {
+        IRecognizedWord* word = text->GetLine(0)->GetWord(w);
+        sure = word->GetVariantCount() > 0 && ReadConfidenceOf(word) >= doubtfulConfidence;
+        // A speck read as a sign (".", "-", "'") is no word.
+        const OxObj::CUnicodeString read = sure ? WordText(word) : OxObj::CUnicodeString();
+        bool figureOrLetter = false;
+        for (int i = 0; i < read.Length(); i++) {
+            figureOrLetter = figureOrLetter || IsDigit(read[i]) || IsLetter(read[i]);
+        }
+        sure = sure && figureOrLetter;
+    }
+    if (!sure) {
+        while (text->GetLineCount() > 0) {
+            text->RemoveLine(text->GetLineCount() - 1);
+        }
+        text->SetState(2);
     }
 }
 

@@ -145,6 +145,12 @@ private:
     // number alone at a page's head or foot, "31" read as "Bi"): the word is
     // read again alone, as digits, and takes that reading when it is surer.
     void ReadLoneNumber(const CInstalled& settings, const CGrayPixels& pixels, int resolution, IRecognizerText* text);
+    // A block of one short word that the block's reading dropped altogether (a page
+    // number of one figure alone at a page's head or foot, which Tesseract takes for a
+    // row of noise) is read again as one line (framed as for ReadLostLines); a reading
+    // the recogniser doubts is not kept.
+    void ReadDroppedWord(const CInstalled& settings, const CGrayPixels& framed, bool blackWhite, bool darkGround,
+                         int resolution, const OxObj::CRect& bounds, IRecognizerText* text);
     // Word w of line takes the digits read again at confidence: character by
     // character where they are as many, else (the line's last word) spread
     // over its box.

@@ -504,6 +504,23 @@ TEST_F(TesseractSessionTest, ABlurredLineWithSpecksIsNotDroppedAsNoise) {
     EXPECT_EQ(block->text->GetLineCount(), 2);
 }
 
+// A page number of one bold figure alone at a grey scan's head, cut out with the white
+// round it as the layout asks for it: read as a block, Tesseract took its one row for
+// noise and read nothing, so the page number was lost. It reads as the figure; a speck
+// or a short bar alone in its block still reads as nothing.
+TEST_F(TesseractSessionTest, ALoneFigureTheBlockReadingDropsIsReadAsALine) {
+    CPtr<IAnalysisPage> file =
+            CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/recognition/lone-figure-grey.png"));
+    CPtr<CDocumentBlock> figure = Recognize(file->GetImageDocument(), english);
+    EXPECT_EQ(OxObj::CUnicodeString(TextOf(figure->text.Get()).c_str()).ToUtf8(), "8");
+    for (const CRect& ink : {CRect(26, 30, 31, 35), CRect(18, 31, 40, 34)}) {
+        SCOPED_TRACE(ink.Width());
+        CPtr<Image::IImageDocument> page = DrawTextPage(57, 65, {}, {ink});
+        CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+        EXPECT_EQ(block->text->GetLineCount(), 0) << OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8();
+    }
+}
+
 // A drop capital three lines tall on a level page, its top at the first
 // line's capitals: the first line's ascenders rise above it, and the capital
 // was put after that line ("wide apples promised T on asked…"). It comes

@@ -326,27 +326,21 @@ TEST(MagazineTitlePageTest, TheFooterAndItsPageNumberAreRunningTitlesAfterTheBod
     }
 }
 
-// A four-column page scanned at 200 dpi, skewed 1.3 degrees: the header "Culture" and
-// the page number "44" over a rule across the page. The rule's ink, kept among the
-// header band's objects beside the separator the extraction made of it, counted as an
-// object by a rule against each of the two, and together they fell short: both were
-// lost. Each is a running title of its own before the title and the columns; the
-// footer stays one.
-TEST(MagazineTitlePageTest, AHeaderAndItsPageNumberOverASkewedRuleAreRunningTitles) {
-    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
-            CALVEX_SAMPLES_DIR "/layout/header-and-page-number-over-a-skewed-rule-black-and-white-200-dpi-scan.png"));
-    // As a conversion asks: the orientation check, tables and pictures in text columns.
+struct CExpectedTitle {
+    const char* name;
+    CRect ink;
+};
+
+// Analyses the sample as a conversion asks (the orientation check, tables and pictures in
+// text columns) and expects each title's ink in a running title of its own: a text block
+// no taller than a line and no wider than the ink and a little white, holding none of body.
+void ExpectRunningTitlesOfTheirOwn(const char* sample, const std::vector<CExpectedTitle>& titles,
+                                   const std::vector<CRect>& body) {
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(
+            OxObj::CUnicodeString::FromUtf8((std::string(CALVEX_SAMPLES_DIR "/layout/") + sample).c_str()));
     const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x19).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-    const CRect title(209, 169, 1449, 251);
-    const CRect firstColumn(110, 345, 482, 2051);
-    const struct {
-        const char* name;
-        CRect ink;
-    } runningTitles[] = {{"Culture", CRect(105, 99, 181, 119)},
-                         {"44", CRect(1526, 69, 1550, 86)},
-                         {"The Valley Review", CRect(150, 2101, 336, 2129)}};
-    for (const auto& expected : runningTitles) {
+    for (const CExpectedTitle& expected : titles) {
         SCOPED_TRACE(expected.name);
         const auto found = std::find_if(blocks.begin(), blocks.end(), [&](const CFoundBlock& block) {
             return block.kind == 0 && block.rect.left <= expected.ink.left && block.rect.top <= expected.ink.top &&
@@ -354,13 +348,39 @@ TEST(MagazineTitlePageTest, AHeaderAndItsPageNumberOverASkewedRuleAreRunningTitl
         });
         ASSERT_NE(found, blocks.end());
         EXPECT_EQ(found->textType, RunningTitleTextType);
-        // A block of its own: no taller than a line, holding neither the title nor the column.
         EXPECT_LT(found->rect.Height(), 2 * expected.ink.Height());
-        for (const CRect& body : {title, firstColumn}) {
-            EXPECT_TRUE(found->rect.bottom <= body.top || body.bottom <= found->rect.top ||
-                        found->rect.right <= body.left || body.right <= found->rect.left);
+        EXPECT_LT(found->rect.Width(), expected.ink.Width() + 2 * expected.ink.Height());
+        for (const CRect& part : body) {
+            EXPECT_TRUE(found->rect.bottom <= part.top || part.bottom <= found->rect.top ||
+                        found->rect.right <= part.left || part.right <= found->rect.left);
         }
     }
+}
+
+// A four-column page scanned at 200 dpi, skewed 1.3 degrees: the header "Culture" and
+// the page number "44" over a rule across the page. The rule's ink, kept among the
+// header band's objects beside the separator the extraction made of it, counted as an
+// object by a rule against each of the two, and together they fell short: both were
+// lost. Each is a running title of its own before the title and the columns; the
+// footer stays one.
+TEST(MagazineTitlePageTest, AHeaderAndItsPageNumberOverASkewedRuleAreRunningTitles) {
+    ExpectRunningTitlesOfTheirOwn("header-and-page-number-over-a-skewed-rule-black-and-white-200-dpi-scan.png",
+                                  {{"Culture", CRect(105, 99, 181, 119)},
+                                   {"44", CRect(1526, 69, 1550, 86)},
+                                   {"The Valley Review", CRect(150, 2101, 336, 2129)}},
+                                  {CRect(209, 169, 1449, 251), CRect(110, 345, 482, 2051)});
+}
+
+// A three-column page scanned at 150 dpi: the footer "Lower Vale Growers, spring issue"
+// left and the page number "5" alone at the right. The scan parts the bar of the "5"
+// from its bowl, the line of the figure leaves the bar out, and the bowl alone read as a
+// degree sign: no page number, and the figure was lost. Footer and figure are each a
+// running title of their own after the columns.
+TEST(MagazineTitlePageTest, ALoneFigureWhoseBarTheScanPartsIsThePageNumber) {
+    ExpectRunningTitlesOfTheirOwn(
+            "footer-and-lone-page-number-of-three-columns-grey-150-dpi-scan.png",
+            {{"Lower Vale Growers", CRect(82, 1562, 332, 1580)}, {"5", CRect(1133, 1590, 1141, 1600)}},
+            {CRect(74, 477, 448, 1512), CRect(816, 836, 1181, 1519)});
 }
 
 // Analyses a page of two columns under a running header whose last line, the given

@@ -809,7 +809,7 @@ CQuality CRunningTitlesDocumentModelGenerator::RateLine(CRunningTitle& title, co
     }
     CQuality factor = Times(WithFloor(line.Quality(), CQuality::Level(896)), h);
     if (pageNumber) {
-        const CQuality rating = RatePageNumber(line);
+        const CQuality rating = RatePageNumber(line, title.Rect);
         factor = Times(factor, rating);
         title.PageNumberQuality = title.PageNumberQuality.IsSet() ? Times(title.PageNumberQuality, rating) : rating;
     }
@@ -835,6 +835,11 @@ CQuality CRunningTitlesDocumentModelGenerator::RatePageNumberText(bool number, i
 
 bool CRunningTitlesDocumentModelGenerator::ReadLine(const CLineDocumentModelObject& line,
                                                     OxObj::CPtr<IRecognizerText>& text) {
+    return ReadArea(line.Rect(), (line.Flags() & 0x1) != 0, text);
+}
+
+bool CRunningTitlesDocumentModelGenerator::ReadArea(const CRectangularArea& area, bool inverted,
+                                                    OxObj::CPtr<IRecognizerText>& text) {
     const CLASession* session = GetCurrentSession();
     IRecognizerParams* params =
             session == nullptr ? nullptr : dynamic_cast<IRecognizerParams*>(session->GetParameter(2));
@@ -843,15 +848,45 @@ bool CRunningTitlesDocumentModelGenerator::ReadLine(const CLineDocumentModelObje
         return false;
     }
     CImagePreprocessingData* data = Context().Request ? Context().Request->GetPreprocessingData() : nullptr;
-    text = store->GetRecognizedText(line.Rect(), params, data, (line.Flags() & 0x1) != 0);
+    text = store->GetRecognizedText(area, params, data, inverted);
     return true;
 }
 
-CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumentModelObject& line) {
+CRectangularArea CRunningTitlesDocumentModelGenerator::PageNumberArea(const CLineDocumentModelObject& line,
+                                                                      const CRectangularArea& core) {
+    // The line extractor may leave out a stroke of a lone figure that the scan parted from
+    // the rest (the bar of a "5" at 150 dpi): read without it, "5" reads as a degree sign.
+    // The title's core holds all of the figure's ink.
+    CRectangularArea area = line.Rect();
+    if (!core.IsEmpty() && core.left <= area.right && area.left <= core.right && core.top <= area.bottom &&
+        area.top <= core.bottom) {
+        area = CRectangularArea::UnionOf(area, core);
+        area.Intersection(area, Context().GetRegionRect());
+    }
+    return area.IsEmpty() ? line.Rect() : area;
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumentModelObject& line,
+                                                              const CRectangularArea& core) {
+    const bool inverted = (line.Flags() & 0x1) != 0;
     OxObj::CPtr<IRecognizerText> text;
-    if (!ReadLine(line, text)) {
+    if (!ReadArea(line.Rect(), inverted, text)) {
         return CQuality::Maximum;
     }
+    bool number = false;
+    const CQuality rating = RateReadPageNumber(text, number);
+    // Only a line that does not read as a number is read again with all of its figure's
+    // ink: a line read as one keeps its reading.
+    const CRectangularArea whole = PageNumberArea(line, core);
+    if (number || whole == line.Rect() || !ReadArea(whole, inverted, text)) {
+        return rating;
+    }
+    return std::max(rating, RateReadPageNumber(text, number));
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RateReadPageNumber(const OxObj::CPtr<IRecognizerText>& text,
+                                                                  bool& number) {
+    number = false;
     if (text.IsNull() || text->GetLineCount() != 1 || text->GetLine(0)->GetWordCount() != 1) {
         return CQuality::Minimum;
     }
@@ -865,7 +900,8 @@ CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumen
         return CQuality::Minimum;
     }
     const int sum = variant->GetScore(0) + variant->GetScore(1) + variant->GetScore(2);
-    return RatePageNumberText(ReadsAsPageNumber(word->GetType(), variant->GetText()), sum);
+    number = ReadsAsPageNumber(word->GetType(), variant->GetText());
+    return RatePageNumberText(number, sum);
 }
 
 bool CRunningTitlesDocumentModelGenerator::NumbersItsLine(const CTitleList& titles) {

@@ -194,7 +194,14 @@ private:
     // The line as the analysis session's recogniser reads it; false when the session
     // has no recognition parameters.
     bool ReadLine(const CLineDocumentModelObject& line, OxObj::CPtr<IRecognizerText>& text);
-    CQuality RatePageNumber(const CLineDocumentModelObject& line);
+    bool ReadArea(const CRectangularArea& area, bool inverted, OxObj::CPtr<IRecognizerText>& text);
+    // A lone short line read as a page number; where it does not read as a number, it is read again
+    // with all of its ink, the line's with the title's core, which keeps a figure's stroke
+    // the line left out.
+    CQuality RatePageNumber(const CLineDocumentModelObject& line, const CRectangularArea& core);
+    // The rating of a reading as a page number; number tells whether it reads as one.
+    static CQuality RateReadPageNumber(const OxObj::CPtr<IRecognizerText>& text, bool& number);
+    CRectangularArea PageNumberArea(const CLineDocumentModelObject& line, const CRectangularArea& core);
     // Whether a title of the list has one line whose first or last word reads as a
     // page number (read once a title, and only for titles set close to the body).
     bool NumbersItsLine(const CTitleList& titles);

@@ -35,7 +35,12 @@ const int apartMostLines = 3;
 // this share (in 1/2) of the text's width, across white of at least this many
 // of the text's line whites (a paragraph's last line follows at one). Its type
 // is at most this share (in 1/10) of the text's: a bold face measures taller.
+// At the top of a group or under a headline it may run to this share (in 1/3)
+// of the text's width ("By" and a name fill more than half a narrow column),
+// and to two lines where its type is another size than the text's.
 const int bylineWidthHalves = 1;
+const int bylineStandingWidthThirds = 2;
+const int bylineStandingMostLines = 2;
 const int bylineWhiteFactor = 3;
 const int bylineMostTypeTenths = 11;
 // At the top of a group or under a headline, white of this share of the text's line step is enough (a
@@ -190,16 +195,22 @@ bool IsBylineOver(const CParagraphDocumentModelObject& byline, const CParagraphD
                   bool whereBylineStands) {
     const int own = byline.TextHeight();
     const int other = text.TextHeight();
-    if (own <= 0 || other <= 0 || byline.Lines().Size() != 1 || own * 10 > other * bylineMostTypeTenths ||
-        2 * byline.Width() > bylineWidthHalves * text.Width()) {
+    if (own <= 0 || other <= 0 || own * 10 > other * bylineMostTypeTenths) {
         return false;
     }
     const int lineWhite = LineWhiteOf(text);
-    if (white >= own && whereBylineStands && text.LineGap() != -1 &&
-        white * bylineStepShareDenominator >= text.LineStep() * bylineStepShareNumerator) {
+    const bool oneShortLine = byline.Lines().Size() == 1 && 2 * byline.Width() <= bylineWidthHalves * text.Width();
+    if (oneShortLine && white >= own && white >= bylineWhiteFactor * lineWhite) {
         return true;
     }
-    return white >= own && white >= bylineWhiteFactor * lineWhite;
+    if (!whereBylineStands || white < own || text.LineGap() == -1 ||
+        white * bylineStepShareDenominator < text.LineStep() * bylineStepShareNumerator ||
+        3 * byline.Width() > bylineStandingWidthThirds * text.Width()) {
+        return false;
+    }
+    const int lines = byline.Lines().Size();
+    const bool otherSize = own * 10 <= other * smallTypeMostTenths;
+    return lines == 1 || (lines <= bylineStandingMostLines && otherSize);
 }
 
 // Whether subhead, in clearly larger type, stands over or under text across white.

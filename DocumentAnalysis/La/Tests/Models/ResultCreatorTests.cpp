@@ -495,28 +495,37 @@ TEST_F(ResultCreator, AShortLineApartOverTheColumnTextIsABlockOfItsOwn) {
 // On a scan the white between a column's lines is about as tall as their type. A byline
 // there stands about one line step over the text: at the top of the column, or under a
 // headline read with it, that parts it; a short line a paragraph break over the text
-// stays with it.
+// stays with it. There a byline ("By" and a name over a narrow column) may fill up to
+// two thirds of the column, and run to two lines in a smaller size; a line across most
+// of the column, or two lines in the text's own size, are the text's.
 TEST_F(ResultCreator, ABylineALineStepOverTextOfOpenLinesIsABlockOfItsOwn) {
     struct Case {
         const char* name;
+        int lines;
+        int height; // the text's lines are 30 high, 30 apart
+        int right;  // the text runs from 100 to 1000
         int white;
         bool cut;
     } cases[] = {
-            {"byline a line step over the text", 60, true},
-            {"byline most of a line step over the text", 48, true},
-            {"short line a paragraph break over the text", 36, false},
+            {"byline a line step over the text", 1, 28, 400, 60, true},
+            {"byline most of a line step over the text", 1, 28, 400, 48, true},
+            {"short line a paragraph break over the text", 1, 28, 400, 36, false},
+            {"byline over more than half the column", 1, 28, 650, 60, true},
+            {"line over most of the column", 1, 28, 800, 60, false},
+            {"two lines of a byline in a smaller size", 2, 25, 600, 60, true},
+            {"two short lines in the text's size", 2, 30, 600, 60, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CParagraphArray group;
-        group.Add(Paragraph(100, 1, 28, 100, 400, 30));
+        group.Add(Paragraph(100, c.lines, c.height, 100, c.right, 30));
         group.Add(Paragraph(group[0]->bottom + c.white, 4, 30, 100, 1000, 30));
         CDocumentAnalysisResult result;
         AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, page, objects, result);
         EXPECT_EQ(result.GetBlockCount(), c.cut ? 2 : 1);
         CParagraphArray headed;
         headed.Add(Paragraph(100, 1, 90, 100, 1000));
-        headed.Add(Paragraph(headed[0]->bottom + 40, 1, 28, 100, 400, 30));
+        headed.Add(Paragraph(headed[0]->bottom + 40, c.lines, c.height, 100, c.right, 30));
         headed.Add(Paragraph(headed[1]->bottom + c.white, 4, 30, 100, 1000, 30));
         CDocumentAnalysisResult headedResult;
         AddParagraphTextBlocks(headed, MeasureParagraphs(headed), 0, page, objects, headedResult);
