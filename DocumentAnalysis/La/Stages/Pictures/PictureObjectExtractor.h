@@ -104,9 +104,12 @@ struct CPictureHypothesis {
 struct CPictureGutter {
     // The white, over the rows of the band.
     CRectangularArea white;
-    // What stands in the band before and after it.
+    // What stands in the band before and after it (above and under it).
     CRectangularArea before;
     CRectangularArea after;
+    // Whether the white runs across a column between pictures stacked one over the
+    // other, rather than down a band between pictures side by side.
+    bool stacked = false;
 };
 
 class CPictureObjectExtractor {
@@ -265,11 +268,21 @@ private:
     // across a band, at least as wide as a gutter between text columns, with ink of a
     // picture's size on either side of it.
     void FindGutters(std::vector<const CImageObject*> free);
+    // The whites of paper across a column between pictures stacked one over the other.
+    void FindStackedGutters(const std::vector<const CImageObject*>& free);
+    // Whether the piece's ink (its members and the rules) comes up to the edge along
+    // much of it.
+    enum TPieceEdge { PE_Top, PE_Bottom, PE_Left, PE_Right };
+    bool StraightEdge(const std::vector<const CImageObject*>& members, const CRectangularArea& piece,
+                      TPieceEdge edge) const;
     // The ink of the region in the band (its objects, its text lines and the page's
     // rules across it), as spans of columns.
     std::vector<std::pair<int, int>> InkColumns(const CRectangularArea& band) const;
     // Whether the rectangle reaches across a gutter, over its white from side to side.
     bool ReachesAcrossGutter(const CRectangularArea& rect) const;
+    // The rectangle cut at the whites between stacked pictures that it reaches across;
+    // nothing when it reaches across a gutter between pictures side by side.
+    std::vector<CRectangularArea> CutAtStackedGutters(const CRectangularArea& rect) const;
     // Whether the union of the two rectangles would reach across a gutter that not both
     // of them reach across: a line strung over the white (the scales of two charts read
     // as one line) joins nothing across it.
