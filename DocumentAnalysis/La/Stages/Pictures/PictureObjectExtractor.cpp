@@ -1670,14 +1670,12 @@ bool CPictureObjectExtractor::StraightEdge(const std::vector<const CImageObject*
 void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageObject*>& free) {
     // Pictures stacked one over the other in a column, with the paper's white between
     // them, are pictures of their own, with or without a caption between them (its
-    // letters are good text, not among the free objects). The column is the run of
-    // columns the free objects fill between whites as wide as a gutter; in it, the
-    // rows of ink parted by white of the least height are the pieces, what is too small
+    // letters are good text, not among the free objects). The rows of the region's ink
+    // parted by white of the least height are the pieces, what is too small
     // to be a picture joins the neighbour nearer to it (a chart's scale under its
     // plot), and two pictures' worth of ink part at the white between them when one
     // at least meets it with a straight edge.
     const int H = typicalHeight;
-    const int gutterLeast = PointsToPixels(gutterLeastPoints, resolution);
     const int whiteLeast = std::max(1, PointsToPixels(stackedWhiteLeastPoints, resolution));
     const int pictureSide = pictureSideHeights * H;
     // The ink: the free objects, the light-on-dark zones (a photograph's dark masses),
@@ -1702,21 +1700,7 @@ void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageO
             }
         }
     }
-    std::vector<std::pair<int, int>> spans;
-    for (const CImageObject* object : ink) {
-        spans.emplace_back(object->Rect().left, object->Rect().right);
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<int> cuts;
-    for (const auto& white : WhitesBetween(spans, gutterLeast)) {
-        cuts.push_back(white.first);
-    }
-    std::vector<std::vector<const CImageObject*>> columns(cuts.size() + 1);
-    for (const CImageObject* object : ink) {
-        const auto at = std::upper_bound(cuts.begin(), cuts.end(), object->Rect().left - 1);
-        columns[static_cast<std::size_t>(at - cuts.begin())].push_back(object);
-    }
-    // The rules within a column are its pictures' ink as well: a chart's axes and
+    // The rules within the ink's span are its pictures' ink as well: a chart's axes and
     // grid hold together the pieces of its plot.
     std::vector<const CImageObject*> rules;
     for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
@@ -1727,77 +1711,78 @@ void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageO
             }
         }
     }
-    for (std::vector<const CImageObject*>& column : columns) {
-        if (column.empty()) {
+    if (ink.empty()) {
+        return;
+    }
+    CRectangularArea span = ink.front()->Rect();
+    for (const CImageObject* object : ink) {
+        span.Union(span, object->Rect());
+    }
+    for (const CImageObject* rule : rules) {
+        if (rule->Rect().left >= span.left && rule->Rect().right <= span.right) {
+            ink.push_back(rule);
+        }
+    }
+    // The white runs across all the ink of the region: white between the parts of one
+    // drawing that stand apart (a sun over a tree) has the drawing's other parts
+    // beside it (the house's roof).
+    std::sort(ink.begin(), ink.end(),
+              [](const CImageObject* a, const CImageObject* b) { return a->Rect().top < b->Rect().top; });
+    std::vector<std::pair<int, int>> rows;
+    for (const CImageObject* object : ink) {
+        rows.emplace_back(object->Rect().top, object->Rect().bottom);
+    }
+    std::vector<std::pair<int, int>> whites = WhitesBetween(rows, whiteLeast);
+    if (whites.empty()) {
+        return;
+    }
+    std::vector<CRectangularArea> pieces(whites.size() + 1);
+    std::vector<std::vector<const CImageObject*>> members(whites.size() + 1);
+    for (const CImageObject* object : ink) {
+        std::size_t k = 0;
+        while (k < whites.size() && object->Rect().top >= whites[k].second) {
+            k++;
+        }
+        const CRectangularArea& rect = object->Rect();
+        pieces[k] = pieces[k].IsEmpty() ? rect : CRectangularArea::UnionOf(pieces[k], rect);
+        members[k].push_back(object);
+    }
+    // Joining pieces keeps the members of each with it.
+    std::vector<CRectangularArea> joined = pieces;
+    std::vector<std::pair<int, int>> kept = whites;
+    JoinPiecesTooSmall(kept, joined, pictureSide);
+    for (std::size_t w = 0; w < kept.size(); w++) {
+        const CRectangularArea& upper = joined[w];
+        const CRectangularArea& lower = joined[w + 1];
+        if (upper.IsEmpty() || lower.IsEmpty() || upper.MinSide() < pictureSide || lower.MinSide() < pictureSide ||
+            !PicturesAlike(upper.Area(), lower.Area()) ||
+            2 * upper.GetHorizontalOverlap(lower, 0) < std::min(upper.Width(), lower.Width())) {
             continue;
         }
-        CRectangularArea span = column.front()->Rect();
-        for (const CImageObject* object : column) {
-            span.Union(span, object->Rect());
-        }
-        for (const CImageObject* rule : rules) {
-            if (rule->Rect().left >= span.left && rule->Rect().right <= span.right) {
-                column.push_back(rule);
+        std::vector<const CImageObject*> above;
+        std::vector<const CImageObject*> below;
+        for (std::size_t k = 0; k < pieces.size(); k++) {
+            if (!pieces[k].IsEmpty() && pieces[k].bottom <= kept[w].first) {
+                above.insert(above.end(), members[k].begin(), members[k].end());
+            } else if (!pieces[k].IsEmpty() && pieces[k].top >= kept[w].second) {
+                below.insert(below.end(), members[k].begin(), members[k].end());
             }
         }
-        std::sort(column.begin(), column.end(),
-                  [](const CImageObject* a, const CImageObject* b) { return a->Rect().top < b->Rect().top; });
-        std::vector<std::pair<int, int>> rows;
-        for (const CImageObject* object : column) {
-            rows.emplace_back(object->Rect().top, object->Rect().bottom);
+        const CRectangularArea white(std::min(upper.left, lower.left), kept[w].first,
+                                     std::max(upper.right, lower.right), kept[w].second);
+        // A rule down through the white (a frame round both) holds them together.
+        bool ruled = false;
+        for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+            for (CImageObject* separator = list->First(); separator != nullptr && !ruled;
+                 separator = CImageObjectList::Next(separator)) {
+                const CRectangularArea& rule = separator->Rect();
+                ruled = rule.top < white.top && rule.bottom > white.bottom && rule.IntersectsHorizontally(white, 0);
+            }
         }
-        std::vector<std::pair<int, int>> whites = WhitesBetween(rows, whiteLeast);
-        if (whites.empty()) {
-            continue;
-        }
-        std::vector<CRectangularArea> pieces(whites.size() + 1);
-        std::vector<std::vector<const CImageObject*>> members(whites.size() + 1);
-        for (const CImageObject* object : column) {
-            std::size_t k = 0;
-            while (k < whites.size() && object->Rect().top >= whites[k].second) {
-                k++;
-            }
-            const CRectangularArea& rect = object->Rect();
-            pieces[k] = pieces[k].IsEmpty() ? rect : CRectangularArea::UnionOf(pieces[k], rect);
-            members[k].push_back(object);
-        }
-        // Joining pieces keeps the members of each with it.
-        std::vector<CRectangularArea> joined = pieces;
-        std::vector<std::pair<int, int>> kept = whites;
-        JoinPiecesTooSmall(kept, joined, pictureSide);
-        for (std::size_t w = 0; w < kept.size(); w++) {
-            const CRectangularArea& upper = joined[w];
-            const CRectangularArea& lower = joined[w + 1];
-            if (upper.IsEmpty() || lower.IsEmpty() || upper.MinSide() < pictureSide || lower.MinSide() < pictureSide ||
-                !PicturesAlike(upper.Area(), lower.Area()) ||
-                2 * upper.GetHorizontalOverlap(lower, 0) < std::min(upper.Width(), lower.Width())) {
-                continue;
-            }
-            std::vector<const CImageObject*> above;
-            std::vector<const CImageObject*> below;
-            for (std::size_t k = 0; k < pieces.size(); k++) {
-                if (!pieces[k].IsEmpty() && pieces[k].bottom <= kept[w].first) {
-                    above.insert(above.end(), members[k].begin(), members[k].end());
-                } else if (!pieces[k].IsEmpty() && pieces[k].top >= kept[w].second) {
-                    below.insert(below.end(), members[k].begin(), members[k].end());
-                }
-            }
-            const CRectangularArea white(std::min(upper.left, lower.left), kept[w].first,
-                                         std::max(upper.right, lower.right), kept[w].second);
-            // A rule down through the white (a frame round both) holds them together.
-            bool ruled = false;
-            for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
-                for (CImageObject* separator = list->First(); separator != nullptr && !ruled;
-                     separator = CImageObjectList::Next(separator)) {
-                    const CRectangularArea& rule = separator->Rect();
-                    ruled = rule.top < white.top && rule.bottom > white.bottom && rule.IntersectsHorizontally(white, 0);
-                }
-            }
-            const bool upperStraight = StraightEdge(above, upper, PE_Bottom);
-            const bool lowerStraight = StraightEdge(below, lower, PE_Top);
-            if (!ruled && (upperStraight || lowerStraight)) {
-                gutters.push_back({white, upper, lower, true});
-            }
+        const bool upperStraight = StraightEdge(above, upper, PE_Bottom);
+        const bool lowerStraight = StraightEdge(below, lower, PE_Top);
+        if (!ruled && (upperStraight || lowerStraight)) {
+            gutters.push_back({white, upper, lower, true});
         }
     }
 }
