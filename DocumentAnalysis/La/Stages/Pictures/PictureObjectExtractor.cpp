@@ -58,6 +58,10 @@ constexpr int stackedWhiteLeastPoints = 5;
 // pictures, one at least meets the white with a straight edge (a chart's plot may end in
 // bars of many heights, a meadow in its blades).
 constexpr int straightEdgeQuarters = 2;
+// Each of two pictures stacked so is at least this many typical text heights wide and
+// high: a photograph's light rows part pieces of it smaller than that (a light band
+// across a narrow photograph beside the text).
+constexpr int stackedSideHeights = 6;
 // ... and holds at least this share of the other side's area (its inverse).
 constexpr long long sideAreaRatio = 4;
 constexpr int bigObjectPoints = 12;
@@ -1677,7 +1681,7 @@ void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageO
     // at least meets it with a straight edge.
     const int H = typicalHeight;
     const int whiteLeast = std::max(1, PointsToPixels(stackedWhiteLeastPoints, resolution));
-    const int pictureSide = pictureSideHeights * H;
+    const int pictureSide = stackedSideHeights * H;
     // The ink: the free objects, the light-on-dark zones (a photograph's dark masses),
     // and the words of the lines that read as no text (the line building strings a
     // picture's pieces into lines, row by row).
