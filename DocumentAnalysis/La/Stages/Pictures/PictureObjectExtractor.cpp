@@ -1,5 +1,7 @@
 #include "Stages/Pictures/PictureObjectExtractor.h"
 
+#include "Stages/Pictures/DarkPictureTone.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 #include "OxObj/QuickSort.h"
 #include "Core/ObjectsMap/LineBuilder.h"
 #include "Core/Objects/LineImageObject.h"
+#include "Stages/Pictures/DarkPictureTone.h"
 #include "Stages/Pictures/PictureQualityCalculator.h"
 #include "Stages/Pictures/TextLikeness.h"
 #include "UnSup/Histogram.h"
@@ -1671,6 +1674,30 @@ bool CPictureObjectExtractor::StraightEdge(const std::vector<const CImageObject*
     return 4LL * CoveredLength(ink, low, high) >= straightEdgeQuarters * static_cast<long long>(high - low);
 }
 
+bool CPictureObjectExtractor::WhiteShowsPictureTone(const CRectangularArea& white) const {
+    // The tone is read between the text lines that lie in the white (a caption).
+    std::vector<std::pair<int, int>> text;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            if (line->Rect().Intersects(white)) {
+                text.emplace_back(line->top, line->bottom);
+            }
+        }
+    }
+    std::sort(text.begin(), text.end());
+    int top = white.top;
+    for (const auto& [lineTop, lineBottom] : text) {
+        if (lineTop > top && ShowsPictureTone(tones, objects.PageRect(),
+                                              CRectangularArea(white.left, top, white.right, lineTop), resolution)) {
+            return true;
+        }
+        top = std::max(top, lineBottom);
+    }
+    return top < white.bottom &&
+           ShowsPictureTone(tones, objects.PageRect(), CRectangularArea(white.left, top, white.right, white.bottom),
+                            resolution);
+}
+
 void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageObject*>& free) {
     // Pictures stacked one over the other in a column, with the paper's white between
     // them, are pictures of their own, with or without a caption between them (its
@@ -1785,7 +1812,7 @@ void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageO
         }
         const bool upperStraight = StraightEdge(above, upper, PE_Bottom);
         const bool lowerStraight = StraightEdge(below, lower, PE_Top);
-        if (!ruled && (upperStraight || lowerStraight)) {
+        if (!ruled && (upperStraight || lowerStraight) && !WhiteShowsPictureTone(white)) {
             gutters.push_back({white, upper, lower, true});
         }
     }

@@ -20,6 +20,7 @@
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "OxObj/Array.h"
 #include "Core/Extraction/ExtractedImageObjects.h"
+#include "Host/Image.h"
 #include "Stages/Lines/LineExtractor.h"
 #include "Core/ObjectsMap/ObjectsMap.h"
 #include "Stages/Pictures/PictureQualityCalculator.h"
@@ -127,6 +128,9 @@ public:
     // photograph's own tones, not as paper. The caller hands the zones in among
     // its objects as well, as the seeds of their pictures.
     OxObj::CArray<CRectangularArea> darkPhotographs;
+    // The page's grey or colour image (or null), on which the white between pictures
+    // stacked one over the other is told from a light band across one photograph.
+    Image::IImage* tones = nullptr;
 
     // Maps the caller's objects inside the region (or with more than half of their
     // rectangle inside it), rates the paragraphs and computes the typical text height
@@ -272,6 +276,9 @@ private:
     void FindStackedGutters(const std::vector<const CImageObject*>& free);
     // Whether the piece's ink (its members and the rules) comes up to the edge along
     // much of it.
+    // Whether the white between two pieces, between the text lines in it, shows a
+    // picture's tones on the page's tone image (a light band across one photograph).
+    bool WhiteShowsPictureTone(const CRectangularArea& white) const;
     enum TPieceEdge { PE_Top, PE_Bottom, PE_Left, PE_Right };
     bool StraightEdge(const std::vector<const CImageObject*>& members, const CRectangularArea& piece,
                       TPieceEdge edge) const;
