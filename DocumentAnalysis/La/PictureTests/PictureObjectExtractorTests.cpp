@@ -473,6 +473,92 @@ TEST(PictureObjectExtractor, PicturesSideBySideStayApartAcrossAGuttersWhite) {
     }
 }
 
+TEST(PictureObjectExtractor, PicturesStackedStayApartAcrossThePapersWhite) {
+    const int left = 200;
+    const int right = 900;
+    const int height = 450;
+    enum TBetween { B_Paper, B_Rule, B_RaggedBand };
+    struct Case {
+        const char* name;
+        int white;     // the white between the two pictures (or across the one), in pixels at 300 dpi
+        bool drawings; // line drawings in frames, else photographs
+        TBetween between;
+        int pictures;
+    };
+    for (const Case c :
+         {Case{"two photographs, 40 px of paper between", 40, false, B_Paper, 2},
+          Case{"two framed drawings a fifth of an inch apart", 60, true, B_Paper, 2},
+          Case{"a photograph cut by a thin white line", 8, false, B_Paper, 1},
+          Case{"two photographs, a rule down through the white", 40, false, B_Rule, 1},
+          Case{"a photograph with a light band with ragged edges across it", 60, false, B_RaggedBand, 1}}) {
+        SCOPED_TRACE(c.name);
+        const CRectangularArea upper(left, 200, right, 200 + height);
+        const CRectangularArea lower(left, upper.bottom + c.white, right, upper.bottom + c.white + height);
+        PicturePage page(1100, lower.bottom + 200);
+        // A photograph: dark and light blots, dense enough that its tones run out to
+        // its edges, as a scanned photograph's do.
+        const auto photograph = [&](const CRectangularArea& rect) {
+            QPainter painter(&page.page.Canvas());
+            painter.setPen(Qt::NoPen);
+            CDrawnRandom next(99);
+            for (int y = rect.top + 10; y <= rect.bottom - 10; y += 16) {
+                for (int x = rect.left + 10; x <= rect.right - 10; x += 16) {
+                    const int radius = 5 + next(6);
+                    const int grey = next(2) == 0 ? next(90) : 170 + next(80);
+                    painter.setBrush(QColor(grey, grey, grey));
+                    painter.drawEllipse(QPoint(x, y), radius, radius);
+                }
+            }
+        };
+        if (c.drawings) {
+            page.LineDrawing(upper);
+            page.LineDrawing(lower);
+        } else if (c.between == B_RaggedBand) {
+            // One photograph over the whole height; a light band across it whose edges
+            // run up and down by several text heights, as a sky's over hills.
+            photograph(CRectangularArea(left, upper.top, right, lower.bottom));
+            QPainter painter(&page.page.Canvas());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            QPolygon band;
+            for (int x = left; x <= right; x += 50) {
+                band << QPoint(x, upper.bottom - ((x / 50) % 2 == 0 ? 0 : 100));
+            }
+            for (int x = right; x >= left; x -= 50) {
+                band << QPoint(x, lower.top + ((x / 50) % 2 == 0 ? 100 : 0));
+            }
+            painter.drawPolygon(band);
+        } else if (c.pictures == 1 && c.between == B_Paper) {
+            // One photograph over the whole height, a white line painted across it.
+            photograph(CRectangularArea(left, upper.top, right, lower.bottom));
+            QPainter(&page.page.Canvas()).fillRect(QRect(left, upper.bottom, right - left, c.white), Qt::white);
+        } else {
+            photograph(upper);
+            photograph(lower);
+        }
+        if (c.between == B_Rule) {
+            QPainter painter(&page.page.Canvas());
+            painter.fillRect(QRect((left + right) / 2, upper.bottom - 60, 8, c.white + 120), Qt::black);
+        }
+        page.Prepare(CRectangularArea());
+        PicturePage::CColumnPictures found;
+        page.ExtractInColumn(page.PageRegion(), found);
+        ASSERT_EQ(found.pictures.Size(), c.pictures);
+        for (const CPictureDocumentModelObject* picture : found.pictures) {
+            const bool isUpper = picture->PictureRect().top < upper.bottom;
+            if (c.pictures == 2) {
+                EXPECT_GE(CoveredPercent(*picture, isUpper ? upper : lower), 90);
+                EXPECT_FALSE(picture->PictureRect().Intersects(isUpper ? lower : upper));
+            } else {
+                EXPECT_GE(CoveredPercent(*picture, CRectangularArea(left, upper.top, right, lower.bottom)), 90);
+            }
+        }
+        const PicturePage::CWholePicture whole = page.ExtractWhole();
+        ASSERT_NE(whole.picture, nullptr);
+        EXPECT_EQ(whole.holdsPicturesApart, c.pictures == 2);
+    }
+}
+
 // The typical text height that every threshold of the extraction derives from is
 // the text's, up to the tallest text: lines taller than that (display letters, or a
 // photograph's pieces strung into lines, fewer and taller the higher the resolution

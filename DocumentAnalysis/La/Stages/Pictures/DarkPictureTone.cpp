@@ -38,9 +38,14 @@ int Percentile(std::vector<double> values, int percent) {
 
 } // namespace
 
-bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& zone,
-                      int resolution) {
-    if (tones == nullptr || resolution <= 0 || page.IsEmpty() || smallestSideFraction * zone.MinSide() < resolution) {
+namespace {
+
+// The tones of the squares of the rectangle (its edge squares left out) on the tone
+// image: their means, and how many of them are smooth. False when the tone image is
+// not the same page or the rectangle holds no square.
+bool ReadCellTones(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area, int resolution,
+                   std::vector<double>& means, int& smooth) {
+    if (tones == nullptr || resolution <= 0 || page.IsEmpty()) {
         return false;
     }
     const int toneWidth = tones->GetInfo()->GetWidth();
@@ -52,22 +57,46 @@ bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const 
     }
     const int cell = std::max(2, static_cast<int>(resolution * scale) / cellsPerInch);
     const int inset = edgeCells * cell;
-    const OxObj::CRect rect(std::clamp(static_cast<int>((zone.left - page.left) * scale) + inset, 0, toneWidth),
-                            std::clamp(static_cast<int>((zone.top - page.top) * scale) + inset, 0, toneHeight),
-                            std::clamp(static_cast<int>((zone.right - page.left) * scale) - inset, 0, toneWidth),
-                            std::clamp(static_cast<int>((zone.bottom - page.top) * scale) - inset, 0, toneHeight));
+    const OxObj::CRect rect(std::clamp(static_cast<int>((area.left - page.left) * scale) + inset, 0, toneWidth),
+                            std::clamp(static_cast<int>((area.top - page.top) * scale) + inset, 0, toneHeight),
+                            std::clamp(static_cast<int>((area.right - page.left) * scale) - inset, 0, toneWidth),
+                            std::clamp(static_cast<int>((area.bottom - page.top) * scale) - inset, 0, toneHeight));
     const int columns = rect.Width() / cell;
     const int rows = rect.Height() / cell;
     if (columns <= 0 || rows <= 0) {
         return false;
     }
     const std::vector<unsigned char> lightness = ReadLightness(*tones, rect);
-    std::vector<double> means;
-    int smooth = 0;
+    means.clear();
+    smooth = 0;
     for (const CCellTone& tone : CellTones(lightness, rect.Width(), columns, rows, cell)) {
         means.push_back(tone.Mean);
         smooth += tone.Spread <= smoothSpread ? 1 : 0;
     }
-    const bool smoothTone = 100LL * smooth >= static_cast<long long>(smoothShare) * columns * rows;
+    return true;
+}
+
+} // namespace
+
+bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& zone,
+                      int resolution) {
+    if (smallestSideFraction * zone.MinSide() < resolution) {
+        return false;
+    }
+    std::vector<double> means;
+    int smooth = 0;
+    if (!ReadCellTones(tones, page, zone, resolution, means, smooth)) {
+        return false;
+    }
+    const bool smoothTone =
+            100LL * smooth >= static_cast<long long>(smoothShare) * static_cast<long long>(means.size());
     return smoothTone && Percentile(means, 90) - Percentile(means, 10) >= minToneRange;
+}
+
+bool ShowsPictureTone(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area,
+                      int resolution) {
+    std::vector<double> means;
+    int smooth = 0;
+    return ReadCellTones(tones, page, area, resolution, means, smooth) &&
+           Percentile(means, 90) - Percentile(means, 10) >= minToneRange;
 }

@@ -16,3 +16,9 @@
 // rectangle of the image the zone's coordinates belong to, at resolution pixels an
 // inch, covering the same page as tones.
 bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& zone, int resolution);
+
+// Whether the rectangle of the page, white in the black-and-white image, shows a
+// picture's tones on the grey or colour image: a light band across a photograph (mist,
+// a bright sky) keeps the shapes of the photograph in a few levels of grey, while the
+// paper between two pictures is one even tone. False without a tone image.
+bool ShowsPictureTone(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area, int resolution);

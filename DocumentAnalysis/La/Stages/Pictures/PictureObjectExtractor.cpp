@@ -1,5 +1,7 @@
 #include "Stages/Pictures/PictureObjectExtractor.h"
 
+#include "Stages/Pictures/DarkPictureTone.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 #include "OxObj/QuickSort.h"
 #include "Core/ObjectsMap/LineBuilder.h"
 #include "Core/Objects/LineImageObject.h"
+#include "Stages/Pictures/DarkPictureTone.h"
 #include "Stages/Pictures/PictureQualityCalculator.h"
 #include "Stages/Pictures/TextLikeness.h"
 #include "UnSup/Histogram.h"
@@ -49,6 +52,19 @@ constexpr int speckPoints = 3;
 // What stands on either side of a gutter is a picture of its own when it is at least
 // this many typical text heights wide and high: the size a picture is rated by in full.
 constexpr int pictureSideHeights = 3;
+// Paper between two pictures stacked one over the other is at least this high; a thin
+// white line across a photograph (a light stripe, a gap in its print) is not.
+constexpr int stackedWhiteLeastPoints = 5;
+// A picture's edge that faces such white is straight: its ink comes to within a text
+// height of the edge over at least this share of its width (in quarters). A light
+// band across a photograph (sky, a white wall) ends in ragged edges on both sides; of two
+// pictures, one at least meets the white with a straight edge (a chart's plot may end in
+// bars of many heights, a meadow in its blades).
+constexpr int straightEdgeQuarters = 2;
+// Each of two pictures stacked so is at least this many typical text heights wide and
+// high: a photograph's light rows part pieces of it smaller than that (a light band
+// across a narrow photograph beside the text).
+constexpr int stackedSideHeights = 6;
 // ... and holds at least this share of the other side's area (its inverse).
 constexpr long long sideAreaRatio = 4;
 constexpr int bigObjectPoints = 12;
@@ -1527,10 +1543,17 @@ void CPictureObjectExtractor::MakeRawHypotheses() {
     }
     FindGutters(free);
     // A weak paragraph across a gutter strings the pieces of both pictures into lines:
-    // the pieces are hypotheses of their own.
+    // the pieces are hypotheses of their own. Across the white between pictures
+    // stacked one over the other its lines are the pictures', row by row: it is cut
+    // there into a hypothesis for each picture.
     for (int i = hypotheses.Size() - 1; i >= 0; i--) {
-        if (ReachesAcrossGutter(hypotheses[i]->rect)) {
-            hypotheses.DeleteAt(i);
+        if (!ReachesAcrossGutter(hypotheses[i]->rect)) {
+            continue;
+        }
+        const std::vector<CRectangularArea> parts = CutAtStackedGutters(hypotheses[i]->rect);
+        hypotheses.DeleteAt(i);
+        for (const CRectangularArea& part : parts) {
+            hypotheses.Add(new CPictureHypothesis{part});
         }
     }
     for (const CRectangularArea& rect : PiecesAlongLines(free)) {
@@ -1756,16 +1779,266 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
             }
         }
     }
+    FindStackedGutters(free);
+}
+
+namespace {
+
+// The spans of [low, high) that the intervals leave free of ink, at least least long,
+// between the intervals' first start and their last end; the intervals sorted by start.
+std::vector<std::pair<int, int>> WhitesBetween(const std::vector<std::pair<int, int>>& ink, int least) {
+    std::vector<std::pair<int, int>> whites;
+    if (ink.empty()) {
+        return whites;
+    }
+    int reach = ink.front().second;
+    for (const auto& [low, high] : ink) {
+        if (low - reach >= least) {
+            whites.emplace_back(reach, low);
+        }
+        reach = std::max(reach, high);
+    }
+    return whites;
+}
+
+// The length of [low, high) that the intervals (sorted by start) cover.
+int CoveredLength(const std::vector<std::pair<int, int>>& ink, int low, int high) {
+    int covered = 0;
+    int reach = low;
+    for (const auto& [start, end] : ink) {
+        const int from = std::max(start, reach);
+        const int to = std::min(end, high);
+        if (to > from) {
+            covered += to - from;
+            reach = to;
+        }
+    }
+    return covered;
+}
+
+} // namespace
+
+bool CPictureObjectExtractor::StraightEdge(const std::vector<const CImageObject*>& members,
+                                           const CRectangularArea& piece, TPieceEdge edge) const {
+    // The ink within a text height of the edge: the piece's objects and the rules along
+    // it (a chart's axis), as spans along the edge.
+    const int depth = std::max(1, typicalHeight);
+    CRectangularArea strip = piece;
+    switch (edge) {
+    case PE_Top:
+        strip.bottom = std::min<int>(piece.bottom, piece.top + depth);
+        break;
+    case PE_Bottom:
+        strip.top = std::max<int>(piece.top, piece.bottom - depth);
+        break;
+    case PE_Left:
+        strip.right = std::min<int>(piece.right, piece.left + depth);
+        break;
+    case PE_Right:
+        strip.left = std::max<int>(piece.left, piece.right - depth);
+        break;
+    }
+    const bool across = edge == PE_Top || edge == PE_Bottom;
+    std::vector<std::pair<int, int>> ink;
+    const auto add = [&](const CRectangularArea& rect) {
+        if (rect.Intersects(strip)) {
+            ink.emplace_back(across ? rect.left : rect.top, across ? rect.right : rect.bottom);
+        }
+    };
+    for (const CImageObject* member : members) {
+        add(member->Rect());
+    }
+    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+        for (CImageObject* separator = list->First(); separator != nullptr;
+             separator = CImageObjectList::Next(separator)) {
+            add(separator->Rect());
+        }
+    }
+    std::sort(ink.begin(), ink.end());
+    const int low = across ? piece.left : piece.top;
+    const int high = across ? piece.right : piece.bottom;
+    return 4LL * CoveredLength(ink, low, high) >= straightEdgeQuarters * static_cast<long long>(high - low);
+}
+
+bool CPictureObjectExtractor::WhiteShowsPictureTone(const CRectangularArea& white) const {
+    // The tone is read between the text lines that lie in the white (a caption).
+    std::vector<std::pair<int, int>> text;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            if (line->Rect().Intersects(white)) {
+                text.emplace_back(line->top, line->bottom);
+            }
+        }
+    }
+    std::sort(text.begin(), text.end());
+    int top = white.top;
+    for (const auto& [lineTop, lineBottom] : text) {
+        if (lineTop > top && ShowsPictureTone(tones, objects.PageRect(),
+                                              CRectangularArea(white.left, top, white.right, lineTop), resolution)) {
+            return true;
+        }
+        top = std::max(top, lineBottom);
+    }
+    return top < white.bottom &&
+           ShowsPictureTone(tones, objects.PageRect(), CRectangularArea(white.left, top, white.right, white.bottom),
+                            resolution);
+}
+
+void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageObject*>& free) {
+    // Pictures stacked one over the other in a column, with the paper's white between
+    // them, are pictures of their own, with or without a caption between them (its
+    // letters are good text, not among the free objects). The rows of the region's ink
+    // parted by white of the least height are the pieces, what is too small
+    // to be a picture joins the neighbour nearer to it (a chart's scale under its
+    // plot), and two pictures' worth of ink part at the white between them when one
+    // at least meets it with a straight edge.
+    const int H = typicalHeight;
+    const int whiteLeast = std::max(1, PointsToPixels(stackedWhiteLeastPoints, resolution));
+    const int pictureSide = stackedSideHeights * H;
+    // The ink: the free objects, the light-on-dark zones (a photograph's dark masses),
+    // and the words of the lines that read as no text (the line building strings a
+    // picture's pieces into lines, row by row).
+    const int speck = PointsToPixels(speckPoints, resolution);
+    std::vector<const CImageObject*> ink = free;
+    for (CImageObject* zone = objects.InvertedZones().First(); zone != nullptr; zone = CImageObjectList::Next(zone)) {
+        if (TakesObject(region, zone->Rect())) {
+            ink.push_back(zone);
+        }
+    }
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        if (rated->quality >= goodTextQuality) {
+            continue;
+        }
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            for (const CImageObject* word : line->Words()) {
+                if (word->Rect().MaxSide() >= speck && TakesObject(region, word->Rect())) {
+                    ink.push_back(word);
+                }
+            }
+        }
+    }
+    // The rules within the ink's span are its pictures' ink as well: a chart's axes and
+    // grid hold together the pieces of its plot.
+    std::vector<const CImageObject*> rules;
+    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+        for (CImageObject* separator = list->First(); separator != nullptr;
+             separator = CImageObjectList::Next(separator)) {
+            if (separator->Rect().Intersects(regionRect)) {
+                rules.push_back(separator);
+            }
+        }
+    }
+    if (ink.empty()) {
+        return;
+    }
+    CRectangularArea span = ink.front()->Rect();
+    for (const CImageObject* object : ink) {
+        span.Union(span, object->Rect());
+    }
+    for (const CImageObject* rule : rules) {
+        if (rule->Rect().left >= span.left && rule->Rect().right <= span.right) {
+            ink.push_back(rule);
+        }
+    }
+    // The white runs across all the ink of the region: white between the parts of one
+    // drawing that stand apart (a sun over a tree) has the drawing's other parts
+    // beside it (the house's roof).
+    std::sort(ink.begin(), ink.end(),
+              [](const CImageObject* a, const CImageObject* b) { return a->Rect().top < b->Rect().top; });
+    std::vector<std::pair<int, int>> rows;
+    for (const CImageObject* object : ink) {
+        rows.emplace_back(object->Rect().top, object->Rect().bottom);
+    }
+    std::vector<std::pair<int, int>> whites = WhitesBetween(rows, whiteLeast);
+    if (whites.empty()) {
+        return;
+    }
+    std::vector<CRectangularArea> pieces(whites.size() + 1);
+    std::vector<std::vector<const CImageObject*>> members(whites.size() + 1);
+    for (const CImageObject* object : ink) {
+        std::size_t k = 0;
+        while (k < whites.size() && object->Rect().top >= whites[k].second) {
+            k++;
+        }
+        const CRectangularArea& rect = object->Rect();
+        pieces[k] = pieces[k].IsEmpty() ? rect : CRectangularArea::UnionOf(pieces[k], rect);
+        members[k].push_back(object);
+    }
+    // Joining pieces keeps the members of each with it.
+    std::vector<CRectangularArea> joined = pieces;
+    std::vector<std::pair<int, int>> kept = whites;
+    JoinPiecesTooSmall(kept, joined, pictureSide);
+    for (std::size_t w = 0; w < kept.size(); w++) {
+        const CRectangularArea& upper = joined[w];
+        const CRectangularArea& lower = joined[w + 1];
+        if (upper.IsEmpty() || lower.IsEmpty() || upper.MinSide() < pictureSide || lower.MinSide() < pictureSide ||
+            !PicturesAlike(upper.Area(), lower.Area()) ||
+            2 * upper.GetHorizontalOverlap(lower, 0) < std::min(upper.Width(), lower.Width())) {
+            continue;
+        }
+        std::vector<const CImageObject*> above;
+        std::vector<const CImageObject*> below;
+        for (std::size_t k = 0; k < pieces.size(); k++) {
+            if (!pieces[k].IsEmpty() && pieces[k].bottom <= kept[w].first) {
+                above.insert(above.end(), members[k].begin(), members[k].end());
+            } else if (!pieces[k].IsEmpty() && pieces[k].top >= kept[w].second) {
+                below.insert(below.end(), members[k].begin(), members[k].end());
+            }
+        }
+        const CRectangularArea white(std::min(upper.left, lower.left), kept[w].first,
+                                     std::max(upper.right, lower.right), kept[w].second);
+        // A rule down through the white (a frame round both) holds them together.
+        bool ruled = false;
+        for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+            for (CImageObject* separator = list->First(); separator != nullptr && !ruled;
+                 separator = CImageObjectList::Next(separator)) {
+                const CRectangularArea& rule = separator->Rect();
+                ruled = rule.top < white.top && rule.bottom > white.bottom && rule.IntersectsHorizontally(white, 0);
+            }
+        }
+        const bool upperStraight = StraightEdge(above, upper, PE_Bottom);
+        const bool lowerStraight = StraightEdge(below, lower, PE_Top);
+        if (!ruled && (upperStraight || lowerStraight) && !WhiteShowsPictureTone(white)) {
+            gutters.push_back({white, upper, lower, true});
+        }
+    }
 }
 
 namespace {
 
 bool Across(const CRectangularArea& rect, const CPictureGutter& gutter) {
+    if (gutter.stacked) {
+        return rect.top < gutter.white.top && rect.bottom > gutter.white.bottom &&
+               rect.IntersectsHorizontally(gutter.white, 0);
+    }
     return rect.left < gutter.white.left && rect.right > gutter.white.right &&
            rect.IntersectsVertically(gutter.white, 0);
 }
 
 } // namespace
+
+std::vector<CRectangularArea> CPictureObjectExtractor::CutAtStackedGutters(const CRectangularArea& rect) const {
+    std::vector<CRectangularArea> parts{rect};
+    for (const CPictureGutter& gutter : gutters) {
+        if (!Across(rect, gutter)) {
+            continue;
+        }
+        if (!gutter.stacked) {
+            return {};
+        }
+        std::vector<CRectangularArea> cut;
+        for (const CRectangularArea& part : parts) {
+            if (!Across(part, gutter)) {
+                cut.push_back(part);
+                continue;
+            }
+            cut.emplace_back(part.left, part.top, part.right, gutter.white.top);
+            cut.emplace_back(part.left, gutter.white.bottom, part.right, part.bottom);
+        }
+        parts = std::move(cut);
+    }
+    return parts;
+}
 
 bool CPictureObjectExtractor::ReachesAcrossGutter(const CRectangularArea& rect) const {
     return std::any_of(gutters.begin(), gutters.end(),

@@ -20,6 +20,7 @@
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "OxObj/Array.h"
 #include "Core/Extraction/ExtractedImageObjects.h"
+#include "Host/Image.h"
 #include "Stages/Lines/LineExtractor.h"
 #include "Core/ObjectsMap/ObjectsMap.h"
 #include "Stages/Pictures/PictureQualityCalculator.h"
@@ -104,9 +105,12 @@ struct CPictureHypothesis {
 struct CPictureGutter {
     // The white, over the rows of the band.
     CRectangularArea white;
-    // What stands in the band before and after it.
+    // What stands in the band before and after it (above and under it).
     CRectangularArea before;
     CRectangularArea after;
+    // Whether the white runs across a column between pictures stacked one over the
+    // other, rather than down a band between pictures side by side.
+    bool stacked = false;
 };
 
 class CPictureObjectExtractor {
@@ -124,6 +128,9 @@ public:
     // photograph's own tones, not as paper. The caller hands the zones in among
     // its objects as well, as the seeds of their pictures.
     OxObj::CArray<CRectangularArea> darkPhotographs;
+    // The page's grey or colour image (or null), on which the white between pictures
+    // stacked one over the other is told from a light band across one photograph.
+    Image::IImage* tones = nullptr;
 
     // Maps the caller's objects inside the region (or with more than half of their
     // rectangle inside it), rates the paragraphs and computes the typical text height
@@ -273,11 +280,24 @@ private:
     // across a band, at least as wide as a gutter between text columns, with ink of a
     // picture's size on either side of it.
     void FindGutters(std::vector<const CImageObject*> free);
+    // The whites of paper across a column between pictures stacked one over the other.
+    void FindStackedGutters(const std::vector<const CImageObject*>& free);
+    // Whether the piece's ink (its members and the rules) comes up to the edge along
+    // much of it.
+    // Whether the white between two pieces, between the text lines in it, shows a
+    // picture's tones on the page's tone image (a light band across one photograph).
+    bool WhiteShowsPictureTone(const CRectangularArea& white) const;
+    enum TPieceEdge { PE_Top, PE_Bottom, PE_Left, PE_Right };
+    bool StraightEdge(const std::vector<const CImageObject*>& members, const CRectangularArea& piece,
+                      TPieceEdge edge) const;
     // The ink of the region in the band (its objects, its text lines and the page's
     // rules across it), as spans of columns.
     std::vector<std::pair<int, int>> InkColumns(const CRectangularArea& band) const;
     // Whether the rectangle reaches across a gutter, over its white from side to side.
     bool ReachesAcrossGutter(const CRectangularArea& rect) const;
+    // The rectangle cut at the whites between stacked pictures that it reaches across;
+    // nothing when it reaches across a gutter between pictures side by side.
+    std::vector<CRectangularArea> CutAtStackedGutters(const CRectangularArea& rect) const;
     // Whether the union of the two rectangles would reach across a gutter that not both
     // of them reach across: a line strung over the white (the scales of two charts read
     // as one line) joins nothing across it.

@@ -226,6 +226,7 @@ void CTextColumnExtractor::ExtractPictures(const Rgn::CRegion& objectArea, const
     CPictureObjectExtractor extractor(params);
     extractor.findTextInPictures = M5;
     extractor.darkPhotographs = darkPhotographs;
+    extractor.tones = tones;
     extractor.ExtractInColumn(found.pictures, found.pictureLines, found.pictureParagraphs, found.pictureObjects);
     // A picture that lies within a paragraph's drop cap of one letter over a few lines
     // is the capital itself: the letter stays the first of its paragraph's text. (A
