@@ -284,7 +284,7 @@ TEST_F(ServerRunTest, ALoneFileWhoseConversionFailsTellsItsClientWhy) {
 TEST_F(ServerRunTest, AClientThatGoesAwayHasItsConversionStoppedAndTheNextIsServed) {
     ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, Environment()).ExitCode, 0);
     // Enough pages that the conversion still runs when its client goes.
-    constexpr int longPages = 2000;
+    constexpr int longPages = 20000;
     const std::string longFile = Pdf("long.pdf", longPages);
     const std::string shortFile = Pdf("short.pdf");
     ProgramTest::CProgramResult stopped;
