@@ -3,7 +3,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -70,44 +69,4 @@ TEST(PictureEdgesFrame, FrameOnThePageEdgesIsFound) {
     const OxObj::CPtr<Image::IImageDocument> page = GreyPage(FrameRules(CRect(0, 0, pageSide, pageSide)));
     const CPictureEdges edges(page.Get());
     EXPECT_EQ(edges.FrameAround(picture, frameReach), CRect(0, 0, pageSide, pageSide));
-}
-
-namespace {
-
-// A white grey page at 300 dpi with a band of the given ground across it,
-// rows [top, bottom), and a photograph in box: its tones change every few
-// pixels between black and mid grey.
-OxObj::CPtr<Image::IImageDocument> PhotographOnGround(int side, int ground, int top, int bottom, const CRect& box) {
-    QImage image(side, side, QImage::Format_Grayscale8);
-    image.fill(255);
-    for (int y = top; y < bottom; y++) {
-        std::fill_n(image.scanLine(y), side, static_cast<uchar>(ground));
-    }
-    for (int y = box.top; y < box.bottom; y++) {
-        for (int x = box.left; x < box.right; x++) {
-            image.scanLine(y)[x] = static_cast<uchar>(((x / 6 + y / 6) % 2) != 0 ? 20 : 150);
-        }
-    }
-    return GreyDocumentOf(image);
-}
-
-} // namespace
-
-TEST(PictureEdgesGrowth, APhotographGrowsOverItsOwnTonesNotOverTheGroundItStandsOn) {
-    const CRect photograph(600, 600, 1000, 1000);
-    // The photograph's lower half found: on white paper, and on a pale tint,
-    // it grows over its upper half to its own edges; on a ground as dark as
-    // a halftone's dot and wider than an inch each way (a tinted band behind
-    // the text) it grows no farther than its own edges either.
-    for (const int ground : {255, 230, 188, 170}) {
-        SCOPED_TRACE(ground);
-        const OxObj::CPtr<Image::IImageDocument> page = PhotographOnGround(1600, ground, 200, 1400, photograph);
-        const CPictureEdges edges(page.Get());
-        ASSERT_TRUE(edges.CanRead());
-        const CRect grown = edges.Grown(CRect(600, 800, 1000, 1000));
-        EXPECT_LE(std::abs(grown.left - photograph.left), 6);
-        EXPECT_LE(std::abs(grown.top - photograph.top), 6);
-        EXPECT_LE(std::abs(grown.right - photograph.right), 6);
-        EXPECT_LE(std::abs(grown.bottom - photograph.bottom), 6);
-    }
 }

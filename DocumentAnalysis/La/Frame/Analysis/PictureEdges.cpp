@@ -201,10 +201,7 @@ CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect) const {
     std::vector<unsigned char> ink(lightness.size());
     for (size_t i = 0; i < lightness.size(); i++) {
         band.dark[i] = lightness[i] < darkerThan[i] ? 1 : 0;
-        // Ink is darker than the paper around it too: a flat tinted ground
-        // as dark as a halftone's dot, wider than the reach, is the paper of
-        // the text set on it, not a picture's dots.
-        ink[i] = lightness[i] < inkLightness && band.dark[i] != 0 ? 1 : 0;
+        ink[i] = lightness[i] < inkLightness ? 1 : 0;
     }
     band.picture = band.dark;
     SetNear(band.picture, ink, rect.Width(), rect.Height(), dotReach);
