@@ -486,6 +486,29 @@ TEST(PlacedItems, AChartsKeyAndAxisWordsDescribeItButAPhotographsShortLineStaysT
     }
 }
 
+// A catalogue's photograph with its caption under it: the product's name
+// and size, its number and price, a line of description. A name with a
+// figure in it is a caption's words, not a chart's figures: the photograph
+// stays a photograph and every line of its caption stays text.
+TEST(PlacedItems, AProductsNameWithItsSizeUnderAPhotographStaysText) {
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(300, 2250, 300, 3, 75, "Spring catalogue begins"));
+    fixture.AddPicture(0, {300, 700, 1100, 1500});
+    fixture.AddTextBlock(0, {{{305, 1540, 600, 1582}, "Vase, 30 cm"}});
+    fixture.AddTextBlock(0, {{{305, 1600, 560, 1630}, "No. 314 20.50"}});
+    fixture.AddTextBlock(0, Lines(305, 1100, 1670, 3, 50, "Glazed by hand in the harbour"));
+    const std::string path = fixture.File("catalogue.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string text = TextsOf(document, "w:t");
+    ExpectInOrder(text, {"Spring catalogue begins", "Vase, 30 cm", "No. 314 20.50", "Glazed by hand"});
+    // The picture keeps its own square: it grows over no line of its caption.
+    const size_t extent = document.find("<wp:extent ");
+    ASSERT_NE(extent, std::string::npos);
+    const std::string size = document.substr(extent, document.find("/>", extent) - extent);
+    EXPECT_NE(size.find("cx=\"2438400\" cy=\"2438400\""), std::string::npos) << size;
+}
+
 // A chart as a scan's reading hands it over: each figure of its scale a block
 // of its own, the axis's title (turned, read as a short line with the scale's
 // middle figure) standing over the scale's column, the years under the chart,

@@ -1405,7 +1405,10 @@ private:
                     if (!figures && !IsLabelLine(line)) {
                         return std::nullopt;
                     }
-                    if (!figures && std::none_of(line.Words.begin(), line.Words.end(), IsFigureWord)) {
+                    // A line of words with a figure among them (a product's
+                    // name and size, a slice's name and share) is a label of
+                    // words: a chart is known by lines of figures alone.
+                    if (!figures) {
                         run.Kind = ELabels::Words;
                     }
                 }
