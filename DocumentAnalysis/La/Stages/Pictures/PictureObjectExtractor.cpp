@@ -1266,13 +1266,18 @@ bool CPictureObjectExtractor::IsPlan(const CRectangularArea& box) const {
                         touch(walls[i], walls[j]);
         }
     }
+    // A plan's rooms are parted by walls built off its outer walls both ways; a chart's
+    // gridlines run across from side to side, and the only rules down from them are a
+    // key's box standing inside the chart.
     int standing = 0;
     bool across = false;
     bool down = false;
     for (std::size_t i = 0; i < walls.size(); i++) {
         if (stands[i]) {
             standing++;
-            (isHorizontal(walls[i]) ? across : down) = true;
+            if (meetsSide(walls[i])) {
+                (isHorizontal(walls[i]) ? across : down) = true;
+            }
         }
     }
     if (standing < planWalls || !across || !down) {
