@@ -1223,129 +1223,158 @@ std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
     return found;
 }
 
-bool CPictureObjectExtractor::IsPlan(const CRectangularArea& box) const {
-    const int H = typicalHeight;
-    if (H <= 0 || box.Width() < planSideHeights * H || box.Height() < planSideHeights * H) {
+namespace {
+
+bool IsAcross(const CRectangularArea& rule) { return rule.Width() >= rule.Height(); }
+
+// The walls of a framed box that may be a plan: the rules inside it, off its sides, a
+// few text heights long.
+class CPlanWalls {
+public:
+    CPlanWalls(const CRectangularArea& box, int textHeight, const OxObj::CArray<CRectangularArea>& separators)
+        : box(box), inside(box), textHeight(textHeight), tolerance(std::max(2, textHeight / 4)) {
+        inside.Inflate(-textHeight, -textHeight);
+        for (const CRectangularArea& separator : separators) {
+            if (separator.MaxSide() >= planWallHeights * textHeight && inside.Intersects(separator) &&
+                box.ContainsWithTolerance(separator, tolerance, tolerance)) {
+                const bool alongSide = IsAcross(separator)
+                                               ? separator.top <= inside.top || separator.bottom >= inside.bottom
+                                               : separator.left <= inside.left || separator.right >= inside.right;
+                if (!alongSide) {
+                    walls.push_back(separator);
+                }
+            }
+        }
+        // A wall stands when it meets a side of the box, or a wall across it that meets a
+        // side: loose rules (a stair's treads, hatching) part no rooms.
+        stands.assign(walls.size(), false);
+        for (std::size_t i = 0; i < walls.size(); i++) {
+            stands[i] = MeetsSide(walls[i]);
+        }
+        for (std::size_t i = 0; i < walls.size(); i++) {
+            for (std::size_t j = 0; j < walls.size() && !stands[i]; j++) {
+                stands[i] =
+                        MeetsSide(walls[j]) && IsAcross(walls[i]) != IsAcross(walls[j]) && Touch(walls[i], walls[j]);
+            }
+        }
+    }
+
+    // Whether standing walls part the box into rooms both ways. A plan's rooms are parted
+    // by walls built off its outer walls both ways; a chart's gridlines run across from
+    // side to side, and the only rules down from them are a key's box standing inside the
+    // chart.
+    bool PartRoomsBothWays() const {
+        int standing = 0;
+        bool across = false;
+        bool down = false;
+        for (std::size_t i = 0; i < walls.size(); i++) {
+            if (stands[i]) {
+                standing++;
+                if (MeetsSide(walls[i])) {
+                    (IsAcross(walls[i]) ? across : down) = true;
+                }
+            }
+        }
+        return standing >= planWalls && across && down;
+    }
+
+    // Whether a standing wall leaves a doorway: it ends in the open, and the wall goes on
+    // along its line (another piece, or the box's side) a door's width or so further.
+    bool LeaveADoorway() const {
+        for (std::size_t i = 0; i < walls.size(); i++) {
+            if (stands[i] && (GoesOnPast(walls[i], true) || GoesOnPast(walls[i], false))) {
+                return true;
+            }
+        }
         return false;
     }
-    const int tolerance = std::max(2, H / 4);
-    const auto touch = [&](const CRectangularArea& a, const CRectangularArea& b) {
+
+private:
+    bool MeetsSide(const CRectangularArea& wall) const {
+        return wall.left - box.left <= textHeight || box.right - wall.right <= textHeight ||
+               wall.top - box.top <= textHeight || box.bottom - wall.bottom <= textHeight;
+    }
+    bool Touch(const CRectangularArea& a, const CRectangularArea& b) const {
         CRectangularArea near = a;
         near.Inflate(tolerance, tolerance);
         return near.Intersects(b);
-    };
-    // The walls: rules inside the box, off its sides, a few text heights long.
-    CRectangularArea inside = box;
-    inside.Inflate(-H, -H);
-    std::vector<CRectangularArea> walls;
-    for (const CRectangularArea& separator : nearSeparatorRects) {
-        if (separator.MaxSide() >= planWallHeights * H && inside.Intersects(separator) &&
-            box.ContainsWithTolerance(separator, tolerance, tolerance)) {
-            const bool horizontal = separator.Width() >= separator.Height();
-            const bool alongSide = horizontal ? separator.top <= inside.top || separator.bottom >= inside.bottom
-                                              : separator.left <= inside.left || separator.right >= inside.right;
-            if (!alongSide) {
-                walls.push_back(separator);
-            }
+    }
+    // The stretch of the given length along the wall's line past its end.
+    static CRectangularArea Past(const CRectangularArea& wall, int end, bool forward, int length) {
+        CRectangularArea stretch = wall;
+        const int from = forward ? end + 1 : end - length;
+        const int to = forward ? end + length : end - 1;
+        if (IsAcross(wall)) {
+            stretch.left = from;
+            stretch.right = to;
+        } else {
+            stretch.top = from;
+            stretch.bottom = to;
         }
+        return stretch;
     }
-    // A wall stands when it meets a side of the box, or a wall across it that meets a
-    // side: loose rules (a stair's treads, hatching) part no rooms.
-    const auto meetsSide = [&](const CRectangularArea& wall) {
-        return wall.left - box.left <= H || box.right - wall.right <= H || wall.top - box.top <= H ||
-               box.bottom - wall.bottom <= H;
-    };
-    const auto isHorizontal = [](const CRectangularArea& r) { return r.Width() >= r.Height(); };
-    std::vector<bool> stands(walls.size(), false);
-    for (std::size_t i = 0; i < walls.size(); i++) {
-        stands[i] = meetsSide(walls[i]);
-    }
-    for (std::size_t i = 0; i < walls.size(); i++) {
-        for (std::size_t j = 0; j < walls.size() && !stands[i]; j++) {
-            stands[i] = meetsSide(walls[j]) && isHorizontal(walls[i]) != isHorizontal(walls[j]) &&
-                        touch(walls[i], walls[j]);
-        }
-    }
-    // A plan's rooms are parted by walls built off its outer walls both ways; a chart's
-    // gridlines run across from side to side, and the only rules down from them are a
-    // key's box standing inside the chart.
-    int standing = 0;
-    bool across = false;
-    bool down = false;
-    for (std::size_t i = 0; i < walls.size(); i++) {
-        if (stands[i]) {
-            standing++;
-            if (meetsSide(walls[i])) {
-                (isHorizontal(walls[i]) ? across : down) = true;
-            }
-        }
-    }
-    if (standing < planWalls || !across || !down) {
-        return false;
-    }
-    // A doorway: a standing wall ends in the open, and the wall goes on along its line
-    // (another piece, or the box's side) a door's width or so further.
-    const auto goesOnAt = [&](const CRectangularArea& wall, bool forward) {
-        const bool horizontal = isHorizontal(wall);
-        const int end = horizontal ? (forward ? wall.right : wall.left) : (forward ? wall.bottom : wall.top);
-        const int low = horizontal ? inside.left : inside.top;
-        const int high = horizontal ? inside.right : inside.bottom;
+    // Whether the wall's end (its far one when forward) is open for a text height and the
+    // wall goes on within a doorway's reach.
+    bool GoesOnPast(const CRectangularArea& wall, bool forward) const {
+        const bool across = IsAcross(wall);
+        const int end = across ? (forward ? wall.right : wall.left) : (forward ? wall.bottom : wall.top);
+        const int low = across ? inside.left : inside.top;
+        const int high = across ? inside.right : inside.bottom;
         if (end <= low || end >= high) {
             return false;
         }
-        // The stretch along the wall's line past its end: the first text height of it
-        // (which must be open) and the whole doorway's reach.
-        const auto past = [&](int length) {
-            CRectangularArea stretch = wall;
-            const int from = forward ? end + 1 : end - length;
-            const int to = forward ? end + length : end - 1;
-            if (horizontal) {
-                stretch.left = from;
-                stretch.right = to;
-            } else {
-                stretch.top = from;
-                stretch.bottom = to;
-            }
-            return stretch;
-        };
-        CRectangularArea mouth = past(H);
-        mouth.Inflate(horizontal ? 0 : tolerance, horizontal ? tolerance : 0);
+        CRectangularArea mouth = Past(wall, end, forward, textHeight);
+        mouth.Inflate(across ? 0 : tolerance, across ? tolerance : 0);
         for (const CRectangularArea& other : walls) {
             if (other != wall && other.Intersects(mouth)) {
                 return false;
             }
         }
-        const CRectangularArea reach = past(planDoorHeights * H);
-        const int side = horizontal ? (forward ? box.right : box.left) : (forward ? box.bottom : box.top);
-        const int reachLow = horizontal ? reach.left : reach.top;
-        const int reachHigh = horizontal ? reach.right : reach.bottom;
+        const CRectangularArea reach = Past(wall, end, forward, planDoorHeights * textHeight);
+        const int side = across ? (forward ? box.right : box.left) : (forward ? box.bottom : box.top);
+        const int reachLow = across ? reach.left : reach.top;
+        const int reachHigh = across ? reach.right : reach.bottom;
         if (reachLow <= side && side <= reachHigh) {
             return true;
         }
         for (const CRectangularArea& other : walls) {
-            if (other != wall && isHorizontal(other) == horizontal && other.Intersects(reach)) {
+            if (other != wall && IsAcross(other) == across && other.Intersects(reach)) {
                 return true;
             }
         }
         return false;
-    };
-    bool doorway = false;
-    for (std::size_t i = 0; i < walls.size() && !doorway; i++) {
-        doorway = stands[i] && (goesOnAt(walls[i], true) || goesOnAt(walls[i], false));
     }
-    if (!doorway) {
+
+    const CRectangularArea box;
+    CRectangularArea inside;
+    const int textHeight;
+    const int tolerance;
+    std::vector<CRectangularArea> walls;
+    std::vector<bool> stands;
+};
+
+} // namespace
+
+bool CPictureObjectExtractor::IsPlan(const CRectangularArea& box) const {
+    if (typicalHeight <= 0 || box.Width() < planSideHeights * typicalHeight ||
+        box.Height() < planSideHeights * typicalHeight) {
         return false;
     }
-    // The rooms' labels: lines of a word or two, together a small part of the box.
+    const CPlanWalls walls(box, typicalHeight, nearSeparatorRects);
+    return walls.PartRoomsBothWays() && walls.LeaveADoorway() && HoldsOnlyRoomLabels(box);
+}
+
+bool CPictureObjectExtractor::HoldsOnlyRoomLabels(const CRectangularArea& box) const {
+    const int tolerance = std::max(2, typicalHeight / 4);
     OxObj::CArray<CImageObject*> lines;
     LinesMeeting(box, lines);
     long long text = 0;
     for (const CImageObject* line : lines) {
         // Lines taller than letters are the drawing's (a door's swing), not text.
-        if (!box.ContainsWithTolerance(line->Rect(), tolerance, tolerance) || line->Height() > 2 * H) {
+        if (!box.ContainsWithTolerance(line->Rect(), tolerance, tolerance) || line->Height() > 2 * typicalHeight) {
             continue;
         }
-        if (line->Width() > planLabelHeights * H) {
+        if (line->Width() > planLabelHeights * typicalHeight) {
             return false;
         }
         text += static_cast<long long>(line->Width()) * line->Height();

@@ -201,6 +201,9 @@ public:
     // Whether the framed box is a plan: rooms parted by walls that join its sides or one
     // another, a doorway left in a wall, and no more text than a label to a room.
     bool IsPlan(const CRectangularArea& box) const;
+    // Whether the box's text is a plan's room labels: lines of a word or two, together a
+    // small part of the box.
+    bool HoldsOnlyRoomLabels(const CRectangularArea& box) const;
     // The plans among the framed boxes near the region, the outermost of nested frames.
     std::vector<CRectangularArea> FindPlans() const;
     // Grows every hypothesis that meets a plan to the whole plan (one hypothesis to a
