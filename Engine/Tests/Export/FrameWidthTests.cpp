@@ -69,11 +69,17 @@ CDocPicture AnchoredPhoto(const OxObj::CRect& rect) {
     return photo;
 }
 
-CDocPage OneSectionPage(std::vector<CDocColumn> columns) {
+// A page of the fixture's size and resolution with nothing on it.
+CDocPage EmptyPage() {
     CDocPage page;
     page.Width = pageWidth;
     page.Height = pageHeight;
     page.Resolution = dpi;
+    return page;
+}
+
+CDocPage OneSectionPage(std::vector<CDocColumn> columns) {
+    CDocPage page = EmptyPage();
     CDocSection section;
     for (const CDocColumn& column : columns) {
         section.Rect.Union(section.Rect, column.Rect);
@@ -142,10 +148,7 @@ CDocPage PhotoAcrossTwoColumnsPage(const OxObj::CRect& over, const OxObj::CRect&
 // title, and its caption in the white beside it, over the first column (the page's other items,
 // the byline and the columns' text, as a magazine sets them).
 CDocPage SideCaptionPage() {
-    CDocPage page;
-    page.Width = pageWidth;
-    page.Height = pageHeight;
-    page.Resolution = dpi;
+    CDocPage page = EmptyPage();
     CDocSection head;
     head.Columns.resize(1);
     head.Columns[0].Rect = OxObj::CRect(200, 270, 2340, 470);
@@ -468,10 +471,7 @@ TEST(FrameWidth, TextBesideAChartNearTheMarginPassesItOnTheWideSideOnly) {
 // follows the photograph in its column, so that no reader sets the photograph under the caption's
 // frame where the title sets taller than on the page.
 TEST(FrameWidth, ACaptionReadAfterTheColumnBesideFollowsItsPhotograph) {
-    CDocPage page;
-    page.Width = pageWidth;
-    page.Height = pageHeight;
-    page.Resolution = dpi;
+    CDocPage page = EmptyPage();
     CDocSection head;
     head.Columns.resize(1);
     head.Columns[0].Rect = OxObj::CRect(316, 280, 2450, 400);

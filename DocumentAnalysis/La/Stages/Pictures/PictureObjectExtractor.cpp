@@ -1460,13 +1460,11 @@ int CPictureObjectExtractor::SeparatorsNear() const {
     CRectangularArea near = regionRect;
     near.Inflate(typicalHeight, typicalHeight);
     int count = 0;
-    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
-        for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
-            if (Contains(near, object->Rect()) && object->Intersects(region)) {
-                count++;
-            }
+    ForEachRule([&](const CImageObject& rule) {
+        if (Contains(near, rule.Rect()) && rule.Intersects(region)) {
+            count++;
         }
-    }
+    });
     return count;
 }
 
@@ -1678,12 +1676,7 @@ std::vector<std::pair<int, int>> CPictureObjectExtractor::InkColumns(const CRect
         }
     }
     // A rule across the white (a chart's axis under its bars) joins what stands beside it.
-    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
-        for (CImageObject* separator = list->First(); separator != nullptr;
-             separator = CImageObjectList::Next(separator)) {
-            add(separator->Rect());
-        }
-    }
+    ForEachRule([&](const CImageObject& rule) { add(rule.Rect()); });
     std::sort(ink.begin(), ink.end());
     return ink;
 }
@@ -1751,14 +1744,11 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
                               [&](const CImageObject* object) { return object->Rect().MaxSide() < speck; }),
                free.end());
     std::vector<CRectangularArea> rules;
-    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
-        for (CImageObject* separator = list->First(); separator != nullptr;
-             separator = CImageObjectList::Next(separator)) {
-            if (separator->Rect().Intersects(regionRect)) {
-                rules.push_back(separator->Rect());
-            }
+    ForEachRule([&](const CImageObject& rule) {
+        if (rule.Rect().Intersects(regionRect)) {
+            rules.push_back(rule.Rect());
         }
-    }
+    });
     std::sort(free.begin(), free.end(),
               [](const CImageObject* a, const CImageObject* b) { return a->Rect().top < b->Rect().top; });
     for (std::size_t next = 0; next < free.size();) {
@@ -1882,12 +1872,7 @@ bool CPictureObjectExtractor::StraightEdge(const std::vector<const CImageObject*
     for (const CImageObject* member : members) {
         add(member->Rect());
     }
-    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
-        for (CImageObject* separator = list->First(); separator != nullptr;
-             separator = CImageObjectList::Next(separator)) {
-            add(separator->Rect());
-        }
-    }
+    ForEachRule([&](const CImageObject& rule) { add(rule.Rect()); });
     std::sort(ink.begin(), ink.end());
     const int low = across ? piece.left : piece.top;
     const int high = across ? piece.right : piece.bottom;
@@ -1954,14 +1939,11 @@ void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageO
     // The rules within the ink's span are its pictures' ink as well: a chart's axes and
     // grid hold together the pieces of its plot.
     std::vector<const CImageObject*> rules;
-    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
-        for (CImageObject* separator = list->First(); separator != nullptr;
-             separator = CImageObjectList::Next(separator)) {
-            if (separator->Rect().Intersects(regionRect)) {
-                rules.push_back(separator);
-            }
+    ForEachRule([&](const CImageObject& rule) {
+        if (rule.Rect().Intersects(regionRect)) {
+            rules.push_back(&rule);
         }
-    }
+    });
     if (ink.empty()) {
         return;
     }
@@ -2023,13 +2005,11 @@ void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageO
                                      std::max(upper.right, lower.right), kept[w].second);
         // A rule down through the white (a frame round both) holds them together.
         bool ruled = false;
-        for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
-            for (CImageObject* separator = list->First(); separator != nullptr && !ruled;
-                 separator = CImageObjectList::Next(separator)) {
-                const CRectangularArea& rule = separator->Rect();
-                ruled = rule.top < white.top && rule.bottom > white.bottom && rule.IntersectsHorizontally(white, 0);
-            }
-        }
+        ForEachRule([&](const CImageObject& separator) {
+            const CRectangularArea& rule = separator.Rect();
+            ruled = ruled ||
+                    (rule.top < white.top && rule.bottom > white.bottom && rule.IntersectsHorizontally(white, 0));
+        });
         const bool upperStraight = StraightEdge(above, upper, PE_Bottom);
         const bool lowerStraight = StraightEdge(below, lower, PE_Top);
         if (!ruled && (upperStraight || lowerStraight) && !WhiteShowsPictureTone(white)) {

@@ -216,6 +216,15 @@ public:
     void SeedDiagrams();
     // The black and dotted separators near the region.
     int SeparatorsNear() const;
+    // Calls visit with each of the page's black and dotted separators (its rules).
+    template <typename TVisit>
+    void ForEachRule(TVisit&& visit) const {
+        for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+            for (CImageObject* rule = list->First(); rule != nullptr; rule = CImageObjectList::Next(rule)) {
+                visit(*rule);
+            }
+        }
+    }
     // The boxes framed by separators near the region: those the box building made,
     // and those closed by four rules of their own that it left open.
     std::vector<CRectangularArea> FramedBoxes() const;
