@@ -147,6 +147,27 @@ bool SpreadsAsPicture(std::vector<int>& tones) {
     return Percentile(tones, 100 - toneTail) - Percentile(tones, toneTail) >= panelToneSpread;
 }
 
+// Adds to each of counts' n places 1 where row's pixel there is darker than the cut.
+void AddBelow(const unsigned char* row, unsigned char* counts, int n, unsigned char cut) {
+    for (int x = 0; x < n; x++) {
+        counts[x] += row[x] < cut ? 1 : 0;
+    }
+}
+
+void AddValues(const unsigned char* row, std::uint16_t* sums, int n) {
+    for (int x = 0; x < n; x++) {
+        sums[x] += row[x];
+    }
+}
+
+template <typename T> int SumOf(const T* values, int n) {
+    int sum = 0;
+    for (int x = 0; x < n; x++) {
+        sum += values[x];
+    }
+    return sum;
+}
+
 } // namespace
 
 CLightPictures::CLightPictures(Image::IImage* image, int imageWidth, int resolution) {
@@ -205,14 +226,69 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
     // colourfulness is not read.
     const bool grey = dynamic_cast<Image::IRGBImageReader*>(tones->GetReader().Get()) == nullptr;
     grid.cells.resize(static_cast<size_t>(grid.columns) * grid.rows);
+    // A grey pixel's counts are those of the cuts it lies below: a cell's
+    // counts are read from how many of its pixels lie below each cut, counted
+    // a whole row at a time into each pixel column of a band (one byte a
+    // column holds a band of up to 255 rows).
+    const bool byCuts = grey && cell <= 255;
+    const auto cutAt = [](int value) { return static_cast<unsigned char>(std::clamp(value, 0, 255)); };
+    // Ink, paper, the light and the deep (lighter than ink), dark and black.
+    enum { InkCut, PaperCut, LightCut, DeepCut, DarkCut, BlackCut, CutCount };
+    const std::array<unsigned char, CutCount> cuts = {
+            cutAt(inkLightness),
+            cutAt(paper - paperGrain),
+            cutAt(std::max(paper - paperGrain, inkLightness)),
+            cutAt(std::max(paper - 2 * paperGrain, inkLightness)),
+            cutAt(binaryCut - paperGrain),
+            cutAt(blackLightness)};
+    // Cuts that fall together (the light and the paper's on white paper) are counted once.
+    std::array<int, CutCount> slotOf{};
+    std::vector<unsigned char> distinct;
+    for (int c = 0; c < CutCount; c++) {
+        const auto at = std::find(distinct.begin(), distinct.end(), cuts[c]);
+        slotOf[c] = static_cast<int>(at - distinct.begin());
+        if (at == distinct.end()) {
+            distinct.push_back(cuts[c]);
+        }
+    }
+    const int used = grid.columns * cell;
+    std::vector<unsigned char> below(byCuts ? distinct.size() * used : 0);
+    std::vector<std::uint16_t> sums(byCuts ? used : 0);
     for (int band = 0; band < grid.rows; band++) {
         const int top = rect.top + band * cell;
         const OxObj::CRect bandRect(rect.left, top, rect.right, top + cell);
         const std::vector<unsigned char> lightness = ReadLightness(*tones, bandRect);
+        CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
+        if (byCuts) {
+            std::fill(below.begin(), below.end(), 0);
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int y = 0; y < cell; y++) {
+                const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
+                for (size_t slot = 0; slot < distinct.size(); slot++) {
+                    AddBelow(row, &below[slot * used], used, distinct[slot]);
+                }
+                AddValues(row, sums.data(), used);
+            }
+            const auto count = [&](int c, int column) {
+                return SumOf(&below[static_cast<size_t>(slotOf[c]) * used + static_cast<size_t>(column) * cell],
+                             cell);
+            };
+            for (int column = 0; column < grid.columns; column++) {
+                CCell& at = cells[column];
+                const int ink = count(InkCut, column);
+                at.ink = ink;
+                at.paper = grid.cellArea - count(PaperCut, column);
+                at.light = count(LightCut, column) - ink;
+                at.deep = count(DeepCut, column) - ink;
+                at.dark = count(DarkCut, column);
+                at.black = count(BlackCut, column);
+                at.sum = SumOf(&sums[static_cast<size_t>(column) * cell], cell);
+            }
+            continue;
+        }
         const std::vector<unsigned char> colourfulness =
                 grey ? std::vector<unsigned char>() : ReadColourfulness(*tones, bandRect);
-        CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
-        // Cell by cell along each row: every pixel of a grey page passes here.
+        // Cell by cell along each row: every pixel of a colour page passes here.
         for (int y = 0; y < cell; y++) {
             const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
             const unsigned char* colours = grey ? nullptr : &colourfulness[static_cast<size_t>(y) * rect.Width()];

@@ -120,4 +120,6 @@ private:
     int cell = 0;
     // Half an inch in grey image pixels: a picture's smallest side.
     int smallestSide = 0;
+
+    friend class CLightPicturesTestAccess;
 };

@@ -760,3 +760,53 @@ TEST(LightPictures, APhotographBleedingOffThePageIsFoundAShadeDownAWholeEdgeIsNo
                 },
                 0.7);
 }
+
+// The cells' counts of a page read whole, one line of numbers a cell.
+class CLightPicturesTestAccess {
+public:
+    static std::vector<std::vector<int>> Cells(const CLightPictures& light, const CRect& rect) {
+        std::vector<std::vector<int>> cells;
+        for (const CLightPictures::CCell& at : light.Measure(rect).cells) {
+            cells.push_back({at.light, at.deep, at.coloured, at.mid, at.ink, at.dark, at.black, at.paper, at.sum});
+        }
+        return cells;
+    }
+};
+
+TEST(LightPictures, AGreyPageAndItsNeutralColourCopyHaveTheSameCells) {
+    // A grey image's cells are counted from how many of their pixels lie
+    // below each cut, a colour image's pixel by pixel: a page in neutral greys
+    // counts the same either way, cell by cell. Sketch, panels, bars, a pale
+    // and a dark photograph, a tint, a shade, text in black and in grey, and a
+    // paper darker than ink's limit (whose light and deep cuts meet ink's).
+    CRenderedTextPage page(2480, 3600);
+    DrawSketch(page.Canvas(), CRect(150, 150, 1050, 850));
+    DrawWindow(page, CRect(1300, 150, 2300, 950));
+    DrawTintedBox(page, CRect(150, 1100, 1050, 1900), 14);
+    DrawProse(page, 1300, 1100, 1000, 11, 14, 15);
+    ToGreyInk(page.Canvas(), CRect(1300, 1500, 2300, 1900), 140);
+    DrawGreyBars(page, CRect(150, 2000, 1050, 2600), 128, 2);
+    ToPaper(page.Canvas());
+    DrawPalePhotograph(page.Canvas(), CRect(1300, 2000, 2300, 2600), 140, 235, 110);
+    DrawPalePhotograph(page.Canvas(), CRect(150, 2750, 1050, 3450), 15, 110, 80);
+    DrawShade(page.Canvas(), CRect(1300, 2750, 2300, 3450));
+    QImage dim = page.Canvas().copy();
+    for (int y = 0; y < dim.height(); y++) {
+        uchar* row = dim.scanLine(y);
+        for (int x = 0; x < dim.width(); x++) {
+            row[x] = static_cast<uchar>(row[x] * 150 / 255);
+        }
+    }
+    for (const QImage* canvas : {&page.Canvas(), &dim}) {
+        // An odd rectangle: cells that do not start at the image's edge, a rest of the width unread.
+        const CRect rect(7, 5, canvas->width() - 3, canvas->height() - 1);
+        const CPtr<Image::IImageDocument> grey = GreyDocumentOf(*canvas);
+        const CPtr<Image::IImageDocument> colour = ColourDocumentOf(*canvas);
+        const auto greyCells =
+                CLightPicturesTestAccess::Cells(CLightPictures(grey->GetColorImage(), canvas->width(), 300), rect);
+        const auto colourCells =
+                CLightPicturesTestAccess::Cells(CLightPictures(colour->GetColorImage(), canvas->width(), 300), rect);
+        ASSERT_EQ(greyCells.size(), size_t((rect.Width() / 12) * (rect.Height() / 12)));
+        EXPECT_EQ(greyCells, colourCells);
+    }
+}
