@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Export/RoundingDivisions.h"
@@ -19,6 +20,12 @@ constexpr int kernelWeight = 15;
 constexpr int windowPoints = 15;
 // The number of channels of a colour pixel.
 constexpr int channels = 3;
+
+// A profile or gradient value: a sum of at most 15 pixels or pixel differences of
+// one channel (within 15 x 255), or the three channels' magnitudes added (within
+// 3 x 15 x 255 = 11475), fits 16 bits: twice the values go through the vector unit
+// a step as with ints.
+using CSum = std::int16_t;
 
 // The number of lines a gradient row reads: three above it and three from it on.
 constexpr int ringLines = 6;
@@ -37,11 +44,11 @@ public:
           step(std::size_t(ringLines) * channelCount * width, 0), fiveSteps(std::size_t(channelCount) * width, 0) {}
 
     // The profiles of a line from its values (channel after channel, a width each).
-    void Add(int line, const int* values) {
+    void Add(int line, const CSum* values) {
         for (int c = 0; c < channelCount; c++) {
-            const int* v = values + std::size_t(c) * width;
-            int* b = Slot(box, boxLines, line, c);
-            int* s = Slot(step, ringLines, line, c);
+            const CSum* v = values + std::size_t(c) * width;
+            CSum* b = Slot(box, boxLines, line, c);
+            CSum* s = Slot(step, ringLines, line, c);
             for (int x = 2; x < width - 2; x++) {
                 b[x] = v[x - 2] + v[x - 1] + v[x] + v[x + 1] + v[x + 2];
             }
@@ -49,16 +56,16 @@ public:
                 s[x] = v[x] + v[x + 1] + v[x + 2] - v[x - 3] - v[x - 2] - v[x - 1];
             }
             if (line >= 2) {
-                const int* b1 = Slot(box, boxLines, line - 1, c);
-                const int* b2 = Slot(box, boxLines, line - 2, c);
-                int* t = Slot(threeBoxes, threeBoxLines, line, c);
+                const CSum* b1 = Slot(box, boxLines, line - 1, c);
+                const CSum* b2 = Slot(box, boxLines, line - 2, c);
+                CSum* t = Slot(threeBoxes, threeBoxLines, line, c);
                 for (int x = 2; x < width - 2; x++) {
                     t[x] = b[x] + b1[x] + b2[x];
                 }
             }
-            int* f = fiveSteps.data() + std::size_t(c) * width;
+            CSum* f = fiveSteps.data() + std::size_t(c) * width;
             if (line >= 5) {
-                const int* gone = Slot(step, ringLines, line - 5, c);
+                const CSum* gone = Slot(step, ringLines, line - 5, c);
                 for (int x = 3; x < width - 3; x++) {
                     f[x] += s[x] - gone[x];
                 }
@@ -70,9 +77,9 @@ public:
         }
     }
     // The box sums of lines line - 2 .. line.
-    const int* ThreeBoxes(int line, int c) const { return Slot(threeBoxes, threeBoxLines, line, c); }
+    const CSum* ThreeBoxes(int line, int c) const { return Slot(threeBoxes, threeBoxLines, line, c); }
     // The step differences of the last five lines read.
-    const int* FiveSteps(int c) const { return fiveSteps.data() + std::size_t(c) * width; }
+    const CSum* FiveSteps(int c) const { return fiveSteps.data() + std::size_t(c) * width; }
 
 private:
     static constexpr int boxLines = 3;
@@ -80,34 +87,34 @@ private:
     std::size_t Offset(int slots, int line, int c) const {
         return (std::size_t(line % slots) * channelCount + c) * width;
     }
-    int* Slot(std::vector<int>& lines, int slots, int line, int c) { return lines.data() + Offset(slots, line, c); }
-    const int* Slot(const std::vector<int>& lines, int slots, int line, int c) const {
+    CSum* Slot(std::vector<CSum>& lines, int slots, int line, int c) { return lines.data() + Offset(slots, line, c); }
+    const CSum* Slot(const std::vector<CSum>& lines, int slots, int line, int c) const {
         return lines.data() + Offset(slots, line, c);
     }
 
     int width;
     int channelCount;
     // The ends a profile does not reach stay 0 in every slot.
-    std::vector<int> box;
-    std::vector<int> threeBoxes;
-    std::vector<int> step;
-    std::vector<int> fiveSteps;
+    std::vector<CSum> box;
+    std::vector<CSum> threeBoxes;
+    std::vector<CSum> step;
+    std::vector<CSum> fiveSteps;
 };
 
 // The channels combined: |R| + |G| + |B| with the sign of their sum.
-inline int Combined(int red, int green, int blue) {
+inline CSum Combined(int red, int green, int blue) {
     const int magnitude = std::abs(red) + std::abs(green) + std::abs(blue);
-    return red + green + blue < 0 ? -magnitude : magnitude;
+    return static_cast<CSum>(red + green + blue < 0 ? -magnitude : magnitude);
 }
 
 // Gradient row y from the ring whose last line read is y + 2: the horizontal-edge
 // values (the box sums of the three lines from y on minus those of the three lines
 // above) and the vertical-edge values (the step differences of lines y - 2 .. y + 2),
 // the latter where the return points: into gx for colour, the ring's own sums for grey.
-const int* GradientRow(const CLineProfileRing& ring, int y, int width, int channelCount, int* gy, int* gx) {
-    const int* below[channels];
-    const int* above[channels];
-    const int* steps[channels];
+const CSum* GradientRow(const CLineProfileRing& ring, int y, int width, int channelCount, CSum* gy, CSum* gx) {
+    const CSum* below[channels];
+    const CSum* above[channels];
+    const CSum* steps[channels];
     for (int c = 0; c < channelCount; c++) {
         below[c] = ring.ThreeBoxes(y + 2, c);
         above[c] = ring.ThreeBoxes(y - 1, c);
@@ -145,24 +152,10 @@ void RunsOf(const int* places, const int* values, int count, std::vector<CValued
     }
 }
 
-} // namespace
-
-CGradientImage::CGradientImage(Image::IImage* image, int resolution, int low, int high)
-    : image(image), resolution(resolution), low(low), high(high) {}
-
-void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, int high) {
-    std::vector<int> sums;
-    const int width = static_cast<int>(row.size());
-    const int count = KeptHorizontalValues(row.data(), width, n, low, high, sums);
-    const int* places = sums.data();
-    const int* values = places + width;
-    std::fill(row.begin(), row.end(), 0);
-    for (int i = 0; i < count; i++) {
-        row[places[i]] = values[i];
-    }
-}
-
-int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int low, int high, std::vector<int>& sums) {
+// The values of width values the filter keeps, non-zero and in order: their
+// number is returned, their places are the first of sums, their values the
+// width after. sums is scratch kept between rows.
+template <typename T> int KeptHorizontalValues(const T* row, int width, int n, int low, int high, std::vector<int>& sums) {
     const int lowLimit = kernelWeight * low, highLimit = kernelWeight * high;
     // Faint values (below the low limit) go and count for no window: only the
     // others, a small share of a row, are gathered, with their places, and the
@@ -180,6 +173,8 @@ int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int l
     int* const positiveSums = positiveCounts + width + 1;
     int* const negativeCounts = positiveSums + width + 1;
     int* const negativeSums = negativeCounts + width + 1;
+    // The low limit is within a value's range (T holds a gradient value).
+    const T faintest = static_cast<T>(lowLimit);
     int count = 0;
     const auto gather = [&](int from, int to) {
         for (int x = from; x < to; x++) {
@@ -194,7 +189,7 @@ int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int l
     for (; x + 8 <= width; x += 8) {
         int any = 0;
         for (int k = 0; k < 8; k++) {
-            any |= int(std::abs(row[x + k]) >= lowLimit);
+            any |= int(row[x + k] >= faintest) | int(row[x + k] <= -faintest);
         }
         if (any != 0) {
             gather(x, x + 8);
@@ -251,16 +246,22 @@ int CGradientImage::KeptHorizontalValues(const int* row, int width, int n, int l
     return kept;
 }
 
-void CGradientImage::StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs,
-                                std::vector<unsigned char>& strong) {
+template <typename T>
+void StrongRunsOf(const T* row, int width, int least, std::vector<CValuedRun>& runs, std::vector<unsigned char>& strong) {
     runs.clear();
     // First which values are strong, the whole row in one loop without a
     // branch (the vector unit's), then the runs from those marks: most of an
     // edge row is weak and is passed over eight marks at a time.
     strong.resize(std::size_t(width) + 8);
     unsigned char* marks = strong.data();
-    for (int x = 0; x < width; x++) {
-        marks[x] = static_cast<unsigned char>((row[x] >= least) | (row[x] <= -least));
+    // Below a value's range nothing is weak; within it the test is in T.
+    const T cut = static_cast<T>(std::min<int>(least, std::numeric_limits<T>::max()));
+    if (least > std::numeric_limits<T>::max()) {
+        std::fill(marks, marks + width, 0);
+    } else {
+        for (int x = 0; x < width; x++) {
+            marks[x] = static_cast<unsigned char>((row[x] >= cut) | (row[x] <= -cut));
+        }
     }
     std::fill(marks + width, marks + width + 8, 0);
     int x = 0;
@@ -287,6 +288,28 @@ void CGradientImage::StrongRuns(const int* row, int width, int least, std::vecto
     }
 }
 
+} // namespace
+
+CGradientImage::CGradientImage(Image::IImage* image, int resolution, int low, int high)
+    : image(image), resolution(resolution), low(low), high(high) {}
+
+void CGradientImage::StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs,
+                                std::vector<unsigned char>& strong) {
+    StrongRunsOf(row, width, least, runs, strong);
+}
+
+void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, int high) {
+    std::vector<int> sums;
+    const int width = static_cast<int>(row.size());
+    const int count = KeptHorizontalValues(row.data(), width, n, low, high, sums);
+    const int* places = sums.data();
+    const int* values = places + width;
+    std::fill(row.begin(), row.end(), 0);
+    for (int i = 0; i < count; i++) {
+        row[places[i]] = values[i];
+    }
+}
+
 void CGradientImage::Compute() {
     const int kind = image->GetColorKind();
     if (kind != Image::CK_Gray && kind != Image::CK_Color) {
@@ -306,8 +329,9 @@ void CGradientImage::Compute() {
     const int n = PointsToPixels(windowPoints, resolution);
     // Each line is read once; only the profiles of the last six lines are kept.
     CLineProfileRing ring(width, channelCount);
-    std::vector<int> values(std::size_t(channelCount) * width);
-    std::vector<int> gy(width, 0), gx(width, 0), sums;
+    std::vector<CSum> values(std::size_t(channelCount) * width);
+    std::vector<CSum> gy(width, 0), gx(width, 0);
+    std::vector<int> sums;
     std::vector<CValuedRun> runs;
     std::vector<unsigned char> strong;
     for (int line = 0; line < height; line++) {
@@ -318,9 +342,9 @@ void CGradientImage::Compute() {
             }
         } else {
             const Image::CRGBColor* row = colorReader->GetRow(line);
-            int* red = values.data();
-            int* green = red + width;
-            int* blue = green + width;
+            CSum* red = values.data();
+            CSum* green = red + width;
+            CSum* blue = green + width;
             for (int x = 0; x < width; x++) {
                 red[x] = row[x].Red;
                 green[x] = row[x].Green;
@@ -333,7 +357,7 @@ void CGradientImage::Compute() {
         if (line < ringLines - 1 || y < 3 || y > height - 4) {
             continue;
         }
-        const int* vertical = GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
+        const CSum* vertical = GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
         // The horizontal edges' runs come straight from the values the filter
         // keeps; the vertical edges keep only their strong values (never a 0).
         const int kept = KeptHorizontalValues(gy.data(), width, n, low, high, sums);
@@ -341,7 +365,7 @@ void CGradientImage::Compute() {
         // list of their exact size.
         RunsOf(sums.data(), sums.data() + width, kept, runs);
         horizontalEdges.rows[y].assign(runs.begin(), runs.end());
-        StrongRuns(vertical, width, std::max(10 * high, 1), runs, strong);
+        StrongRunsOf(vertical, width, std::max(10 * high, 1), runs, strong);
         verticalEdges.rows[y].assign(runs.begin(), runs.end());
     }
 }

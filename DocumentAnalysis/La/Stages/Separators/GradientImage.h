@@ -53,11 +53,6 @@ public:
                            std::vector<unsigned char>& strong);
 
 private:
-    // The values of width values the filter keeps, non-zero and in order: their
-    // number is returned, their places are the first of sums, their values the
-    // width after. sums is scratch kept between rows.
-    static int KeptHorizontalValues(const int* row, int width, int n, int low, int high, std::vector<int>& sums);
-
     Image::IImage* image;
     int resolution;
     int low;
