@@ -160,7 +160,8 @@ void AddValues(const unsigned char* row, std::uint16_t* sums, int n) {
     }
 }
 
-template <typename T> int SumOf(const T* values, int n) {
+template <typename T>
+int SumOf(const T* values, int n) {
     int sum = 0;
     for (int x = 0; x < n; x++) {
         sum += values[x];
@@ -234,13 +235,12 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
     const auto cutAt = [](int value) { return static_cast<unsigned char>(std::clamp(value, 0, 255)); };
     // Ink, paper, the light and the deep (lighter than ink), dark and black.
     enum { InkCut, PaperCut, LightCut, DeepCut, DarkCut, BlackCut, CutCount };
-    const std::array<unsigned char, CutCount> cuts = {
-            cutAt(inkLightness),
-            cutAt(paper - paperGrain),
-            cutAt(std::max(paper - paperGrain, inkLightness)),
-            cutAt(std::max(paper - 2 * paperGrain, inkLightness)),
-            cutAt(binaryCut - paperGrain),
-            cutAt(blackLightness)};
+    const std::array<unsigned char, CutCount> cuts = {cutAt(inkLightness),
+                                                      cutAt(paper - paperGrain),
+                                                      cutAt(std::max(paper - paperGrain, inkLightness)),
+                                                      cutAt(std::max(paper - 2 * paperGrain, inkLightness)),
+                                                      cutAt(binaryCut - paperGrain),
+                                                      cutAt(blackLightness)};
     // Cuts that fall together (the light and the paper's on white paper) are counted once.
     std::array<int, CutCount> slotOf{};
     std::vector<unsigned char> distinct;
@@ -270,8 +270,7 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
                 AddValues(row, sums.data(), used);
             }
             const auto count = [&](int c, int column) {
-                return SumOf(&below[static_cast<size_t>(slotOf[c]) * used + static_cast<size_t>(column) * cell],
-                             cell);
+                return SumOf(&below[static_cast<size_t>(slotOf[c]) * used + static_cast<size_t>(column) * cell], cell);
             };
             for (int column = 0; column < grid.columns; column++) {
                 CCell& at = cells[column];
@@ -288,7 +287,8 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
         }
         const std::vector<unsigned char> colourfulness =
                 grey ? std::vector<unsigned char>() : ReadColourfulness(*tones, bandRect);
-        // Cell by cell along each row: every pixel of a colour page passes here.
+        // Cell by cell along each row: every pixel of a colour page (and of a grey
+        // one whose cells pass 255 rows) passes here.
         for (int y = 0; y < cell; y++) {
             const unsigned char* row = &lightness[static_cast<size_t>(y) * rect.Width()];
             const unsigned char* colours = grey ? nullptr : &colourfulness[static_cast<size_t>(y) * rect.Width()];

@@ -155,7 +155,8 @@ void RunsOf(const int* places, const int* values, int count, std::vector<CValued
 // The values of width values the filter keeps, non-zero and in order: their
 // number is returned, their places are the first of sums, their values the
 // width after. sums is scratch kept between rows.
-template <typename T> int KeptHorizontalValues(const T* row, int width, int n, int low, int high, std::vector<int>& sums) {
+template <typename T>
+int KeptHorizontalValues(const T* row, int width, int n, int low, int high, std::vector<int>& sums) {
     const int lowLimit = kernelWeight * low, highLimit = kernelWeight * high;
     // Faint values (below the low limit) go and count for no window: only the
     // others, a small share of a row, are gathered, with their places, and the
@@ -247,7 +248,8 @@ template <typename T> int KeptHorizontalValues(const T* row, int width, int n, i
 }
 
 template <typename T>
-void StrongRunsOf(const T* row, int width, int least, std::vector<CValuedRun>& runs, std::vector<unsigned char>& strong) {
+void StrongRunsOf(const T* row, int width, int least, std::vector<CValuedRun>& runs,
+                  std::vector<unsigned char>& strong) {
     runs.clear();
     // First which values are strong, the whole row in one loop without a
     // branch (the vector unit's), then the runs from those marks: most of an
