@@ -23,8 +23,8 @@ constexpr int channels = 3;
 
 // A profile or gradient value: a sum of at most 15 pixels or pixel differences of
 // one channel (within 15 x 255), or the three channels' magnitudes added (within
-// 3 x 15 x 255 = 11475), fits 16 bits: twice the values go through the vector unit
-// a step as with ints.
+// 3 x 15 x 255 = 11475), fits 16 bits, and the vector unit takes twice as many
+// of them a step as it takes ints.
 using CSum = std::int16_t;
 
 // The number of lines a gradient row reads: three above it and three from it on.
