@@ -18,10 +18,11 @@ JOBS       ?= $(shell nproc)
 # gives the main window's tests a real X display; rsvg-convert draws the
 # icon's PNG forms, and the desktop tools check the installed desktop files;
 # Qt's SVG icon engine draws the commands' own icons; the printer queue's
-# test runs a cupsd of its own).
+# test runs a cupsd of its own; the layout's tests draw a hairline face of
+# fonts-lato).
 PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
+            qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-lato \
             libleptonica-dev xdg-utils \
             libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf \
             libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu \

@@ -921,4 +921,49 @@ TEST(FrameWidth, AListItemFramedWithItsLinesKeepsItsOwnBulletAndNoListIndent) {
     }
 }
 
+
+// A newsletter's head: its name and the line under it, a running title framed at the page's head
+// and reaching a little into the second column, beside the logo at the left; a photograph across
+// both columns under it, anchored in the first with its caption, each column's text under them.
+// The logo stays anchored beside the name (in the flow it went down under the head's frames and
+// the photograph), and the second column's white counts from the photograph's foot: the readers,
+// who start that column under the name's frame, push its first paragraph, white and all, below
+// the photograph, so white reckoned from the name's foot set the column at the page's foot and its
+// text on a second page.
+TEST(FrameWidth, AMastheadBesideItsLogoKeepsTheColumnsUnderThePhotographOnThePage) {
+    const OxObj::CRect logo(204, 154, 457, 407);
+    const OxObj::CRect photo(200, 560, 2280, 1560);
+    std::vector<CDocColumn> columns(2);
+    columns[0].Rect = OxObj::CRect(192, 154, 1216, 3282);
+    CDocParagraph name = Framed({523, 187, 1339, 319}, "The Dome", 44, false);
+    name.RunningTitle = true;
+    CDocParagraph under = Framed({534, 353, 1240, 391}, "Newsletter of the Observatory Friends", 9, false);
+    under.RunningTitle = true;
+    columns[0].Items.emplace_back(name);
+    columns[0].Items.emplace_back(under);
+    columns[0].Items.emplace_back(AnchoredPhoto(logo));
+    columns[0].Items.emplace_back(AnchoredPhoto(photo));
+    CDocParagraph caption = Framed({192, 1584, 1246, 1632}, "Members at the autumn open evening", 9.5, false);
+    caption.Caption = true;
+    columns[0].Items.emplace_back(caption);
+    columns[0].Items.emplace_back(Lines({192, 1716, 1216, 1756}, 30, 46, "cargo pupils evening lens", 9.5));
+    columns[1].Rect = OxObj::CRect(1266, 1716, 2289, 3282);
+    columns[1].Items.emplace_back(Lines({1266, 1716, 2289, 1756}, 30, 46, "oven winter proving", 9.5));
+    CDocPage page = OneSectionPage(columns);
+    CPageLayout::Place(page);
+    EXPECT_FALSE(std::get<CDocPicture>(page.Sections[0].Columns[0].Items[2]).InFlow) << "the logo";
+    const auto& second = std::get<CDocParagraph>(page.Sections[0].Columns[1].Items[0]);
+    EXPECT_GE(second.SpaceBelowObjects, 0) << "the second column goes on below the photograph";
+    EXPECT_LE(second.SpaceBelowObjects, second.Rect.top - photo.bottom) << "its white counted from the photograph";
+
+    CScratchFolder folder;
+    const std::optional<std::vector<CPdfWord>> rendered = WordsOfDocxOnOnePage(page, folder);
+    if (!rendered) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CPdfWord* oven = FindPdfWord(*rendered, "oven");
+    ASSERT_NE(oven, nullptr);
+    EXPECT_LT(oven->Top, PixelsToPoints(1716 + 100, dpi)) << "the second column starts two lines low or more";
+}
+
 } // namespace EngineTesting

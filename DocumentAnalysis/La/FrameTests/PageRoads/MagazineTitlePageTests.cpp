@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -514,3 +515,55 @@ TEST(MagazineTitlePageTest, ADropCapitalBesideTheFirstLinesIsNoPicture) {
 }
 
 } // namespace
+
+namespace {
+
+const char* const hairlineFace = "/usr/share/fonts/truetype/lato/Lato-Thin.ttf";
+
+// A newsletter's head: its name in a hairline face, 44 points (its capitals and
+// ascenders 130 pixels tall with 4-pixel strokes), over two columns of body text.
+CPtr<IAnalysisPage> DrawHairlineMasthead(int nameLeft, int nameBaseline) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_select_font_face(cr, "Lato Thin", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 183);
+    cairo_move_to(cr, nameLeft, nameBaseline);
+    cairo_show_text(cr, "The Dome");
+    CMagazinePage body;
+    AddColumns(body, nameBaseline + 200, PageHeight - 400);
+    for (const CRun& run : body.runs) {
+        SelectFont(cr, run.size);
+        cairo_move_to(cr, run.x, run.baseline);
+        cairo_show_text(cr, run.text.c_str());
+    }
+    cairo_surface_flush(surface);
+    CPtr<IAnalysisPage> host = GrayPageFromRgb32(cairo_image_surface_get_data(surface),
+                                                 cairo_image_surface_get_stride(surface), PageWidth, PageHeight);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return host;
+}
+
+} // namespace
+
+// The stems and bars of a hairline face's large letters are no rules: the name's text
+// block starts at its first letter, the "T" whose stem and bar the page's rules would
+// otherwise take out of it (its block then began at the "e").
+TEST(MagazineTitlePage, AHairlineNameKeepsTheStrokesOfItsLargeLetters) {
+    if (!std::ifstream(hairlineFace).good()) {
+        GTEST_SKIP() << "the hairline face is not installed (fonts-lato)";
+    }
+    constexpr int nameLeft = Margin + 340;
+    constexpr int nameBaseline = 320;
+    CPtr<IAnalysisPage> host = DrawHairlineMasthead(nameLeft, nameBaseline);
+    const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const auto name = std::find_if(blocks.begin(), blocks.end(), [&](const CFoundBlock& block) {
+        return block.kind == 0 && block.rect.top < nameBaseline && block.rect.bottom > nameBaseline - 60;
+    });
+    ASSERT_NE(name, blocks.end()) << "no text block holds the name";
+    EXPECT_LE(name->rect.left, nameLeft + 20) << "the name's block starts right of its \"T\"";
+}

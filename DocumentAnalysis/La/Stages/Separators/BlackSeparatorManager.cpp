@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Export/RationalFunctions.h"
@@ -24,6 +25,16 @@ const CQuality keptQuality = 512;
 const CQuality sureQuality = 768;
 const std::uint16_t endFlagsMask = 0x1 | 0x2 | 0x4 | 0x8;
 const std::uint16_t handedOutPartFlag = 0x10;
+// A letter whose strokes may be taken for rules is at most this many half
+// inches either way: the largest letters of display type.
+const int largestLetterInchesTimesTwo = 3;
+// A stroke's letter reaches across it at least this many times its thickness,
+// and at least a third of its length.
+const int strokeAcrossPerThickness = 3;
+const int strokeLengthPerAcross = 3;
+// A letter stands on the base line of the words beside it within this
+// fraction of its height.
+const int baseTolerancePerHeight = 10;
 
 CBlackSeparatorImageObject* AsSeparator(CImageObject* object) {
     return static_cast<CBlackSeparatorImageObject*>(object);
@@ -177,6 +188,7 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
     // (most pages of a scan without rules) never needs them.
     CImageObjectList horizontalWords;
     CImageObjectList verticalWords;
+    std::vector<CRectangularArea> letterShapes;
     bool wordsBuilt = false;
 
     CImageObjectList* const lists[] = {&horizontal, &vertical};
@@ -197,10 +209,13 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
         for (CImageObjectList* list : lists) {
             DropWeak(*list);
             if (!list->IsEmpty() && !wordsBuilt) {
-                BuildWords(image, horizontalWords, verticalWords);
+                std::vector<CRectangularArea> rejectedShapes;
+                BuildWords(image, horizontalWords, verticalWords, rejectedShapes);
+                letterShapes = LetterShapes(rejectedShapes, horizontalWords);
                 wordsBuilt = true;
             }
             FilterByWords(*list, list == &horizontal, horizontalWords, verticalWords);
+            FilterStrokesOfShapes(*list, list == &horizontal, letterShapes);
             DropWeak(*list);
             FilterParallel(*list, list == &horizontal);
         }
@@ -220,7 +235,8 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
 }
 
 void CBlackSeparatorManager::BuildWords(const OxObj::CPtr<CRLEImageBody>& image, CImageObjectList& horizontalWords,
-                                        CImageObjectList& verticalWords) const {
+                                        CImageObjectList& verticalWords,
+                                        std::vector<CRectangularArea>& rejectedShapes) const {
     CConnectedComponentList chain;
     CRLSAExtractor(image, resolution, false).ExtractComponents(chain);
     CImageObjectList* const lists[] = {&horizontalWords, &verticalWords};
@@ -245,6 +261,9 @@ void CBlackSeparatorManager::BuildWords(const OxObj::CPtr<CRLEImageBody>& image,
             const bool text = rated ? simple->GetLetterQuality() >= keptQuality
                                     : (simple->Statistics().flags & WordBuilderLetterMark) != 0;
             if (!text) {
+                if (horizontal) {
+                    rejectedShapes.push_back(word->Rect());
+                }
                 delete word;
             }
             word = next;
@@ -269,6 +288,58 @@ void CBlackSeparatorManager::FilterByWords(CImageObjectList& separators, bool ho
         CBlackSeparatorImageObject* separator = AsSeparator(object);
         MultiplyQuality(separator, firstRange.FallingQuality(OxObj::rational(first, f)));
         MultiplyQuality(separator, secondRange.FallingQuality(OxObj::rational(second, f)));
+    }
+}
+
+std::vector<CRectangularArea> CBlackSeparatorManager::LetterShapes(const std::vector<CRectangularArea>& rejected,
+                                                                   const CImageObjectList& horizontalWords) const {
+    const int largestLetter = resolution * largestLetterInchesTimesTwo / 2;
+    std::vector<CRectangularArea> letters;
+    for (const CRectangularArea& shape : rejected) {
+        const int h = shape.Height();
+        if (h <= 0 || h > largestLetter || shape.Width() > largestLetter) {
+            continue;
+        }
+        // A letter of the line: a word taken for text stands on its base line
+        // close beside it, at least half as tall (the small letters beside an
+        // ascender or a capital).
+        const int baseTolerance = std::max(1, h / baseTolerancePerHeight);
+        for (const CImageObject* word = horizontalWords.First(); word != nullptr; word = CImageObjectList::Next(word)) {
+            const CRectangularArea w = word->Rect();
+            const int gap = std::max(w.left - shape.right, shape.left - w.right);
+            if (gap <= h && std::abs(w.bottom - shape.bottom) <= baseTolerance && 2 * w.Height() >= h &&
+                w.Height() <= h) {
+                letters.push_back(shape);
+                break;
+            }
+        }
+    }
+    return letters;
+}
+
+void CBlackSeparatorManager::FilterStrokesOfShapes(CImageObjectList& separators, bool horizontal,
+                                                   const std::vector<CRectangularArea>& letters) const {
+    for (CImageObject* object = separators.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        CBlackSeparatorImageObject* separator = AsSeparator(object);
+        if (separator->Quality() < sureQuality) {
+            continue;
+        }
+        const CRectangularArea s = TransposeIfVertical(horizontal, object->Rect());
+        const int length = s.Width();
+        const int thickness = std::max(1, s.Height());
+        for (const CRectangularArea& letter : letters) {
+            const CRectangularArea b = TransposeIfVertical(horizontal, letter);
+            const bool inside =
+                    b.left <= s.left + 1 && b.right >= s.right - 1 && b.top <= s.top + 1 && b.bottom >= s.bottom - 1;
+            // Across the stroke the letter reaches out well beyond its
+            // thickness, and it is no narrower across than a third of the
+            // stroke's length.
+            const int across = b.Height();
+            if (inside && across >= strokeAcrossPerThickness * thickness && strokeLengthPerAcross * across >= length) {
+                separator->SetQuality(CQuality(sureQuality - 1));
+                break;
+            }
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 // border. It also removes found separators from an image, so that later stages see
 // the text without its rules.
 
+#include <vector>
+
 #include "OxObj/Object.h"
 #include "OxObj/Rational.h"
 #include "Core/Objects/ImageObject.h"
@@ -42,6 +44,17 @@ public:
     // Words around a separator of their own size lower its quality.
     void FilterByWords(CImageObjectList& separators, bool horizontal, const CImageObjectList& horizontalWords,
                        const CImageObjectList& verticalWords) const;
+    // Of the shapes the word rating did not take for text, those that are letters
+    // of a line: a word taken for text, at least half as tall, stands on the same
+    // base line close beside it (a large capital or ascender of a hairline face
+    // beside its small letters).
+    std::vector<CRectangularArea> LetterShapes(const std::vector<CRectangularArea>& rejected,
+                                               const CImageObjectList& horizontalWords) const;
+    // A separator that is a stroke of such a letter (inside it, the letter
+    // reaching well across it) is at most doubtful: it stays only while its ends
+    // are held, as a box's sides hold each other.
+    void FilterStrokesOfShapes(CImageObjectList& separators, bool horizontal,
+                               const std::vector<CRectangularArea>& letters) const;
     // A separator with much of its length beside other parallel separators within
     // 5 pt loses quality.
     void FilterParallel(CImageObjectList& separators, bool horizontal) const;
@@ -56,6 +69,8 @@ private:
     OxObj::rational parallelTolerance = OxObj::rational(5);
     int resolution;
 
+    // The rated words of both directions, and the boxes of the horizontal words
+    // the rating did not take for text.
     void BuildWords(const OxObj::CPtr<CRLEImageBody>& image, CImageObjectList& horizontalWords,
-                    CImageObjectList& verticalWords) const;
+                    CImageObjectList& verticalWords, std::vector<CRectangularArea>& rejectedShapes) const;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
 #include "Stages/Separators/BlackSeparatorManager.h"
 #include "Tests/RLEPictures.h"
 #include "Tests/RulePages.h"
@@ -257,4 +258,35 @@ TEST(BlackSeparatorManager, InvertedZonesAndSkipFilters) {
     CImageObjectList none, plain;
     manager.ExtractSeparators(BodyOfPage(page), Rgn::CRegion(), none, plain);
     EXPECT_EQ(RectsOf(plain), std::vector<CRectangularArea>{CRectangularArea(100, 300, 900, 303)});
+}
+
+// Which rejected shapes are letters of a line, and which of their separators are
+// strokes of them.
+TEST(BlackSeparatorManager, StrokesOfLettersBesideTheirLine) {
+    CImageObjectList words;
+    CSimpleImageObject* small = new CSimpleImageObject();
+    small->SetRect(CRectangularArea(734, 226, 808, 319));
+    words.AddLast(small);
+    const CBlackSeparatorManager manager(dpi);
+    const CRectangularArea letterT(523, 189, 622, 318);
+    const CRectangularArea chart(300, 900, 700, 1300); // chart labels of text size under it
+    CSimpleImageObject* label = new CSimpleImageObject();
+    label->SetRect(CRectangularArea(720, 1262, 800, 1300));
+    words.AddLast(label);
+    const CRectangularArea farAbove(900, 20, 1000, 150);
+    const std::vector<CRectangularArea> letters = manager.LetterShapes({letterT, chart, farAbove}, words);
+    EXPECT_EQ(letters, std::vector<CRectangularArea>{letterT});
+
+    CImageObjectList vertical;
+    CBlackSeparatorImageObject* stem = AddSeparator(vertical, CRectangularArea(570, 189, 575, 318), 878, true);
+    CBlackSeparatorImageObject* rule = AddSeparator(vertical, CRectangularArea(626, 100, 630, 900), 1024, true);
+    manager.FilterStrokesOfShapes(vertical, false, letters);
+    EXPECT_LT(stem->Quality(), 768);
+    EXPECT_GE(stem->Quality(), 512);
+    EXPECT_EQ(rule->Quality(), 1024);
+    // A stroke whose letter reaches hardly across it (an "l") stays as it was.
+    CImageObjectList lone;
+    CBlackSeparatorImageObject* l = AddSeparator(lone, CRectangularArea(900, 189, 905, 318), 900, true);
+    manager.FilterStrokesOfShapes(lone, false, {CRectangularArea(899, 189, 907, 318)});
+    EXPECT_EQ(l->Quality(), 900);
 }

@@ -180,6 +180,25 @@ bool BesidePicture(const CDocPage& page, const OxObj::CRect& frame) {
     return false;
 }
 
+// Whether a running title (a header in the page's margin band, framed at its
+// place) stands beside the frame, within its rows: a masthead's title beside
+// its logo.
+bool BesideRunningTitle(const CDocPage& page, const OxObj::CRect& frame) {
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const auto* paragraph = std::get_if<CDocParagraph>(&item);
+                if (paragraph != nullptr && paragraph->RunningTitle && !paragraph->Frame.IsEmpty() &&
+                    std::min(paragraph->Frame.bottom, frame.bottom) > std::max(paragraph->Frame.top, frame.top) &&
+                    (paragraph->Frame.right <= frame.left || paragraph->Frame.left >= frame.right)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // Each run of consecutive paragraphs of one frame gets the frame's width in the
 // document: the frame's own, widened to the widest of their lines set in the
 // document's face, but not past the page's right edge. A frame that keeps its
@@ -432,7 +451,7 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
             }
             const auto* over = std::get_if<CDocPicture>(&item);
             const int freeTop = over != nullptr ? textStart + over->WhiteKeptAbove : sectionTop;
-            if (!fromAbove && above == sectionTop && lineRoom > 0 && !across.IsEmpty() &&
+            if (!fromAbove && above == sectionTop && textStart == sectionTop && lineRoom > 0 && !across.IsEmpty() &&
                 across.top - freeTop >= lineRoom && across.bottom <= top) {
                 continue;
             }
@@ -1060,9 +1079,12 @@ void CPageLayout::Place(CDocPage& page) {
                         // the flow's next lines would come up into the white above it. A picture with
                         // another beside it in its rows (two charts side by side, a row of a
                         // catalogue's photographs) is no lone one: in the flow each would take a line
-                        // of its own, one under the other; anchored, the row stays a row.
+                        // of its own, one under the other; anchored, the row stays a row. Nor is a
+                        // logo beside a running title: in the flow it would go down under the
+                        // header's frames and whatever is anchored under them.
                         const bool lone = picture->ClearBeside && KeepsWithinColumn(picture->Rect, column.Rect) &&
-                                          !BesidePicture(page, picture->Rect);
+                                          !BesidePicture(page, picture->Rect) &&
+                                          !BesideRunningTitle(page, picture->Rect);
                         picture->InFlow = (StandsInTheFlow(picture->Rect, column.Rect) || lone) && !frameClose;
                         if (picture->InFlow) {
                             picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
