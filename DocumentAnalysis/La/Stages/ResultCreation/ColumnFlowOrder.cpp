@@ -61,6 +61,20 @@ bool SpansAllBeside(const CItems& items, int upper, const OxObj::CRect& text) {
     return true;
 }
 
+// Whether text wider than a column part, in the white under it, starts at the part's left edge and reaches
+// into no other column (no block stands under or over it that the part leaves aside): the text of the part's
+// own column under a short line of it (the definition under a term), not a block across columns that the
+// part runs past.
+bool OwnsColumnOf(const CItems& items, const OxObj::CRect& part, const OxObj::CRect& text) {
+    const int tolerance = text.Width() * edgeTolerancePercent / 100;
+    if (std::abs(text.left - part.left) > tolerance) {
+        return false;
+    }
+    return std::none_of(items.begin(), items.end(), [&](const CColumnFlowOrder::CItem& other) {
+        return OverlapsHorizontally(other.Rect, text) && !OverlapsHorizontally(other.Rect, part);
+    });
+}
+
 // Of two blocks side by side, the left one first; of two above one another, the upper one.
 bool ReadsBefore(const OxObj::CRect& a, const OxObj::CRect& b) {
     const bool sideBySide = a.top < b.bottom && b.top < a.bottom;
@@ -141,8 +155,14 @@ bool CColumnFlowOrder::InterruptionLetsColumnGoOn(const CItems& items, int upper
         const OxObj::CRect& text = items[i].Rect;
         const int tolerance = Tolerance(part, text);
         const bool inColumn = text.left >= part.left - tolerance && text.right <= part.right + tolerance;
-        // Narrower text of the column itself is its next part unless it goes with a picture (its caption).
-        if (inColumn ? !picture : SpansAllBeside(items, upper, text)) {
+        // The column's own heading over the part below (the term of the next entry of a glossary, the
+        // question of a list of questions) is read between the two parts.
+        if (inColumn && FindHeadedBlock(items, i) == lower) {
+            continue;
+        }
+        // Narrower text of the column itself is its next part unless it goes with a picture (its caption);
+        // wider text of the column under a narrower part (the definition under a term) ends that part.
+        if (inColumn ? !picture : OwnsColumnOf(items, part, text) || SpansAllBeside(items, upper, text)) {
             return false;
         }
     }
@@ -539,12 +559,22 @@ std::vector<int> CColumnFlowOrder::FlowOrder(const CItems& items, const std::vec
             emit(caption);
         }
     };
-    if (outerBands) {
-        for (int i : OuterBand(items, true)) {
-            emit(i);
-        }
+    // A band of which two blocks or more go on down their columns (the first or the last row of entries
+    // aligned across the columns: a definition going on under the next term, a question heading its answer)
+    // is no header or footer: it is read in its columns. A header's link to a footer does not count.
+    const std::vector<int> topBand = outerBands ? OuterBand(items, true) : std::vector<int>();
+    const std::vector<int> footBand = outerBands ? OuterBand(items, false) : std::vector<int>();
+    const auto band = [&](bool top) {
+        const std::vector<int>& members = top ? topBand : footBand;
+        const std::vector<int>& other = top ? footBand : topBand;
+        const auto body = [&](int i) { return i >= 0 && std::find(other.begin(), other.end(), i) == other.end(); };
+        const auto inColumn = [&](int i) { return top ? body(next[i]) || body(heads[i]) : body(previous[i]); };
+        return std::count_if(members.begin(), members.end(), inColumn) >= 2 ? std::vector<int>() : members;
+    };
+    for (int i : band(true)) {
+        emit(i);
     }
-    const std::vector<int> foot = outerBands ? OuterBand(items, false) : std::vector<int>();
+    const std::vector<int> foot = band(false);
     for (int i : foot) {
         last[i] = !emitted[i];
         emitted[i] = true;

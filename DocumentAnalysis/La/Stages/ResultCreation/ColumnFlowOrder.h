@@ -6,12 +6,15 @@
 // column down to its foot. Here each column part is followed by the part that
 // goes on below the interruption at the same left and right edges, and what
 // stands in the interruption comes right after the first column part it
-// interrupts; a caption right under a picture comes right after it. A title or a byline comes right before the block below it that
+// interrupts; a heading of the column over the part below (the term of a
+// glossary's next entry, the next question of a list) lets the column go on, so
+// entries that line up in rows across the columns are read down each column; a caption right under a picture comes right after it. A title or a byline comes right before the block below it that
 // starts at its left edge (the first column it heads). A text block across every column beside it (a headline over the
 // next story) ends the columns above it and is left where it is, as are blocks
 // of a column that does not go on. A band of blocks above all the others (a
 // running header, a title over the whole page) comes first, and a band below all
-// the others (a footer and the page number) comes last. A horizontal rule across a
+// the others (a footer and the page number) comes last, unless two or more of
+// its blocks go on down their columns (a row of entries). A horizontal rule across a
 // column part's width in the white under it parts two stories (unless it sets
 // off text between itself and another rule, as round a pull quote): the column
 // ends there, and what stands under such a rule is read after the text that

@@ -190,6 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
                           {Text(200, 100, 700, 150), Text(800, 100, 1300, 150), Text(1400, 100, 1900, 150),
                            Text(200, 3000, 700, 3050), Text(800, 3000, 1300, 3050)},
                           {0, 1, 2, 3, 4}},
+                // A glossary of two columns whose entries (a short term over its definition) line up across
+                // the columns, given row by row, some terms read into their definitions' blocks: each column
+                // is read down, every term right before its definition, and the last row is no footer.
+                CFlowCase{"GlossaryEntriesAlignedAcrossTwoColumns",
+                          {Text(147, 163, 841, 238), Text(144, 397, 776, 664), Text(875, 397, 1505, 664),
+                           Text(147, 744, 325, 779), Text(145, 802, 776, 1002), Text(877, 744, 983, 779),
+                           Text(875, 803, 1506, 1004), Text(875, 1083, 1507, 1344), Text(146, 1083, 274, 1119),
+                           Text(145, 1141, 777, 1344), Text(145, 1423, 775, 1682), Text(875, 1423, 1006, 1459),
+                           Text(875, 1483, 1506, 1684)},
+                          {0, 1, 3, 4, 8, 9, 10, 2, 5, 6, 7, 11, 12}},
+                // Questions of three columns, each over its answer, in rows across the columns, given row by
+                // row: each column is read down, question and answer.
+                CFlowCase{"QuestionsOverAnswersInRowsOfThreeColumns",
+                          {Text(100, 300, 350, 340), Text(100, 360, 700, 560), Text(800, 300, 1200, 340),
+                           Text(800, 360, 1400, 560), Text(1500, 300, 1700, 340), Text(1500, 360, 2100, 560),
+                           Text(100, 660, 500, 700), Text(100, 720, 700, 920), Text(800, 660, 1000, 700),
+                           Text(800, 720, 1400, 980), Text(1500, 660, 1900, 700), Text(1500, 720, 2100, 920),
+                           Text(100, 1080, 280, 1120), Text(100, 1140, 700, 1340), Text(800, 1080, 1300, 1120),
+                           Text(800, 1140, 1400, 1300), Text(1500, 1080, 1750, 1120), Text(1500, 1140, 2100, 1400)},
+                          {0, 1, 6, 7, 12, 13, 2, 3, 8, 9, 14, 15, 4, 5, 10, 11, 16, 17}},
                 // Columns the model already reads down, and no band apart: nothing moves.
                 CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
         [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });
