@@ -17,6 +17,9 @@ const int edgeTolerancePercent = 8;
 const int overlapSlackDivisor = 4;
 // A title heads a block at least this many times its height (a column, not the next line of an address).
 const int headedHeightFactor = 3;
+// A title over columns of its own is at least this share (in 1/5) of the width of a column it heads; a
+// running header's or a page number's text is narrower.
+const int titleWidthOverTextFifths = 4;
 // An outer band (header, footer) holds at most this many blocks side by side.
 const int outerBandMaxBlocks = 3;
 // An outer band is at most this share of the height all blocks span.
@@ -307,12 +310,26 @@ std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
     return {};
 }
 
-std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, const std::vector<OxObj::CRect>& rules) {
+bool CColumnFlowOrder::IsTitleRow(const CItems& items, const std::vector<int>& band) {
+    if (band.size() < 2) {
+        return false;
+    }
+    return std::all_of(band.begin(), band.end(), [&](int title) {
+        const OxObj::CRect& t = items[title].Rect;
+        return items[title].Text && std::any_of(items.begin(), items.end(), [&](const CItem& item) {
+                   const OxObj::CRect& r = item.Rect;
+                   return item.Text && r.Height() >= t.Height() * headedHeightFactor && OverlapsHorizontally(r, t) &&
+                          r.top >= t.bottom - Slack(t, r) && r.Width() * titleWidthOverTextFifths <= t.Width() * 5;
+               });
+    });
+}
+
+std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, const std::vector<OxObj::CRect>& rules,
+                                                        const std::vector<int>& header) {
     const int count = static_cast<int>(items.size());
     if (count < 5) {
         return {};
     }
-    const std::vector<int> header = OuterBand(items, true);
     const std::vector<int> footer = OuterBand(items, false);
     std::vector<bool> inBand(count, false);
     for (int i : header) {
@@ -473,7 +490,13 @@ std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, con
 }
 
 std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<OxObj::CRect>& rules) {
-    const std::vector<std::vector<int>> parts = Stories(items, rules);
+    // The titles of two stories side by side at the head of the page stand above all the other blocks, as a
+    // header does: where the page has no stories under its header band, the band may be their titles.
+    const std::vector<int> header = OuterBand(items, true);
+    std::vector<std::vector<int>> parts = Stories(items, rules, header);
+    if (parts.empty() && IsTitleRow(items, header)) {
+        parts = Stories(items, rules, {});
+    }
     if (parts.empty()) {
         return FlowOrder(items, rules, true);
     }

@@ -50,9 +50,12 @@ private:
     // Where titles side by side head stories of their own (two or more titles in one band at the head of
     // the page's body, each over the columns under it): the parts read one after the other (the header
     // band, each story from left to right, what stands under the stories, the footer band), each part's
-    // items in their given order; none elsewhere.
-    static std::vector<std::vector<int>> Stories(const std::vector<CItem>& items,
-                                                 const std::vector<OxObj::CRect>& rules);
+    // items in their given order; none elsewhere. header is the band taken as the page's header.
+    static std::vector<std::vector<int>>
+    Stories(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, const std::vector<int>& header);
+    // Whether a band above all the others is a row of titles: two or more text blocks, each over text
+    // at least the headed factor times as tall, no more than a little wider than itself (its column).
+    static bool IsTitleRow(const std::vector<CItem>& items, const std::vector<int>& band);
     // The index of the column part that goes on below item `upper`, or -1.
     static int FindContinuation(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, int upper);
     // Whether the blocks between items upper and lower (over upper's width) let the column go on.

@@ -184,6 +184,22 @@ INSTANTIATE_TEST_SUITE_P(
                            Text(200, 450, 700, 2400), Text(1850, 450, 2300, 2400), Text(750, 450, 1200, 2400),
                            Text(200, 2500, 2300, 3000), footer, pageNumber},
                           {0, 2, 4, 6, 1, 3, 5, 7, 8, 9}},
+                // Two stories side by side with no running header above their titles, which stand over
+                // all the other blocks (the first story's photograph and caption over its first column, the
+                // second's figure and caption across its columns), given title row first: each title
+                // comes before its own story's columns.
+                CFlowCase{"TwoStoriesSideBySideUnderTheirTitlesAtThePageHead",
+                          {Text(96, 141, 654, 188), Text(745, 141, 1368, 180), Picture(99, 214, 397, 516),
+                           Text(94, 521, 306, 541), Text(94, 564, 404, 1956), Text(417, 217, 729, 1933),
+                           Text(745, 217, 1057, 745), Picture(796, 809, 1368, 1097), Text(745, 1103, 1123, 1156),
+                           Text(745, 1181, 1056, 1955), Text(1071, 217, 1377, 745), Text(1071, 1181, 1377, 1952),
+                           Text(718, 1998, 733, 2018)},
+                          {0, 2, 3, 4, 5, 1, 6, 7, 8, 9, 10, 11, 12}},
+                // A running header and a page number alone over two columns: no titles, the band comes first.
+                CFlowCase{"HeaderAndPageNumberOverTwoColumnsAreNoTitles",
+                          {Text(200, 100, 500, 150), Text(2250, 100, 2300, 150), Text(200, 300, 1200, 3000),
+                           Text(1300, 300, 2300, 3000), footer},
+                          {0, 1, 2, 3, 4}},
                 // Blocks only in a header band and a footer band, no body between them: the bands keep
                 // their order.
                 CFlowCase{"OnlyAHeaderBandAndAFooterBand",
