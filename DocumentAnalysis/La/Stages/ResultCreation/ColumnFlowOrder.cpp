@@ -20,6 +20,8 @@ const int headedHeightFactor = 3;
 // A title over columns of its own is at least this share (in 1/5) of the width of a column it heads; a
 // running header's or a page number's text is narrower.
 const int titleWidthOverTextFifths = 4;
+// The text type of a found block that holds a running title.
+const int runningTitleType = 5;
 // An outer band (header, footer) holds at most this many blocks side by side.
 const int outerBandMaxBlocks = 3;
 // An outer band is at most this share of the height all blocks span.
@@ -316,7 +318,8 @@ bool CColumnFlowOrder::IsTitleRow(const CItems& items, const std::vector<int>& b
     }
     return std::all_of(band.begin(), band.end(), [&](int title) {
         const OxObj::CRect& t = items[title].Rect;
-        return items[title].Text && std::any_of(items.begin(), items.end(), [&](const CItem& item) {
+        return items[title].Text && !items[title].RunningTitle &&
+               std::any_of(items.begin(), items.end(), [&](const CItem& item) {
                    const OxObj::CRect& r = item.Rect;
                    return item.Text && r.Height() >= t.Height() * headedHeightFactor && OverlapsHorizontally(r, t) &&
                           r.top >= t.bottom - Slack(t, r) && r.Width() * titleWidthOverTextFifths <= t.Width() * 5;
@@ -584,14 +587,17 @@ std::vector<int> CColumnFlowOrder::FlowOrder(const CItems& items, const std::vec
     };
     // A band of which two blocks or more go on down their columns (the first or the last row of entries
     // aligned across the columns: a definition going on under the next term, a question heading its answer)
-    // is no header or footer: it is read in its columns. A header's link to a footer does not count.
+    // is no header or footer: it is read in its columns. A header's link to a footer does not count, nor
+    // does a running title's (a running header's runs, each over its column).
     const std::vector<int> topBand = outerBands ? OuterBand(items, true) : std::vector<int>();
     const std::vector<int> footBand = outerBands ? OuterBand(items, false) : std::vector<int>();
     const auto band = [&](bool top) {
         const std::vector<int>& members = top ? topBand : footBand;
         const std::vector<int>& other = top ? footBand : topBand;
         const auto body = [&](int i) { return i >= 0 && std::find(other.begin(), other.end(), i) == other.end(); };
-        const auto inColumn = [&](int i) { return top ? body(next[i]) || body(heads[i]) : body(previous[i]); };
+        const auto inColumn = [&](int i) {
+            return !items[i].RunningTitle && (top ? body(next[i]) || body(heads[i]) : body(previous[i]));
+        };
         return std::count_if(members.begin(), members.end(), inColumn) >= 2 ? std::vector<int>() : members;
     };
     for (int i : band(true)) {
@@ -683,7 +689,9 @@ void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result, const std::vector<
     std::vector<CItem> items;
     for (int i = 0; i < result.GetBlockCount(); i++) {
         const CFoundBlock* block = result.GetBlock(i);
-        items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text});
+        const auto* text = dynamic_cast<const CFoundTextBlock*>(block);
+        const bool runningTitle = text != nullptr && text->GetTextType() == runningTitleType;
+        items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text, runningTitle});
     }
     result.ReorderBlocks(Order(items, rules));
 }

@@ -34,7 +34,8 @@ class CColumnFlowOrder {
 public:
     struct CItem {
         OxObj::CRect Rect;
-        bool Text = false; // a text block; the others (pictures, tables, barcodes) only interrupt columns
+        bool Text = false;         // a text block; the others (pictures, tables, barcodes) only interrupt columns
+        bool RunningTitle = false; // a text block the page's running titles (header, footer) are read as
     };
 
     // The items' indexes in the mended order (a permutation of 0..size-1); rules are the page's
@@ -53,8 +54,9 @@ private:
     // items in their given order; none elsewhere. header is the band taken as the page's header.
     static std::vector<std::vector<int>>
     Stories(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, const std::vector<int>& header);
-    // Whether a band above all the others is a row of titles: two or more text blocks, each over text
-    // at least the headed factor times as tall, no more than a little wider than itself (its column).
+    // Whether a band above all the others is a row of titles: two or more text blocks, none a running
+    // title, each over text at least the headed factor times as tall, no more than a little wider than
+    // itself (its column).
     static bool IsTitleRow(const std::vector<CItem>& items, const std::vector<int>& band);
     // The index of the column part that goes on below item `upper`, or -1.
     static int FindContinuation(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, int upper);

@@ -12,6 +12,7 @@ using CItem = CColumnFlowOrder::CItem;
 
 CItem Text(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true}; }
 CItem Picture(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), false}; }
+CItem RunningTitle(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true, true}; }
 
 struct CFlowCase {
     const char* name;
@@ -200,6 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                           {Text(200, 100, 500, 150), Text(2250, 100, 2300, 150), Text(200, 300, 1200, 3000),
                            Text(1300, 300, 2300, 3000), footer},
                           {0, 1, 2, 3, 4}},
+                // A running header in runs, each a column wide over its column, over the page's title:
+                // the runs are the header band, read first, though each column goes on under its run.
+                CFlowCase{"RunningHeaderRunsEachOverItsColumn",
+                          {RunningTitle(176, 98, 1189, 143), RunningTitle(1294, 98, 2307, 143),
+                           Text(499, 290, 1984, 383), Text(175, 483, 1198, 2426), Text(1280, 483, 2304, 2417),
+                           RunningTitle(1178, 2849, 1302, 2893)},
+                          {0, 1, 2, 3, 4, 5}},
                 // Blocks only in a header band and a footer band, no body between them: the bands keep
                 // their order.
                 CFlowCase{"OnlyAHeaderBandAndAFooterBand",
