@@ -128,6 +128,12 @@ private:
     // two), leaving out Q, O and unfinished pieces; null when there is none.
     const COldImageObject* NearestBelow(const COldImageObject& piece, int left, int right, const COldImageObject& q,
                                         const COldImageObject& o) const;
+    // The foot of the text going on down under the span [left, right) from `first`: text blocks, lines
+    // and words that reach under the span as NearestBelow's do, each starting no more than `reach` under
+    // the foot reached so far; the search stops once the foot passes `until`. Q, O and unfinished pieces
+    // are left out.
+    int TextFootUnder(const COldImageObject& first, int left, int right, int reach, int until, const COldImageObject& q,
+                      const COldImageObject& o) const;
 };
 
 struct CMarkFilterParameters {

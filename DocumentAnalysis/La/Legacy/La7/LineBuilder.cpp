@@ -368,18 +368,31 @@ const COldImageObject* CLineBuilder::NearestBelow(const COldImageObject& piece, 
 
 namespace {
 
-// The rectangle of the topmost part of X (a line of a text block) that reaches under
-// [left, right); X's own rectangle when it has no such part. On a skewed page a
-// column's bounding rectangle leans past its neighbour's, while its first line stays
-// where the column starts.
+// The row of the topmost part of X (a line of a text block) that reaches under
+// [left, right): that part with the parts beside it on its row (a line the block holds
+// in pieces); X's own rectangle when it has no such part, or when X is a line or a word
+// itself (its own box is its top row). On a skewed page a column's bounding rectangle
+// leans past its neighbour's, while its first line stays where the column starts.
 CRectangularArea TopUnder(const COldImageObject& x, int left, int right) {
+    if (!Meets(x, TextBlockBit)) {
+        return x;
+    }
     const CRectangularArea* top = nullptr;
     for (const CImageObject* part = x.Parts().First(); part != nullptr; part = CImageObjectList::Next(part)) {
         if (part->left < right && left < part->right && (top == nullptr || part->top < top->top)) {
             top = part;
         }
     }
-    return top != nullptr ? *top : static_cast<const CRectangularArea&>(x);
+    if (top == nullptr) {
+        return x;
+    }
+    CRectangularArea row = *top;
+    for (const CImageObject* part = x.Parts().First(); part != nullptr; part = CImageObjectList::Next(part)) {
+        if (part->top < top->bottom && top->top < part->bottom) {
+            row = CRectangularArea::UnionOf(row, *part);
+        }
+    }
+    return row;
 }
 
 } // namespace
@@ -412,8 +425,35 @@ bool CLineBuilder::OverOwnColumns(const COldImageObject& q, const COldImageObjec
     const CRectangularArea leftTop = TopUnder(*underLeft, leftEnd, leftOne.right);
     const CRectangularArea rightTop = TopUnder(*underRight, rightOne.left, rightEnd);
     const int gutter = rightTop.left - leftTop.right;
-    return leftTop.right <= rightOne.left && rightTop.left >= leftOne.right && gutter > 0 && gutter <= white &&
-           VerticalOverlap(*underLeft, *underRight) > height;
+    if (leftTop.right > rightOne.left || rightTop.left < leftOne.right || gutter <= 0 || gutter > white) {
+        return false;
+    }
+    // Where a column's text is still its lines, the gutter runs down beside the lines under its first.
+    const int top = std::max<int>(underLeft->top, underRight->top);
+    const int leftFoot = TextFootUnder(*underLeft, leftEnd, leftOne.right, height, top + height, q, o);
+    const int rightFoot = TextFootUnder(*underRight, rightOne.left, rightEnd, height, top + height, q, o);
+    return std::min(leftFoot, rightFoot) - top > height;
+}
+
+int CLineBuilder::TextFootUnder(const COldImageObject& first, int left, int right, int reach, int until,
+                                const COldImageObject& q, const COldImageObject& o) const {
+    constexpr std::uint32_t TextMask = TextBlockBit | LineMask | WordMask;
+    const CImageObjectList& list = static_cast<const CImageObjectList&>(List());
+    int foot = first.bottom;
+    for (bool grew = true; grew && foot <= until;) {
+        grew = false;
+        for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            const COldImageObject& x = Old(object);
+            const int under = std::min<int>(x.right, right) - std::max<int>(x.left, left);
+            if (&x == &q || &x == &o || x.top < first.top || x.top > foot + reach || x.bottom <= foot ||
+                4 * under <= std::min(x.Width(), right - left) || Meets(x, UnfinishedBit) || !Meets(x, TextMask)) {
+                continue;
+            }
+            foot = x.bottom;
+            grew = true;
+        }
+    }
+    return foot;
 }
 
 bool CLineBuilder::NoRuleBetween(const COldImageObject& q, const COldImageObject& o) const {

@@ -17,6 +17,11 @@ const int edgeTolerancePercent = 8;
 const int overlapSlackDivisor = 4;
 // A title heads a block at least this many times its height (a column, not the next line of an address).
 const int headedHeightFactor = 3;
+// A title over columns of its own is at least this share (in 1/5) of the width of a column it heads; a
+// running header's or a page number's text is narrower.
+const int titleWidthOverTextFifths = 4;
+// The text type of a found block that holds a running title.
+const int runningTitleType = 5;
 // An outer band (header, footer) holds at most this many blocks side by side.
 const int outerBandMaxBlocks = 3;
 // An outer band is at most this share of the height all blocks span.
@@ -59,6 +64,20 @@ bool SpansAllBeside(const CItems& items, int upper, const OxObj::CRect& text) {
         }
     }
     return true;
+}
+
+// Whether text wider than a column part, in the white under it, starts at the part's left edge and reaches
+// into no other column (no block stands under or over it that the part leaves aside): the text of the part's
+// own column under a short line of it (the definition under a term), not a block across columns that the
+// part runs past.
+bool OwnsColumnOf(const CItems& items, const OxObj::CRect& part, const OxObj::CRect& text) {
+    const int tolerance = text.Width() * edgeTolerancePercent / 100;
+    if (std::abs(text.left - part.left) > tolerance) {
+        return false;
+    }
+    return std::none_of(items.begin(), items.end(), [&](const CColumnFlowOrder::CItem& other) {
+        return OverlapsHorizontally(other.Rect, text) && !OverlapsHorizontally(other.Rect, part);
+    });
 }
 
 // Of two blocks side by side, the left one first; of two above one another, the upper one.
@@ -141,8 +160,14 @@ bool CColumnFlowOrder::InterruptionLetsColumnGoOn(const CItems& items, int upper
         const OxObj::CRect& text = items[i].Rect;
         const int tolerance = Tolerance(part, text);
         const bool inColumn = text.left >= part.left - tolerance && text.right <= part.right + tolerance;
-        // Narrower text of the column itself is its next part unless it goes with a picture (its caption).
-        if (inColumn ? !picture : SpansAllBeside(items, upper, text)) {
+        // The column's own heading over the part below (the term of the next entry of a glossary, the
+        // question of a list of questions) is read between the two parts.
+        if (inColumn && FindHeadedBlock(items, i) == lower) {
+            continue;
+        }
+        // Narrower text of the column itself is its next part unless it goes with a picture (its caption);
+        // wider text of the column under a narrower part (the definition under a term) ends that part.
+        if (inColumn ? !picture : OwnsColumnOf(items, part, text) || SpansAllBeside(items, upper, text)) {
             return false;
         }
     }
@@ -287,12 +312,27 @@ std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
     return {};
 }
 
-std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, const std::vector<OxObj::CRect>& rules) {
+bool CColumnFlowOrder::IsTitleRow(const CItems& items, const std::vector<int>& band) {
+    if (band.size() < 2) {
+        return false;
+    }
+    return std::all_of(band.begin(), band.end(), [&](int title) {
+        const OxObj::CRect& t = items[title].Rect;
+        return items[title].Text && !items[title].RunningTitle &&
+               std::any_of(items.begin(), items.end(), [&](const CItem& item) {
+                   const OxObj::CRect& r = item.Rect;
+                   return item.Text && r.Height() >= t.Height() * headedHeightFactor && OverlapsHorizontally(r, t) &&
+                          r.top >= t.bottom - Slack(t, r) && r.Width() * titleWidthOverTextFifths <= t.Width() * 5;
+               });
+    });
+}
+
+std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, const std::vector<OxObj::CRect>& rules,
+                                                        const std::vector<int>& header) {
     const int count = static_cast<int>(items.size());
     if (count < 5) {
         return {};
     }
-    const std::vector<int> header = OuterBand(items, true);
     const std::vector<int> footer = OuterBand(items, false);
     std::vector<bool> inBand(count, false);
     for (int i : header) {
@@ -453,7 +493,13 @@ std::vector<std::vector<int>> CColumnFlowOrder::Stories(const CItems& items, con
 }
 
 std::vector<int> CColumnFlowOrder::Order(const CItems& items, const std::vector<OxObj::CRect>& rules) {
-    const std::vector<std::vector<int>> parts = Stories(items, rules);
+    // The titles of two stories side by side at the head of the page stand above all the other blocks, as a
+    // header does: where the page has no stories under its header band, the band may be their titles.
+    const std::vector<int> header = OuterBand(items, true);
+    std::vector<std::vector<int>> parts = Stories(items, rules, header);
+    if (parts.empty() && IsTitleRow(items, header)) {
+        parts = Stories(items, rules, {});
+    }
     if (parts.empty()) {
         return FlowOrder(items, rules, true);
     }
@@ -539,12 +585,25 @@ std::vector<int> CColumnFlowOrder::FlowOrder(const CItems& items, const std::vec
             emit(caption);
         }
     };
-    if (outerBands) {
-        for (int i : OuterBand(items, true)) {
-            emit(i);
-        }
+    // A band of which two blocks or more go on down their columns (the first or the last row of entries
+    // aligned across the columns: a definition going on under the next term, a question heading its answer)
+    // is no header or footer: it is read in its columns. A header's link to a footer does not count, nor
+    // does a running title's (a running header's runs, each over its column).
+    const std::vector<int> topBand = outerBands ? OuterBand(items, true) : std::vector<int>();
+    const std::vector<int> footBand = outerBands ? OuterBand(items, false) : std::vector<int>();
+    const auto band = [&](bool top) {
+        const std::vector<int>& members = top ? topBand : footBand;
+        const std::vector<int>& other = top ? footBand : topBand;
+        const auto body = [&](int i) { return i >= 0 && std::find(other.begin(), other.end(), i) == other.end(); };
+        const auto inColumn = [&](int i) {
+            return !items[i].RunningTitle && (top ? body(next[i]) || body(heads[i]) : body(previous[i]));
+        };
+        return std::count_if(members.begin(), members.end(), inColumn) >= 2 ? std::vector<int>() : members;
+    };
+    for (int i : band(true)) {
+        emit(i);
     }
-    const std::vector<int> foot = outerBands ? OuterBand(items, false) : std::vector<int>();
+    const std::vector<int> foot = band(false);
     for (int i : foot) {
         last[i] = !emitted[i];
         emitted[i] = true;
@@ -630,7 +689,9 @@ void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result, const std::vector<
     std::vector<CItem> items;
     for (int i = 0; i < result.GetBlockCount(); i++) {
         const CFoundBlock* block = result.GetBlock(i);
-        items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text});
+        const auto* text = dynamic_cast<const CFoundTextBlock*>(block);
+        const bool runningTitle = text != nullptr && text->GetTextType() == runningTitleType;
+        items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text, runningTitle});
     }
     result.ReorderBlocks(Order(items, rules));
 }

@@ -6,12 +6,15 @@
 // column down to its foot. Here each column part is followed by the part that
 // goes on below the interruption at the same left and right edges, and what
 // stands in the interruption comes right after the first column part it
-// interrupts; a caption right under a picture comes right after it. A title or a byline comes right before the block below it that
+// interrupts; a heading of the column over the part below (the term of a
+// glossary's next entry, the next question of a list) lets the column go on, so
+// entries that line up in rows across the columns are read down each column; a caption right under a picture comes right after it. A title or a byline comes right before the block below it that
 // starts at its left edge (the first column it heads). A text block across every column beside it (a headline over the
 // next story) ends the columns above it and is left where it is, as are blocks
 // of a column that does not go on. A band of blocks above all the others (a
 // running header, a title over the whole page) comes first, and a band below all
-// the others (a footer and the page number) comes last. A horizontal rule across a
+// the others (a footer and the page number) comes last, unless two or more of
+// its blocks go on down their columns (a row of entries). A horizontal rule across a
 // column part's width in the white under it parts two stories (unless it sets
 // off text between itself and another rule, as round a pull quote): the column
 // ends there, and what stands under such a rule is read after the text that
@@ -31,7 +34,8 @@ class CColumnFlowOrder {
 public:
     struct CItem {
         OxObj::CRect Rect;
-        bool Text = false; // a text block; the others (pictures, tables, barcodes) only interrupt columns
+        bool Text = false;         // a text block; the others (pictures, tables, barcodes) only interrupt columns
+        bool RunningTitle = false; // a text block the page's running titles (header, footer) are read as
     };
 
     // The items' indexes in the mended order (a permutation of 0..size-1); rules are the page's
@@ -47,9 +51,13 @@ private:
     // Where titles side by side head stories of their own (two or more titles in one band at the head of
     // the page's body, each over the columns under it): the parts read one after the other (the header
     // band, each story from left to right, what stands under the stories, the footer band), each part's
-    // items in their given order; none elsewhere.
-    static std::vector<std::vector<int>> Stories(const std::vector<CItem>& items,
-                                                 const std::vector<OxObj::CRect>& rules);
+    // items in their given order; none elsewhere. header is the band taken as the page's header.
+    static std::vector<std::vector<int>>
+    Stories(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, const std::vector<int>& header);
+    // Whether a band above all the others is a row of titles: two or more text blocks, none a running
+    // title, each over text at least the headed factor times as tall, no more than a little wider than
+    // itself (its column).
+    static bool IsTitleRow(const std::vector<CItem>& items, const std::vector<int>& band);
     // The index of the column part that goes on below item `upper`, or -1.
     static int FindContinuation(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules, int upper);
     // Whether the blocks between items upper and lower (over upper's width) let the column go on.

@@ -12,6 +12,7 @@ using CItem = CColumnFlowOrder::CItem;
 
 CItem Text(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true}; }
 CItem Picture(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), false}; }
+CItem RunningTitle(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true, true}; }
 
 struct CFlowCase {
     const char* name;
@@ -184,12 +185,55 @@ INSTANTIATE_TEST_SUITE_P(
                            Text(200, 450, 700, 2400), Text(1850, 450, 2300, 2400), Text(750, 450, 1200, 2400),
                            Text(200, 2500, 2300, 3000), footer, pageNumber},
                           {0, 2, 4, 6, 1, 3, 5, 7, 8, 9}},
+                // Two stories side by side with no running header above their titles, which stand over
+                // all the other blocks (the first story's photograph and caption over its first column, the
+                // second's figure and caption across its columns), given title row first: each title
+                // comes before its own story's columns.
+                CFlowCase{"TwoStoriesSideBySideUnderTheirTitlesAtThePageHead",
+                          {Text(96, 141, 654, 188), Text(745, 141, 1368, 180), Picture(99, 214, 397, 516),
+                           Text(94, 521, 306, 541), Text(94, 564, 404, 1956), Text(417, 217, 729, 1933),
+                           Text(745, 217, 1057, 745), Picture(796, 809, 1368, 1097), Text(745, 1103, 1123, 1156),
+                           Text(745, 1181, 1056, 1955), Text(1071, 217, 1377, 745), Text(1071, 1181, 1377, 1952),
+                           Text(718, 1998, 733, 2018)},
+                          {0, 2, 3, 4, 5, 1, 6, 7, 8, 9, 10, 11, 12}},
+                // A running header and a page number alone over two columns: no titles, the band comes first.
+                CFlowCase{"HeaderAndPageNumberOverTwoColumnsAreNoTitles",
+                          {Text(200, 100, 500, 150), Text(2250, 100, 2300, 150), Text(200, 300, 1200, 3000),
+                           Text(1300, 300, 2300, 3000), footer},
+                          {0, 1, 2, 3, 4}},
+                // A running header in runs, each a column wide over its column, over the page's title:
+                // the runs are the header band, read first, though each column goes on under its run.
+                CFlowCase{"RunningHeaderRunsEachOverItsColumn",
+                          {RunningTitle(176, 98, 1189, 143), RunningTitle(1294, 98, 2307, 143),
+                           Text(499, 290, 1984, 383), Text(175, 483, 1198, 2426), Text(1280, 483, 2304, 2417),
+                           RunningTitle(1178, 2849, 1302, 2893)},
+                          {0, 1, 2, 3, 4, 5}},
                 // Blocks only in a header band and a footer band, no body between them: the bands keep
                 // their order.
                 CFlowCase{"OnlyAHeaderBandAndAFooterBand",
                           {Text(200, 100, 700, 150), Text(800, 100, 1300, 150), Text(1400, 100, 1900, 150),
                            Text(200, 3000, 700, 3050), Text(800, 3000, 1300, 3050)},
                           {0, 1, 2, 3, 4}},
+                // A glossary of two columns whose entries (a short term over its definition) line up across
+                // the columns, given row by row, some terms read into their definitions' blocks: each column
+                // is read down, every term right before its definition, and the last row is no footer.
+                CFlowCase{"GlossaryEntriesAlignedAcrossTwoColumns",
+                          {Text(147, 163, 841, 238), Text(144, 397, 776, 664), Text(875, 397, 1505, 664),
+                           Text(147, 744, 325, 779), Text(145, 802, 776, 1002), Text(877, 744, 983, 779),
+                           Text(875, 803, 1506, 1004), Text(875, 1083, 1507, 1344), Text(146, 1083, 274, 1119),
+                           Text(145, 1141, 777, 1344), Text(145, 1423, 775, 1682), Text(875, 1423, 1006, 1459),
+                           Text(875, 1483, 1506, 1684)},
+                          {0, 1, 3, 4, 8, 9, 10, 2, 5, 6, 7, 11, 12}},
+                // Questions of three columns, each over its answer, in rows across the columns, given row by
+                // row: each column is read down, question and answer.
+                CFlowCase{"QuestionsOverAnswersInRowsOfThreeColumns",
+                          {Text(100, 300, 350, 340), Text(100, 360, 700, 560), Text(800, 300, 1200, 340),
+                           Text(800, 360, 1400, 560), Text(1500, 300, 1700, 340), Text(1500, 360, 2100, 560),
+                           Text(100, 660, 500, 700), Text(100, 720, 700, 920), Text(800, 660, 1000, 700),
+                           Text(800, 720, 1400, 980), Text(1500, 660, 1900, 700), Text(1500, 720, 2100, 920),
+                           Text(100, 1080, 280, 1120), Text(100, 1140, 700, 1340), Text(800, 1080, 1300, 1120),
+                           Text(800, 1140, 1400, 1300), Text(1500, 1080, 1750, 1120), Text(1500, 1140, 2100, 1400)},
+                          {0, 1, 6, 7, 12, 13, 2, 3, 8, 9, 14, 15, 4, 5, 10, 11, 16, 17}},
                 // Columns the model already reads down, and no band apart: nothing moves.
                 CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
         [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });

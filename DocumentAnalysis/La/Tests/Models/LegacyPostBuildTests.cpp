@@ -113,6 +113,19 @@ TEST_F(LegacyPostBuild, HeadlinesOverColumnsOfTheirOwnStayTwoLines) {
         return OldObjectOf(CRectangularArea(left, top, right, bottom), 0x1,
                            ComponentStatisticsOf(40000, 400, 400, 0, 12));
     };
+    // A column whose text is still lines 20 high at a pitch of 40 (not yet a block).
+    const auto columnLines = [](int left, int top, int width, int lines) {
+        std::vector<COldImageObject*> column;
+        for (int i = 0; i < lines; i++) {
+            column.push_back(OldObjectOf(CRectangularArea(left, top + 40 * i, left + width, top + 40 * i + 20), 0x200,
+                                         ComponentStatisticsOf(2000, 200, 200, 0, 12)));
+        }
+        return column;
+    };
+    const auto with = [](std::vector<COldImageObject*> objects, COldImageObject* more) {
+        objects.push_back(more);
+        return objects;
+    };
     struct Case {
         const char* name;
         int rightLeft; // the right piece's left edge; the left piece spans 0-200
@@ -136,6 +149,12 @@ TEST_F(LegacyPostBuild, HeadlinesOverColumnsOfTheirOwnStayTwoLines) {
              300,
              {block(0, 80, 280, 600), block(300, 90, 430, 600), block(440, 70, 600, 600)},
              true},
+            {"the left column still in lines, a block under the right headline", 300,
+             with(columnLines(0, 80, 280, 13), block(300, 80, 580, 600)), true},
+            {"a single line under the left headline",
+             300,
+             {block(300, 80, 580, 600), columnLines(0, 80, 280, 1)[0]},
+             false},
             {"nothing below", 300, {}, false},
             {"one text under both", 300, {block(0, 80, 580, 600)}, false},
             {"a picture under one side", 300, {picture(0, 80, 280, 600), block(300, 80, 580, 600)}, false},
