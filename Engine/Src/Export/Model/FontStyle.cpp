@@ -421,12 +421,20 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
                                   Median(each) >= plainStrokeRatio * weights[p].Middle) ||
                                  (plain == 0 && 3 * heavy >= static_cast<std::ptrdiff_t>(each.size()))));
     }
+    // A word of a bold paragraph is plain only where it measures plainly
+    // regular for its face and plainly lighter than its paragraph's own
+    // words too: a title's words of one weight, some of whose few stems a
+    // thresholded scan thins more than others', keep the one weight.
+    std::vector<double> boldFrom;
+    for (size_t p = 0; p < paragraphs.size(); p++) {
+        boldFrom.push_back(boldParagraph[p] ? std::min(plainStrokeRatio * weights[p].Middle,
+                                                       Median(paragraphShares[p]) / plainStrokeRatio)
+                                            : weights[p].Bold);
+    }
     const std::vector<bool> italic = ItalicWords(words, measured, paragraphOf, lineOf, paragraphs.size(), page);
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
-            const CWeights& scale = weights[paragraphOf[i]];
-            words[i]->Bold =
-                    shares[i] >= (boldParagraph[paragraphOf[i]] ? plainStrokeRatio * scale.Middle : scale.Bold);
+            words[i]->Bold = shares[i] >= boldFrom[paragraphOf[i]];
             words[i]->Italic = italic[i];
         }
     }

@@ -226,6 +226,47 @@ void SizeFrames(CDocColumn& column, const CDocPage& page) {
     }
 }
 
+// The column's paragraphs of short lines set one under the other (a list, an
+// address) keep the page's line breaks: each line a paragraph of its own, as
+// running text would join them into lines of the column's width. Their lines
+// count as short against the room they have: a picture or a frame beside
+// them (a title of two lines beside a photograph) ends that room short of the
+// column's edge.
+void KeepShortLinesApart(CDocColumn& column, const CDocPage& page) {
+    std::vector<OxObj::CRect> beside;
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& each : section.Columns) {
+            for (const CDocItem& item : each.Items) {
+                if (const auto* picture = std::get_if<CDocPicture>(&item)) {
+                    beside.push_back(picture->Rect);
+                } else if (const auto* framed = std::get_if<CDocParagraph>(&item); framed && !framed->Frame.IsEmpty()) {
+                    beside.push_back(framed->Frame);
+                }
+            }
+        }
+    }
+    std::vector<CDocItem> items;
+    for (CDocItem& item : column.Items) {
+        auto* paragraph = std::get_if<CDocParagraph>(&item);
+        int right = column.Rect.right;
+        for (const OxObj::CRect& rect : beside) {
+            if (paragraph != nullptr && rect.left >= paragraph->Rect.right && rect.top < paragraph->Rect.bottom &&
+                rect.bottom > paragraph->Rect.top) {
+                right = std::min(right, rect.left);
+            }
+        }
+        if (paragraph == nullptr || !paragraph->Frame.IsEmpty() ||
+            !CParagraphFinder::KeepsLineBreaks(*paragraph, column.Rect.left, right, page.Resolution)) {
+            items.push_back(std::move(item));
+            continue;
+        }
+        for (CDocParagraph& line : CParagraphFinder::OnePerLine({std::move(*paragraph)})) {
+            items.emplace_back(std::move(line));
+        }
+    }
+    column.Items = std::move(items);
+}
+
 // A paragraph indented from its column's right edge (justified lines that
 // end short of it) keeps room for each of its lines as the document's face
 // sets them: the indent is where the widest line's ink ends on the page, and
@@ -986,6 +1027,7 @@ void CPageLayout::Place(CDocPage& page) {
         WidenColumnsForLines(section, page.Resolution);
         int sectionBottom = sectionTop;
         for (CDocColumn& column : section.Columns) {
+            KeepShortLinesApart(column, page);
             SizeFrames(column, page);
             int above = sectionTop;
             // The foot of the pictures and frames out of the flow that the

@@ -54,6 +54,14 @@ constexpr double runPitchToleranceShare = 0.2;
 // above a paragraph the lines do not show the start of) or a base line
 // misread, and would add its share to every line's pitch.
 constexpr double pitchStepToleranceShare = 0.1;
+// A white between two words of a line wider than this many ems, and than this
+// many times the white its block leaves between words, sets the words after it
+// apart as a group of their own (a date at the right of an addressee's line).
+constexpr double groupGapShare = 3.0;
+constexpr double groupSpaces = 6.0;
+// A line that ends more than this many ems short of its column's right edge
+// does not fill its measure.
+constexpr double shortLineShare = 3.0;
 // Characters whose ink reaches below the base line.
 constexpr std::u16string_view descending = u"gjpqyQ,;()[]{}|@";
 
@@ -264,6 +272,32 @@ std::optional<int> JustifiedRightOf(const std::vector<CDocLine>& lines, double e
     return edge;
 }
 
+// Whether the line's last words stand apart from the others as a group of
+// their own: a white between two words far wider than the white the block's
+// lines leave between their words, and a letter or a figure after it (a
+// speck of the scan past the line's end is none).
+bool EndsWithGroupApart(const CDocLine& line, double em, int usualSpace) {
+    const double space = std::max(spaceShare * em, static_cast<double>(usualSpace));
+    const double apart = std::max(groupGapShare * em, groupSpaces * space);
+    for (size_t w = 1; w < line.Words.size(); w++) {
+        const OxObj::CRect& before = line.Words[w - 1].Rect;
+        const OxObj::CRect& after = line.Words[w].Rect;
+        if (before.IsEmpty() || after.IsEmpty() || after.left - before.right <= apart) {
+            continue;
+        }
+        for (size_t rest = w; rest < line.Words.size(); rest++) {
+            const std::u16string& text = line.Words[rest].Text;
+            if (std::any_of(text.begin(), text.end(), [](char16_t code) {
+                    return (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z') ||
+                           (code >= u'a' && code <= u'z') || code >= 0xC0;
+                })) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 class CBlockLines {
 public:
     CBlockLines(const std::vector<CDocLine>& lines, const OxObj::CRect& frame, int resolution)
@@ -312,6 +346,11 @@ public:
         // short the line above is or however this one starts.
         if (EndsWithBrokenWord(lines[i - 1])) {
             return false;
+        }
+        // A line that sets its last words apart (a name, then a date at
+        // the right) is a line of its own, not the start of running text.
+        if (EndsWithGroupApart(lines[i - 1], em, usualSpace)) {
+            return true;
         }
         // The room the word needs: its ink and the white the block's lines
         // leave between words (the space's advance and the letters' side
@@ -447,6 +486,40 @@ std::vector<CDocParagraph> CParagraphFinder::Split(std::vector<CDocLine> lines, 
     Finish(current, block, first, resolution);
     paragraphs.push_back(std::move(current));
     return paragraphs;
+}
+
+bool CParagraphFinder::KeepsLineBreaks(const CDocParagraph& paragraph, int columnLeft, int columnRight,
+                                       int resolution) {
+    const std::vector<CDocLine>& lines = paragraph.Lines;
+    if (lines.size() < 2 || paragraph.LeaderRight > 0 || columnRight <= columnLeft) {
+        return false;
+    }
+    const double em = EmPixels(paragraph.FontSize, resolution);
+    const double tolerance = edgeToleranceShare * em;
+    const int left = InkLeftOf(lines.front(), dotShare * em);
+    for (const CDocLine& line : lines) {
+        if (std::abs(InkLeftOf(line, dotShare * em) - left) > tolerance ||
+            columnRight - InkRightOf(line, dotShare * em) <= shortLineShare * em) {
+            return false;
+        }
+    }
+    // Justified lines that end short of the column are an indented block of
+    // running text.
+    return !JustifiedRightOf(lines, em, justifiedToleranceShare * em, em).has_value();
+}
+
+std::vector<CDocParagraph> CParagraphFinder::OnePerLine(std::vector<CDocParagraph> paragraphs) {
+    std::vector<CDocParagraph> single;
+    for (CDocParagraph& paragraph : paragraphs) {
+        for (CDocLine& line : paragraph.Lines) {
+            CDocParagraph each = paragraph;
+            each.Rect = line.Rect;
+            each.Lines = {std::move(line)};
+            each.LinePitch = 0;
+            single.push_back(std::move(each));
+        }
+    }
+    return single;
 }
 
 void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int columnRight, int resolution) {
