@@ -922,3 +922,43 @@ TEST(FrameWidth, AListItemFramedWithItsLinesKeepsItsOwnBulletAndNoListIndent) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A side box's heading framed in a box of its own at the head of its column, under a title across
+// the columns, and the box's text close under it: the text's white from the flow's foot starts it
+// no higher than the heading box's foot, border and all. Set higher, its first line meets the
+// heading's box, the readers push it below the box and add that white there a second time.
+TEST(FrameWidth, TextUnderABoxedHeadingAtTheColumnsHeadStartsBelowTheBox) {
+    CDocPage page = EmptyPage();
+    CDocSection head;
+    head.Columns.resize(1);
+    head.Columns[0].Rect = OxObj::CRect(200, 270, 2340, 356);
+    head.Columns[0].Items.emplace_back(Paragraph({200, 270, 1600, 356}, "Clear skies over the north dome", 24));
+    head.Rect = head.Columns[0].Rect;
+    page.Sections.push_back(head);
+    CDocSection columns;
+    for (const auto& [left, right] : {std::pair{200, 1000}, std::pair{1100, 1900}}) {
+        CDocColumn column;
+        column.Rect = OxObj::CRect(left, 480, right, 3000);
+        if (left == 200) {
+            CDocParagraph heading = Framed({210, 480, 990, 520}, "How to join", 10, true);
+            heading.Border = true;
+            column.Items.emplace_back(heading);
+        }
+        column.Items.emplace_back(Lines({left + 10, 545, right - 10, 575}, 10, 45, "buoy starter teacher", 9));
+        columns.Rect.Union(columns.Rect, column.Rect);
+        columns.Columns.push_back(column);
+    }
+    page.Sections.push_back(columns);
+    CPageLayout::Place(page);
+    const auto& box = std::get<CDocParagraph>(page.Sections[1].Columns[0].Items[0]);
+    ASSERT_FALSE(box.TextBeside);
+    const auto& text = std::get<CDocParagraph>(page.Sections[1].Columns[0].Items[1]);
+    const int border = static_cast<int>(std::lround(dpi * 3.5 / 72));
+    // The white over the heading's box holds a line: the text keeps its white from the flow's foot.
+    EXPECT_LT(text.SpaceBelowObjects, 0);
+    EXPECT_GE(page.Sections[1].Top + text.SpaceBefore, CParagraphFinder::BoxBottom(box, dpi) + 2 * border);
+}
+
+} // namespace EngineTesting

@@ -381,6 +381,9 @@ void PlaceCells(CDocTable& table, int resolution) {
 // needs for the picture to stand in the flow: the flow's lines may come a
 // few points lower than on the page.
 constexpr int clearFrameParts = 8;
+// The room a box's border takes on each side of its text: the white of two
+// points inside it and its rule of a point and a half.
+int BorderRoom(int resolution) { return static_cast<int>(std::lround(resolution * 3.5 / 72)); }
 
 // Where an item of a column stands out of the flow that the text of other columns has to pass: an
 // anchored picture, and a frame that keeps its lines with no text beside it (a pull quote across
@@ -1070,7 +1073,11 @@ void CPageLayout::Place(CDocPage& page) {
                     }
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
-                    frameAbove = std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
+                    // A box drawn round the frame's text sets its border and the white inside it
+                    // over and under the text.
+                    frameAbove =
+                            std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution) +
+                                                         (paragraph->Border ? 2 * BorderRoom(page.Resolution) : 0));
                     if (paragraph->InFrameOfItsLines() && !paragraph->TextBeside) {
                         if (ownPictureFoot < 0 && above == sectionTop && !paragraph->Caption) {
                             if (ownFrameFoot < 0) {
@@ -1173,6 +1180,12 @@ void CPageLayout::Place(CDocPage& page) {
                         ((!underEarlierPicture && below == ownPictureFoot && whiteOverOwnPicture >= lineRoom) ||
                          (below == ownFrameFoot && whiteOverOwnFrame >= lineRoom))) {
                         paragraph->SpaceBelowObjects = -1;
+                    }
+                    // Set from the flow's foot, a paragraph under the column's own frame starts no higher
+                    // than the frame's foot: a line that meets the frame is pushed below it, where the
+                    // readers add the paragraph's white from the flow's foot a second time.
+                    if (below == ownFrameFoot && below > above && paragraph->SpaceBelowObjects < 0) {
+                        paragraph->SpaceBefore = std::max(paragraph->SpaceBefore, below - above);
                     }
                     ownPictureFoot = -1;
                     ownFrameFoot = -1;
