@@ -975,6 +975,21 @@ TEST(FontFamilyFinder, ABodysSizeStaysWithinItsLinePitch) {
     }
 }
 
+// The size a body's pitch holds: the largest half point whose document lines fit the pitch, where it
+// takes off no more than a sixth (12 pt letters of a face with long rises and falls, drawn at 10 pt
+// at a pitch of 11.55 pt); more than that, the pitch is not one column's lines' and the size stands.
+TEST(FontSizeMeter, ASizeIsTakenDownToItsPitchByASixthAtMost) {
+    const struct {
+        double points;
+        double pitch;
+        double expected;
+    } cases[] = {{12, 13.8, 12}, {12, 11.55, 10}, {11, 11.6, 10}, {12, 11.0, 12}, {11, 6, 11}, {12, 0, 12}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::to_string(each.points) + " pt at a pitch of " + std::to_string(each.pitch));
+        EXPECT_DOUBLE_EQ(CFontSizeMeter::WithinPitch(each.points, each.pitch), each.expected);
+    }
+}
+
 // Serifs are told by their feet, on the ink of the scan however light: a
 // hairline foot that scans lighter than the middle grey still makes a serif
 // face, a stem standing without a foot a face without serifs. On a blurred
