@@ -962,3 +962,38 @@ TEST(FrameWidth, TextUnderABoxedHeadingAtTheColumnsHeadStartsBelowTheBox) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A caption of one line framed under a photograph that fills its column, the column holding no text
+// of the flow after it: the frame stands with the next column's text, and a reader that sizes a
+// frame without a width by that column wraps the caption onto a second line. It gets its width; a
+// caption with its column's text after it is left to the reader.
+TEST(FrameWidth, ACaptionFramedAtItsColumnsEndHasItsWidth) {
+    for (const bool textAfter : {false, true}) {
+        SCOPED_TRACE(textAfter ? "its column's text after it" : "nothing of its column after it");
+        CDocColumn photoColumn;
+        photoColumn.Rect = OxObj::CRect(220, 450, 1540, 1460);
+        photoColumn.Items.emplace_back(AnchoredPhoto({220, 450, 1540, 1400}));
+        CDocParagraph caption =
+                Framed({220, 1418, 1200, 1454}, "The shed's new grading belt; by the co-operative", 8.5, false);
+        caption.Caption = true;
+        photoColumn.Items.emplace_back(caption);
+        if (textAfter) {
+            photoColumn.Items.emplace_back(Paragraph({220, 1500, 1540, 1530}, "the column goes on", 10));
+        }
+        CDocColumn text;
+        text.Rect = OxObj::CRect(1620, 450, 2370, 1460);
+        text.Items.emplace_back(Lines({1620, 450, 2370, 480}, 30, 33, "late brick halt chimney after", 10));
+        CDocPage page = OneSectionPage({photoColumn, text});
+        CPageLayout::Place(page);
+        const auto& placed = std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[1]);
+        if (textAfter) {
+            EXPECT_EQ(placed.FrameWidth, 0);
+        } else {
+            EXPECT_GE(placed.FrameWidth, CTextWidthMeter::WidestLine(placed, dpi));
+        }
+    }
+}
+
+} // namespace EngineTesting

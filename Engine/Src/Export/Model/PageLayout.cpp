@@ -187,8 +187,10 @@ bool BesidePicture(const CDocPage& page, const OxObj::CRect& frame) {
 // gives a frame without a width its lines' width but no more than the column
 // it is anchored in, so a title over two columns would wrap onto a second
 // line there and push what is below it down. A frame of several kept lines
-// always takes a width.
-void SizeFrames(CDocColumn& column, const CDocPage& page) {
+// always takes a width, and so does one after which its column holds no text
+// of the flow where another column follows (`columnAfter`): it is anchored
+// in that column's text.
+void SizeFrames(CDocColumn& column, const CDocPage& page, bool columnAfter) {
     const int pageWidth = page.Width;
     const int resolution = page.Resolution;
     for (size_t first = 0; first < column.Items.size();) {
@@ -215,8 +217,18 @@ void SizeFrames(CDocColumn& column, const CDocPage& page) {
         // A reader sizes a frame without a width of several kept lines by
         // fewer than all of them and wraps the wider ones: such a frame gets one.
         // So does one beside a picture, which a reader squeezes into what
-        // room it leaves the frame's line there.
-        if (keepsLines && width <= column.Rect.Width() && lines <= 1 && !BesidePicture(page, frame)) {
+        // room it leaves the frame's line there, and one with no text of
+        // its column's flow after it (a caption under a photograph that
+        // fills its column) where a column follows: it stands with the next
+        // column's text, and a reader sizes it by that column's width.
+        const bool anchoredInColumn =
+                !columnAfter || std::any_of(column.Items.begin() + static_cast<std::ptrdiff_t>(end), column.Items.end(),
+                                            [](const CDocItem& item) {
+                                                const auto* paragraph = std::get_if<CDocParagraph>(&item);
+                                                return paragraph != nullptr && paragraph->Frame.IsEmpty();
+                                            });
+        if (keepsLines && width <= column.Rect.Width() && lines <= 1 && !BesidePicture(page, frame) &&
+            anchoredInColumn) {
             width = 0;
         }
         for (size_t i = first; i < end; i++) {
@@ -1031,7 +1043,7 @@ void CPageLayout::Place(CDocPage& page) {
         int sectionBottom = sectionTop;
         for (CDocColumn& column : section.Columns) {
             KeepShortLinesApart(column, page);
-            SizeFrames(column, page);
+            SizeFrames(column, page, &column != &section.Columns.back());
             int above = sectionTop;
             // The foot of the pictures and frames out of the flow that the
             // column's text goes on below, and where their ink ends.
