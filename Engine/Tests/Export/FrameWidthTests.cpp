@@ -78,6 +78,18 @@ CDocPage EmptyPage() {
     return page;
 }
 
+// A section of one column of the rectangle, its title at the column's top left as wide as `titleRight`
+// reaches, added to the page.
+void AddTitleSection(CDocPage& page, const OxObj::CRect& column, int titleRight, const std::string& title,
+                     double size) {
+    CDocSection head;
+    head.Columns.resize(1);
+    head.Columns[0].Rect = column;
+    head.Columns[0].Items.emplace_back(Paragraph({column.left, column.top, titleRight, column.bottom}, title, size));
+    head.Rect = column;
+    page.Sections.push_back(head);
+}
+
 CDocPage OneSectionPage(std::vector<CDocColumn> columns) {
     CDocPage page = EmptyPage();
     CDocSection section;
@@ -472,12 +484,7 @@ TEST(FrameWidth, TextBesideAChartNearTheMarginPassesItOnTheWideSideOnly) {
 // frame where the title sets taller than on the page.
 TEST(FrameWidth, ACaptionReadAfterTheColumnBesideFollowsItsPhotograph) {
     CDocPage page = EmptyPage();
-    CDocSection head;
-    head.Columns.resize(1);
-    head.Columns[0].Rect = OxObj::CRect(316, 280, 2450, 400);
-    head.Columns[0].Items.emplace_back(Paragraph({316, 280, 1400, 400}, "Sorting shed reopens", 34));
-    head.Rect = head.Columns[0].Rect;
-    page.Sections.push_back(head);
+    AddTitleSection(page, {316, 280, 2450, 400}, 1400, "Sorting shed reopens", 34);
     CDocSection columns;
     columns.Columns.resize(2);
     columns.Columns[0].Rect = OxObj::CRect(316, 470, 1616, 1490);
@@ -931,12 +938,7 @@ namespace EngineTesting {
 // heading's box, the readers push it below the box and add that white there a second time.
 TEST(FrameWidth, TextUnderABoxedHeadingAtTheColumnsHeadStartsBelowTheBox) {
     CDocPage page = EmptyPage();
-    CDocSection head;
-    head.Columns.resize(1);
-    head.Columns[0].Rect = OxObj::CRect(200, 270, 2340, 356);
-    head.Columns[0].Items.emplace_back(Paragraph({200, 270, 1600, 356}, "Clear skies over the north dome", 24));
-    head.Rect = head.Columns[0].Rect;
-    page.Sections.push_back(head);
+    AddTitleSection(page, {200, 270, 2340, 356}, 1600, "Clear skies over the north dome", 24);
     CDocSection columns;
     for (const auto& [left, right] : {std::pair{200, 1000}, std::pair{1100, 1900}}) {
         CDocColumn column;
