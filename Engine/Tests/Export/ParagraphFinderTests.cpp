@@ -1645,7 +1645,7 @@ TEST(FontStyleFinder, WordsInCapitalsWeighAsTheirFacesSmallLetters) {
 // A bold title without serifs on a thresholded scan, over a side note of running text in its face:
 // against that text its words measure only a little heavier, half of them under the plainly
 // regular mark, yet all about one weight: the title is bold in every word. A plainly lighter word
-// of a bold heading stays plain.
+// of a bold heading stays plain, and so does a footer in small type that has one.
 TEST(FontStyleFinder, ABoldTitlesWordsOfOneWeightAreAllBold) {
     const CWeighedParagraph sansNote = {
             {"Members meet at the dome on the first clear night", "of each month and bring a flask of tea"},
@@ -1658,11 +1658,15 @@ TEST(FontStyleFinder, ABoldTitlesWordsOfOneWeightAreAllBold) {
             sansNote,
             {{"Notes from the lower quay"}, TDocFontFamily::Sans, {1.62, 1.26, 1.60, 1.58, 1.61}},
             serifBody,
+            {{"The Dome spring issue"}, TDocFontFamily::Sans, {1.55, 1.53, 1.53, 1.40}, 8},
     });
     EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(6, true));
     EXPECT_TRUE(page[0].Bold);
     EXPECT_EQ(BoldWords(page[2]), std::vector<bool>(19, false));
     EXPECT_EQ(BoldWords(page[3]), (std::vector<bool>{true, false, true, true, true}));
+    // A footer in small type, which a scan's blur makes measure heavier, with a word plainly
+    // regular: it stays a plain paragraph.
+    EXPECT_FALSE(page[5].Bold);
 }
 
 TEST(DocParagraph, TextJoinsLinesAndHyphens) {
