@@ -137,6 +137,25 @@ CDocLine LineWithGroupAtRight(const std::string& text, const std::string& group,
     return line;
 }
 
+// A line of the words spread from the column's left edge to its right one, the whites between them
+// alike (a justified line of few words).
+CDocLine SpreadLine(const std::vector<std::string>& words, int top) {
+    CDocLine line;
+    int letters = 0;
+    for (const std::string& word : words) {
+        letters += static_cast<int>(word.size());
+    }
+    const int white = (columnRight - columnLeft - letters * letterWidth) / static_cast<int>(words.size() - 1);
+    int x = columnLeft;
+    for (const std::string& word : words) {
+        const CDocLine one = Line(word, x, top);
+        line.Words.push_back(one.Words.front());
+        line.Rect.Union(line.Rect, one.Rect);
+        x = one.Rect.right + white;
+    }
+    return line;
+}
+
 // A paragraph of 12 pt lines as the finder gave them.
 CDocParagraph ParagraphOf(std::vector<CDocLine> lines) {
     CDocParagraph paragraph;
@@ -246,6 +265,10 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
             {"a name with a date set apart at the right, then the street",
              {LineWithGroupAtRight("Mrs A. Pellow", "3 May", 0), Line("12 Quay Street, Carrick", columnLeft, pitch)},
              {1, 1}},
+            {"a line spread wide beside a drop capital, its whites alike",
+             {SpreadLine({"n", "from", "northern"}, 0), SpreadLine({"railway", "company"}, pitch),
+              FullLine(columnLeft, 2 * pitch)},
+             {3}},
             {"a short line with a speck of the scan at the right edge",
              {LineWithGroupAtRight("lp lp", ".", 0), FullLine(columnLeft, pitch)},
              {2}},
@@ -444,6 +467,9 @@ TEST(ParagraphFinder, ShortLinesAtOneLeftEdgeKeepTheirBreaks) {
             {"an indented block of justified lines",
              {LineTo(columnLeft + 200, 0, 1500), LineTo(columnLeft + 200, pitch, 1500),
               LineTo(columnLeft + 200, 2 * pitch, 1500), Line("lp lp", columnLeft + 200, 3 * pitch)},
+             false},
+            {"a heading broken where its next word would not have fitted",
+             {Line("School choir wins", 1625, 0), Line("regional prize", 1625, pitch)},
              false},
             {"one short line", {Line("10 g salt", columnLeft, 0)}, false},
     };

@@ -59,6 +59,9 @@ constexpr double pitchStepToleranceShare = 0.1;
 // apart as a group of their own (a date at the right of an addressee's line).
 constexpr double groupGapShare = 3.0;
 constexpr double groupSpaces = 6.0;
+// The white that sets the group apart is this many times every other white
+// of its line at least.
+constexpr int groupGapsApart = 3;
 // A line that ends more than this many ems short of its column's right edge
 // does not fill its measure.
 constexpr double shortLineShare = 3.0;
@@ -273,26 +276,33 @@ std::optional<int> JustifiedRightOf(const std::vector<CDocLine>& lines, double e
 }
 
 // Whether the line's last words stand apart from the others as a group of
-// their own: a white between two words far wider than the white the block's
-// lines leave between their words, and a letter or a figure after it (a
-// speck of the scan past the line's end is none).
+// their own: one white between two words far wider than the white the
+// block's lines leave between their words and than every other white of the
+// line (a justified line, beside a drop capital too, spreads all its whites
+// alike), and a letter or a figure after it (a speck of the scan past the
+// line's end is none).
 bool EndsWithGroupApart(const CDocLine& line, double em, int usualSpace) {
     const double space = std::max(spaceShare * em, static_cast<double>(usualSpace));
     const double apart = std::max(groupGapShare * em, groupSpaces * space);
+    std::vector<int> gaps;
     for (size_t w = 1; w < line.Words.size(); w++) {
         const OxObj::CRect& before = line.Words[w - 1].Rect;
         const OxObj::CRect& after = line.Words[w].Rect;
-        if (before.IsEmpty() || after.IsEmpty() || after.left - before.right <= apart) {
-            continue;
-        }
-        for (size_t rest = w; rest < line.Words.size(); rest++) {
-            const std::u16string& text = line.Words[rest].Text;
-            if (std::any_of(text.begin(), text.end(), [](char16_t code) {
-                    return (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z') ||
-                           (code >= u'a' && code <= u'z') || code >= 0xC0;
-                })) {
-                return true;
-            }
+        gaps.push_back(before.IsEmpty() || after.IsEmpty() ? 0 : after.left - before.right);
+    }
+    const auto widest = std::max_element(gaps.begin(), gaps.end());
+    if (gaps.size() < 2 || *widest <= apart || std::any_of(gaps.begin(), gaps.end(), [&](const int& gap) {
+            return &gap != &*widest && gap * groupGapsApart > *widest;
+        })) {
+        return false;
+    }
+    for (size_t rest = static_cast<size_t>(widest - gaps.begin()) + 1; rest < line.Words.size(); rest++) {
+        const std::u16string& text = line.Words[rest].Text;
+        if (std::any_of(text.begin(), text.end(), [](char16_t code) {
+                return (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z') ||
+                       (code >= u'a' && code <= u'z') || code >= 0xC0;
+            })) {
+            return true;
         }
     }
     return false;
@@ -497,9 +507,13 @@ bool CParagraphFinder::KeepsLineBreaks(const CDocParagraph& paragraph, int colum
     const double em = EmPixels(paragraph.FontSize, resolution);
     const double tolerance = edgeToleranceShare * em;
     const int left = InkLeftOf(lines.front(), dotShare * em);
-    for (const CDocLine& line : lines) {
-        if (std::abs(InkLeftOf(line, dotShare * em) - left) > tolerance ||
-            columnRight - InkRightOf(line, dotShare * em) <= shortLineShare * em) {
+    for (size_t i = 0; i < lines.size(); i++) {
+        const int room = columnRight - InkRightOf(lines[i], dotShare * em);
+        // Each line would have held the next one's first word: the page
+        // broke it where no width made it (a heading broken for its width
+        // goes on flowing).
+        if (std::abs(InkLeftOf(lines[i], dotShare * em) - left) > tolerance || room <= shortLineShare * em ||
+            (i + 1 < lines.size() && !FitsInRoom(lines[i + 1].Words.front(), room, em))) {
             return false;
         }
     }
