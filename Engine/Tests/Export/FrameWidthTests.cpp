@@ -78,6 +78,18 @@ CDocPage EmptyPage() {
     return page;
 }
 
+// A section of one column of the rectangle, its title at the column's top left as wide as `titleRight`
+// reaches, added to the page.
+void AddTitleSection(CDocPage& page, const OxObj::CRect& column, int titleRight, const std::string& title,
+                     double size) {
+    CDocSection head;
+    head.Columns.resize(1);
+    head.Columns[0].Rect = column;
+    head.Columns[0].Items.emplace_back(Paragraph({column.left, column.top, titleRight, column.bottom}, title, size));
+    head.Rect = column;
+    page.Sections.push_back(head);
+}
+
 CDocPage OneSectionPage(std::vector<CDocColumn> columns) {
     CDocPage page = EmptyPage();
     CDocSection section;
@@ -472,12 +484,7 @@ TEST(FrameWidth, TextBesideAChartNearTheMarginPassesItOnTheWideSideOnly) {
 // frame where the title sets taller than on the page.
 TEST(FrameWidth, ACaptionReadAfterTheColumnBesideFollowsItsPhotograph) {
     CDocPage page = EmptyPage();
-    CDocSection head;
-    head.Columns.resize(1);
-    head.Columns[0].Rect = OxObj::CRect(316, 280, 2450, 400);
-    head.Columns[0].Items.emplace_back(Paragraph({316, 280, 1400, 400}, "Sorting shed reopens", 34));
-    head.Rect = head.Columns[0].Rect;
-    page.Sections.push_back(head);
+    AddTitleSection(page, {316, 280, 2450, 400}, 1400, "Sorting shed reopens", 34);
     CDocSection columns;
     columns.Columns.resize(2);
     columns.Columns[0].Rect = OxObj::CRect(316, 470, 1616, 1490);
@@ -964,6 +971,76 @@ TEST(FrameWidth, AMastheadBesideItsLogoKeepsTheColumnsUnderThePhotographOnThePag
     const CPdfWord* oven = FindPdfWord(*rendered, "oven");
     ASSERT_NE(oven, nullptr);
     EXPECT_LT(oven->Top, PixelsToPoints(1716 + 100, dpi)) << "the second column starts two lines low or more";
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A side box's heading framed in a box of its own at the head of its column, under a title across
+// the columns, and the box's text close under it: the text's white from the flow's foot starts it
+// no higher than the heading box's foot, border and all. Set higher, its first line meets the
+// heading's box, the readers push it below the box and add that white there a second time.
+TEST(FrameWidth, TextUnderABoxedHeadingAtTheColumnsHeadStartsBelowTheBox) {
+    CDocPage page = EmptyPage();
+    AddTitleSection(page, {200, 270, 2340, 356}, 1600, "Clear skies over the north dome", 24);
+    CDocSection columns;
+    for (const auto& [left, right] : {std::pair{200, 1000}, std::pair{1100, 1900}}) {
+        CDocColumn column;
+        column.Rect = OxObj::CRect(left, 480, right, 3000);
+        if (left == 200) {
+            CDocParagraph heading = Framed({210, 480, 990, 520}, "How to join", 10, true);
+            heading.Border = true;
+            column.Items.emplace_back(heading);
+        }
+        column.Items.emplace_back(Lines({left + 10, 545, right - 10, 575}, 10, 45, "buoy starter teacher", 9));
+        columns.Rect.Union(columns.Rect, column.Rect);
+        columns.Columns.push_back(column);
+    }
+    page.Sections.push_back(columns);
+    CPageLayout::Place(page);
+    const auto& box = std::get<CDocParagraph>(page.Sections[1].Columns[0].Items[0]);
+    ASSERT_FALSE(box.TextBeside);
+    const auto& text = std::get<CDocParagraph>(page.Sections[1].Columns[0].Items[1]);
+    const int border = static_cast<int>(std::lround(dpi * 3.5 / 72));
+    // The white over the heading's box holds a line: the text keeps its white from the flow's foot.
+    EXPECT_LT(text.SpaceBelowObjects, 0);
+    EXPECT_GE(page.Sections[1].Top + text.SpaceBefore, CParagraphFinder::BoxBottom(box, dpi) + 2 * border);
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A caption of one line framed under a photograph that fills its column, the column holding no text
+// of the flow after it: the frame stands with the next column's text, and a reader that sizes a
+// frame without a width by that column wraps the caption onto a second line. It gets its width; a
+// caption with its column's text after it is left to the reader.
+TEST(FrameWidth, ACaptionFramedAtItsColumnsEndHasItsWidth) {
+    for (const bool textAfter : {false, true}) {
+        SCOPED_TRACE(textAfter ? "its column's text after it" : "nothing of its column after it");
+        CDocColumn photoColumn;
+        photoColumn.Rect = OxObj::CRect(220, 450, 1540, 1460);
+        photoColumn.Items.emplace_back(AnchoredPhoto({220, 450, 1540, 1400}));
+        CDocParagraph caption =
+                Framed({220, 1418, 1200, 1454}, "The shed's new grading belt; by the co-operative", 8.5, false);
+        caption.Caption = true;
+        photoColumn.Items.emplace_back(caption);
+        if (textAfter) {
+            photoColumn.Items.emplace_back(Paragraph({220, 1500, 1540, 1530}, "the column goes on", 10));
+        }
+        CDocColumn text;
+        text.Rect = OxObj::CRect(1620, 450, 2370, 1460);
+        text.Items.emplace_back(Lines({1620, 450, 2370, 480}, 30, 33, "late brick halt chimney after", 10));
+        CDocPage page = OneSectionPage({photoColumn, text});
+        CPageLayout::Place(page);
+        const auto& placed = std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[1]);
+        if (textAfter) {
+            EXPECT_EQ(placed.FrameWidth, 0);
+        } else {
+            EXPECT_GE(placed.FrameWidth, CTextWidthMeter::WidestLine(placed, dpi));
+        }
+    }
 }
 
 } // namespace EngineTesting

@@ -17,6 +17,7 @@
 #include "Export/Model/FontSizeMeter.h"
 #include "Export/Model/FontStyle.h"
 #include "Export/Model/PageInk.h"
+#include "Export/Model/PageLayout.h"
 #include "Export/Model/PageRaster.h"
 #include "Export/Model/TextWidthMeter.h"
 #include "Export/Model/ParagraphFinder.h"
@@ -126,6 +127,46 @@ CDocLine LineOfHeights(const std::vector<std::pair<std::string, int>>& words, in
     return line;
 }
 
+// A line of the text with the group's words set apart at the column's right edge (a date at the
+// right of an addressee's name).
+CDocLine LineWithGroupAtRight(const std::string& text, const std::string& group, int top) {
+    CDocLine line = Line(text, columnLeft, top);
+    const CDocLine apart = Line(group, columnRight - letterWidth * static_cast<int>(group.size()), top);
+    line.Words.insert(line.Words.end(), apart.Words.begin(), apart.Words.end());
+    line.Rect.Union(line.Rect, apart.Rect);
+    return line;
+}
+
+// A line of the words spread from the column's left edge to its right one, the whites between them
+// alike (a justified line of few words).
+CDocLine SpreadLine(const std::vector<std::string>& words, int top) {
+    CDocLine line;
+    int letters = 0;
+    for (const std::string& word : words) {
+        letters += static_cast<int>(word.size());
+    }
+    const int white = (columnRight - columnLeft - letters * letterWidth) / static_cast<int>(words.size() - 1);
+    int x = columnLeft;
+    for (const std::string& word : words) {
+        const CDocLine one = Line(word, x, top);
+        line.Words.push_back(one.Words.front());
+        line.Rect.Union(line.Rect, one.Rect);
+        x = one.Rect.right + white;
+    }
+    return line;
+}
+
+// A paragraph of 12 pt lines as the finder gave them.
+CDocParagraph ParagraphOf(std::vector<CDocLine> lines) {
+    CDocParagraph paragraph;
+    paragraph.FontSize = 12;
+    for (CDocLine& line : lines) {
+        paragraph.Rect.Union(paragraph.Rect, line.Rect);
+        paragraph.Lines.push_back(std::move(line));
+    }
+    return paragraph;
+}
+
 std::vector<size_t> LineCounts(const std::vector<CDocParagraph>& paragraphs) {
     std::vector<size_t> counts;
     for (const CDocParagraph& paragraph : paragraphs) {
@@ -221,6 +262,16 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
                             columnRight - 975, 0),
               LineOfHeights({{"Marsh", 31}, {"Okafor", 41}, {"and", 31}, {"Brandt", 32}}, columnRight - 825, 88)},
              {1, 1}},
+            {"a name with a date set apart at the right, then the street",
+             {LineWithGroupAtRight("Mrs A. Pellow", "3 May", 0), Line("12 Quay Street, Carrick", columnLeft, pitch)},
+             {1, 1}},
+            {"a line spread wide beside a drop capital, its whites alike",
+             {SpreadLine({"n", "from", "northern"}, 0), SpreadLine({"railway", "company"}, pitch),
+              FullLine(columnLeft, 2 * pitch)},
+             {3}},
+            {"a short line with a speck of the scan at the right edge",
+             {LineWithGroupAtRight("lp lp", ".", 0), FullLine(columnLeft, pitch)},
+             {2}},
             {"a heading above its text",
              {Line("lpLP", columnLeft, 0, 2 * lineHeight), FullLine(columnLeft, 2 * pitch),
               FullLine(columnLeft, 3 * pitch)},
@@ -386,6 +437,71 @@ TEST(ParagraphFinder, ABulletStartsAListItemAndASpeckReadAsOneDoesNot) {
             EXPECT_EQ(split[p].ListItem, each.items[p]);
         }
     }
+}
+
+// Short lines one under the other at one left edge, each ending well short of the column's right
+// one (a list of ingredients, an address), keep their line breaks; running text, centred lines and
+// an indented block of justified lines flow.
+TEST(ParagraphFinder, ShortLinesAtOneLeftEdgeKeepTheirBreaks) {
+    const struct {
+        const char* name;
+        std::vector<CDocLine> lines;
+        bool kept;
+    } cases[] = {
+            {"a list of ragged short lines",
+             {Line("500 g rye flour", columnLeft, 0), Line("150 g starter", columnLeft, pitch),
+              Line("10 g salt", columnLeft, 2 * pitch), Line("400 ml water", columnLeft, 3 * pitch)},
+             true},
+            {"an address of two lines",
+             {Line("Mrs A. Pellow", columnLeft, 0), Line("12 Quay Street, Carrick", columnLeft, pitch)},
+             true},
+            {"running text, its last line short",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), Line("lp lp", columnLeft, 2 * pitch)},
+             false},
+            {"a line reaching the column's edge",
+             {Line("Mrs A. Pellow", columnLeft, 0), LineTo(columnLeft, pitch)},
+             false},
+            {"centred short lines",
+             {Line("Spring concert", columnLeft + 700, 0), Line("in the old church hall", columnLeft + 600, pitch)},
+             false},
+            {"an indented block of justified lines",
+             {LineTo(columnLeft + 200, 0, 1500), LineTo(columnLeft + 200, pitch, 1500),
+              LineTo(columnLeft + 200, 2 * pitch, 1500), Line("lp lp", columnLeft + 200, 3 * pitch)},
+             false},
+            {"a heading broken where its next word would not have fitted",
+             {Line("School choir wins", 1625, 0), Line("regional prize", 1625, pitch)},
+             false},
+            {"one short line", {Line("10 g salt", columnLeft, 0)}, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(CParagraphFinder::KeepsLineBreaks(ParagraphOf(each.lines), columnLeft, columnRight, dpi), each.kept);
+    }
+    // In the document each line of the list is a paragraph of its own; the running text under it
+    // stays one.
+    CDocColumn column;
+    column.Rect = OxObj::CRect(columnLeft, 0, columnRight, 3000);
+    column.Items.emplace_back(ParagraphOf(cases[0].lines));
+    column.Items.emplace_back(ParagraphOf(
+            {FullLine(columnLeft, 6 * pitch), FullLine(columnLeft, 7 * pitch), Line("lp lp", columnLeft, 8 * pitch)}));
+    CDocPage page;
+    page.Width = 2550;
+    page.Height = 3300;
+    page.Resolution = dpi;
+    CDocSection section;
+    section.Rect = column.Rect;
+    section.Columns.push_back(column);
+    page.Sections.push_back(section);
+    CPageLayout::Place(page);
+    std::vector<std::u16string> texts;
+    for (const CDocItem& item : page.Sections[0].Columns[0].Items) {
+        texts.push_back(std::get<CDocParagraph>(item).Text());
+    }
+    ASSERT_EQ(texts.size(), 5U);
+    EXPECT_EQ(texts[0], u"500 g rye flour");
+    EXPECT_EQ(texts[2], u"10 g salt");
+    EXPECT_EQ(texts[3], u"400 ml water");
+    EXPECT_EQ(std::get<CDocParagraph>(page.Sections[0].Columns[0].Items[4]).Lines.size(), 3U);
 }
 
 TEST(ParagraphFinder, PlaceFindsAlignmentAndIndents) {
@@ -882,6 +998,21 @@ TEST(FontFamilyFinder, ABodysSizeStaysWithinItsLinePitch) {
         ASSERT_DOUBLE_EQ(CFontSizeMeter::PointsOfLines(lines, dpi), 11);
         const CPageInk ink(page);
         EXPECT_DOUBLE_EQ(CFontFamilyFinder::OfLines(lines, &ink, dpi).Points, each.points);
+    }
+}
+
+// The size a body's pitch holds: the largest half point whose document lines fit the pitch, where it
+// takes off no more than a sixth (12 pt letters of a face with long rises and falls, drawn at 10 pt
+// at a pitch of 11.55 pt); more than that, the pitch is not one column's lines' and the size stands.
+TEST(FontSizeMeter, ASizeIsTakenDownToItsPitchByASixthAtMost) {
+    const struct {
+        double points;
+        double pitch;
+        double expected;
+    } cases[] = {{12, 13.8, 12}, {12, 11.55, 10}, {11, 11.6, 10}, {12, 11.0, 12}, {11, 6, 11}, {12, 0, 12}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::to_string(each.points) + " pt at a pitch of " + std::to_string(each.pitch));
+        EXPECT_DOUBLE_EQ(CFontSizeMeter::WithinPitch(each.points, each.pitch), each.expected);
     }
 }
 
@@ -1535,6 +1666,33 @@ TEST(FontStyleFinder, WordsInCapitalsWeighAsTheirFacesSmallLetters) {
     EXPECT_EQ(BoldWords(page[4]), std::vector<bool>(3, true));
     EXPECT_TRUE(page[4].Bold);
     EXPECT_EQ(BoldWords(page[5]), (std::vector<bool>{false, true, false, false}));
+}
+
+// A bold title without serifs on a thresholded scan, over a side note of running text in its face:
+// against that text its words measure only a little heavier, half of them under the plainly
+// regular mark, yet all about one weight: the title is bold in every word. A plainly lighter word
+// of a bold heading stays plain, and so does a footer in small type that has one.
+TEST(FontStyleFinder, ABoldTitlesWordsOfOneWeightAreAllBold) {
+    const CWeighedParagraph sansNote = {
+            {"Members meet at the dome on the first clear night", "of each month and bring a flask of tea"},
+            TDocFontFamily::Sans,
+            {1.27, 1.25, 1.28, 1.26, 1.24, 1.28, 1.27, 1.25, 1.27, 1.26, 1.28, 1.24, 1.26, 1.27, 1.25, 1.26, 1.25, 1.27,
+             1.26}};
+    const std::vector<CDocParagraph> page = MarkWeighedPage({
+            {{"Clear skies over the north dome"}, TDocFontFamily::Sans, {1.44, 1.34, 1.41, 1.53, 1.58, 1.55}, 20},
+            serifBody,
+            sansNote,
+            {{"Notes from the lower quay"}, TDocFontFamily::Sans, {1.62, 1.26, 1.60, 1.58, 1.61}},
+            serifBody,
+            {{"The Dome spring issue"}, TDocFontFamily::Sans, {1.55, 1.53, 1.53, 1.40}, 8},
+    });
+    EXPECT_EQ(BoldWords(page[0]), std::vector<bool>(6, true));
+    EXPECT_TRUE(page[0].Bold);
+    EXPECT_EQ(BoldWords(page[2]), std::vector<bool>(19, false));
+    EXPECT_EQ(BoldWords(page[3]), (std::vector<bool>{true, false, true, true, true}));
+    // A footer in small type, which a scan's blur makes measure heavier, with a word plainly
+    // regular: it stays a plain paragraph.
+    EXPECT_FALSE(page[5].Bold);
 }
 
 TEST(DocParagraph, TextJoinsLinesAndHyphens) {

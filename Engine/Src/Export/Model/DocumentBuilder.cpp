@@ -138,22 +138,6 @@ bool IsNumberColumn(const std::vector<CDocParagraph>& paragraphs) {
     return lines >= numberingLines;
 }
 
-// Each line of the paragraphs as a paragraph of its own, with the face and
-// size of the paragraph it was in.
-std::vector<CDocParagraph> OneParagraphPerLine(std::vector<CDocParagraph> paragraphs) {
-    std::vector<CDocParagraph> single;
-    for (CDocParagraph& paragraph : paragraphs) {
-        for (CDocLine& line : paragraph.Lines) {
-            CDocParagraph each = paragraph;
-            each.Rect = line.Rect;
-            each.Lines = {std::move(line)};
-            each.LinePitch = 0;
-            single.push_back(std::move(each));
-        }
-    }
-    return single;
-}
-
 // A line of a contents entry: its title, a leader of dots, then one last
 // word (the page number).
 bool IsEntryLine(const CDocLine& line) {
@@ -1266,7 +1250,7 @@ private:
                 return;
             }
             if (type == pictureTextType) {
-                paragraphs = OneParagraphPerLine(std::move(paragraphs));
+                paragraphs = CParagraphFinder::OnePerLine(std::move(paragraphs));
             } else if (!paragraphs.empty() && boxedBlocks[static_cast<size_t>(index)]) {
                 // A side note in a ruled box keeps its box around its paragraphs.
                 for (CDocParagraph& paragraph : paragraphs) {
@@ -1306,7 +1290,7 @@ private:
     // the left, for a face that sets wider), so that no text flows into it.
     void ReadNumbering(std::vector<CDocParagraph> paragraphs, const OxObj::CRect& rect, int index,
                        std::vector<CPlacedItem>& items) const {
-        for (CDocParagraph& number : OneParagraphPerLine(std::move(paragraphs))) {
+        for (CDocParagraph& number : CParagraphFinder::OnePerLine(std::move(paragraphs))) {
             const OxObj::CRect at = number.Rect.IsEmpty() ? rect : number.Rect;
             if (keepLayout) {
                 number.Frame = OxObj::CRect(std::max(0, rect.left - at.Height()), at.top, rect.right, at.bottom);

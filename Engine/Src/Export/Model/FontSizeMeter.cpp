@@ -17,7 +17,7 @@ constexpr double lineHeightShare = risingFallingShare;
 // A scan widens the ink by about a pixel at this resolution.
 constexpr double blurResolution = 300;
 // The most a page's pitch may take off a size measured from the letters.
-constexpr double largestPitchShrink = 0.15;
+constexpr double largestPitchShrink = 1.0 / 6;
 // Font sizes outside these are recognition noise.
 constexpr double smallestFontSize = 4;
 constexpr double largestFontSize = 96;
@@ -116,7 +116,9 @@ double CFontSizeMeter::WithinPitch(double points, double pitchPoints) {
         return points;
     }
     const double cap = Rounded(pitchPoints / documentLineShare);
-    return cap < points && cap >= points * (1 - largestPitchShrink) ? cap : points;
+    // A sixth taken off to the half point (12 to 10) is within the shrink.
+    constexpr double roundingSlack = 1e-9;
+    return cap < points && cap >= points * (1 - largestPitchShrink) - roundingSlack ? cap : points;
 }
 
 double CFontSizeMeter::Rounded(double points) {

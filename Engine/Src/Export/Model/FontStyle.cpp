@@ -421,12 +421,27 @@ void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, 
                                   Median(each) >= plainStrokeRatio * weights[p].Middle) ||
                                  (plain == 0 && 3 * heavy >= static_cast<std::ptrdiff_t>(each.size()))));
     }
+    // A word of a bold paragraph is plain where it measures plainly regular
+    // for its face. One of a bold paragraph in type no smaller than the
+    // page's body (a title, a pull quote) is plain only where it measures
+    // plainly lighter than its paragraph's own words too: a title's words of
+    // one weight, some of whose few stems a thresholded scan thins more than
+    // others', keep the one weight. Smaller type measures heavier for its em
+    // on a scan (the blur widens every stroke by the same pixels), so that a
+    // plain footer's words stray up to the bold mark: there a word that
+    // measures plainly regular keeps its paragraph plain.
+    std::vector<double> boldFrom;
+    for (size_t p = 0; p < paragraphs.size(); p++) {
+        const double plain = plainStrokeRatio * weights[p].Middle;
+        const bool display = paragraphs[p]->FontSize >= bodySize;
+        boldFrom.push_back(!boldParagraph[p] ? weights[p].Bold
+                           : display         ? std::min(plain, Median(paragraphShares[p]) / plainStrokeRatio)
+                                             : plain);
+    }
     const std::vector<bool> italic = ItalicWords(words, measured, paragraphOf, lineOf, paragraphs.size(), page);
     for (size_t i = 0; i < words.size(); i++) {
         if (measured[i]) {
-            const CWeights& scale = weights[paragraphOf[i]];
-            words[i]->Bold =
-                    shares[i] >= (boldParagraph[paragraphOf[i]] ? plainStrokeRatio * scale.Middle : scale.Bold);
+            words[i]->Bold = shares[i] >= boldFrom[paragraphOf[i]];
             words[i]->Italic = italic[i];
         }
     }

@@ -206,8 +206,10 @@ bool BesideRunningTitle(const CDocPage& page, const OxObj::CRect& frame) {
 // gives a frame without a width its lines' width but no more than the column
 // it is anchored in, so a title over two columns would wrap onto a second
 // line there and push what is below it down. A frame of several kept lines
-// always takes a width.
-void SizeFrames(CDocColumn& column, const CDocPage& page) {
+// always takes a width, and so does one after which its column holds no text
+// of the flow where another column follows (`columnAfter`): it is anchored
+// in that column's text.
+void SizeFrames(CDocColumn& column, const CDocPage& page, bool columnAfter) {
     const int pageWidth = page.Width;
     const int resolution = page.Resolution;
     for (size_t first = 0; first < column.Items.size();) {
@@ -234,8 +236,18 @@ void SizeFrames(CDocColumn& column, const CDocPage& page) {
         // A reader sizes a frame without a width of several kept lines by
         // fewer than all of them and wraps the wider ones: such a frame gets one.
         // So does one beside a picture, which a reader squeezes into what
-        // room it leaves the frame's line there.
-        if (keepsLines && width <= column.Rect.Width() && lines <= 1 && !BesidePicture(page, frame)) {
+        // room it leaves the frame's line there, and one with no text of
+        // its column's flow after it (a caption under a photograph that
+        // fills its column) where a column follows: it stands with the next
+        // column's text, and a reader sizes it by that column's width.
+        const bool anchoredInColumn =
+                !columnAfter || std::any_of(column.Items.begin() + static_cast<std::ptrdiff_t>(end), column.Items.end(),
+                                            [](const CDocItem& item) {
+                                                const auto* paragraph = std::get_if<CDocParagraph>(&item);
+                                                return paragraph != nullptr && paragraph->Frame.IsEmpty();
+                                            });
+        if (keepsLines && width <= column.Rect.Width() && lines <= 1 && !BesidePicture(page, frame) &&
+            anchoredInColumn) {
             width = 0;
         }
         for (size_t i = first; i < end; i++) {
@@ -243,6 +255,47 @@ void SizeFrames(CDocColumn& column, const CDocPage& page) {
         }
         first = end;
     }
+}
+
+// The column's paragraphs of short lines set one under the other (a list, an
+// address) keep the page's line breaks: each line a paragraph of its own, as
+// running text would join them into lines of the column's width. Their lines
+// count as short against the room they have: a picture or a frame beside
+// them (a title of two lines beside a photograph) ends that room short of the
+// column's edge.
+void KeepShortLinesApart(CDocColumn& column, const CDocPage& page) {
+    std::vector<OxObj::CRect> beside;
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& each : section.Columns) {
+            for (const CDocItem& item : each.Items) {
+                if (const auto* picture = std::get_if<CDocPicture>(&item)) {
+                    beside.push_back(picture->Rect);
+                } else if (const auto* framed = std::get_if<CDocParagraph>(&item); framed && !framed->Frame.IsEmpty()) {
+                    beside.push_back(framed->Frame);
+                }
+            }
+        }
+    }
+    std::vector<CDocItem> items;
+    for (CDocItem& item : column.Items) {
+        auto* paragraph = std::get_if<CDocParagraph>(&item);
+        int right = column.Rect.right;
+        for (const OxObj::CRect& rect : beside) {
+            if (paragraph != nullptr && rect.left >= paragraph->Rect.right && rect.top < paragraph->Rect.bottom &&
+                rect.bottom > paragraph->Rect.top) {
+                right = std::min(right, rect.left);
+            }
+        }
+        if (paragraph == nullptr || !paragraph->Frame.IsEmpty() ||
+            !CParagraphFinder::KeepsLineBreaks(*paragraph, column.Rect.left, right, page.Resolution)) {
+            items.push_back(std::move(item));
+            continue;
+        }
+        for (CDocParagraph& line : CParagraphFinder::OnePerLine({std::move(*paragraph)})) {
+            items.emplace_back(std::move(line));
+        }
+    }
+    column.Items = std::move(items);
 }
 
 // A paragraph indented from its column's right edge (justified lines that
@@ -359,6 +412,9 @@ void PlaceCells(CDocTable& table, int resolution) {
 // needs for the picture to stand in the flow: the flow's lines may come a
 // few points lower than on the page.
 constexpr int clearFrameParts = 8;
+// The room a box's border takes on each side of its text: the white of two
+// points inside it and its rule of a point and a half.
+int BorderRoom(int resolution) { return static_cast<int>(std::lround(resolution * 3.5 / 72)); }
 
 // Where an item of a column stands out of the flow that the text of other columns has to pass: an
 // anchored picture, and a frame that keeps its lines with no text beside it (a pull quote across
@@ -1005,7 +1061,8 @@ void CPageLayout::Place(CDocPage& page) {
         WidenColumnsForLines(section, page.Resolution);
         int sectionBottom = sectionTop;
         for (CDocColumn& column : section.Columns) {
-            SizeFrames(column, page);
+            KeepShortLinesApart(column, page);
+            SizeFrames(column, page, &column != &section.Columns.back());
             int above = sectionTop;
             // The foot of the pictures and frames out of the flow that the
             // column's text goes on below, and where their ink ends.
@@ -1047,7 +1104,11 @@ void CPageLayout::Place(CDocPage& page) {
                     }
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
-                    frameAbove = std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
+                    // A box drawn round the frame's text sets its border and the white inside it
+                    // over and under the text.
+                    frameAbove =
+                            std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution) +
+                                                         (paragraph->Border ? 2 * BorderRoom(page.Resolution) : 0));
                     if (paragraph->InFrameOfItsLines() && !paragraph->TextBeside) {
                         if (ownPictureFoot < 0 && above == sectionTop && !paragraph->Caption) {
                             if (ownFrameFoot < 0) {
@@ -1153,6 +1214,12 @@ void CPageLayout::Place(CDocPage& page) {
                         ((!underEarlierPicture && below == ownPictureFoot && whiteOverOwnPicture >= lineRoom) ||
                          (below == ownFrameFoot && whiteOverOwnFrame >= lineRoom))) {
                         paragraph->SpaceBelowObjects = -1;
+                    }
+                    // Set from the flow's foot, a paragraph under the column's own frame starts no higher
+                    // than the frame's foot: a line that meets the frame is pushed below it, where the
+                    // readers add the paragraph's white from the flow's foot a second time.
+                    if (below == ownFrameFoot && below > above && paragraph->SpaceBelowObjects < 0) {
+                        paragraph->SpaceBefore = std::max(paragraph->SpaceBefore, below - above);
                     }
                     ownPictureFoot = -1;
                     ownFrameFoot = -1;

@@ -54,6 +54,17 @@ constexpr double runPitchToleranceShare = 0.2;
 // above a paragraph the lines do not show the start of) or a base line
 // misread, and would add its share to every line's pitch.
 constexpr double pitchStepToleranceShare = 0.1;
+// A white between two words of a line wider than this many ems, and than this
+// many times the white its block leaves between words, sets the words after it
+// apart as a group of their own (a date at the right of an addressee's line).
+constexpr double groupGapShare = 3.0;
+constexpr double groupSpaces = 6.0;
+// The white that sets the group apart is this many times every other white
+// of its line at least.
+constexpr int groupGapsApart = 3;
+// A line that ends more than this many ems short of its column's right edge
+// does not fill its measure.
+constexpr double shortLineShare = 3.0;
 // Characters whose ink reaches below the base line.
 constexpr std::u16string_view descending = u"gjpqyQ,;()[]{}|@";
 
@@ -264,6 +275,39 @@ std::optional<int> JustifiedRightOf(const std::vector<CDocLine>& lines, double e
     return edge;
 }
 
+// Whether the line's last words stand apart from the others as a group of
+// their own: one white between two words far wider than the white the
+// block's lines leave between their words and than every other white of the
+// line (a justified line, beside a drop capital too, spreads all its whites
+// alike), and a letter or a figure after it (a speck of the scan past the
+// line's end is none).
+bool EndsWithGroupApart(const CDocLine& line, double em, int usualSpace) {
+    const double space = std::max(spaceShare * em, static_cast<double>(usualSpace));
+    const double apart = std::max(groupGapShare * em, groupSpaces * space);
+    std::vector<int> gaps;
+    for (size_t w = 1; w < line.Words.size(); w++) {
+        const OxObj::CRect& before = line.Words[w - 1].Rect;
+        const OxObj::CRect& after = line.Words[w].Rect;
+        gaps.push_back(before.IsEmpty() || after.IsEmpty() ? 0 : after.left - before.right);
+    }
+    const auto widest = std::max_element(gaps.begin(), gaps.end());
+    if (gaps.size() < 2 || *widest <= apart || std::any_of(gaps.begin(), gaps.end(), [&](const int& gap) {
+            return &gap != &*widest && gap * groupGapsApart > *widest;
+        })) {
+        return false;
+    }
+    for (size_t rest = static_cast<size_t>(widest - gaps.begin()) + 1; rest < line.Words.size(); rest++) {
+        const std::u16string& text = line.Words[rest].Text;
+        if (std::any_of(text.begin(), text.end(), [](char16_t code) {
+                return (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z') ||
+                       (code >= u'a' && code <= u'z') || code >= 0xC0;
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class CBlockLines {
 public:
     CBlockLines(const std::vector<CDocLine>& lines, const OxObj::CRect& frame, int resolution)
@@ -312,6 +356,11 @@ public:
         // short the line above is or however this one starts.
         if (EndsWithBrokenWord(lines[i - 1])) {
             return false;
+        }
+        // A line that sets its last words apart (a name, then a date at
+        // the right) is a line of its own, not the start of running text.
+        if (EndsWithGroupApart(lines[i - 1], em, usualSpace)) {
+            return true;
         }
         // The room the word needs: its ink and the white the block's lines
         // leave between words (the space's advance and the letters' side
@@ -447,6 +496,44 @@ std::vector<CDocParagraph> CParagraphFinder::Split(std::vector<CDocLine> lines, 
     Finish(current, block, first, resolution);
     paragraphs.push_back(std::move(current));
     return paragraphs;
+}
+
+bool CParagraphFinder::KeepsLineBreaks(const CDocParagraph& paragraph, int columnLeft, int columnRight,
+                                       int resolution) {
+    const std::vector<CDocLine>& lines = paragraph.Lines;
+    if (lines.size() < 2 || paragraph.LeaderRight > 0 || columnRight <= columnLeft) {
+        return false;
+    }
+    const double em = EmPixels(paragraph.FontSize, resolution);
+    const double tolerance = edgeToleranceShare * em;
+    const int left = InkLeftOf(lines.front(), dotShare * em);
+    for (size_t i = 0; i < lines.size(); i++) {
+        const int room = columnRight - InkRightOf(lines[i], dotShare * em);
+        // Each line would have held the next one's first word: the page
+        // broke it where no width made it (a heading broken for its width
+        // goes on flowing).
+        if (std::abs(InkLeftOf(lines[i], dotShare * em) - left) > tolerance || room <= shortLineShare * em ||
+            (i + 1 < lines.size() && !FitsInRoom(lines[i + 1].Words.front(), room, em))) {
+            return false;
+        }
+    }
+    // Justified lines that end short of the column are an indented block of
+    // running text.
+    return !JustifiedRightOf(lines, em, justifiedToleranceShare * em, em).has_value();
+}
+
+std::vector<CDocParagraph> CParagraphFinder::OnePerLine(std::vector<CDocParagraph> paragraphs) {
+    std::vector<CDocParagraph> single;
+    for (CDocParagraph& paragraph : paragraphs) {
+        for (CDocLine& line : paragraph.Lines) {
+            CDocParagraph each = paragraph;
+            each.Rect = line.Rect;
+            each.Lines = {std::move(line)};
+            each.LinePitch = 0;
+            single.push_back(std::move(each));
+        }
+    }
+    return single;
 }
 
 void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int columnRight, int resolution) {

@@ -10,7 +10,9 @@
 //     first word of this line would have fitted there, with the white the
 //     block's lines leave between their words;
 //   - that is indented against the block's usual left edge while the line
-//     above is not.
+//     above is not;
+//   - after a line whose last words stand apart from the others by a white
+//     far wider than a space (a name, then a date at the right).
 // A line above that ends with a word broken by a hyphen goes on in the next
 // line: neither its shortness nor the next line's indent ends the paragraph.
 // Lengths are pixels at the page's resolution; the tolerances are shares of
@@ -32,6 +34,16 @@ public:
     // that a column of short paragraphs shares one pitch. The block's frame
     // is the rectangle of its area on the page.
     static std::vector<CDocParagraph> Split(std::vector<CDocLine> lines, const OxObj::CRect& frame, int resolution);
+
+    // Whether the paragraph's lines are short lines set one under the other
+    // (a list, an address, verse): each starts at one left edge and ends well
+    // short of its column's right one, and they are not justified to one
+    // right edge. Running text fills its measure but for its last line.
+    static bool KeepsLineBreaks(const CDocParagraph& paragraph, int columnLeft, int columnRight, int resolution);
+
+    // Each line of the paragraphs as a paragraph of its own, with the face
+    // and size of the paragraph it was in.
+    static std::vector<CDocParagraph> OnePerLine(std::vector<CDocParagraph> paragraphs);
 
     // Sets the paragraph's alignment and indents against the column that
     // holds it (its left and right edges).
