@@ -247,6 +247,33 @@ TEST(La7MarginCleaner, APhotographAtTheFootOfAColumnStaysWhereABlotAtItsCornerGo
     }
 }
 
+TEST(La7MarginCleaner, APhotographBleedingOffASideStaysWhereAShadeDownTheEdgeGoes) {
+    // Under the text, each an inch or more each way and neither frame-like: a
+    // photograph off the right or the left edge meets it along its own side only,
+    // one off both sides reaches across the page; a band of shade down the edge runs
+    // the page's height and lies in its outer eighth.
+    struct Case {
+        const char* name;
+        CRectangularArea rect;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+            {"a photograph off the right edge", CRectangularArea(840, 850, W, 1160), true},
+            {"a photograph off the left edge", CRectangularArea(0, 850, 450, 1160), true},
+            {"a photograph off both sides", CRectangularArea(0, 850, W, 1160), true},
+            {"a shade down the right edge", CRectangularArea(W - 180, 0, W, H), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CGlobalContextScope context(150);
+        CleanPage page;
+        COldImageObject* picture = page.Add(Object(c.rect, 0x1, 2 * c.rect.Height()));
+        page.Clean();
+        EXPECT_EQ(page.Kept(picture), c.kept);
+        EXPECT_EQ(page.Rejected(picture), !c.kept);
+    }
+}
+
 TEST(La7MarginCleaner, ALineOfSmallTypeBetweenACutAndTheTextStaysWhereMarksGo) {
     // The text runs from row 150 to row 790. Under a running title the analysed part
     // starts at row 100 (or, over a footer, ends at row 830): a dateline between that
