@@ -22,6 +22,5 @@ bool IsEdgeBand(const CRectangularArea& object, const CRectangularArea& page, in
 }
 
 bool IsPictureNotEdgeShade(const CRectangularArea& object, const CRectangularArea& page, int resolution) {
-    return object.Width() >= resolution && object.Height() >= resolution &&
-           !IsEdgeBand(object, page, resolution / 4);
+    return object.Width() >= resolution && object.Height() >= resolution && !IsEdgeBand(object, page, resolution / 4);
 }
