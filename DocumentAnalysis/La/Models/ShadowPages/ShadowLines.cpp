@@ -9,6 +9,7 @@
 
 #include "Core/Objects/LineImageObject.h"
 #include "Core/ObjectsMap/LineBuilder.h"
+#include "Core/Types/PageEdgeBands.h"
 #include "Export/RoundingDivisions.h"
 #include "Stages/CJK/CJKLineBuilder.h"
 #include "Stages/Shadows/ShadowTools.h"
@@ -98,6 +99,7 @@ private:
     TLines narrowLines;
 
     void Collect(CExtractedImageObjectList& list, OxObj::CArray<CImageObject*>& out) const;
+    void DropPictures();
     void MoveNonTextObjects();
     void BuildLines(const OxObj::CArray<CImageObject*>& words, CImageObjectList& lines) const;
     void BuildCJKLines();
@@ -126,13 +128,60 @@ void CShadeRating::Collect(CExtractedImageObjectList& list, OxObj::CArray<CImage
     }
 }
 
+bool IsLettersless(const CImageObject& object) {
+    return static_cast<int>(ShadowClassQuality(object)) == CQuality::Minimum &&
+           static_cast<int>(ShadowMaskQuality(object)) == CQuality::Minimum;
+}
+
+void CShadeRating::DropPictures() {
+    // The objects in groups that touch or overlap (a photograph binarises into many pieces).
+    const int n = black.Size();
+    std::vector<int> group(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+        group[static_cast<size_t>(i)] = i;
+    }
+    const auto root = [&group](int i) {
+        while (group[static_cast<size_t>(i)] != i) {
+            i = group[static_cast<size_t>(i)] = group[static_cast<size_t>(group[static_cast<size_t>(i)])];
+        }
+        return i;
+    };
+    // Walked by left edge: the pieces that can touch one lie within a pixel of its right.
+    std::vector<int> byLeft(group);
+    std::sort(byLeft.begin(), byLeft.end(), [this](int a, int b) { return black[a]->left < black[b]->left; });
+    for (size_t k = 0; k < byLeft.size(); k++) {
+        const CImageObject& a = *black[byLeft[k]];
+        for (size_t l = k + 1; l < byLeft.size() && black[byLeft[l]]->left <= a.right + 1; l++) {
+            if (a.Rect().IntersectsWithTolerance(black[byLeft[l]]->Rect(), 1, 1)) {
+                group[static_cast<size_t>(root(byLeft[l]))] = root(byLeft[k]);
+            }
+        }
+    }
+    std::vector<CRectangularArea> bounds(static_cast<size_t>(n));
+    std::vector<long long> area(static_cast<size_t>(n), 0);
+    std::vector<long long> lettersless(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; i++) {
+        const size_t g = static_cast<size_t>(root(i));
+        bounds[g] = bounds[g].IsEmpty() ? black[i]->Rect() : CRectangularArea::UnionOf(bounds[g], black[i]->Rect());
+        area[g] += black[i]->GetArea();
+        lettersless[g] += IsLettersless(*black[i]) ? black[i]->GetArea() : 0;
+    }
+    // A group mostly of letterless pieces that is the page's photograph, not a band of
+    // shade, is neither shadow nor text: no evidence, and no line is built of it.
+    for (int i = n - 1; i >= 0; i--) {
+        const size_t g = static_cast<size_t>(root(i));
+        if (2 * lettersless[g] >= area[g] && IsPictureNotEdgeShade(bounds[g], page.contextRect, page.resolution)) {
+            black.DeleteAt(i);
+        }
+    }
+}
+
 void CShadeRating::MoveNonTextObjects() {
+    DropPictures();
     const int side = page.Points(15);
     for (int i = black.Size() - 1; i >= 0; i--) {
         const CImageObject& object = *black[i];
-        const bool lettersless = static_cast<int>(ShadowClassQuality(object)) == CQuality::Minimum &&
-                                 static_cast<int>(ShadowMaskQuality(object)) == CQuality::Minimum;
-        if (lettersless && (page.isCJK || (object.Width() >= side && object.Height() >= side))) {
+        if (IsLettersless(object) && (page.isCJK || (object.Width() >= side && object.Height() >= side))) {
             surelyNonText.Add(black[i]);
             black.DeleteAt(i);
         }

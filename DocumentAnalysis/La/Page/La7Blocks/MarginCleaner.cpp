@@ -6,6 +6,7 @@
 
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
+#include "Core/Types/PageEdgeBands.h"
 #include "Legacy/La7/ImagePar.h"
 #include "Page/Images/ImageSrc.h"
 
@@ -319,8 +320,12 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
         // the text and is often the lowest object of the page, which the corner
         // rules below read as a blot: a picture an inch or more each way, clear of
         // the page's edges and no frame, is content. Specks, shade and punch holes
-        // are smaller or lie on the edge.
-        if (w >= params.pictureSide && h >= params.pictureSide && !IsFrameLike(o) && !InMargin(o)) {
+        // are smaller or lie on the edge. One that bleeds off a side is content as
+        // well: it meets the edge along its own side only, or reaches across the
+        // page, where the shade along an edge is a band.
+        const CRectangularArea page(0, 0, width, height);
+        if (w >= params.pictureSide && h >= params.pictureSide && !IsFrameLike(o) &&
+            (!InMargin(o) || !IsEdgeBand(o.Rect(), page, params.pictureSide / 4))) {
             return false;
         }
         const bool top = o.top < area.top + m;

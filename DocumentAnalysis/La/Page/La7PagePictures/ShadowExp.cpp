@@ -5,6 +5,7 @@
 
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
+#include "Core/Types/PageEdgeBands.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7Pictures/La7SeparatorBuilder.h"
 #include "OxObj/Exception.h"
@@ -230,7 +231,9 @@ bool CShadowFilter::IsTexture(const COldImageObject& o) const {
 bool CShadowFilter::CrossesInnerSides(const COldImageObject& o) const {
     const int crossed = (o.bottom > inner.bottom ? 1 : 0) + (o.top < inner.top ? 1 : 0) +
                         (o.left < inner.left ? 1 : 0) + (o.right > inner.right ? 1 : 0);
-    if (crossed < 2) {
+    // A photograph bleeding off a corner of the page, or across it, crosses those sides as
+    // a shade does; but a shade is a band along one side.
+    if (crossed < 2 || IsPictureNotEdgeShade(o.Rect(), page, CGlobalContext::Current().resolution)) {
         return false;
     }
     return IsSolidAndElongated(o) || (crossed < 3 ? IsBlob(o) : IsTexture(o));

@@ -80,6 +80,9 @@ TEST(La7ShadowFilter, ObjectsInTheBandGoAndThePageNumberStays) {
             {"a speckled band over three inner sides", Add(probes, CRectangularArea(800, 10, 850, 1090), 0x100, 65, 20),
              true},
             {"a picture of the text", Add(probes, CRectangularArea(200, 200, 500, 500), 0x1, 65, 20), false},
+            {"a photograph off the page's bottom corner",
+             Add(probes, CRectangularArea(550, 800, 850, 1100), 0x1, 65, 2), false},
+            {"a blot in the bottom corner", Add(probes, CRectangularArea(790, 1040, 850, 1100), 0x1, 65, 2), true},
             {"an excluded object in the band", Add(probes, CRectangularArea(8, 600, 20, 615), 0x400000), false},
     };
     const LA7::CShadowFilter filter = page.Filter();

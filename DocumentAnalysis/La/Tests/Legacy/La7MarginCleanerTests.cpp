@@ -86,6 +86,26 @@ struct CleanPage {
     LA7::CMarginRect content{};
 };
 
+// A picture on the two-column page, kept or rejected. Both-way runs of a picture with
+// shapes in it, so that it is not frame-like.
+struct CPictureCase {
+    const char* name;
+    CRectangularArea rect;
+    bool kept;
+};
+
+void ExpectPicturesKept(const std::vector<CPictureCase>& cases) {
+    for (const CPictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CGlobalContextScope context(150);
+        CleanPage page;
+        COldImageObject* picture = page.Add(Object(c.rect, 0x1, 2 * c.rect.Height()));
+        page.Clean();
+        EXPECT_EQ(page.Kept(picture), c.kept);
+        EXPECT_EQ(page.Rejected(picture), !c.kept);
+    }
+}
+
 } // namespace
 
 TEST(La7MarginCleaner, MarginSpecksGoWhileThePageNumberAndTheTextStay) {
@@ -223,28 +243,28 @@ TEST(La7MarginCleaner, SpecksBesideTheTextDoNotStretchTheContentOverTheirNoise) 
 
 TEST(La7MarginCleaner, APhotographAtTheFootOfAColumnStaysWhereABlotAtItsCornerGoes) {
     // Below the left column, its left edge on the text's: the lowest object of the
-    // page at the text's left side. Both-way runs of a picture with shapes in it,
-    // so that neither is frame-like.
-    struct Case {
-        const char* name;
-        CRectangularArea rect;
-        bool kept;
-    };
-    const std::vector<Case> cases = {
+    // page at the text's left side.
+    const std::vector<CPictureCase> cases = {
             {"a photograph of 3 x 2 inches", CRectangularArea(100, 850, 550, 1160), true},
             {"a photograph an inch each way", CRectangularArea(100, 850, 250, 1000), true},
             {"a blot under an inch one way", CRectangularArea(100, 850, 400, 990), false},
             {"a small blot", CRectangularArea(100, 850, 140, 890), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LA7::CGlobalContextScope context(150);
-        CleanPage page;
-        COldImageObject* picture = page.Add(Object(c.rect, 0x1, 2 * c.rect.Height()));
-        page.Clean();
-        EXPECT_EQ(page.Kept(picture), c.kept);
-        EXPECT_EQ(page.Rejected(picture), !c.kept);
-    }
+    ExpectPicturesKept(cases);
+}
+
+TEST(La7MarginCleaner, APhotographBleedingOffASideStaysWhereAShadeDownTheEdgeGoes) {
+    // Under the text, each an inch or more each way and neither frame-like: a
+    // photograph off the right or the left edge meets it along its own side only,
+    // one off both sides reaches across the page; a band of shade down the edge runs
+    // the page's height and lies in its outer eighth.
+    const std::vector<CPictureCase> cases = {
+            {"a photograph off the right edge", CRectangularArea(840, 850, W, 1160), true},
+            {"a photograph off the left edge", CRectangularArea(0, 850, 450, 1160), true},
+            {"a photograph off both sides", CRectangularArea(0, 850, W, 1160), true},
+            {"a shade down the right edge", CRectangularArea(W - 180, 0, W, H), false},
+    };
+    ExpectPicturesKept(cases);
 }
 
 TEST(La7MarginCleaner, ALineOfSmallTypeBetweenACutAndTheTextStaysWhereMarksGo) {
