@@ -10,10 +10,14 @@ namespace Engine::Export {
 namespace {
 
 // What the enhancement is asked for a picture block: the page's levels
-// (0x1), the colour kind of its content (0x2), its pass-through value (0x4)
-// and its background texture filtered (0x8); whether its levels are
-// stretched (0x10) the enhancement decides from the levels.
-constexpr DWORD pictureEnhancementRequest = 0x1 | 0x2 | 0x4 | 0x8;
+// (0x1), its pass-through value (0x4) and its background texture filtered
+// (0x8); whether its levels are stretched (0x10) the enhancement decides
+// from the levels. Its colour kind (0x2) is not asked for: the exported
+// picture keeps the kind of the page's image, so a picture of a colour scan
+// stays in colour (a pale tint, a beige ground, would be read as grey and
+// lose its colour) and one of a grey scan stays grey, never black and white.
+constexpr DWORD pictureEnhancementRequest = 0x1 | 0x4 | 0x8;
+constexpr DWORD colorKindRequest = 0x2;
 
 } // namespace
 
@@ -28,7 +32,10 @@ void CPictureEnhancer::MeasurePictures(IBatchPage* page, IAnalysisPage* layoutPa
     ILABlockList* blocks = layoutPage->GetLayout()->GetBlocks();
     for (int i = 0; i < blocks->GetCount(); i++) {
         if (auto* picture = dynamic_cast<ILAPictureBlock*>(blocks->GetItem(i))) {
-            picture->GetEnhancementParams()->ModifyAttributes(0, pictureEnhancementRequest);
+            IEnhancementParams* params = picture->GetEnhancementParams();
+            params->ModifyAttributes(colorKindRequest, pictureEnhancementRequest);
+            // The enhancement keeps a grey page's picture grey.
+            params->SetColorMode(Image::CK_Color);
             pictures->Add(blocks->GetItem(i));
         }
     }
