@@ -628,20 +628,33 @@ CPixelLook LookOf(PIX* pix, const OxObj::CRect& rect) {
 }
 
 // A scan of the two columns with the picture's grey g (from the drawn page)
-// made paler and flatter: base + g x span / 255, and in colour tinted warm
-// (a beige marble, a sepia print) by tint on red and -tint on blue.
-CPix ScanWithPicture(const std::string& pdf, int dpi, const OxObj::CRect& picture, int base, int span, int tint) {
+// set to base + g x span / 255 (paler and flatter, or spread wider), and in
+// colour tinted warm (a beige marble, a sepia print) by tint on red and -tint
+// on blue; the rest of the page squeezed between ink and paper (a dim scan).
+struct CScanLook {
+    int Base;
+    int Span;
+    int Tint;
+    int Ink = 0;
+    int Paper = 255;
+};
+
+CPix ScanWithPicture(const std::string& pdf, int dpi, const OxObj::CRect& picture, const CScanLook& look) {
     CPix grey = RenderGreyPage(pdf, dpi);
     if (!grey) {
         return nullptr;
     }
-    CPix scan(tint != 0 ? pixConvertTo32(grey.get()) : pixCopy(nullptr, grey.get()));
-    for (int y = picture.top; y < picture.bottom; y++) {
-        for (int x = picture.left; x < picture.right; x++) {
+    CPix scan(look.Tint != 0 ? pixConvertTo32(grey.get()) : pixCopy(nullptr, grey.get()));
+    for (int y = 0; y < pixGetHeight(grey.get()); y++) {
+        for (int x = 0; x < pixGetWidth(grey.get()); x++) {
             l_uint32 value = 0;
             pixGetPixel(grey.get(), x, y, &value);
-            const int level = base + static_cast<int>(value) * span / 255;
-            if (tint != 0) {
+            const bool inside = x >= picture.left && x < picture.right && y >= picture.top && y < picture.bottom;
+            const int level =
+                    std::min(255, inside ? look.Base + static_cast<int>(value) * look.Span / 255
+                                         : look.Ink + static_cast<int>(value) * (look.Paper - look.Ink) / 255);
+            const int tint = inside ? look.Tint : 0;
+            if (look.Tint != 0) {
                 pixSetRGBPixel(scan.get(), x, y, std::min(255, level + tint), level, std::max(0, level - tint));
             } else {
                 pixSetPixel(scan.get(), x, y, static_cast<l_uint32>(level));
@@ -653,20 +666,20 @@ CPix ScanWithPicture(const std::string& pdf, int dpi, const OxObj::CRect& pictur
 
 } // namespace
 
-// A pale or low-contrast picture on a scanned page comes out in the DOCX as
-// the page shows it: its pixels keep the page's levels (no stretch of its own
-// darkest and lightest pixel to black and white, which made a pale marble
-// dark and blotchy) and a colour scan's warm tint stays in colour.
+// A pale or low-contrast picture on a scanned page of white paper and black
+// ink comes out in the DOCX as the page shows it: no stretch of its own
+// darkest and lightest pixel to black and white (which made a pale marble
+// dark and blotchy), and a colour scan's warm tint stays in colour.
 TEST(PictureRecognition, AScannedPictureKeepsThePagesLevelsAndColourInTheDocx) {
     struct CCase {
         const char* Name;
-        int Base;
-        int Span;
-        int Tint;
+        CScanLook Look;
     };
     const CCase cases[] = {
-            {"pale warm marble on a colour scan", 150, 90, 9},
-            {"low-contrast photocopy on a grey scan", 100, 90, 0},
+            {"pale warm marble on a colour scan", {150, 90, 9}},
+            {"low-contrast photocopy on a grey scan", {100, 90, 0}},
+            // The page's ink and paper would stretch it past black and white.
+            {"photograph spread from black to white on a dim grey scan", {0, 320, 0, 70, 200}},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -676,7 +689,7 @@ TEST(PictureRecognition, AScannedPictureKeepsThePagesLevelsAndColourInTheDocx) {
         const double scale = dpi / 72.0;
         const OxObj::CRect drawn(static_cast<int>(PictureLeft * scale), static_cast<int>(PictureTop * scale),
                                  static_cast<int>(PictureRight * scale), static_cast<int>(PictureBottom * scale));
-        CPix scan = ScanWithPicture(scans.File("page.pdf"), dpi, drawn, c.Base, c.Span, c.Tint);
+        CPix scan = ScanWithPicture(scans.File("page.pdf"), dpi, drawn, c.Look);
         ASSERT_TRUE(scan);
         WritePicturePdf(scans.File("scan.pdf"), scan.get(), dpi);
         CExportFixture fixture(scans.File("scan.pdf"));
@@ -700,7 +713,7 @@ TEST(PictureRecognition, AScannedPictureKeepsThePagesLevelsAndColourInTheDocx) {
                 middle(exported.get(), OxObj::CRect(0, 0, pixGetWidth(exported.get()), pixGetHeight(exported.get())));
         EXPECT_NEAR(picture.Mean, page.Mean, 8);
         EXPECT_NEAR(picture.Deviation, page.Deviation, 0.25 * page.Deviation);
-        EXPECT_EQ(picture.Colour, c.Tint != 0);
+        EXPECT_EQ(picture.Colour, c.Look.Tint != 0);
         EXPECT_NEAR(picture.Warmth, page.Warmth, 4);
     }
 }
