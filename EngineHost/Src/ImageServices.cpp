@@ -462,27 +462,15 @@ void CImageTransformationServices::ReplacePaintWithColor(CPtr<Image::IImage>& ou
 }
 
 void CImageTransformationServices::Normalize(CPtr<Image::IImage>& out, const Image::IImage* gray,
-                                             const Image::IRegion* region) {
+                                             const Image::IRegion*) {
+    // The host's grey images already hold linear 8-bit levels, which is what
+    // the enhancement wants: the levels stay as they are. Stretching each
+    // image to its own darkest and lightest pixel would make a pale picture
+    // dark and blotchy, and would measure the page's levels on another scale
+    // than the one of the pictures they are applied to.
     CImageBuffer result = CHostImage::BufferOf(gray);
     if (result.ColorKind() != Image::CK_Gray) {
         OX_INTERNAL_ERROR(); // a grey image is required
-    }
-    const std::vector<CRect> rects = CHostRegion::RectsOf(region);
-    int darkest = 255;
-    int lightest = 0;
-    for (const CRect& rect : rects) {
-        result.ForEachPixelIn(rect, [&](int x, int y) {
-            darkest = std::min<int>(darkest, result.Row(y)[x]);
-            lightest = std::max<int>(lightest, result.Row(y)[x]);
-        });
-    }
-    if (lightest > darkest) {
-        for (const CRect& rect : rects) {
-            result.ForEachPixelIn(rect, [&](int x, int y) {
-                BYTE& pixel = result.Row(y)[x];
-                pixel = static_cast<BYTE>((pixel - darkest) * 255 / (lightest - darkest));
-            });
-        }
     }
     out = CHostImage::Create(std::move(result));
 }

@@ -52,13 +52,13 @@ TEST(TransformationServices, PixelOperations) {
                  return out;
              },
              {"####", "#++#", "####"}},
-            {"stretch the grey levels of a region",
+            {"grey made ready for the enhancement keeps its levels",
              [&] {
                  CPtr<Image::IImage> out;
                  Transformations()->Normalize(out, image, RegionOf({CRect(1, 1, 3, 3)}).Get());
                  return out;
              },
-             {"####", "####", "#..#"}},
+             {"####", "#++#", "#..#"}},
             {"frame of one pixel painted in colour",
              [&] {
                  CPtr<Image::IImage> out;

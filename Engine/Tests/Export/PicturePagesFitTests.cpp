@@ -141,6 +141,48 @@ TEST(PicturePagesFit, CaptionUnderAPictureInTheFlowFollowsIt) {
     ExpectOnePage(fixture, docx);
 }
 
+// A letter page: a title, a left column down the whole page, and at the head of the right column
+// two pictures as wide as it, one under the other, the caption of both close under the second
+// (closer than the white a frame under a picture needs), then the column's text. Both pictures stand
+// in the flow one after the other and the caption follows the second in the flow: anchored at its
+// place with the caption framed under it, the second picture's paragraph came inside the white it
+// keeps clear of the text and LibreOffice moved it, the picture and the rest of the column to a
+// second page.
+TEST(PicturePagesFit, TwoPicturesStackedInAColumnWithTheirCaptionCloseUnderStayInTheFlow) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 250, 1400, 320}, "Walls and meadows"}});
+    fixture.AddTextBlock(0, Lines(300, 1225, 400, 2850, "Left column begins"));
+    fixture.AddPicture(0, OxObj::CRect(1325, 420, 2250, 1100));
+    fixture.AddPicture(0, OxObj::CRect(1325, 1160, 2250, 1840));
+    fixture.AddTextBlock(0, {{{1325, 1855, 2150, 1895}, "Above: the kiln's brick. Below: the meadow."}}, 2);
+    fixture.AddTextBlock(0, Lines(1325, 2250, 1990, 2850, "Right column begins"));
+    const std::string docx = fixture.File("stacked.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"),
+                  {"Walls and meadows", "Left column begins", "Above: the kiln's brick.", "Right column begins"});
+    EXPECT_EQ(Count(document, "<wp:inline"), 2);
+    EXPECT_EQ(Count(document, "<wp:anchor"), 0);
+    const size_t second = document.find("<wp:inline", document.find("<wp:inline") + 1);
+    const size_t caption = document.find(">Above: the kiln");
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(caption, std::string::npos);
+    const size_t captionStart = document.rfind("<w:p>", caption);
+    ASSERT_NE(captionStart, std::string::npos);
+    EXPECT_EQ(document.find("</w:p>", second) + 6, captionStart) << "the caption does not follow the second picture";
+    EXPECT_EQ(document.substr(captionStart, caption - captionStart).find("<w:framePr"), std::string::npos);
+    // So in RTF: neither picture nor the caption stands in a frame at its place on the page.
+    const std::string rtfPath = fixture.File("stacked.rtf");
+    ASSERT_EQ(fixture.Export(0, rtfPath), 0u);
+    const std::string rtf = ReadFile(rtfPath);
+    EXPECT_EQ(Count(rtf, "{\\pict"), 2);
+    EXPECT_EQ(rtf.find("\\phpg"), std::string::npos);
+    if (CResultRenderer::CanRender(rtfPath)) {
+        EXPECT_EQ(CResultRenderer::Render(rtfPath, fixture.File("rendered-rtf")).PageCount, 1);
+    }
+    ExpectOnePage(fixture, docx);
+}
+
 // The same page in RTF, its caption of two lines (a paragraph each): both go
 // on in the flow after the picture's paragraph, the first one's white counted
 // from the picture's foot, where the picture's line ends the flow; one page.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "PageScan.h"
 #include "ResultRenderer.h"
 #include "Host/Blocks.h"
 #include "ScannedPdf.h"
@@ -580,6 +581,140 @@ TEST(PictureRecognition, AReportScannedInBlackAndWhiteKeepsItsChartWholeAndItsPh
         const CRenderedResult rendered = CResultRenderer::Render(path, path + ".rendered");
         EXPECT_EQ(rendered.Error, "");
         EXPECT_EQ(rendered.PageCount, 1);
+    }
+}
+
+
+namespace {
+
+// The grey levels and the colour of a picture's pixels.
+struct CPixelLook {
+    double Mean = 0;
+    double Deviation = 0;
+    // How much redder than blue the pixels are on average: a warm tint.
+    double Warmth = 0;
+    bool Colour = false;
+};
+
+// The look of the rectangle of the picture (8-bit grey or 32-bit colour).
+CPixelLook LookOf(PIX* pix, const OxObj::CRect& rect) {
+    CPixelLook look;
+    look.Colour = pixGetDepth(pix) == 32;
+    double sum = 0, squares = 0, warmth = 0;
+    long count = 0;
+    for (int y = std::max(0, rect.top); y < std::min<int>(rect.bottom, pixGetHeight(pix)); y++) {
+        for (int x = std::max(0, rect.left); x < std::min<int>(rect.right, pixGetWidth(pix)); x++) {
+            l_int32 red = 0, green = 0, blue = 0;
+            if (look.Colour) {
+                pixGetRGBPixel(pix, x, y, &red, &green, &blue);
+            } else {
+                l_uint32 value = 0;
+                pixGetPixel(pix, x, y, &value);
+                red = green = blue = static_cast<l_int32>(value);
+            }
+            const double luma = 0.299 * red + 0.587 * green + 0.114 * blue;
+            sum += luma;
+            squares += luma * luma;
+            warmth += red - blue;
+            count++;
+        }
+    }
+    if (count > 0) {
+        look.Mean = sum / count;
+        look.Deviation = std::sqrt(std::max(0.0, squares / count - look.Mean * look.Mean));
+        look.Warmth = warmth / count;
+    }
+    return look;
+}
+
+// A scan of the two columns with the picture's grey g (from the drawn page)
+// set to base + g x span / 255 (paler and flatter, or spread wider), and in
+// colour tinted warm (a beige marble, a sepia print) by tint on red and -tint
+// on blue; the rest of the page squeezed between ink and paper (a dim scan).
+struct CScanLook {
+    int Base;
+    int Span;
+    int Tint;
+    int Ink = 0;
+    int Paper = 255;
+};
+
+CPix ScanWithPicture(const std::string& pdf, int dpi, const OxObj::CRect& picture, const CScanLook& look) {
+    CPix grey = RenderGreyPage(pdf, dpi);
+    if (!grey) {
+        return nullptr;
+    }
+    CPix scan(look.Tint != 0 ? pixConvertTo32(grey.get()) : pixCopy(nullptr, grey.get()));
+    for (int y = 0; y < pixGetHeight(grey.get()); y++) {
+        for (int x = 0; x < pixGetWidth(grey.get()); x++) {
+            l_uint32 value = 0;
+            pixGetPixel(grey.get(), x, y, &value);
+            const bool inside = x >= picture.left && x < picture.right && y >= picture.top && y < picture.bottom;
+            const int level =
+                    std::min(255, inside ? look.Base + static_cast<int>(value) * look.Span / 255
+                                         : look.Ink + static_cast<int>(value) * (look.Paper - look.Ink) / 255);
+            const int tint = inside ? look.Tint : 0;
+            if (look.Tint != 0) {
+                pixSetRGBPixel(scan.get(), x, y, std::min(255, level + tint), level, std::max(0, level - tint));
+            } else {
+                pixSetPixel(scan.get(), x, y, static_cast<l_uint32>(level));
+            }
+        }
+    }
+    return scan;
+}
+
+} // namespace
+
+// A pale or low-contrast picture on a scanned page of white paper and black
+// ink comes out in the DOCX as the page shows it: no stretch of its own
+// darkest and lightest pixel to black and white (which made a pale marble
+// dark and blotchy), and a colour scan's warm tint stays in colour.
+TEST(PictureRecognition, AScannedPictureKeepsThePagesLevelsAndColourInTheDocx) {
+    struct CCase {
+        const char* Name;
+        CScanLook Look;
+    };
+    const CCase cases[] = {
+            {"pale warm marble on a colour scan", {150, 90, 9}},
+            {"low-contrast photocopy on a grey scan", {100, 90, 0}},
+            // The page's ink and paper would stretch it past black and white.
+            {"photograph spread from black to white on a dim grey scan", {0, 320, 0, 70, 200}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CScratchFolder scans;
+        WritePdf(scans.File("page.pdf"), {ColumnsWithPicturePage()});
+        constexpr int dpi = 200;
+        const double scale = dpi / 72.0;
+        const OxObj::CRect drawn(static_cast<int>(PictureLeft * scale), static_cast<int>(PictureTop * scale),
+                                 static_cast<int>(PictureRight * scale), static_cast<int>(PictureBottom * scale));
+        CPix scan = ScanWithPicture(scans.File("page.pdf"), dpi, drawn, c.Look);
+        ASSERT_TRUE(scan);
+        WritePicturePdf(scans.File("scan.pdf"), scan.get(), dpi);
+        CExportFixture fixture(scans.File("scan.pdf"));
+        fixture.Batch()->GetOptions()->GetExportParams()->GetWordProcessorGroup()->SetLayoutValue(ELV_WordLayout);
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        ASSERT_EQ(BlocksOfPage(fixture.Page(0), true).size(), 1u);
+        const std::string path = fixture.File("scan.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const auto parts = ReadPackage(path);
+        ASSERT_EQ(parts.count("word/media/picture1.png"), 1u);
+        const std::string& file = parts.at("word/media/picture1.png");
+        CPix exported(pixReadMem(reinterpret_cast<const l_uint8*>(file.data()), file.size()));
+        ASSERT_TRUE(exported);
+        // The middle of both, clear of the picture block's edges.
+        const auto middle = [](PIX* pix, const OxObj::CRect& rect) {
+            const int dx = rect.Width() / 5, dy = rect.Height() / 5;
+            return LookOf(pix, OxObj::CRect(rect.left + dx, rect.top + dy, rect.right - dx, rect.bottom - dy));
+        };
+        const CPixelLook page = middle(scan.get(), drawn);
+        const CPixelLook picture =
+                middle(exported.get(), OxObj::CRect(0, 0, pixGetWidth(exported.get()), pixGetHeight(exported.get())));
+        EXPECT_NEAR(picture.Mean, page.Mean, 8);
+        EXPECT_NEAR(picture.Deviation, page.Deviation, 0.25 * page.Deviation);
+        EXPECT_EQ(picture.Colour, c.Look.Tint != 0);
+        EXPECT_NEAR(picture.Warmth, page.Warmth, 4);
     }
 }
 

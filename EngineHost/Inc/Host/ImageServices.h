@@ -182,7 +182,8 @@ public:
     // colour, but only where second is not white (second null: everywhere).
     virtual void ReplacePaintWithColor(OxObj::CPtr<IImage>& out, const IImage* image, const IImage* second,
                                        IReplacePaintRegions* regions) = 0;
-    // slot 7: grey levels inside the region stretched to 0..255; the rest copied.
+    // slot 7: the grey image made ready for the enhancement, over the region:
+    // a grey image of the same size with the same levels.
     virtual void Normalize(OxObj::CPtr<IImage>& out, const IImage* gray, const IRegion* region) = 0;
     // slot 8: turned by a multiple of 90 degrees (other angles are an
     // internal error); the background is not needed for quarter turns.

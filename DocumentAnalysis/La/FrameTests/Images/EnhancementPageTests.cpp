@@ -400,9 +400,10 @@ TEST(EnhancementOperations, EnhancedImageIsMadeOnRequestAndACancelStillReturnsIt
 
 TEST(EnhancementOperations, RecogniserReadsTheEnhancedDimPageBetter) {
     using namespace EngineHost::Testing;
-    // Faint print on dark, grainy paper.
-    CPtr<Image::IImage> faint = MakeGrayImage(pageWidth, pageHeight,
-                                              [](int x, int y) { return Mix(150, 95, Ink()[y][x]) + Grain(x, y, 30); });
+    // Faint print on coarse-grained grey paper: the grain breaks the letters
+    // up until the texture filter smooths it away.
+    CPtr<Image::IImage> faint = MakeGrayImage(
+            pageWidth, pageHeight, [](int x, int y) { return Mix(225, 130, Ink()[y][x]) + Grain(x, y, 35); });
     CPtr<Image::IImageDocument> source = DocumentOf(faint.Get());
     CPtr<IEnhancementParams> params = ParamsOver(CRect(0, 0, pageWidth, pageHeight), 0x8 | 0x10);
     params->SetColorMode(Image::CK_Gray);

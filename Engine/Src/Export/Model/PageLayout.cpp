@@ -1132,9 +1132,19 @@ void CPageLayout::Place(CDocPage& page) {
                         // line, set a few points lower than on the page, would
                         // meet it and be pushed below it. Such a picture stays
                         // anchored.
+                        // Nor is a caption under a picture stacked under one that stands in the
+                        // flow: it goes on in the flow after the picture (below). Anchored, the
+                        // picture's anchor would come at the foot of the picture above, inside the
+                        // white it keeps clear of the text, and the readers would push the anchor,
+                        // the picture and the rest of the column on to the next page.
                         auto* next = i + 1 < column.Items.size() ? std::get_if<CDocParagraph>(&column.Items[i + 1])
                                                                  : nullptr;
+                        const auto* previous = i > 0 ? std::get_if<CDocPicture>(&column.Items[i - 1]) : nullptr;
+                        const bool captionUnder = next != nullptr && next->Caption && !next->Frame.IsEmpty() &&
+                                                  next->Frame.top >= rect.bottom;
+                        const bool stacked = previous != nullptr && previous->InFlow;
                         const bool frameClose = next != nullptr && !next->Frame.IsEmpty() &&
+                                                !(captionUnder && stacked) &&
                                                 next->Frame.top - rect.bottom < page.Resolution / clearFrameParts;
                         // So does one inside its column with no text beside it on the page: anchored,
                         // the flow's next lines would come up into the white above it. A picture with
@@ -1155,8 +1165,7 @@ void CPageLayout::Place(CDocPage& page) {
                             // framed at its place on the page, it would push
                             // the picture's line below it wherever the text
                             // above sets a little taller than the page.
-                            if (next != nullptr && next->Caption && !next->Frame.IsEmpty() &&
-                                next->Frame.top >= rect.bottom) {
+                            if (captionUnder) {
                                 const OxObj::CRect captionFrame = next->Frame;
                                 for (size_t j = i + 1; j < column.Items.size(); j++) {
                                     auto* part = std::get_if<CDocParagraph>(&column.Items[j]);

@@ -1,9 +1,10 @@
 // The enhanced image of a picture block: when the analysis measured the
 // picture's levels and colour kind (its enhancement parameters ask for
-// something), the layout library makes the picture's image from the page
-// with its levels stretched, its background texture filtered and in the
-// colour kind its content has (a grey photograph on a colour scan comes out
-// grey, a black-and-white drawing black and white).
+// something), the layout library makes the picture's image from the page's
+// colour or grey image with its levels stretched from the page's ink and
+// paper (never past the picture's own darkest and lightest tones), its
+// background texture filtered and in the colour kind its content has (a grey
+// photograph on a colour scan comes out grey, a tinted one in colour).
 #pragma once
 
 #include <optional>
