@@ -1,5 +1,3 @@
-#include <QPainter>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,37 +158,6 @@ TEST(LineExtractor, LargeInitialLetterBecomesADropCap) {
     for (CImageObject* letter : dropCap->Letters()) {
         EXPECT_FALSE(page.IsNoise(letter));
         EXPECT_FALSE(page.IsWordOfALine(letter));
-    }
-}
-
-// A dark disc of a letterhead's mark, several text heights over the one line beside
-// it, is no drop capital: its ink stays in the noise for the picture search. A capital
-// as tall as the two lines beside it still is one.
-TEST(LineExtractor, AMarkTowerOverTheLineBesideItIsNoDropCap) {
-    {
-        LinePage page(1800, 500);
-        QPainter painter(&page.page.Canvas());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(60, 100, 270, 270);
-        painter.end();
-        page.page.Text(380, 340, sentence, bodyPoints);
-        page.Extract();
-        EXPECT_EQ(page.dropCaps.Size(), 0);
-        EXPECT_EQ(page.lines.Size(), 1);
-        const std::vector<CImageObject*> disc = page.ObjectsIn(CRectangularArea(50, 90, 340, 380));
-        ASSERT_FALSE(disc.empty());
-        for (const CImageObject* object : disc) {
-            EXPECT_TRUE(page.IsNoise(object));
-        }
-    }
-    {
-        LinePage page(1800, 500);
-        page.page.Text(60, 340, QStringLiteral("T"), 56);
-        page.page.Text(240, 230, sentence, bodyPoints);
-        page.page.Text(240, 340, sentence, bodyPoints);
-        page.Extract();
-        EXPECT_EQ(page.dropCaps.Size(), 1);
     }
 }
 

@@ -39,8 +39,6 @@ const int highStrokeShare = 8;
 const int alignedWordQuality = 266;
 // A split piece joins a line across a gap below this many text heights.
 const int fitFactor = 3;
-// A drop capital stands at most this many text heights over the lines beside it.
-const int dropCapRiseHeights = 3;
 // Non-rectangular objects of a lower text quality are not split.
 const int splitWordQuality = 256;
 // The class word of the objects made from the dots of a dotted separator: a sure letter.
@@ -109,22 +107,12 @@ CQuality CLineExtractor::RateDropCap(const OxObj::CArray<CImageObject*>& candida
         return CQuality::Minimum;
     }
     int sum = 0;
-    int spanTop = counted[0]->UpperBound();
-    int spanBottom = counted[0]->LowerBound();
     for (const CLineDocumentModelObject* line : counted) {
         sum += line->BandHeight();
-        spanTop = std::min(spanTop, line->UpperBound());
-        spanBottom = std::max(spanBottom, line->LowerBound());
     }
     const int meanHeight = sum / n;
     if (meanHeight < 1) {
         OX_INTERNAL_ERROR_AT("LineExtractor.cpp", 807);
-    }
-    // The lines beside a drop capital run down its height. A mark standing several text
-    // heights over the one or two short lines beside it is a letterhead's emblem beside
-    // its name, not the first letter of a paragraph.
-    if (height - (spanBottom - spanTop) > dropCapRiseHeights * meanHeight) {
-        return CQuality::Minimum;
     }
     const CQuality byHeight = CQualityRange<int>(2 * meanHeight, 3 * meanHeight).RisingQuality(height);
     if (byHeight < dropCapHeightQuality) {
