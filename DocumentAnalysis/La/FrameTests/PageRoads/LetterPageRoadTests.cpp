@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/PageRoads/DrawnPages.h"
 #include "LineTests/ExtractedPageLines.h"
 #include "Models/SpecialPages/BusinessLetterDocumentModel.h"
@@ -496,4 +497,26 @@ TEST(LetterPageRoadTest, APictureInARuledBoxGrowsToTheBox) {
         }
         EXPECT_EQ(CBusinessLetterDocumentModelGenerator::GrowToFrame(c.picture, rules, h), c.grown) << c.name;
     }
+}
+
+// A letterhead scanned at 300 dpi: a dark disc with a fruit in it under an inch wide at
+// the page's top left corner, the name beside it in large type over a line in small
+// capitals, and the sender's address at the right, over a body of prose. The mark is a
+// picture, neither a blot in the text's corner, nor a drop capital of the name, nor
+// left out under a running title made of the name and the address; the name and the
+// address stay text, each of its own.
+TEST(LetterPageRoadTest, AMarkBesideALetterheadsNameIsAPictureAndTheNameAndAddressStayText) {
+    const CRect mark(200, 160, 480, 440);
+    const CRect name(526, 188, 1152, 276);
+    const CRect line(531, 329, 812, 377);
+    const CRect address(1787, 195, 2286, 292);
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleLayoutBlocks("letterhead-mark-beside-its-name-and-an-address-300-dpi-scan.png", 0x302018);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ExpectOnePictureOver(blocks, mark, 0.9);
+    for (const CRect& text : {name, line, address}) {
+        EXPECT_EQ(PicturesOver(blocks, text), 0) << "a picture over the text at " << text.left << ", " << text.top;
+        EXPECT_GE(BlockOf(blocks, text), 0) << "no text block holds the text at " << text.left << ", " << text.top;
+    }
+    EXPECT_NE(BlockOf(blocks, name), BlockOf(blocks, address));
 }

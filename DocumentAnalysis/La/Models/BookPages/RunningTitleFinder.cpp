@@ -168,6 +168,34 @@ bool IsPictureBand(const CBand& band) {
 // A header or a footer runs over at most this many short lines.
 constexpr size_t maxRunningLines = 3;
 
+// A compact mark of no text at least this many times as high and as wide as the
+// tallest letter beside it makes the band a letterhead: its emblem beside the sender's name and
+// address, which no running title holds (and a title would leave the mark out of
+// the reading).
+constexpr int markSideInLetterHeights = 2;
+// A mark is compact: its longer side at most this many times its shorter (a rule's
+// box, or a skewed rule's as high as its drift, is long and low).
+constexpr int markLengthInSides = 2;
+
+bool HoldsMarkBesideText(const OxObj::CArray<CRXYCBlock*>& blocks, int tallestLetter) {
+    if (tallestLetter <= 0) {
+        return false;
+    }
+    for (const CRXYCBlock* block : blocks) {
+        OxObj::CArray<CImageObject*> objects;
+        CollectBlockObjects(*block, objects);
+        for (const CImageObject* object : objects) {
+            const CRectangularArea& rect = object->Rect();
+            if (!object->IsSeparator() && GetTextQuality(*object) <= CQuality::Level(384) &&
+                rect.MinSide() >= markSideInLetterHeights * tallestLetter &&
+                rect.MaxSide() <= markLengthInSides * rect.MinSide()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CRectangularArea CRunningTitlesDocumentModelGenerator::PageExtent() {
@@ -429,6 +457,9 @@ CTitleList CRunningTitlesDocumentModelGenerator::BuildTitlesOfBands(const std::v
                 hMax = std::max(hMax, object->Height());
             }
         }
+    }
+    if (HoldsMarkBesideText(blocks, hMax)) {
+        return {};
     }
     int low = P(3);
     int high = 3 * P(3) / 2;

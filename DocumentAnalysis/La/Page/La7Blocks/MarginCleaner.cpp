@@ -15,6 +15,8 @@ namespace LA7 {
 namespace {
 
 constexpr std::uint32_t PictureBit = 0x1;
+// An object the classifier found picture-like, whatever its other bits.
+constexpr std::uint32_t PictureLikeBit = 0x800;
 constexpr std::uint32_t OutlineBit = 0x2;
 constexpr std::uint32_t PlainSeparatorMask = 0xc;
 constexpr std::uint32_t KeptBit = 0x20000;
@@ -217,6 +219,29 @@ bool CMarginCleaner::HasLinesAlignedWithText(const CImageObjectList& objects, co
     return aligned >= 3 && 4 * aligned >= 3 * lines;
 }
 
+bool CMarginCleaner::IsMarkBesideText(const CImageObjectList& objects, const COldImageObject& o) const {
+    const int side = params.pictureSide / 2;
+    const int clear = params.pictureSide / 4;
+    if (!o.ClassBits().HasAny(PictureBit | PictureLikeBit) || o.ClassBits().HasAny(LineOrWordMask) ||
+        o.Width() < side || o.Height() < side || o.left < clear || o.top < clear || o.right > width - clear ||
+        o.bottom > height - clear || IsFrameLike(o) || InMargin(o)) {
+        return false;
+    }
+    for (const CImageObject* p = objects.First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        const COldImageObject& text = Old(p);
+        if (p == &o || text.ClassBits().HasAny(PictureBit) || !(IsBlock(text) || IsLineLike(ClassOf(p)))) {
+            continue;
+        }
+        // Its rows within the mark's, its side a mark's width off at most.
+        const bool inRows = text.top >= o.top && text.bottom <= o.bottom;
+        const int gap = text.left >= o.right ? text.left - o.right : o.left - text.right;
+        if (inRows && gap >= 0 && gap <= o.Width()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CMarginCleaner::Run(CRXYCBlock& root) {
     const CRectangularArea page(0, 0, width, height);
     Run(root, page, page);
@@ -236,6 +261,12 @@ void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed, con
     for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
         if (HasLinesAlignedWithText(root.objects, Old(o))) {
             alignedBlocks.insert(o);
+        }
+    }
+    marks.clear();
+    for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+        if (IsMarkBesideText(root.objects, Old(o))) {
+            marks.insert(o);
         }
     }
     CRectangularArea area;
@@ -312,7 +343,7 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
     const int m = params.margin;
     const int w = o.Width();
     const int h = o.Height();
-    if (o.ClassBits().HasAny(KeptBit) || o.ClassBits().HasAll(SuppliedTextBit)) {
+    if (o.ClassBits().HasAny(KeptBit) || o.ClassBits().HasAll(SuppliedTextBit) || marks.contains(&o)) {
         return false;
     }
     if (o.ClassBits().HasAny(PictureBit)) {
@@ -328,6 +359,7 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
             (!InMargin(o) || !IsEdgeBand(o.Rect(), page, params.pictureSide / 4))) {
             return false;
         }
+
         const bool top = o.top < area.top + m;
         const bool leftSide = o.left < area.left + m;
         const bool rightSide = area.right - m < o.right;

@@ -142,6 +142,44 @@ TEST(La7MarginCleaner, ASmallPictureAtATopCornerOfTheTextGoesAndOneInTheTextStay
     EXPECT_TRUE(page.Kept(inside));
 }
 
+// A letterhead's mark: a picture, or a picture-like object the line building left in
+// no line, half an inch or more each way and clear of the page's edges, with a line of
+// text beside it in its rows no further off than its own width. A blot, a mark on the
+// page's edge, a mark far from the text or without any, and a line are not.
+TEST(La7MarginCleaner, AMarkIsAPictureBesideALineOfTextInItsRows) {
+    struct Case {
+        const char* name;
+        CRectangularArea mark;
+        std::uint32_t bits;
+        int nameLeft;
+        bool isMark;
+    };
+    const CRectangularArea mark(100, 40, 220, 160);
+    const std::vector<Case> cases = {
+            {"a mark of 4/5 inch beside the name", mark, 0x1, 250, true},
+            {"a picture-like object in no line", mark, 0x5880, 250, true},
+            {"the name left of the mark", CRectangularArea(500, 40, 620, 160), 0x1, 150, true},
+            {"the name further off than the mark's width", mark, 0x1, 400, false},
+            {"no name", mark, 0x1, -1, false},
+            {"a blot under half an inch", CRectangularArea(100, 40, 170, 110), 0x1, 190, false},
+            {"a mark on the page's edge", CRectangularArea(0, 40, 120, 160), 0x1, 150, false},
+            {"a line", mark, LineBits, 250, false},
+            {"a letter", mark, 0x1000, 250, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CGlobalContextScope context(150);
+        CleanPage page;
+        COldImageObject* object = page.Add(Object(c.mark, c.bits, 2 * c.mark.Height()));
+        if (c.nameLeft >= 0) {
+            page.Add(Object(CRectangularArea(c.nameLeft, 50, c.nameLeft + 320, 100), LineBits, 320 * 6));
+        }
+        const LA7::CMarginCleanerParameters params;
+        LA7::CMarginCleaner cleaner(params, page.rejected, page.source);
+        EXPECT_EQ(cleaner.IsMarkBesideText(page.root.objects, *object), c.isMark);
+    }
+}
+
 TEST(La7MarginCleaner, BorderLinesMakeTheFrameAndSeparatorsOutsideItAreDestroyed) {
     LA7::CGlobalContextScope context(150);
     CleanPage page;
