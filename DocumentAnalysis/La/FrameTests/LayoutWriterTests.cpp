@@ -598,6 +598,53 @@ TEST_F(LayoutWriterTest, APictureGrowsOverAllOfItsPhotographAndNotOverGreyPaper)
     }
 }
 
+// A 300 dpi grey page of 1800 x 1200, white, with a band of ground across it
+// over rows [200, 1000), a photograph of grey 40 to 170 at (300, 400, 1100,
+// 800) on the band and, right of the photograph, a column of text lines on
+// the band: strokes of grey 30 over [1200, 1700), 30 rows high at a pitch of
+// 60 from y 300.
+CPtr<IAnalysisPage> PhotographOnGround(int ground) {
+    const int width = 1800;
+    const int height = 1200;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const bool band = y >= 200 && y < 1000;
+            const bool photograph = x >= 300 && x < 1100 && y >= 400 && y < 800;
+            const bool letter =
+                    band && x >= 1200 && x < 1700 && y >= 300 && y < 900 && (y - 300) % 60 < 30 && x % 7 < 2;
+            const int paper = band ? ground : 250;
+            const int value = photograph ? 40 + (x * 3 + y * 5) % 131 : letter ? 30 : paper - (x * 7 + y * 13) % 5;
+            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
+// A photograph set on a band of tinted ground, a text column beside it on the
+// same ground, grows from its lower part over all of its own tones and no
+// farther, whether the ground is paler than a halftone's dot or as dark: the
+// ground is the paper of the text on it, and the text block stays whole.
+TEST_F(LayoutWriterTest, APhotographOnATintedGroundGrowsOverItselfNotOverTheGround) {
+    const CRect column(1190, 290, 1710, 900);
+    for (const int ground : {215, 190, 160}) {
+        SCOPED_TRACE(ground);
+        CAnalysisStagesScope scope(
+                ProposingStages([&column](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+                    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(300, 600, 1100, 800))));
+                    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(column), 0, false, false));
+                }));
+        CPtr<IAnalysisPage> page = PhotographOnGround(ground);
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(300, 400, 1100, 800));
+        ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), column);
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), column.Width() * column.Height());
+    }
+}
+
 // A picture the analysis enhanced for the export (as a conversion asks) holds
 // its raster picture; it grows over its photograph all the same, its picture
 // with it.

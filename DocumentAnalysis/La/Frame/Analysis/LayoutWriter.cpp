@@ -122,9 +122,9 @@ const std::int64_t drawingOverBodyTenths = 1;
 // (CPictureEdges::OverDrawing: a chart's axes and curves that the analysis
 // left out), unless the drawing would reach over a block of the page's body
 // text: then the ink it followed is no drawing of the picture's own.
-OxObj::CRect OverDrawing(const CLABlockArray& written, int first, const OxObj::CRect& grown,
-                         const CPictureEdges& edges) {
-    const OxObj::CRect drawn = edges.OverDrawing(grown);
+OxObj::CRect OverDrawing(const CLABlockArray& written, int first, const OxObj::CRect& grown, const CPictureEdges& edges,
+                         const std::vector<Image::CRGBColor>& grounds) {
+    const OxObj::CRect drawn = edges.OverDrawing(grown, grounds);
     if (drawn == grown) {
         return grown;
     }
@@ -670,6 +670,41 @@ void CLayoutWriter::TakePlaceOf(ILABlock* block, ILABlock* other) {
     blocks->InsertAt(place, block);
 }
 
+namespace {
+
+// A text block within this reach (in inches) of a picture may stand on the
+// ground the picture is set on.
+const int groundReachInches = 1;
+
+// The tinted grounds (CPictureEdges::GroundUnder) of the body text blocks
+// beside the found picture, within an inch of it and outside it: a
+// photograph set on a band of tint with text beside it grows over its own
+// tones, never over the ground that the text stands on.
+std::vector<Image::CRGBColor> GroundsBeside(const CLABlockArray& written, int first, const OxObj::CRect& picture,
+                                            const CPictureEdges& edges) {
+    const int reach = edges.Resolution() * groundReachInches;
+    const OxObj::CRect near(picture.left - reach, picture.top - reach, picture.right + reach, picture.bottom + reach);
+    std::vector<Image::CRGBColor> grounds;
+    for (int j = first; j < written.Size(); j++) {
+        const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+        Image::IRegion* region = written[j]->GetRegion();
+        if (text == nullptr || text->GetTextType() != 0 || region->GetArea() == 0 ||
+            region->GetAreaInRect(picture) * 10 >= region->GetArea()) {
+            continue;
+        }
+        OxObj::CRect common;
+        if (!common.Intersect(region->GetBoundingRect(), near)) {
+            continue;
+        }
+        if (const std::optional<Image::CRGBColor> ground = edges.GroundUnder(region->GetBoundingRect())) {
+            grounds.push_back(*ground);
+        }
+    }
+    return grounds;
+}
+
+} // namespace
+
 void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
     const CPictureEdges edges(store.Document);
     if (!edges.CanRead()) {
@@ -680,8 +715,10 @@ void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
             continue;
         }
         const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
+        const std::vector<Image::CRGBColor> grounds = GroundsBeside(written, first, rect, edges);
         const OxObj::CRect grown = OverDrawing(
-                written, first, KeptOffTextBlocks(written, first, rect, edges.Grown(rect), edges.Resolution()), edges);
+                written, first, KeptOffTextBlocks(written, first, rect, edges.Grown(rect, grounds), edges.Resolution()),
+                edges, grounds);
         if (grown == rect) {
             continue;
         }
