@@ -313,9 +313,33 @@ void TakePictureLabels(const CLABlockArray& written, int first, const CPictureEd
 // the room of its scales' figures and titles.
 const int frameReachHundredths = 60;
 
+// Whether a text block of the page (body text or a caption, not a picture's
+// own text) lies inside frame and beside, over or under the picture it
+// frames, not on it.
+bool HoldsTextBesidePicture(const CLABlockArray& written, int first, const OxObj::CRect& frame,
+                            const OxObj::CRect& picture) {
+    for (int j = first; j < written.Size(); j++) {
+        const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+        Image::IRegion* region = written[j]->GetRegion();
+        if (text == nullptr || text->GetTextType() == pictureTextType || region->GetArea() == 0) {
+            continue;
+        }
+        const OxObj::CRect block = region->GetBoundingRect();
+        if (block.left >= frame.left && block.right <= frame.right && block.top >= frame.top &&
+            block.bottom <= frame.bottom && region->GetAreaInRect(picture) * 10 < region->GetArea()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The picture in a frame of rules takes the frame and what it holds: the
 // body text blocks inside the frame (a chart's scales, their titles, its
 // key) become the picture's own text (its description, never body text).
+// A photograph (its tones all over it) has no scales: the text a box holds
+// beside or under it is its caption, and the picture keeps the photograph's
+// own edges; with no text in it, a frame round a photograph is the
+// photograph's own.
 void TakeFramedLabels(const CLABlockArray& written, int first, const CPictureEdges& edges) {
     const int reach = edges.Resolution() * frameReachHundredths / 100;
     for (int i = first; i < written.Size(); i++) {
@@ -324,7 +348,8 @@ void TakeFramedLabels(const CLABlockArray& written, int first, const CPictureEdg
         }
         const OxObj::CRect picture = written[i]->GetRegion()->GetBoundingRect();
         const OxObj::CRect frame = edges.FrameAround(picture, reach);
-        if (frame == picture) {
+        if (frame == picture ||
+            (HoldsTextBesidePicture(written, first, frame, picture) && edges.IsToneAllOver(picture))) {
             continue;
         }
         for (int j = first; j < written.Size(); j++) {
@@ -371,10 +396,12 @@ void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
 
 // Whether the body text block, as written on the page, lies on a
 // photograph all over (CPictureEdges::IsPictureAllOver): the layout read a
-// piece of a picture as text.
+// piece of a picture as text. Text set on a flat tinted ground as dark as
+// ink (CPictureEdges::GroundUnder) is text all the same.
 bool IsPieceOfPicture(const CFoundTextBlock& found, ILABlock* host, const CPictureEdges& edges) {
     return edges.CanRead() && found.GetTextType() == 0 && !found.IsInverted() && host != nullptr &&
-           host->GetRegion()->GetArea() > 0 && edges.IsPictureAllOver(host->GetRegion()->GetBoundingRect());
+           host->GetRegion()->GetArea() > 0 && edges.IsPictureAllOver(host->GetRegion()->GetBoundingRect()) &&
+           !edges.GroundUnder(host->GetRegion()->GetBoundingRect()).has_value();
 }
 
 // Deletes the tree's text node made from the found block.
@@ -672,28 +699,18 @@ void CLayoutWriter::TakePlaceOf(ILABlock* block, ILABlock* other) {
 
 namespace {
 
-// A text block within this reach (in inches) of a picture may stand on the
-// ground the picture is set on.
-const int groundReachInches = 1;
-
-// The tinted grounds (CPictureEdges::GroundUnder) of the body text blocks
-// beside the found picture, within an inch of it and outside it: a
-// photograph set on a band of tint with text beside it grows over its own
-// tones, never over the ground that the text stands on.
-std::vector<Image::CRGBColor> GroundsBeside(const CLABlockArray& written, int first, const OxObj::CRect& picture,
-                                            const CPictureEdges& edges) {
-    const int reach = edges.Resolution() * groundReachInches;
-    const OxObj::CRect near(picture.left - reach, picture.top - reach, picture.right + reach, picture.bottom + reach);
+// The tinted grounds (CPictureEdges::GroundUnder) of the page's body text
+// blocks that lie outside the found picture: a photograph set on a band or a
+// box of tint that holds text grows over its own tones, never over the ground
+// that the text stands on.
+std::vector<Image::CRGBColor> TextGrounds(const CLABlockArray& written, int first, const OxObj::CRect& picture,
+                                          const CPictureEdges& edges) {
     std::vector<Image::CRGBColor> grounds;
     for (int j = first; j < written.Size(); j++) {
         const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
         Image::IRegion* region = written[j]->GetRegion();
         if (text == nullptr || text->GetTextType() != 0 || region->GetArea() == 0 ||
             region->GetAreaInRect(picture) * 10 >= region->GetArea()) {
-            continue;
-        }
-        OxObj::CRect common;
-        if (!common.Intersect(region->GetBoundingRect(), near)) {
             continue;
         }
         if (const std::optional<Image::CRGBColor> ground = edges.GroundUnder(region->GetBoundingRect())) {
@@ -715,7 +732,7 @@ void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
             continue;
         }
         const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
-        const std::vector<Image::CRGBColor> grounds = GroundsBeside(written, first, rect, edges);
+        const std::vector<Image::CRGBColor> grounds = TextGrounds(written, first, rect, edges);
         const OxObj::CRect grown = OverDrawing(
                 written, first, KeptOffTextBlocks(written, first, rect, edges.Grown(rect, grounds), edges.Resolution()),
                 edges, grounds);

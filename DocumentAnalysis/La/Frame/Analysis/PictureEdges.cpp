@@ -381,6 +381,16 @@ bool CPictureEdges::IsPictureAllOver(const OxObj::CRect& rect) const {
     if (ink * 100 < area * allOverInkShare) {
         return false; // the usual answer for text, before the paper around is read
     }
+    return DarkShare(inside) >= allOverDarkShare;
+}
+
+bool CPictureEdges::IsToneAllOver(const OxObj::CRect& rect) const {
+    const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
+                              std::min(height, rect.bottom));
+    return CanRead() && !inside.IsEmpty() && DarkShare(inside) >= allOverDarkShare;
+}
+
+int CPictureEdges::DarkShare(const OxObj::CRect& inside) const {
     // The paper is judged around the stretch, as the picture's edges are.
     const OxObj::CRect around(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
                               std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
@@ -391,7 +401,7 @@ bool CPictureEdges::IsPictureAllOver(const OxObj::CRect& rect) const {
             dark += band.dark[band.Index(x, y)];
         }
     }
-    return dark * 100 >= area * allOverDarkShare;
+    return static_cast<int>(dark * 100 / RectArea(inside));
 }
 
 bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect& second) const {

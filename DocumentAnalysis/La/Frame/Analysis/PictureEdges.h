@@ -53,6 +53,10 @@ public:
     // than the paper around it, and most of it as dark as ink. A block of
     // text is paper between its letters and its lines, even on a tint.
     bool IsPictureAllOver(const OxObj::CRect& rect) const;
+    // Whether rect (page pixels) is darker than the paper around it nearly
+    // all over, as a photograph is in its light tones too; a chart's or a
+    // drawing's strokes leave paper between them.
+    bool IsToneAllOver(const OxObj::CRect& rect) const;
     // Whether two pictures side by side or one above the other (page pixels)
     // are pieces of one: the rectangle of both is picture all over, and no
     // strip of paper parts them (the white between two photographs set
@@ -96,6 +100,9 @@ private:
     static int OverShape(const CBand& band, bool row, int outside, int step, int stop, int from, int to);
     // The share (in 1/100) of the pixels of the band's row at (or its column
     // at, unless row) from `from` to `to` that are set in the mask.
+    // The share (in 1/100) of the pixels of inside (within the page, not
+    // empty) that are darker than the paper around them.
+    int DarkShare(const OxObj::CRect& inside) const;
     static int Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from, int to);
 
     Image::IImage* image = nullptr;
