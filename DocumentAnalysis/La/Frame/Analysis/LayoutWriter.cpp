@@ -700,21 +700,30 @@ void CLayoutWriter::TakePlaceOf(ILABlock* block, ILABlock* other) {
 namespace {
 
 // The tinted grounds (CPictureEdges::GroundUnder) of the page's body text
-// blocks that lie outside the found picture: a photograph set on a band or a
-// box of tint that holds text grows over its own tones, never over the ground
-// that the text stands on.
-std::vector<Image::CRGBColor> TextGrounds(const CLABlockArray& written, int first, const OxObj::CRect& picture,
-                                          const CPictureEdges& edges) {
-    std::vector<Image::CRGBColor> grounds;
+// blocks, by their index in written (none for a block on white paper).
+std::vector<std::optional<Image::CRGBColor>> TextGrounds(const CLABlockArray& written, int first,
+                                                         const CPictureEdges& edges) {
+    std::vector<std::optional<Image::CRGBColor>> grounds(static_cast<size_t>(written.Size()));
     for (int j = first; j < written.Size(); j++) {
         const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
-        Image::IRegion* region = written[j]->GetRegion();
-        if (text == nullptr || text->GetTextType() != 0 || region->GetArea() == 0 ||
-            region->GetAreaInRect(picture) * 10 >= region->GetArea()) {
-            continue;
+        if (text != nullptr && text->GetTextType() == 0 && written[j]->GetRegion()->GetArea() > 0) {
+            grounds[static_cast<size_t>(j)] = edges.GroundUnder(written[j]->GetRegion()->GetBoundingRect());
         }
-        if (const std::optional<Image::CRGBColor> ground = edges.GroundUnder(region->GetBoundingRect())) {
-            grounds.push_back(*ground);
+    }
+    return grounds;
+}
+
+// The grounds of the text blocks that lie outside the found picture: a
+// photograph set on a band or a box of tint that holds text grows over its
+// own tones, never over the ground that the text stands on.
+std::vector<Image::CRGBColor> GroundsBeside(const CLABlockArray& written,
+                                            const std::vector<std::optional<Image::CRGBColor>>& textGrounds,
+                                            const OxObj::CRect& picture) {
+    std::vector<Image::CRGBColor> grounds;
+    for (size_t j = 0; j < textGrounds.size(); j++) {
+        Image::IRegion* region = written[static_cast<int>(j)]->GetRegion();
+        if (textGrounds[j].has_value() && region->GetAreaInRect(picture) * 10 < region->GetArea()) {
+            grounds.push_back(*textGrounds[j]);
         }
     }
     return grounds;
@@ -727,12 +736,13 @@ void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
     if (!edges.CanRead()) {
         return;
     }
+    const std::vector<std::optional<Image::CRGBColor>> textGrounds = TextGrounds(written, first, edges);
     for (int i = first; i < written.Size(); i++) {
         if (!IsFoundPicture(written[i].Get())) {
             continue;
         }
         const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
-        const std::vector<Image::CRGBColor> grounds = TextGrounds(written, first, rect, edges);
+        const std::vector<Image::CRGBColor> grounds = GroundsBeside(written, textGrounds, rect);
         const OxObj::CRect grown = OverDrawing(
                 written, first, KeptOffTextBlocks(written, first, rect, edges.Grown(rect, grounds), edges.Resolution()),
                 edges, grounds);

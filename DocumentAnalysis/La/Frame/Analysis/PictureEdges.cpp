@@ -109,6 +109,8 @@ const int groundShare = 60;
 // from a tinted ground to a photograph's sky of the same lightness but
 // another hue.
 const int groundTolerance = 16;
+// The ground is read on rows this far apart (in 1/100 inch).
+const int groundRowStepHundredths = 2;
 // The ground goes on round its text block for this far (in 1/100 inch) at least.
 const int groundMarginHundredths = 10;
 
@@ -561,7 +563,18 @@ std::optional<Image::CRGBColor> CPictureEdges::GroundUnder(const OxObj::CRect& t
     if (!CanRead() || inside.IsEmpty()) {
         return std::nullopt;
     }
-    const std::vector<Image::CRGBColor> colours = ReadColours(*image, inside);
+    // Rows a fiftieth of an inch apart tell the ground as well as all of them.
+    const int step = std::max(1, resolution * groundRowStepHundredths / 100);
+    const auto sampled = [this, step](const OxObj::CRect& rect) {
+        std::vector<Image::CRGBColor> colours;
+        for (int y = rect.top; y < rect.bottom; y += step) {
+            const std::vector<Image::CRGBColor> row =
+                    ReadColours(*image, OxObj::CRect(rect.left, y, rect.right, y + 1));
+            colours.insert(colours.end(), row.begin(), row.end());
+        }
+        return colours;
+    };
+    const std::vector<Image::CRGBColor> colours = sampled(inside);
     // The median of each channel: the paper's, as the letters ink the lesser part.
     const auto median = [&colours](BYTE Image::CRGBColor::*channel) {
         size_t histogram[256] = {};
@@ -590,21 +603,21 @@ std::optional<Image::CRGBColor> CPictureEdges::GroundUnder(const OxObj::CRect& t
     const int margin = std::max(1, resolution * groundMarginHundredths / 100);
     const OxObj::CRect around(std::max(0, inside.left - margin), std::max(0, inside.top - margin),
                               std::min(width, inside.right + margin), std::min(height, inside.bottom + margin));
-    const std::vector<Image::CRGBColor> ring = ReadColours(*image, around);
     std::int64_t ringPixels = 0;
     std::int64_t ringKept = 0;
-    for (int y = around.top; y < around.bottom; y++) {
-        for (int x = around.left; x < around.right; x++) {
-            if (x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom) {
-                continue;
-            }
-            ringPixels++;
-            ringKept +=
-                    IsOfGround(ring[static_cast<size_t>(y - around.top) * around.Width() + (x - around.left)], ground)
-                            ? 1
-                            : 0;
+    const auto count = [&](const OxObj::CRect& strip) {
+        if (strip.IsEmpty()) {
+            return;
         }
-    }
+        for (const Image::CRGBColor& pixel : sampled(strip)) {
+            ringPixels++;
+            ringKept += IsOfGround(pixel, ground) ? 1 : 0;
+        }
+    };
+    count(OxObj::CRect(around.left, around.top, around.right, inside.top));
+    count(OxObj::CRect(around.left, inside.bottom, around.right, around.bottom));
+    count(OxObj::CRect(around.left, inside.top, inside.left, inside.bottom));
+    count(OxObj::CRect(inside.right, inside.top, around.right, inside.bottom));
     if (ringPixels == 0 || ringKept * 100 < ringPixels * groundShare) {
         return std::nullopt;
     }
