@@ -700,13 +700,25 @@ void CLayoutWriter::TakePlaceOf(ILABlock* block, ILABlock* other) {
 namespace {
 
 // The tinted grounds (CPictureEdges::GroundUnder) of the page's body text
-// blocks, by their index in written (none for a block on white paper).
+// blocks, by their index in written (none for a block on white paper). A
+// block within a picture found (the picture's own marks read as text)
+// stands on the picture, not on a ground.
 std::vector<std::optional<Image::CRGBColor>> TextGrounds(const CLABlockArray& written, int first,
                                                          const CPictureEdges& edges) {
     std::vector<std::optional<Image::CRGBColor>> grounds(static_cast<size_t>(written.Size()));
+    const auto inPicture = [&written](Image::IRegion* region) {
+        for (int i = 0; i < written.Size(); i++) {
+            if (IsFoundPicture(written[i].Get()) &&
+                region->GetAreaInRect(written[i]->GetRegion()->GetBoundingRect()) * 10 >= region->GetArea()) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (int j = first; j < written.Size(); j++) {
         const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
-        if (text != nullptr && text->GetTextType() == 0 && written[j]->GetRegion()->GetArea() > 0) {
+        if (text != nullptr && text->GetTextType() == 0 && written[j]->GetRegion()->GetArea() > 0 &&
+            !inPicture(written[j]->GetRegion())) {
             grounds[static_cast<size_t>(j)] = edges.GroundUnder(written[j]->GetRegion()->GetBoundingRect());
         }
     }

@@ -109,6 +109,8 @@ const int groundShare = 60;
 // from a tinted ground to a photograph's sky of the same lightness but
 // another hue.
 const int groundTolerance = 16;
+// The letters of a text block ink this share (in 1/100) of it at least.
+const int groundLettersShare = 2;
 // The ground is read on rows this far apart (in 1/100 inch).
 const int groundRowStepHundredths = 2;
 // The ground goes on round its text block for this far (in 1/100 inch) at least.
@@ -594,7 +596,14 @@ std::optional<Image::CRGBColor> CPictureEdges::GroundUnder(const OxObj::CRect& t
     const auto kept = static_cast<std::int64_t>(
             std::count_if(colours.begin(), colours.end(),
                           [&ground](const Image::CRGBColor& pixel) { return IsOfGround(pixel, ground); }));
-    if (lightness >= paperLightness || kept * 100 < static_cast<std::int64_t>(colours.size()) * groundShare) {
+    // Text inks its ground: a block all of one dark tone (a piece of a
+    // silhouette read as text) stands on no ground.
+    const auto letters = static_cast<std::int64_t>(
+            std::count_if(colours.begin(), colours.end(), [lightness](const Image::CRGBColor& pixel) {
+                return (pixel.Red * 30 + pixel.Green * 59 + pixel.Blue * 11) / 100 < lightness - paperGrain;
+            }));
+    if (lightness >= paperLightness || kept * 100 < static_cast<std::int64_t>(colours.size()) * groundShare ||
+        letters * 100 < static_cast<std::int64_t>(colours.size()) * groundLettersShare) {
         return std::nullopt;
     }
     // The ground goes on round the block, as a tinted band or box holds its
