@@ -3,6 +3,7 @@
 // replace. A scripted model search proposes the found blocks.
 #include <algorithm>
 #include <memory>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -595,6 +596,137 @@ TEST_F(LayoutWriterTest, APictureGrowsOverAllOfItsPhotographAndNotOverGreyPaper)
         ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
         EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(700, 300, 1700, 900));
         EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 40, 600, 1100));
+    }
+}
+
+// A 300 dpi grey page of 1800 x 1200, white, with a band of ground across it
+// over rows [200, 1000), a photograph of grey 40 to 170 at (300, 400, 1100,
+// 800) on the band and, right of the photograph, a column of text lines on
+// the band: strokes of grey 30 over [1200, 1700), 30 rows high at a pitch of
+// 60 from y 300. Without the photograph, the band holds the text alone.
+CPtr<IAnalysisPage> PhotographOnGround(int ground, bool withPhotograph = true) {
+    const int width = 1800;
+    const int height = 1200;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const bool band = y >= 200 && y < 1000;
+            const bool photograph = withPhotograph && x >= 300 && x < 1100 && y >= 400 && y < 800;
+            const bool letter =
+                    band && x >= 1200 && x < 1700 && y >= 300 && y < 900 && (y - 300) % 60 < 30 && x % 7 < 2;
+            const int paper = band ? ground : 250;
+            const int value = photograph ? 40 + (x * 3 + y * 5) % 131 : letter ? 30 : paper - (x * 7 + y * 13) % 5;
+            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
+// A photograph set on a band of tinted ground, a text column beside it on the
+// same ground, grows from its lower part over all of its own tones and no
+// farther, whether the ground is paler than a halftone's dot or as dark: the
+// ground is the paper of the text on it, and the text block stays whole.
+TEST_F(LayoutWriterTest, APhotographOnATintedGroundGrowsOverItselfNotOverTheGround) {
+    const CRect column(1190, 290, 1710, 900);
+    for (const int ground : {215, 190, 160}) {
+        SCOPED_TRACE(ground);
+        CAnalysisStagesScope scope(
+                ProposingStages([&column](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+                    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(300, 600, 1100, 800))));
+                    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(column), 0, false, false));
+                }));
+        CPtr<IAnalysisPage> page = PhotographOnGround(ground);
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(300, 400, 1100, 800));
+        ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), column);
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), column.Width() * column.Height());
+    }
+}
+
+// A white 300 dpi grey page of 1800 x 1200 with a photograph of grey 20 to
+// 200 in broad waves at (600, 300, 1200, 700), a frame of rules 4 pixels
+// wide round box and, with a caption, strokes of grey 30 over [700, 1100) x
+// [730, 760) under the photograph.
+CPtr<IAnalysisPage> FramedPhotographPage(const CRect& box, bool caption) {
+    const int width = 1800;
+    const int height = 1200;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const bool photograph = x >= 600 && x < 1200 && y >= 300 && y < 700;
+            const bool rule = x >= box.left && x < box.right && y >= box.top && y < box.bottom &&
+                              (x < box.left + 4 || x >= box.right - 4 || y < box.top + 4 || y >= box.bottom - 4);
+            const bool letter = caption && x >= 700 && x < 1100 && y >= 730 && y < 760 && x % 7 < 2;
+            const int value = photograph       ? static_cast<int>(110 + 90 * std::sin(x / 70.0) * std::cos(y / 55.0))
+                              : rule || letter ? 30
+                                               : 250 - (x * 7 + y * 13) % 5;
+            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
+// A photograph in a ruled box with its caption under it in the box keeps
+// its own edges, and the caption stays text; a frame drawn close round a
+// photograph with no text in it is the picture's own (up to its rules'
+// inner edge).
+TEST_F(LayoutWriterTest, AFramedPhotographTakesItsFrameOnlyWhereTheFrameHoldsNoText) {
+    const CRect photograph(600, 300, 1200, 700);
+    const CRect caption(690, 725, 1110, 765);
+    const CRect column(40, 40, 500, 1100);
+    struct Case {
+        const char* name;
+        CRect box;
+        bool caption;
+        CRect picture;
+    };
+    const Case cases[] = {
+            {"a caption under it in the box", CRect(560, 260, 1240, 800), true, photograph},
+            {"a frame close round it", CRect(580, 280, 1220, 720), false, CRect(583, 283, 1217, 717)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages([&](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+            result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(photograph)));
+            result.AddBlock(new CFoundTextBlock(Rgn::CRegion(column), 0, false, false));
+            if (c.caption) {
+                result.AddBlock(new CFoundTextBlock(Rgn::CRegion(caption), 0, false, false));
+            }
+        }));
+        CPtr<IAnalysisPage> page = FramedPhotographPage(c.box, c.caption);
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), c.caption ? 3 : 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), c.picture);
+        for (int i = 1; i < blocks->GetCount(); i++) {
+            auto* text = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->GetTextType(), 0);
+            const CRect rect = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
+            EXPECT_TRUE(rect == column || rect == caption);
+        }
+    }
+}
+
+// Text set on a band of tinted ground as dark as a photograph's tones is
+// text, not a piece of a picture: a line of it near the band's edge, within
+// an inch of the white paper, is darker than that paper all over.
+TEST_F(LayoutWriterTest, TextOnATintedGroundStaysText) {
+    const CRect column(1190, 295, 1710, 335);
+    for (const int ground : {190, 160}) {
+        SCOPED_TRACE(ground);
+        CAnalysisStagesScope scope(
+                ProposingStages([&column](const CModelSearchContext&, CDocumentAnalysisResult& result) {
+                    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(column), 0, false, false));
+                }));
+        CPtr<IAnalysisPage> page = PhotographOnGround(ground, false);
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 1);
+        ASSERT_TRUE(IsTextBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), column);
     }
 }
 

@@ -122,9 +122,9 @@ const std::int64_t drawingOverBodyTenths = 1;
 // (CPictureEdges::OverDrawing: a chart's axes and curves that the analysis
 // left out), unless the drawing would reach over a block of the page's body
 // text: then the ink it followed is no drawing of the picture's own.
-OxObj::CRect OverDrawing(const CLABlockArray& written, int first, const OxObj::CRect& grown,
-                         const CPictureEdges& edges) {
-    const OxObj::CRect drawn = edges.OverDrawing(grown);
+OxObj::CRect OverDrawing(const CLABlockArray& written, int first, const OxObj::CRect& grown, const CPictureEdges& edges,
+                         const std::vector<Image::CRGBColor>& grounds) {
+    const OxObj::CRect drawn = edges.OverDrawing(grown, grounds);
     if (drawn == grown) {
         return grown;
     }
@@ -313,9 +313,33 @@ void TakePictureLabels(const CLABlockArray& written, int first, const CPictureEd
 // the room of its scales' figures and titles.
 const int frameReachHundredths = 60;
 
+// Whether a text block of the page (body text or a caption, not a picture's
+// own text) lies inside frame and beside, over or under the picture it
+// frames, not on it.
+bool HoldsTextBesidePicture(const CLABlockArray& written, int first, const OxObj::CRect& frame,
+                            const OxObj::CRect& picture) {
+    for (int j = first; j < written.Size(); j++) {
+        const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+        Image::IRegion* region = written[j]->GetRegion();
+        if (text == nullptr || text->GetTextType() == pictureTextType || region->GetArea() == 0) {
+            continue;
+        }
+        const OxObj::CRect block = region->GetBoundingRect();
+        if (block.left >= frame.left && block.right <= frame.right && block.top >= frame.top &&
+            block.bottom <= frame.bottom && region->GetAreaInRect(picture) * 10 < region->GetArea()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The picture in a frame of rules takes the frame and what it holds: the
 // body text blocks inside the frame (a chart's scales, their titles, its
 // key) become the picture's own text (its description, never body text).
+// A photograph (its tones all over it) has no scales: the text a box holds
+// beside or under it is its caption, and the picture keeps the photograph's
+// own edges; with no text in it, a frame round a photograph is the
+// photograph's own.
 void TakeFramedLabels(const CLABlockArray& written, int first, const CPictureEdges& edges) {
     const int reach = edges.Resolution() * frameReachHundredths / 100;
     for (int i = first; i < written.Size(); i++) {
@@ -324,7 +348,8 @@ void TakeFramedLabels(const CLABlockArray& written, int first, const CPictureEdg
         }
         const OxObj::CRect picture = written[i]->GetRegion()->GetBoundingRect();
         const OxObj::CRect frame = edges.FrameAround(picture, reach);
-        if (frame == picture) {
+        if (frame == picture ||
+            (HoldsTextBesidePicture(written, first, frame, picture) && edges.IsToneAllOver(picture))) {
             continue;
         }
         for (int j = first; j < written.Size(); j++) {
@@ -371,10 +396,12 @@ void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
 
 // Whether the body text block, as written on the page, lies on a
 // photograph all over (CPictureEdges::IsPictureAllOver): the layout read a
-// piece of a picture as text.
+// piece of a picture as text. Text set on a flat tinted ground as dark as
+// ink (CPictureEdges::GroundUnder) is text all the same.
 bool IsPieceOfPicture(const CFoundTextBlock& found, ILABlock* host, const CPictureEdges& edges) {
     return edges.CanRead() && found.GetTextType() == 0 && !found.IsInverted() && host != nullptr &&
-           host->GetRegion()->GetArea() > 0 && edges.IsPictureAllOver(host->GetRegion()->GetBoundingRect());
+           host->GetRegion()->GetArea() > 0 && edges.IsPictureAllOver(host->GetRegion()->GetBoundingRect()) &&
+           !edges.GroundUnder(host->GetRegion()->GetBoundingRect()).has_value();
 }
 
 // Deletes the tree's text node made from the found block.
@@ -670,18 +697,67 @@ void CLayoutWriter::TakePlaceOf(ILABlock* block, ILABlock* other) {
     blocks->InsertAt(place, block);
 }
 
+namespace {
+
+// The tinted grounds (CPictureEdges::GroundUnder) of the page's body text
+// blocks, by their index in written (none for a block on white paper). A
+// block within a picture found (the picture's own marks read as text)
+// stands on the picture, not on a ground.
+std::vector<std::optional<Image::CRGBColor>> TextGrounds(const CLABlockArray& written, int first,
+                                                         const CPictureEdges& edges) {
+    std::vector<std::optional<Image::CRGBColor>> grounds(static_cast<size_t>(written.Size()));
+    const auto inPicture = [&written](Image::IRegion* region) {
+        for (int i = 0; i < written.Size(); i++) {
+            if (IsFoundPicture(written[i].Get()) &&
+                region->GetAreaInRect(written[i]->GetRegion()->GetBoundingRect()) * 10 >= region->GetArea()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int j = first; j < written.Size(); j++) {
+        const auto* text = dynamic_cast<const ILATextBlock*>(written[j].Get());
+        if (text != nullptr && text->GetTextType() == 0 && written[j]->GetRegion()->GetArea() > 0 &&
+            !inPicture(written[j]->GetRegion())) {
+            grounds[static_cast<size_t>(j)] = edges.GroundUnder(written[j]->GetRegion()->GetBoundingRect());
+        }
+    }
+    return grounds;
+}
+
+// The grounds of the text blocks that lie outside the found picture: a
+// photograph set on a band or a box of tint that holds text grows over its
+// own tones, never over the ground that the text stands on.
+std::vector<Image::CRGBColor> GroundsBeside(const CLABlockArray& written,
+                                            const std::vector<std::optional<Image::CRGBColor>>& textGrounds,
+                                            const OxObj::CRect& picture) {
+    std::vector<Image::CRGBColor> grounds;
+    for (size_t j = 0; j < textGrounds.size(); j++) {
+        Image::IRegion* region = written[static_cast<int>(j)]->GetRegion();
+        if (textGrounds[j].has_value() && region->GetAreaInRect(picture) * 10 < region->GetArea()) {
+            grounds.push_back(*textGrounds[j]);
+        }
+    }
+    return grounds;
+}
+
+} // namespace
+
 void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
     const CPictureEdges edges(store.Document);
     if (!edges.CanRead()) {
         return;
     }
+    const std::vector<std::optional<Image::CRGBColor>> textGrounds = TextGrounds(written, first, edges);
     for (int i = first; i < written.Size(); i++) {
         if (!IsFoundPicture(written[i].Get())) {
             continue;
         }
         const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
+        const std::vector<Image::CRGBColor> grounds = GroundsBeside(written, textGrounds, rect);
         const OxObj::CRect grown = OverDrawing(
-                written, first, KeptOffTextBlocks(written, first, rect, edges.Grown(rect), edges.Resolution()), edges);
+                written, first, KeptOffTextBlocks(written, first, rect, edges.Grown(rect, grounds), edges.Resolution()),
+                edges, grounds);
         if (grown == rect) {
             continue;
         }

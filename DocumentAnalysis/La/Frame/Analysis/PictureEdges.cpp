@@ -100,6 +100,28 @@ const int keyLineThickestHundredths = 5;
 const int keyLinesLeast = 2;
 const int keyLineFillShare = 70;
 
+// A text block's ground is the colour that this share (in 1/100) of its
+// pixels keep to at least: the paper between its letters and lines, which
+// ink a third of a block at most. A photograph's tones spread wider.
+const int groundShare = 60;
+// A pixel keeps to a ground's colour when no channel of it differs from the
+// ground's by more than this: a scan's noise and its JPEG's blur, not the step
+// from a tinted ground to a photograph's sky of the same lightness but
+// another hue.
+const int groundTolerance = 16;
+// The letters of a text block ink this share (in 1/100) of it at least.
+const int groundLettersShare = 2;
+// The ground is read on rows this far apart (in 1/100 inch).
+const int groundRowStepHundredths = 2;
+// The ground goes on round its text block for this far (in 1/100 inch) at least.
+const int groundMarginHundredths = 10;
+
+bool IsOfGround(const Image::CRGBColor& pixel, const Image::CRGBColor& ground) {
+    return std::abs(pixel.Red - ground.Red) <= groundTolerance &&
+           std::abs(pixel.Green - ground.Green) <= groundTolerance &&
+           std::abs(pixel.Blue - ground.Blue) <= groundTolerance;
+}
+
 std::int64_t RectArea(const OxObj::CRect& rect) { return static_cast<std::int64_t>(rect.Width()) * rect.Height(); }
 
 // Sets each entry of the rows x columns mask that lies within distance
@@ -192,7 +214,7 @@ CPictureEdges::CPictureEdges(Image::IImageDocument* document) {
     fadeReach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * fadeHundredths / 100);
 }
 
-CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect) const {
+CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds) const {
     CBand band;
     band.rect = rect;
     const std::vector<unsigned char> lightness = ReadLightness(*image, rect);
@@ -202,6 +224,18 @@ CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect) const {
     for (size_t i = 0; i < lightness.size(); i++) {
         band.dark[i] = lightness[i] < darkerThan[i] ? 1 : 0;
         ink[i] = lightness[i] < inkLightness ? 1 : 0;
+    }
+    if (!grounds.empty()) {
+        const std::vector<Image::CRGBColor> colours = ReadColours(*image, rect);
+        for (size_t i = 0; i < colours.size(); i++) {
+            // On a ground as dark as ink the paper around is the ground: what
+            // is not of its colour and as dark as ink is darker than paper.
+            const bool ofGround = std::any_of(grounds.begin(), grounds.end(), [&](const Image::CRGBColor& ground) {
+                return IsOfGround(colours[i], ground);
+            });
+            band.dark[i] = ofGround ? 0 : band.dark[i] | ink[i];
+            ink[i] = ofGround ? 0 : ink[i];
+        }
     }
     band.picture = band.dark;
     SetNear(band.picture, ink, rect.Width(), rect.Height(), dotReach);
@@ -351,6 +385,16 @@ bool CPictureEdges::IsPictureAllOver(const OxObj::CRect& rect) const {
     if (ink * 100 < area * allOverInkShare) {
         return false; // the usual answer for text, before the paper around is read
     }
+    return DarkShare(inside) >= allOverDarkShare;
+}
+
+bool CPictureEdges::IsToneAllOver(const OxObj::CRect& rect) const {
+    const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
+                              std::min(height, rect.bottom));
+    return CanRead() && !inside.IsEmpty() && DarkShare(inside) >= allOverDarkShare;
+}
+
+int CPictureEdges::DarkShare(const OxObj::CRect& inside) const {
     // The paper is judged around the stretch, as the picture's edges are.
     const OxObj::CRect around(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
                               std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
@@ -361,7 +405,7 @@ bool CPictureEdges::IsPictureAllOver(const OxObj::CRect& rect) const {
             dark += band.dark[band.Index(x, y)];
         }
     }
-    return dark * 100 >= area * allOverDarkShare;
+    return static_cast<int>(dark * 100 / RectArea(inside));
 }
 
 bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect& second) const {
@@ -515,7 +559,81 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRec
     return static_cast<int>(patches.size());
 }
 
-OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
+std::optional<Image::CRGBColor> CPictureEdges::GroundUnder(const OxObj::CRect& text) const {
+    const OxObj::CRect inside(std::max(0, text.left), std::max(0, text.top), std::min(width, text.right),
+                              std::min(height, text.bottom));
+    if (!CanRead() || inside.IsEmpty()) {
+        return std::nullopt;
+    }
+    // Rows a fiftieth of an inch apart tell the ground as well as all of them.
+    const int step = std::max(1, resolution * groundRowStepHundredths / 100);
+    const auto sampled = [this, step](const OxObj::CRect& rect) {
+        std::vector<Image::CRGBColor> colours;
+        for (int y = rect.top; y < rect.bottom; y += step) {
+            const std::vector<Image::CRGBColor> row =
+                    ReadColours(*image, OxObj::CRect(rect.left, y, rect.right, y + 1));
+            colours.insert(colours.end(), row.begin(), row.end());
+        }
+        return colours;
+    };
+    const std::vector<Image::CRGBColor> colours = sampled(inside);
+    // The median of each channel: the paper's, as the letters ink the lesser part.
+    const auto median = [&colours](BYTE Image::CRGBColor::*channel) {
+        size_t histogram[256] = {};
+        for (const Image::CRGBColor& pixel : colours) {
+            histogram[pixel.*channel]++;
+        }
+        size_t seen = 0;
+        int value = 0;
+        for (; value < 255 && (seen + histogram[value]) * 2 < colours.size(); value++) {
+            seen += histogram[value];
+        }
+        return static_cast<BYTE>(value);
+    };
+    const Image::CRGBColor ground{median(&Image::CRGBColor::Blue), median(&Image::CRGBColor::Green),
+                                  median(&Image::CRGBColor::Red)};
+    const int lightness = (ground.Red * 30 + ground.Green * 59 + ground.Blue * 11) / 100;
+    const auto kept = static_cast<std::int64_t>(
+            std::count_if(colours.begin(), colours.end(),
+                          [&ground](const Image::CRGBColor& pixel) { return IsOfGround(pixel, ground); }));
+    // Text inks its ground: a block all of one dark tone (a piece of a
+    // silhouette read as text) stands on no ground.
+    const auto letters = static_cast<std::int64_t>(
+            std::count_if(colours.begin(), colours.end(), [lightness](const Image::CRGBColor& pixel) {
+                return (pixel.Red * 30 + pixel.Green * 59 + pixel.Blue * 11) / 100 < lightness - paperGrain;
+            }));
+    if (lightness >= paperLightness || kept * 100 < static_cast<std::int64_t>(colours.size()) * groundShare ||
+        letters * 100 < static_cast<std::int64_t>(colours.size()) * groundLettersShare) {
+        return std::nullopt;
+    }
+    // The ground goes on round the block, as a tinted band or box holds its
+    // text with a margin; the pale part of a photograph read as text ends
+    // where the photograph's other tones or the paper begin.
+    const int margin = std::max(1, resolution * groundMarginHundredths / 100);
+    const OxObj::CRect around(std::max(0, inside.left - margin), std::max(0, inside.top - margin),
+                              std::min(width, inside.right + margin), std::min(height, inside.bottom + margin));
+    std::int64_t ringPixels = 0;
+    std::int64_t ringKept = 0;
+    const auto count = [&](const OxObj::CRect& strip) {
+        if (strip.IsEmpty()) {
+            return;
+        }
+        for (const Image::CRGBColor& pixel : sampled(strip)) {
+            ringPixels++;
+            ringKept += IsOfGround(pixel, ground) ? 1 : 0;
+        }
+    };
+    count(OxObj::CRect(around.left, around.top, around.right, inside.top));
+    count(OxObj::CRect(around.left, inside.bottom, around.right, around.bottom));
+    count(OxObj::CRect(around.left, inside.top, inside.left, inside.bottom));
+    count(OxObj::CRect(inside.right, inside.top, around.right, inside.bottom));
+    if (ringPixels == 0 || ringKept * 100 < ringPixels * groundShare) {
+        return std::nullopt;
+    }
+    return ground;
+}
+
+OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds) const {
     OxObj::CRect grown(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
                        std::min(height, rect.bottom));
     if (!CanRead() || grown.IsEmpty()) {
@@ -528,7 +646,7 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
     for (bool atLimit = true; atLimit;) {
         limit = OxObj::CRect(std::max(0, grown.left - reach), std::max(0, grown.top - reach),
                              std::min(width, grown.right + reach), std::min(height, grown.bottom + reach));
-        band = Read(limit);
+        band = Read(limit, grounds);
         const auto isPicture = [&band](bool row, int at, int from, int to) {
             return Share(band, band.picture, row, at, from, to) >= pictureShare ||
                    Share(band, band.dark, row, at, from, to) >= darkPictureShare;
@@ -601,7 +719,7 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
     return grown;
 }
 
-OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect) const {
+OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds) const {
     const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
                               std::min(height, rect.bottom));
     if (!CanRead() || inside.IsEmpty()) {
@@ -609,7 +727,7 @@ OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect) const {
     }
     const OxObj::CRect limit(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
                              std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
-    const CBand band = Read(limit);
+    const CBand band = Read(limit, grounds);
     const std::vector<unsigned char> lightness = ReadLightness(*image, limit);
     // Ink: darker than the paper around and as dark as a stroke of ink.
     const auto ink = [&](int x, int y) {

@@ -10,6 +10,7 @@
 // judged against the paper around it, as grey or uneven paper is no picture.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Host/ImageDocument.h"
@@ -25,15 +26,24 @@ public:
     // The image's resolution across, in pixels an inch.
     int Resolution() const { return resolution; }
     // rect (page pixels) grown over each strip next to it that is picture,
-    // within the page.
-    OxObj::CRect Grown(const OxObj::CRect& rect) const;
+    // within the page. A pixel of one of the grounds' colours is paper: a
+    // photograph set on a tinted ground as dark as a halftone's dot grows over
+    // its own tones, not over the ground the text beside it stands on.
+    OxObj::CRect Grown(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds = {}) const;
+    // The flat tinted ground that a block of text (page pixels) is set on:
+    // the colour that most of its pixels share, its letters inking far fewer,
+    // and that goes on round the block; none where that colour is as light as
+    // white paper, where its pixels share no colour, or where the colour ends
+    // at the block (a piece of a photograph read as text).
+    std::optional<Image::CRGBColor> GroundUnder(const OxObj::CRect& text) const;
     // rect (page pixels) grown over the lines of a drawing that go on past
     // its sides: a chart's axes, its ticks and its curves, ink joined to the
     // ink inside it, that the black-and-white analysis left out as lines too
     // thin for a picture. A stroke beyond a side counts only where it reaches
     // farther than a letter is high (a letter the picture touches is no part
     // of it); the drawing grows an inch a side at most.
-    OxObj::CRect OverDrawing(const OxObj::CRect& rect) const;
+    // A pixel of one of the grounds' colours is paper, as for Grown.
+    OxObj::CRect OverDrawing(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds = {}) const;
     // rect (page pixels) grown at its left and right sides over the words
     // that a side cuts: ink that crosses the side, and the ink beyond it in
     // the same rows up to a white wider than `gap`, `most` pixels a side at
@@ -43,6 +53,10 @@ public:
     // than the paper around it, and most of it as dark as ink. A block of
     // text is paper between its letters and its lines, even on a tint.
     bool IsPictureAllOver(const OxObj::CRect& rect) const;
+    // Whether rect (page pixels) is darker than the paper around it nearly
+    // all over, as a photograph is in its light tones too; a chart's or a
+    // drawing's strokes leave paper between them.
+    bool IsToneAllOver(const OxObj::CRect& rect) const;
     // Whether two pictures side by side or one above the other (page pixels)
     // are pieces of one: the rectangle of both is picture all over, and no
     // strip of paper parts them (the white between two photographs set
@@ -73,7 +87,8 @@ private:
         size_t Index(int x, int y) const { return static_cast<size_t>(y - rect.top) * rect.Width() + (x - rect.left); }
     };
 
-    CBand Read(const OxObj::CRect& band) const;
+    // The band read, a pixel of one of the grounds' colours as paper.
+    CBand Read(const OxObj::CRect& band, const std::vector<Image::CRGBColor>& grounds = {}) const;
     // For each pixel of a columns x rows lightness image, the lightness below
     // which it is darker than paper: below the paper around it, never above
     // the lightness of a white paper's grain.
@@ -85,6 +100,9 @@ private:
     static int OverShape(const CBand& band, bool row, int outside, int step, int stop, int from, int to);
     // The share (in 1/100) of the pixels of the band's row at (or its column
     // at, unless row) from `from` to `to` that are set in the mask.
+    // The share (in 1/100) of the pixels of inside (within the page, not
+    // empty) that are darker than the paper around them.
+    int DarkShare(const OxObj::CRect& inside) const;
     static int Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from, int to);
 
     Image::IImage* image = nullptr;

@@ -39,6 +39,31 @@ std::vector<unsigned char> ReadLightness(Image::IImage& image, const OxObj::CRec
     return lightness;
 }
 
+std::vector<Image::CRGBColor> ReadColours(Image::IImage& image, const OxObj::CRect& rect) {
+    std::vector<Image::CRGBColor> colours(static_cast<size_t>(rect.Width()) * rect.Height(), {255, 255, 255});
+    OxObj::CPtr<Image::IImageReader> reader = image.GetReader();
+    auto* grey = dynamic_cast<Image::IGrayImageReader*>(reader.Get());
+    auto* colour = dynamic_cast<Image::IRGBImageReader*>(reader.Get());
+    if (grey == nullptr && colour == nullptr) {
+        return colours;
+    }
+    for (int y = rect.top; y < rect.bottom; y++) {
+        Image::CRGBColor* row = &colours[static_cast<size_t>(y - rect.top) * rect.Width()];
+        if (grey != nullptr) {
+            const Image::CGrayColor* pixels = grey->GetRow(y);
+            for (int x = rect.left; x < rect.right; x++) {
+                const BYTE value = pixels[x].Value;
+                row[x - rect.left] = {value, value, value};
+            }
+        } else {
+            const Image::CRGBColor* pixels = colour->GetRow(y);
+            std::copy(pixels + rect.left, pixels + rect.right, row);
+        }
+        reader->ReleaseRow(y);
+    }
+    return colours;
+}
+
 std::vector<unsigned char> ReadColourfulness(Image::IImage& image, const OxObj::CRect& rect) {
     std::vector<unsigned char> colourfulness(static_cast<size_t>(rect.Width()) * rect.Height(), 0);
     OxObj::CPtr<Image::IImageReader> reader = image.GetReader();

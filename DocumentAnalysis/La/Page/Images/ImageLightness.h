@@ -11,6 +11,11 @@
 // a grey or colour reader reads as white paper. rect lies within the image.
 std::vector<unsigned char> ReadLightness(Image::IImage& image, const OxObj::CRect& rect);
 
+// The colours of the pixels of rect, row by row as ReadLightness gives them; a
+// grey pixel is its grey in all three channels. An image without a grey or
+// colour reader reads as white paper.
+std::vector<Image::CRGBColor> ReadColours(Image::IImage& image, const OxObj::CRect& rect);
+
 // The colourfulness of the pixels of rect, row by row as ReadLightness gives
 // them: the step between a pixel's strongest and weakest channel (0 for a grey
 // pixel, and everywhere on a grey image).
