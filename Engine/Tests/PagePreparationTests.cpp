@@ -377,6 +377,43 @@ TEST(PagePreparation, OnlyAPlainlyUprightPageOfProsePassesTheCheapTest) {
     EXPECT_FALSE(Engine::IsUprightText(added[0]->GetLayoutPage()));
 }
 
+// A page of two paragraphs with white paper or a dark picture between them
+// passes the cheap test as it stands, its band of text read rather than the
+// picture; upside down, it does not.
+TEST(PagePreparation, APageWithAPictureBetweenItsParagraphsPassesTheCheapTestOnlyUpright) {
+    CScratchFolder folder;
+    const auto paragraph = [](int top, int first) {
+        std::string lines = "BT /F1 12 Tf 16 TL 60 " + std::to_string(top) + " Td\n";
+        for (int line = 0; line < 14; line++) {
+            lines += "(" + ScanProseLine(first + line, 70) + ") '\n";
+        }
+        return lines + "ET\n";
+    };
+    const std::string prose = paragraph(740, 0) + paragraph(270, 14);
+    struct Case {
+        const char* name;
+        std::string middle;
+        int quarters;
+        bool upright;
+    };
+    for (const Case& c :
+         {Case{"white between", "", 0, true}, Case{"a picture between", "60 300 480 200 re f\n", 0, true},
+          Case{"upside down", "60 300 480 200 re f\n", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string text = folder.File(std::string(c.name) + "-text.pdf");
+        WritePdf(text, {{612, 792, "", false, 0, prose + c.middle}});
+        const std::string scan = folder.File(std::string(c.name) + ".pdf");
+        WriteScan(text, scan, 300, c.quarters);
+        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CArray<OxObj::CUnicodeString> paths;
+        paths.Add(OxObj::CUnicodeString::FromUtf8(scan));
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+        ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+        EXPECT_EQ(Engine::IsUprightText(added[0]->GetLayoutPage()), c.upright);
+    }
+}
+
 // The first number after each of the marks in the text, 0 where a mark is missing.
 std::vector<double> NumbersAfter(const std::string& text, const std::vector<std::string>& marks) {
     std::vector<double> numbers;
