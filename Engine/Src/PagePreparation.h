@@ -58,10 +58,10 @@ bool PageHasInk(IAnalysisPage* page);
 // Greek and Cyrillic scripts): far more letters rise above the line than
 // hang below it, and its lines run across. Of the three bands across the
 // page's ink, the one holding the most lines is read first, the whole page
-// only where that band does not say so. False when the image does not say so clearly (few lines, a
-// page lying turned, pictures), and for a page with text of its own or
-// without a grey or colour image: then the analysis's full orientation check
-// decides.
+// only where that band does not say so. False when the image does not say
+// so clearly (few lines, a page lying turned, pictures), and for a page with
+// text of its own or without a grey or colour image: then the analysis's
+// full orientation check decides.
 bool IsUprightText(IAnalysisPage* page);
 // The letter-shape test's measures of a black-and-white form: how sure it is
 // that the text stands upright rather than upside down (up), and that its
