@@ -92,11 +92,17 @@ const float leastUprightRatio = 3.0f;
 // the bit, on the test pages and on a column laid at any offset).
 const int inkedPartMargin = 64;
 const int inkedPartGrid = 32;
+// The upright test reads first one of this many bands across the page's
+// ink: a third of a dense page holds a dozen lines or more.
+constexpr int uprightBands = 3;
 
 struct CPixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
 };
 using CPixPtr = std::unique_ptr<PIX, CPixDeleter>;
+struct CNumaDeleter {
+    void operator()(NUMA* numbers) const { numaDestroy(&numbers); }
+};
 
 // An all-zero Leptonica image whose memory is written before Leptonica sees
 // it. pixCreate reads the last word of every row before it clears the rows,
@@ -672,19 +678,27 @@ bool EraseStreaks(IAnalysisPage* page, CPageBinary& binary) {
     return true;
 }
 
+// The box round the ink of a black-and-white form; false where it has none.
+bool FindInkBox(PIX* binary, l_int32& x, l_int32& y, l_int32& w, l_int32& h) {
+    BOX* found = nullptr;
+    if (pixClipBoxToForeground(binary, nullptr, nullptr, &found) != 0 || found == nullptr) {
+        return false;
+    }
+    boxGetGeometry(found, &x, &y, &w, &h);
+    boxDestroy(&found);
+    return true;
+}
+
 // The part of a black-and-white form that holds its ink, with white round it
 // (inkedPartMargin pixels or more, or up to the form's edge); null where the
 // ink reaches the form's edges, or there is none. The letter-shape test
 // counts the shapes of the letters' strokes: the white margins add none, and
 // take as long to test as ink.
 CPixPtr InkedPart(PIX* binary) {
-    BOX* found = nullptr;
-    if (pixClipBoxToForeground(binary, nullptr, nullptr, &found) != 0 || found == nullptr) {
+    l_int32 x = 0, y = 0, w = 0, h = 0;
+    if (!FindInkBox(binary, x, y, w, h)) {
         return nullptr;
     }
-    l_int32 x = 0, y = 0, w = 0, h = 0;
-    boxGetGeometry(found, &x, &y, &w, &h);
-    boxDestroy(&found);
     const int width = pixGetWidth(binary);
     const int height = pixGetHeight(binary);
     // Each side of the part is cut a whole number of grid steps in from the
@@ -704,6 +718,53 @@ CPixPtr InkedPart(PIX* binary) {
     return clipped;
 }
 
+// Whether the letter-shape test finds the text of the form plainly upright.
+bool ReadsUpright(PIX* binary) {
+    COrientationConfidence confidence;
+    l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+    return OrientationConfidenceOf(binary, confidence) &&
+           makeOrientDecision(confidence.up, confidence.left, leastUprightConfidence, leastUprightRatio, &orientation,
+                              0) == 0 &&
+           orientation == L_TEXT_ORIENT_UP;
+}
+
+// Of the three bands across the form's ink, each a third of its height
+// (uprightBands), the one that holds the most lines of ink (runs of inked
+// rows between white ones): a band of text rather than a picture's or a
+// table's rule; the middle one where they hold as many. Null where the form
+// has no ink.
+CPixPtr BandOfMostLines(PIX* binary) {
+    l_int32 x = 0, y = 0, w = 0, h = 0;
+    if (!FindInkBox(binary, x, y, w, h) || h < uprightBands) {
+        return nullptr;
+    }
+    std::unique_ptr<NUMA, CNumaDeleter> rows(pixCountPixelsByRow(binary, nullptr));
+    if (!rows) {
+        return nullptr;
+    }
+    const int height = h / uprightBands;
+    std::array<int, uprightBands> lines{};
+    for (int band = 0; band < uprightBands; band++) {
+        bool inked = false;
+        for (int row = y + band * height; row < y + (band + 1) * height; row++) {
+            l_int32 count = 0;
+            numaGetIValue(rows.get(), row, &count);
+            lines[static_cast<size_t>(band)] += count > 0 && !inked ? 1 : 0;
+            inked = count > 0;
+        }
+    }
+    int chosen = uprightBands / 2;
+    for (int band = 0; band < uprightBands; band++) {
+        if (lines[static_cast<size_t>(band)] > lines[static_cast<size_t>(chosen)]) {
+            chosen = band;
+        }
+    }
+    BOX* box = boxCreate(x, y + chosen * height, w, height);
+    CPixPtr clipped(pixClipRectangle(binary, box, nullptr));
+    boxDestroy(&box);
+    return clipped;
+}
+
 bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
     Image::IImage* image = ColorImageOf(page->GetImageDocument());
     if (HasOwnWords(page) || image == nullptr || binary.Get() == nullptr) {
@@ -712,12 +773,13 @@ bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
     // The letter shapes are told apart at half a fine scan's resolution, a
     // quarter of the work.
     PIX* reduced = image->GetInfo()->GetHorizontalResolution() >= 2 * leastOrientationDpi ? binary.Half() : nullptr;
-    COrientationConfidence confidence;
-    l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
-    return OrientationConfidenceOf(reduced != nullptr ? reduced : binary.Get(), confidence) &&
-           makeOrientDecision(confidence.up, confidence.left, leastUprightConfidence, leastUprightRatio, &orientation,
-                              0) == 0 &&
-           orientation == L_TEXT_ORIENT_UP;
+    PIX* tested = reduced != nullptr ? reduced : binary.Get();
+    // A third of a page of text holds lines enough to tell, for a third of
+    // the work: a page whose band of text plainly reads upright is upright.
+    // Where the band does not say so (few lines there, a picture, a page
+    // lying turned or upside down) the whole page is tested.
+    const CPixPtr band = BandOfMostLines(tested);
+    return (band && ReadsUpright(band.get())) || ReadsUpright(tested);
 }
 
 bool StraightenLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer, CPageBinary& binary) {

@@ -56,7 +56,9 @@ bool PageHasInk(IAnalysisPage* page);
 // Whether the page's image plainly shows text upright, a cheap test on the
 // shapes of its letters (text with ascenders and descenders: the Latin,
 // Greek and Cyrillic scripts): far more letters rise above the line than
-// hang below it, and its lines run across. False when the image does not say
+// hang below it, and its lines run across. Of the three bands across the
+// page's ink, the one holding the most lines is read first, the whole page
+// only where that band does not say so. False when the image does not say
 // so clearly (few lines, a page lying turned, pictures), and for a page with
 // text of its own or without a grey or colour image: then the analysis's
 // full orientation check decides.

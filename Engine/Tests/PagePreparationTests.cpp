@@ -237,6 +237,21 @@ bool AddAndRecognizeInEnglish(IBatch* batch, const std::string& path, OxObj::CAr
            batch->Recognize(added, stage.Get()) == 0;
 }
 
+// The cheap upright test's answer for the one page of the PDF, added as the
+// user adds it; false (and a failure) where the page is not added.
+bool UprightTestOf(const std::string& path) {
+    OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    if (batch->AddImages(paths, added, adding.Get()) != 0 || added.Size() != 1) {
+        ADD_FAILURE() << path << " was not added as one page";
+        return false;
+    }
+    return Engine::IsUprightText(added[0]->GetLayoutPage());
+}
+
 std::string TextLines(int count) {
     const char* lines[] = {"The river had risen during the night and by morning",
                            "the lower fields were under water. Farmers gathered",
@@ -359,22 +374,41 @@ TEST(PagePreparation, OnlyAPlainlyUprightPageOfProsePassesTheCheapTest) {
         SCOPED_TRACE(c.name);
         const std::string scan = folder.File(std::string(c.name) + ".pdf");
         WriteScan(c.pdf, scan, 300, c.quarters);
-        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-        OxObj::CArray<OxObj::CUnicodeString> paths;
-        paths.Add(OxObj::CUnicodeString::FromUtf8(scan));
-        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-        OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
-        ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
-        EXPECT_EQ(Engine::IsUprightText(added[0]->GetLayoutPage()), c.upright);
+        EXPECT_EQ(UprightTestOf(scan), c.upright);
     }
     // A born-digital page is upright as drawn: the test does not read it.
-    OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-    OxObj::CArray<OxObj::CUnicodeString> paths;
-    paths.Add(OxObj::CUnicodeString::FromUtf8(text));
-    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
-    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
-    EXPECT_FALSE(Engine::IsUprightText(added[0]->GetLayoutPage()));
+    EXPECT_FALSE(UprightTestOf(text));
+}
+
+// A page of two paragraphs with white paper or a dark picture between them
+// passes the cheap test as it stands, its band of text read rather than the
+// picture; upside down, it does not.
+TEST(PagePreparation, APageWithAPictureBetweenItsParagraphsPassesTheCheapTestOnlyUpright) {
+    CScratchFolder folder;
+    const auto paragraph = [](int top, int first) {
+        std::string lines = "BT /F1 12 Tf 16 TL 60 " + std::to_string(top) + " Td\n";
+        for (int line = 0; line < 14; line++) {
+            lines += "(" + ScanProseLine(first + line, 70) + ") '\n";
+        }
+        return lines + "ET\n";
+    };
+    const std::string prose = paragraph(740, 0) + paragraph(270, 14);
+    struct Case {
+        const char* name;
+        std::string middle;
+        int quarters;
+        bool upright;
+    };
+    for (const Case& c :
+         {Case{"white between", "", 0, true}, Case{"a picture between", "60 300 480 200 re f\n", 0, true},
+          Case{"upside down", "60 300 480 200 re f\n", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string text = folder.File(std::string(c.name) + "-text.pdf");
+        WritePdf(text, {{612, 792, "", false, 0, prose + c.middle}});
+        const std::string scan = folder.File(std::string(c.name) + ".pdf");
+        WriteScan(text, scan, 300, c.quarters);
+        EXPECT_EQ(UprightTestOf(scan), c.upright);
+    }
 }
 
 // The first number after each of the marks in the text, 0 where a mark is missing.
