@@ -722,6 +722,14 @@ std::vector<std::optional<Image::CRGBColor>> TextGrounds(const CLABlockArray& wr
             grounds[static_cast<size_t>(j)] = edges.GroundUnder(written[j]->GetRegion()->GetBoundingRect());
         }
     }
+    // A ground that is the page's own paper (a dim or tinted sheet) is no band
+    // or box of tint on it: a photograph's tones like the paper's are the
+    // photograph's.
+    for (std::optional<Image::CRGBColor>& ground : grounds) {
+        if (ground.has_value() && edges.IsPagePaper(*ground)) {
+            ground.reset();
+        }
+    }
     return grounds;
 }
 

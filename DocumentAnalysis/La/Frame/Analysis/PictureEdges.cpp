@@ -559,6 +559,22 @@ int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRec
     return static_cast<int>(patches.size());
 }
 
+bool CPictureEdges::IsPagePaper(const Image::CRGBColor& ground) const {
+    if (!CanRead() || width <= 0 || height <= 0) {
+        return false;
+    }
+    const int inset = std::min(height / 2, std::max(1, resolution / 10));
+    std::int64_t pixels = 0;
+    std::int64_t kept = 0;
+    for (const int y : {inset, height - 1 - inset}) {
+        for (const Image::CRGBColor& pixel : ReadColours(*image, OxObj::CRect(0, y, width, y + 1))) {
+            pixels++;
+            kept += IsOfGround(pixel, ground) ? 1 : 0;
+        }
+    }
+    return pixels > 0 && kept * 100 >= pixels * groundShare;
+}
+
 std::optional<Image::CRGBColor> CPictureEdges::GroundUnder(const OxObj::CRect& text) const {
     const OxObj::CRect inside(std::max(0, text.left), std::max(0, text.top), std::min(width, text.right),
                               std::min(height, text.bottom));

@@ -30,6 +30,10 @@ public:
     // photograph set on a tinted ground as dark as a halftone's dot grows over
     // its own tones, not over the ground the text beside it stands on.
     OxObj::CRect Grown(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds = {}) const;
+    // Whether the ground is the page's own paper: the colour of rows a tenth of
+    // an inch in from the page's top and bottom edges (a dim or tinted sheet,
+    // not a band or box of tint on it).
+    bool IsPagePaper(const Image::CRGBColor& ground) const;
     // The flat tinted ground that a block of text (page pixels) is set on:
     // the colour that most of its pixels share, its letters inking far fewer,
     // and that goes on round the block; none where that colour is as light as
