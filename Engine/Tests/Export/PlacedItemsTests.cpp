@@ -486,6 +486,69 @@ TEST(PlacedItems, AChartsKeyAndAxisWordsDescribeItButAPhotographsShortLineStaysT
     }
 }
 
+// A row of short labels set apart along a picture's edge, within a label's
+// height of it and across most of it, is the picture's text whatever its
+// letters: the months under a bar chart, a table of colours' heads over it
+// that the layout found as two blocks, a misread axis of years, a column of
+// a heat map's row heads beside it. A caption, a heading under a photograph
+// and a row of labels under a third of the edge stay text.
+TEST(PlacedItems, ARowOfLabelsAlongAPicturesEdgeDescribesItButACaptionStaysText) {
+    const OxObj::CRect picture(1450, 700, 2250, 1300);
+    struct CCase {
+        const char* Name;
+        std::vector<std::vector<CFixtureLine>> Blocks; // each a block, of the layout's caption type below
+        std::vector<std::string> Labels;               // in the description, not in the text
+        std::vector<std::string> Text;                 // in the text
+    };
+    const std::string months = "Jan     Feb     Mar     Apr     May     Jun";
+    const CCase cases[] = {
+            {"months under", {{{{1450, 1310, 2250, 1346}, months}}}, {"Feb", "Jun"}, {}},
+            {"heads over in two blocks",
+             {{{{1460, 650, 1580, 690}, "M1     M2"}}, {{{1660, 650, 2240, 690}, "M3     M4     M5     M6     M10"}}},
+             {"M1", "M2", "M3", "M10"},
+             {}},
+            {"misread years under", {{{{1450, 1300, 2240, 1340}, "£V17     4yvZu     4Vva4     £ULZ"}}}, {"4yvZu"}, {}},
+            {"row heads left",
+             {{{{1300, 720, 1430, 760}, "Route 1"},
+               {{1300, 900, 1430, 940}, "Route 2"},
+               {{1300, 1080, 1430, 1120}, "Route 3"},
+               {{1300, 1240, 1430, 1280}, "Route 4"}}},
+             {"Route 1", "Route 4"},
+             {}},
+            {"caption under",
+             {{{{1450, 1310, 2200, 1346}, "Figure 2: Wait at the lock by month."}}},
+             {},
+             {"Figure 2:"}},
+            {"heading under", {{{{1450, 1310, 2000, 1370}, "Harbour Lights Return"}}}, {}, {"Harbour Lights"}},
+            {"labels under a third", {{{{1450, 1310, 1700, 1346}, "Jan     Feb     Mar"}}}, {}, {"Feb"}},
+    };
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, Lines(300, 1200, 450, 20, 75, "Left column begins"));
+        fixture.AddPicture(0, picture);
+        for (const std::vector<CFixtureLine>& block : each.Blocks) {
+            fixture.AddTextBlock(0, block, 2);
+        }
+        fixture.AddTextBlock(0, Lines(1350, 2250, 1650, 6, 75, "Right column goes on"));
+        const std::string path = fixture.File("labels.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        const std::string text = TextsOf(document, "w:t");
+        const size_t description = document.find("descr=\"");
+        ASSERT_NE(description, std::string::npos);
+        const std::string described = document.substr(description, document.find('"', description + 7) - description);
+        for (const std::string& label : each.Labels) {
+            EXPECT_EQ(text.find(label), std::string::npos) << label << " in the text " << text;
+            EXPECT_NE(described.find(label), std::string::npos) << label << " not in " << described;
+        }
+        for (const std::string& words : each.Text) {
+            EXPECT_NE(text.find(words), std::string::npos) << words << " not in the text " << text;
+        }
+        ExpectInOrder(text, {"Left column begins", "Right column goes on"});
+    }
+}
+
 // A catalogue's photograph with its caption under it: the product's name
 // and size, its number and price, a line of description. A name with a
 // figure in it is a caption's words, not a chart's figures: the photograph

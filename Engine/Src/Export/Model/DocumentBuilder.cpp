@@ -71,10 +71,11 @@ struct COwnWord {
 struct CPlacedItem {
     CDocItem Item;
     OxObj::CRect Rect;
-    int Block = -1;        // the index of the layout block it comes from (past them: a caption split off one)
-    int TextType = -1;     // the text block's type, -1 for other blocks
-    bool Floating = false; // out of the text flow: it shapes no column
-    OxObj::CRect Labelled; // a picture's rectangle with the text of its own around it (a chart's figures)
+    int Block = -1;         // the index of the layout block it comes from (past them: a caption split off one)
+    int TextType = -1;      // the text block's type, -1 for other blocks
+    bool Floating = false;  // out of the text flow: it shapes no column
+    OxObj::CRect Labelled;  // a picture's rectangle with the text of its own around it (a chart's figures)
+    bool EdgeLabel = false; // one of a row of labels along a picture's edge: all its words describe it
 };
 
 // Tenths of a table's area that ink covers beyond which it is a photograph read as a table, and the
@@ -102,6 +103,12 @@ constexpr size_t captionLines = 3;
 constexpr size_t captionlessPictureLines = 4;
 // A line of a chart's label holds at most this many words.
 constexpr size_t maxLabelWords = 3;
+// A label of a row along a picture's edge is no wider than this many times
+// its line's height; such a row holds this many labels at least and spans
+// this many tenths of the edge.
+constexpr int maxLabelHeights = 4;
+constexpr size_t minEdgeLabels = 3;
+constexpr int edgeLabelTenths = 6;
 // Points by which a caption set away from its picture is smaller than the body text at least.
 constexpr double minCaptionSizeStep = 0.5;
 // The text type of a line of text inside a picture, and of the line numbers
@@ -1449,6 +1456,7 @@ private:
                 charts[static_cast<size_t>(picture)] = true;
             }
         }
+        MarkLabelRows(items, charts);
         for (bool grown = true; grown;) {
             grown = false;
             for (size_t r = 0; r < runs.size(); r++) {
@@ -1470,6 +1478,94 @@ private:
             const int picture = ChartOfTitle(items, i);
             if (picture >= 0 && charts[static_cast<size_t>(picture)]) {
                 items[i].TextType = pictureTextType;
+            }
+        }
+    }
+
+    // Whether the line is a row of short labels set apart (a chart's ticks,
+    // a table of colours' heads): every word placed, no wider than a few of
+    // its line's heights, and more white than the line is high between each
+    // two; a sentence's words stand a space apart.
+    static bool IsSpacedLabelRow(const CDocLine& line) {
+        const int height = line.Rect.Height();
+        if (line.Words.empty() || height <= 0) {
+            return false;
+        }
+        for (size_t w = 0; w < line.Words.size(); w++) {
+            const OxObj::CRect& word = line.Words[w].Rect;
+            if (word.IsEmpty() || word.Width() > maxLabelHeights * height ||
+                (w > 0 && word.left - line.Words[w - 1].Rect.right < height)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A row of short labels set apart along a picture's top or bottom edge,
+    // or a column of them down its left or right edge, no farther from it
+    // than a label is high and spanning most of that edge (a chart's axis,
+    // the heads of a table of colours), is the picture's text, whatever its
+    // letters: the picture is a chart. A row may come as several blocks (the
+    // heads the layout found in two); a caption, a heading or a product's
+    // name under a photograph sets its words a space apart and stays text.
+    void MarkLabelRows(std::vector<CPlacedItem>& items, std::vector<bool>& charts) const {
+        enum class ESide { Top, Bottom, Left, Right };
+        for (size_t p = 0; p < items.size(); p++) {
+            const OxObj::CRect picture = items[p].Rect;
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty()) {
+                continue;
+            }
+            for (const ESide side : {ESide::Top, ESide::Bottom, ESide::Left, ESide::Right}) {
+                const bool row = side == ESide::Top || side == ESide::Bottom;
+                std::vector<size_t> taken;
+                OxObj::CRect span;
+                size_t labels = 0;
+                for (size_t i = 0; i < items.size(); i++) {
+                    const auto* paragraph = std::get_if<CDocParagraph>(&items[i].Item);
+                    const OxObj::CRect& rect = items[i].Rect;
+                    if (paragraph == nullptr || items[i].Block < 0 || items[i].TextType == pictureTextType ||
+                        paragraph->Lines.empty() || rect.IsEmpty()) {
+                        continue;
+                    }
+                    const int height = rect.Height() / static_cast<int>(paragraph->Lines.size());
+                    const int gap = side == ESide::Top      ? picture.top - rect.bottom
+                                    : side == ESide::Bottom ? rect.top - picture.bottom
+                                    : side == ESide::Left   ? picture.left - rect.right
+                                                            : rect.left - picture.right;
+                    const int slack = (row ? picture.Width() : picture.Height()) / 20;
+                    const bool beside = row ? rect.left >= picture.left - slack && rect.right <= picture.right + slack
+                                            : rect.top >= picture.top - slack && rect.bottom <= picture.bottom + slack;
+                    if (!beside || gap < -height / 2 || gap > height) {
+                        continue;
+                    }
+                    // A row's labels are the words of its one line; a column's
+                    // are its lines, each a label of a few words.
+                    const bool labelled =
+                            row ? paragraph->Lines.size() == 1 && IsSpacedLabelRow(paragraph->Lines.front())
+                                : std::all_of(paragraph->Lines.begin(), paragraph->Lines.end(),
+                                              [](const CDocLine& line) {
+                                                  return IsLabelLine(line) &&
+                                                         line.Rect.Width() <=
+                                                                 maxLabelHeights * std::max(1, line.Rect.Height());
+                                              });
+                    if (!labelled) {
+                        continue;
+                    }
+                    taken.push_back(i);
+                    span = Joined(span, rect);
+                    labels += row ? paragraph->Lines.front().Words.size() : paragraph->Lines.size();
+                }
+                const int edge = row ? picture.Width() : picture.Height();
+                const int covered = row ? span.Width() : span.Height();
+                if (labels < minEdgeLabels || covered * 10 < edge * edgeLabelTenths) {
+                    continue;
+                }
+                charts[p] = true;
+                items[p].Labelled = Joined(Joined(items[p].Labelled, picture), span);
+                for (const size_t i : taken) {
+                    items[i].TextType = pictureTextType;
+                    items[i].EdgeLabel = true;
+                }
             }
         }
     }
@@ -1600,7 +1696,7 @@ private:
                 items[i].Labelled = Joined(Joined(items[i].Labelled, items[i].Rect), items[t].Rect);
                 auto& paragraph = std::get<CDocParagraph>(items[t].Item);
                 if (shown) {
-                    DescribeByLabel(*picture, paragraph, labelWords);
+                    DescribeByLabel(*picture, paragraph, labelWords, items[t].EdgeLabel);
                     grown = atEdge[t] ? Joined(grown, items[t].Rect) : grown;
                     continue;
                 }
@@ -1631,16 +1727,19 @@ private:
     // The words of a label of the picture join its description, but for
     // those over a word read set up or down the picture (the layout read a
     // piece of its letters, lying on their side, as a line: "“v", "2") and
-    // those that are no label's words (pieces of strokes).
+    // those that are no label's words (pieces of strokes); a row of labels
+    // along its edge gives all its words ("M1", a misread year), lest they
+    // be lost.
     // The rectangles of the words taken are added to taken.
-    void DescribeByLabel(CDocPicture& picture, const CDocParagraph& label, std::vector<OxObj::CRect>& taken) const {
+    void DescribeByLabel(CDocPicture& picture, const CDocParagraph& label, std::vector<OxObj::CRect>& taken,
+                         bool whole) const {
         for (const CDocLine& line : label.Lines) {
             for (const CDocWord& word : line.Words) {
                 const bool overTurned = std::any_of(PictureWords().begin(), PictureWords().end(),
                                                     [&word](const EngineHost::CPictureWord& read) {
                                                         return read.Turned && Intersects(read.Rect, word.Rect);
                                                     });
-                if (!overTurned && EngineHost::IsLabelWord(word.Text, false)) {
+                if (!overTurned && (whole || EngineHost::IsLabelWord(word.Text, false))) {
                     picture.Text += (picture.Text.empty() ? u"" : u" ") + word.Text;
                     taken.push_back(word.Rect);
                 }
