@@ -177,6 +177,25 @@ void DrawSoftPhoto(cairo_t* cr, const CRect& rect) {
     cairo_surface_mark_dirty(target);
 }
 
+// The runs in the page's face, each at its place.
+void DrawRuns(cairo_t* cr, const std::vector<CRun>& runs) {
+    for (const CRun& run : runs) {
+        SelectFont(cr, run.size);
+        cairo_move_to(cr, run.x, run.baseline);
+        cairo_show_text(cr, run.text.c_str());
+    }
+}
+
+// The drawn page as the analysis reads it; the drawing is done with.
+CPtr<IAnalysisPage> HostOfSurface(cairo_t* cr, cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    CPtr<IAnalysisPage> host = GrayPageFromRgb32(cairo_image_surface_get_data(surface),
+                                                 cairo_image_surface_get_stride(surface), PageWidth, PageHeight);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return host;
+}
+
 CPtr<IAnalysisPage> DrawPage(const CMagazinePage& page) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
     cairo_t* cr = cairo_create(surface);
@@ -196,17 +215,8 @@ CPtr<IAnalysisPage> DrawPage(const CMagazinePage& page) {
     }
     std::vector<CRun> runs = page.runs;
     runs.insert(runs.end(), page.footer.begin(), page.footer.end());
-    for (const CRun& run : runs) {
-        SelectFont(cr, run.size);
-        cairo_move_to(cr, run.x, run.baseline);
-        cairo_show_text(cr, run.text.c_str());
-    }
-    cairo_surface_flush(surface);
-    CPtr<IAnalysisPage> host = GrayPageFromRgb32(cairo_image_surface_get_data(surface),
-                                                 cairo_image_surface_get_stride(surface), PageWidth, PageHeight);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return host;
+    DrawRuns(cr, runs);
+    return HostOfSurface(cr, surface);
 }
 
 CRect StartOf(const CRun& run) {
@@ -534,17 +544,8 @@ CPtr<IAnalysisPage> DrawHairlineMasthead(int nameLeft, int nameBaseline) {
     cairo_show_text(cr, "The Dome");
     CMagazinePage body;
     AddColumns(body, nameBaseline + 200, PageHeight - 400);
-    for (const CRun& run : body.runs) {
-        SelectFont(cr, run.size);
-        cairo_move_to(cr, run.x, run.baseline);
-        cairo_show_text(cr, run.text.c_str());
-    }
-    cairo_surface_flush(surface);
-    CPtr<IAnalysisPage> host = GrayPageFromRgb32(cairo_image_surface_get_data(surface),
-                                                 cairo_image_surface_get_stride(surface), PageWidth, PageHeight);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return host;
+    DrawRuns(cr, body.runs);
+    return HostOfSurface(cr, surface);
 }
 
 } // namespace
@@ -552,7 +553,7 @@ CPtr<IAnalysisPage> DrawHairlineMasthead(int nameLeft, int nameBaseline) {
 // The stems and bars of a hairline face's large letters are no rules: the name's text
 // block starts at its first letter, the "T" whose stem and bar the page's rules would
 // otherwise take out of it (its block then began at the "e").
-TEST(MagazineTitlePage, AHairlineNameKeepsTheStrokesOfItsLargeLetters) {
+TEST(MagazineTitlePageTest, AHairlineNameKeepsTheStrokesOfItsLargeLetters) {
     if (!std::ifstream(hairlineFace).good()) {
         GTEST_SKIP() << "the hairline face is not installed (fonts-lato)";
     }
