@@ -17,6 +17,9 @@ namespace {
 constexpr std::uint32_t PictureBit = 0x1;
 // An object the classifier found picture-like, whatever its other bits.
 constexpr std::uint32_t PictureLikeBit = 0x800;
+// A mark beside a letterhead's name lies in this part of the page's height at its
+// head (or its foot).
+constexpr int headOrFootParts = 5;
 constexpr std::uint32_t OutlineBit = 0x2;
 constexpr std::uint32_t PlainSeparatorMask = 0xc;
 constexpr std::uint32_t KeptBit = 0x20000;
@@ -225,6 +228,12 @@ bool CMarginCleaner::IsMarkBesideText(const CImageObjectList& objects, const COl
     if (!o.ClassBits().HasAny(PictureBit | PictureLikeBit) || o.ClassBits().HasAny(LineOrWordMask) ||
         o.Width() < side || o.Height() < side || o.left < clear || o.top < clear || o.right > width - clear ||
         o.bottom > height - clear || IsFrameLike(o) || InMargin(o)) {
+        return false;
+    }
+    // A letterhead's or a form's head (or its foot): a picture beside text lower on the
+    // page (a chart, a portrait beside a quote) is the page's own and goes through the
+    // page's other rules.
+    if (o.bottom > height / headOrFootParts && o.top < height - height / headOrFootParts) {
         return false;
     }
     for (const CImageObject* p = objects.First(); p != nullptr; p = CImageObjectList::Next(p)) {

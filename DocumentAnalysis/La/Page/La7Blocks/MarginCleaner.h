@@ -74,10 +74,11 @@ public:
     // A text block of three lines or more, at least three quarters of which share
     // their row with a line of another text object of the list beside them.
     static bool HasLinesAlignedWithText(const CImageObjectList& objects, const COldImageObject& block);
-    // A picture, or a picture-like object in no line, half an inch or more each way
-    // and a quarter inch clear of the page's edges, with a line of text beside it in
-    // its rows no further off than its own width: the emblem of a letterhead or a
-    // form beside the name, not a blot in the text's corner.
+    // A picture, or a picture-like object in no line, half an inch or more each way,
+    // a quarter inch clear of the page's edges and within the page's top or bottom
+    // fifth, with a line of text beside it in its rows no further off than its own
+    // width: the emblem of a letterhead or a form beside the name, not a blot in the
+    // text's corner.
     bool IsMarkBesideText(const CImageObjectList& objects, const COldImageObject& picture) const;
 
 private:

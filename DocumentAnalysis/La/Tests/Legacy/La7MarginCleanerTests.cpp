@@ -178,6 +178,15 @@ TEST(La7MarginCleaner, AMarkIsAPictureBesideALineOfTextInItsRows) {
         LA7::CMarginCleaner cleaner(params, page.rejected, page.source);
         EXPECT_EQ(cleaner.IsMarkBesideText(page.root.objects, *object), c.isMark);
     }
+    // A picture beside a line of text in the page's middle (a chart, a portrait
+    // beside a quote) is no letterhead's mark.
+    LA7::CGlobalContextScope context(150);
+    CleanPage page;
+    COldImageObject* middle = page.Add(Object(CRectangularArea(100, 800, 220, 920), 0x1, 240));
+    page.Add(Object(CRectangularArea(250, 810, 570, 860), LineBits, 320 * 6));
+    const LA7::CMarginCleanerParameters params;
+    LA7::CMarginCleaner cleaner(params, page.rejected, page.source);
+    EXPECT_FALSE(cleaner.IsMarkBesideText(page.root.objects, *middle));
 }
 
 TEST(La7MarginCleaner, BorderLinesMakeTheFrameAndSeparatorsOutsideItAreDestroyed) {
