@@ -57,6 +57,35 @@ void MultiplyQuality(CBlackSeparatorImageObject* separator, CQuality factor) {
 
 // The width-weighted mean height (byHeight false: the height-weighted mean width) of
 // the words that meet the window and whose height lies strictly in (3f/4, 3f/2).
+// Whether the separator's rectangle lies within the shape's, a pixel of the
+// scan's blur either way allowed (both in one orientation).
+bool LiesWithin(const CRectangularArea& separator, const CRectangularArea& shape) {
+    return shape.left <= separator.left + 1 && shape.right >= separator.right - 1 && shape.top <= separator.top + 1 &&
+           shape.bottom >= separator.bottom - 1;
+}
+
+// The shapes that hold a sure separator of either list: only a stroke of one
+// of them can be lowered as a letter's.
+std::vector<CRectangularArea> ShapesHoldingSureSeparators(const std::vector<CRectangularArea>& shapes,
+                                                          const CImageObjectList& horizontal,
+                                                          const CImageObjectList& vertical) {
+    std::vector<CRectangularArea> holding;
+    for (const CRectangularArea& shape : shapes) {
+        bool holds = false;
+        for (const CImageObjectList* list : {&horizontal, &vertical}) {
+            for (const CImageObject* object = list->First(); object != nullptr && !holds;
+                 object = CImageObjectList::Next(object)) {
+                holds = static_cast<const CBlackSeparatorImageObject*>(object)->Quality() >= sureQuality &&
+                        LiesWithin(object->Rect(), shape);
+            }
+        }
+        if (holds) {
+            holding.push_back(shape);
+        }
+    }
+    return holding;
+}
+
 int MeanWordSize(const CImageObjectList& words, const CRectangularArea& window, int f, bool meanHeight) {
     std::int64_t sum = 0;
     std::int64_t weights = 0;
@@ -211,7 +240,10 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
             if (!list->IsEmpty() && !wordsBuilt) {
                 std::vector<CRectangularArea> rejectedShapes;
                 BuildWords(image, horizontalWords, verticalWords, rejectedShapes);
-                letterShapes = LetterShapes(rejectedShapes, horizontalWords);
+                // Of the page's many shapes (a photograph's pieces, specks) only those
+                // round a sure separator are tested against the words.
+                letterShapes = LetterShapes(ShapesHoldingSureSeparators(rejectedShapes, horizontal, vertical),
+                                            horizontalWords);
                 wordsBuilt = true;
             }
             FilterByWords(*list, list == &horizontal, horizontalWords, verticalWords);
@@ -329,8 +361,7 @@ void CBlackSeparatorManager::FilterStrokesOfShapes(CImageObjectList& separators,
         const int thickness = std::max(1, s.Height());
         for (const CRectangularArea& letter : letters) {
             const CRectangularArea b = TransposeIfVertical(horizontal, letter);
-            const bool inside =
-                    b.left <= s.left + 1 && b.right >= s.right - 1 && b.top <= s.top + 1 && b.bottom >= s.bottom - 1;
+            const bool inside = LiesWithin(s, b);
             // Across the stroke the letter reaches out well beyond its
             // thickness, and it is no narrower across than a third of the
             // stroke's length.

@@ -163,15 +163,16 @@ void SetFrames(CDocSection& section, const OxObj::CRect& body) {
 }
 
 
-// Whether a picture anchored on the page stands beside the frame, within its rows.
-bool BesidePicture(const CDocPage& page, const OxObj::CRect& frame) {
+// Whether an item of the page whose rectangle placedAt gives (empty for an item
+// that does not count) stands beside the frame, within its rows.
+template <typename TPlacedAt>
+bool BesideInRows(const CDocPage& page, const OxObj::CRect& frame, TPlacedAt placedAt) {
     for (const CDocSection& section : page.Sections) {
         for (const CDocColumn& column : section.Columns) {
             for (const CDocItem& item : column.Items) {
-                const auto* picture = std::get_if<CDocPicture>(&item);
-                if (picture != nullptr && picture->Anchored &&
-                    std::min(picture->Rect.bottom, frame.bottom) > std::max(picture->Rect.top, frame.top) &&
-                    (picture->Rect.right <= frame.left || picture->Rect.left >= frame.right)) {
+                const OxObj::CRect rect = placedAt(item);
+                if (!rect.IsEmpty() && std::min(rect.bottom, frame.bottom) > std::max(rect.top, frame.top) &&
+                    (rect.right <= frame.left || rect.left >= frame.right)) {
                     return true;
                 }
             }
@@ -180,23 +181,22 @@ bool BesidePicture(const CDocPage& page, const OxObj::CRect& frame) {
     return false;
 }
 
+// Whether a picture anchored on the page stands beside the frame, within its rows.
+bool BesidePicture(const CDocPage& page, const OxObj::CRect& frame) {
+    return BesideInRows(page, frame, [](const CDocItem& item) {
+        const auto* picture = std::get_if<CDocPicture>(&item);
+        return picture != nullptr && picture->Anchored ? picture->Rect : OxObj::CRect();
+    });
+}
+
 // Whether a running title (a header in the page's margin band, framed at its
 // place) stands beside the frame, within its rows: a masthead's title beside
 // its logo.
 bool BesideRunningTitle(const CDocPage& page, const OxObj::CRect& frame) {
-    for (const CDocSection& section : page.Sections) {
-        for (const CDocColumn& column : section.Columns) {
-            for (const CDocItem& item : column.Items) {
-                const auto* paragraph = std::get_if<CDocParagraph>(&item);
-                if (paragraph != nullptr && paragraph->RunningTitle && !paragraph->Frame.IsEmpty() &&
-                    std::min(paragraph->Frame.bottom, frame.bottom) > std::max(paragraph->Frame.top, frame.top) &&
-                    (paragraph->Frame.right <= frame.left || paragraph->Frame.left >= frame.right)) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
+    return BesideInRows(page, frame, [](const CDocItem& item) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        return paragraph != nullptr && paragraph->RunningTitle ? paragraph->Frame : OxObj::CRect();
+    });
 }
 
 // Each run of consecutive paragraphs of one frame gets the frame's width in the
