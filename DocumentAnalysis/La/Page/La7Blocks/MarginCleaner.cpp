@@ -264,6 +264,8 @@ void CMarginCleaner::Run(CRXYCBlock& root, const CRectangularArea& analysed, con
     // page's there, and the content's rows reach across the band.
     const int m = params.margin;
     bandSides = analysed.top > pageArea.top + m || analysed.bottom < pageArea.bottom - m;
+    headAtPageEdge = analysed.top <= pageArea.top + m;
+    footAtPageEdge = analysed.bottom >= pageArea.bottom - m;
     bandLeft = analysed.left;
     bandRight = analysed.right;
     alignedBlocks.clear();
@@ -620,6 +622,43 @@ void CMarginCleaner::BuildGuards(const CImageObjectList& objects, const CRectang
     }
 }
 
+bool CMarginCleaner::IsRunningTitleLine(const COldImageObject& o) const {
+    const int m = params.margin;
+    const int h = o.Height();
+    if (o.ClassBits().HasAny(PictureBit) || !(IsBlock(o) || IsLineLike(ClassOf(&o))) || h < m || h > 4 * m ||
+        content.left >= content.right || content.top >= content.bottom || !Inside(o.Rect()) || o.top < m ||
+        o.bottom > height - m) {
+        return false;
+    }
+    // Within the text's sides, over or under it and close by: a line of its own at the page's head or
+    // foot, not a mark in a side margin or by the sheet's edge. Over or under a cut of the page (a band
+    // under a running title) the lines at the cut are measured as the band's own.
+    const bool withinSides = o.left >= content.left - h && o.right <= content.right + h;
+    const bool over = headAtPageEdge && 2 * o.bottom <= 2 * content.top + h && content.top - o.bottom <= 8 * h;
+    const bool under = footAtPageEdge && 2 * o.top >= 2 * content.bottom - h && o.top - content.bottom <= 8 * h;
+    // Strokes of letters, not a blot: well short of solid ink over its box.
+    const bool strokes = 4 * o.Statistics().blackPixels < 3 * o.Rect().Area();
+    return withinSides && (over || under) && strokes;
+}
+
+bool CMarginCleaner::HasPieceLeftOutInItsRow(const CImageObjectList& objects, const COldImageObject& line,
+                                             const CRectangularArea& area) const {
+    // Letters of the same row close beside it that go as noise make it a piece of something the
+    // line builder left unbuilt (small type between rules), not a line of its own.
+    const int reach = 8 * line.Height();
+    for (const CImageObject* p = objects.First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        const COldImageObject& other = Old(p);
+        if (&other == &line || other.bottom <= line.top || other.top >= line.bottom ||
+            other.right + reach <= line.left || other.left >= line.right + reach) {
+            continue;
+        }
+        if (IsNoise(other, area) && !IsRunningTitleLine(other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CMarginCleaner::RemoveNoise(CImageObjectList& objects, const CRectangularArea& area) {
     CImageObject* next = nullptr;
     for (CImageObject* p = objects.First(); p != nullptr; p = next) {
@@ -629,6 +668,9 @@ void CMarginCleaner::RemoveNoise(CImageObjectList& objects, const CRectangularAr
             continue;
         }
         const std::int64_t oArea = o.Rect().Area();
+        if (IsRunningTitleLine(o) && !HasPieceLeftOutInItsRow(objects, o, area)) {
+            continue;
+        }
         if (2 * OverlapArea(o.Rect(), ContentFor(o)) < oArea || IsFrameLike(o)) {
             p->Detach();
             rejected.AddLast(p);

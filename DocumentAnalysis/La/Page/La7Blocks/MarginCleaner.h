@@ -96,6 +96,9 @@ private:
     // Whether the analysed rectangle is a band cut off the page over or under
     // its text, and the band's sides.
     bool bandSides = false;
+    // Whether the analysed rectangle's top and bottom are the page's, not cuts.
+    bool headAtPageEdge = true;
+    bool footAtPageEdge = true;
     int bandLeft = 0;
     int bandRight = 0;
     int width;
@@ -118,6 +121,12 @@ private:
     void TakeInLinesAtCuts(const CImageObjectList& objects, const CRectangularArea& analysed,
                            const CRectangularArea& pageArea);
     void BuildGuards(const CImageObjectList& objects, const CRectangularArea& area);
+    // A line of letters of running-title size on its own over or under the content, within its sides
+    // and clear of the sheet's edges (a page number, a running head or foot): text, however short, never
+    // a margin's mark.
+    bool IsRunningTitleLine(const COldImageObject& object) const;
+    bool HasPieceLeftOutInItsRow(const CImageObjectList& objects, const COldImageObject& line,
+                                 const CRectangularArea& area) const;
     void RemoveNoise(CImageObjectList& objects, const CRectangularArea& area);
     void RemoveOutsideSeparators(CImageObjectList& separators) const;
 };

@@ -443,3 +443,44 @@ TEST(La7MarginCleaner, AHeavyTitleInTheRowsOfANumberBlockInABandStays) {
     EXPECT_TRUE(page.Kept(number));
     EXPECT_TRUE(page.Rejected(mark));
 }
+
+// A short line of letters on its own over or under the text, within its sides (a page number, a running
+// head or foot), is text however few its strokes; a speck in a side margin, a solid blot, a mark by the
+// sheet's edge and one far off under the text go.
+TEST(La7MarginCleaner, APageNumberOrARunningLineOverOrUnderTheTextStaysWhereMarksGo) {
+    constexpr std::uint32_t WordBits = 0x8000 | 0x4000 | 0x200 | 0x100 | 0x80;
+    constexpr std::uint32_t TextLineBits = 0x400 | 0x200 | 0x100 | 0x80;
+    struct CCase {
+        const char* name;
+        CRectangularArea rect;
+        std::uint32_t bits;
+        int rowRuns;
+        bool solid;
+        bool kept;
+    };
+    const std::vector<CCase> cases = {
+            {"one figure centred under the text", CRectangularArea(616, 812, 624, 826), WordBits, 17, false, true},
+            {"one figure in the outer corner", CRectangularArea(1124, 812, 1134, 826), WordBits, 17, false, true},
+            {"two figures just past the text's side", CRectangularArea(1128, 812, 1150, 831), WordBits, 40, false,
+             true},
+            {"a footer line at the foot's right", CRectangularArea(1060, 806, 1140, 822), TextLineBits, 117, false,
+             true},
+            {"a running head over the text", CRectangularArea(100, 110, 200, 130), TextLineBits, 184, false, true},
+            {"a speck in the side margin", CRectangularArea(20, 812, 28, 826), WordBits, 17, false, false},
+            {"a solid blot under the text", CRectangularArea(616, 812, 630, 826), WordBits, 14, true, false},
+            {"a mark by the sheet's foot", CRectangularArea(600, 1740, 612, 1752), WordBits, 14, false, false},
+            {"a mark far under the text", CRectangularArea(616, 1500, 624, 1514), WordBits, 17, false, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CGlobalContextScope context(150);
+        CleanPage page;
+        COldImageObject* object = page.Add(Object(c.rect, c.bits, c.rowRuns));
+        if (c.solid) {
+            object->SetStatistics(ComponentStatisticsOf(c.rect.Area(), c.rowRuns, c.rect.Width(), 1, c.rect.Width()));
+        }
+        page.Clean();
+        EXPECT_EQ(page.Kept(object), c.kept);
+        EXPECT_EQ(page.Rejected(object), !c.kept);
+    }
+}
