@@ -660,6 +660,13 @@ bool CMarginCleaner::HasPieceLeftOutInItsRow(const CImageObjectList& objects, co
 }
 
 void CMarginCleaner::RemoveNoise(CImageObjectList& objects, const CRectangularArea& area) {
+    // Measured on the whole list before anything goes, whatever order the pieces of a row come in.
+    std::unordered_set<const CImageObject*> runningLines;
+    for (const CImageObject* p = objects.First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        if (IsNoise(Old(p), area) && IsRunningTitleLine(Old(p)) && !HasPieceLeftOutInItsRow(objects, Old(p), area)) {
+            runningLines.insert(p);
+        }
+    }
     CImageObject* next = nullptr;
     for (CImageObject* p = objects.First(); p != nullptr; p = next) {
         next = CImageObjectList::Next(p);
@@ -668,7 +675,7 @@ void CMarginCleaner::RemoveNoise(CImageObjectList& objects, const CRectangularAr
             continue;
         }
         const std::int64_t oArea = o.Rect().Area();
-        if (IsRunningTitleLine(o) && !HasPieceLeftOutInItsRow(objects, o, area)) {
+        if (runningLines.contains(p)) {
             continue;
         }
         if (2 * OverlapArea(o.Rect(), ContentFor(o)) < oArea || IsFrameLike(o)) {

@@ -457,6 +457,8 @@ TEST(La7MarginCleaner, APageNumberOrARunningLineOverOrUnderTheTextStaysWhereMark
         int rowRuns;
         bool solid;
         bool kept;
+        // Letters never built into a word in the same row, left of it (empty: none).
+        CRectangularArea letters{};
     };
     const std::vector<CCase> cases = {
             {"one figure centred under the text", CRectangularArea(616, 812, 624, 826), WordBits, 17, false, true},
@@ -470,12 +472,17 @@ TEST(La7MarginCleaner, APageNumberOrARunningLineOverOrUnderTheTextStaysWhereMark
             {"a solid blot under the text", CRectangularArea(616, 812, 630, 826), WordBits, 14, true, false},
             {"a mark by the sheet's foot", CRectangularArea(600, 1740, 612, 1752), WordBits, 14, false, false},
             {"a mark far under the text", CRectangularArea(616, 1500, 624, 1514), WordBits, 17, false, false},
+            {"a word beside unbuilt letters of its row", CRectangularArea(600, 812, 660, 825), WordBits, 60, false,
+             false, CRectangularArea(500, 812, 590, 825)},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         LA7::CGlobalContextScope context(150);
         CleanPage page;
         COldImageObject* object = page.Add(Object(c.rect, c.bits, c.rowRuns));
+        if (!c.letters.IsEmpty()) {
+            page.Add(Object(c.letters, 0x200 | 0x100 | 0x80, c.letters.Width()));
+        }
         if (c.solid) {
             object->SetStatistics(ComponentStatisticsOf(c.rect.Area(), c.rowRuns, c.rect.Width(), 1, c.rect.Width()));
         }
