@@ -64,3 +64,25 @@ TEST(LineChartPageTest, AScatterPlotWithAFramedKeyBesideTextIsOnePictureWithItsS
     EXPECT_TRUE(captionRead);
     EXPECT_TRUE(columnRead);
 }
+
+TEST(LineChartPageTest, ASparseBarChartOverTwoColumnsOfAStraightenedScanIsOnePicture) {
+    // A grey page scanned turned over and slightly skewed, as the engine hands it to
+    // the layout once it is turned upright and made level: a bar chart of three bars
+    // over two axes, its scale's figures and its row of names under the bars, over
+    // two columns of prose. Read as text, the chart's figures and names make good
+    // lines while its bars fall to the noise; the chart is one picture all the same,
+    // and the columns under it stay text, each a block of its own.
+    const CRect chart(600, 320, 1900, 890);
+    const CRect firstColumnLine(300, 1150, 700, 1180);
+    const CRect secondColumnLine(1320, 1150, 1720, 1180);
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "sparse-bar-chart-over-two-columns-turned-and-straightened-300-dpi-scan.jpg", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectOnePictureOver(blocks, chart, 0.9);
+    const int first = BlockOf(blocks, firstColumnLine);
+    const int second = BlockOf(blocks, secondColumnLine);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0);
+    EXPECT_NE(first, second);
+}

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/Extraction/ExtractedImageObjects.h"
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
 #include "Page/Interpretation/TableDocumentModelObject.h"
 #include "Models/Search/DocumentModelInstanceComparator.h"
@@ -43,11 +44,37 @@ Rgn::CRegion United(const Rgn::CRegion& a, const Rgn::CRegion& b) {
 // picture's pieces that the line building strung into lines.
 constexpr int pictureLikeText = 512;
 
+// The box of the area's objects that a reading of text leaves out of all it reads
+// and that no letter is as large as, the objects the word building rejected among
+// them: a chart's bars or a drawing's masses, dropped as noise while the chart's
+// figures and labels read as good text.
+CRectangularArea LeftOutMasses(const CTextColumnDocumentModelObject& column, const CRectangularArea& rect,
+                               CExtractedImageObjects& extracted, int least) {
+    CRectangularArea masses;
+    const auto read = [&column](const CRectangularArea& r) {
+        const auto& held = column.Objects();
+        return std::any_of(held.begin(), held.end(),
+                           [&r](const CDocumentModelObject* object) { return object->ContainsWithTolerance(r, 0, 0); });
+    };
+    const CImageObjectList& objects = extracted.Objects();
+    for (const CImageObjectList* list : {&objects, static_cast<const CImageObjectList*>(&extracted.Noise())}) {
+        for (const CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            const CRectangularArea& r = object->Rect();
+            if (r.Width() >= least && r.Height() >= least && LiesInside(r, rect) && !read(r)) {
+                masses = masses.IsEmpty() ? r : CRectangularArea::UnionOf(masses, r);
+            }
+        }
+    }
+    return masses;
+}
+
 // Whether a reading of text alone took a picture for text: paragraphs that rate
 // as no text cover a quarter of the rectangle or more (a photograph's dark masses
-// read as a line of giant letters). Looked for with pictures, such an area may
-// read as the picture it is.
-bool ReadsPictureAsText(CDocumentModelInstance* reading, const CRectangularArea& rect) {
+// read as a line of giant letters), or the masses it leaves out span a quarter of
+// it (a bar chart whose bars fell to the noise while its figures and labels read
+// as lines). Looked for with pictures, such an area may read as the picture it is.
+bool ReadsPictureAsText(CDocumentModelInstance* reading, const CRectangularArea& rect,
+                        CExtractedImageObjects& extracted, int textHeight) {
     const CSingleColumnDocumentModelInstance* single = FindWrappedInstance<CSingleColumnDocumentModelInstance>(reading);
     if (single == nullptr) {
         return false;
@@ -62,7 +89,11 @@ bool ReadsPictureAsText(CDocumentModelInstance* reading, const CRectangularArea&
             pictureLike += CRectangularArea::IntersectionOf(paragraph.Rect(), rect).Area();
         }
     }
-    return 4 * pictureLike >= rect.Area();
+    if (4 * pictureLike >= rect.Area()) {
+        return true;
+    }
+    const CRectangularArea masses = LeftOutMasses(single->Column(), rect, extracted, 2 * textHeight);
+    return !masses.IsEmpty() && 4 * masses.Area() >= rect.Area();
 }
 
 void CollectTables(const CTextColumnDocumentModelObject& column, OxObj::CArray<const CTableDocumentModelObject*>& out) {
@@ -450,7 +481,7 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::AnalyseRectLayout(
         search.InitOnce(nested, nullptr);
         CDocumentModelInstancePtr instance = search.GetNextInstance();
         if (!instance.IsNull() && instance->GetQuality() >= CQuality::Level(409)) {
-            if (mode == 0x2Fu && ReadsPictureAsText(instance.Get(), rect)) {
+            if (mode == 0x2Fu && ReadsPictureAsText(instance.Get(), rect, Context().GetObjects(), textHeight)) {
                 textReading = instance;
                 continue;
             }
