@@ -638,14 +638,15 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
     preprocessingData = ownedData.Get();
     // Texture zones, found on the image and on its inverse.
     const auto extractTextures = Services().ExtractTextures;
+    const bool plainWanted = (attributes & findTextureBit) != 0;
+    const bool negativeWanted = (attributes & findInvertedTextureBit) != 0;
+    OxObj::CArray<CTextureRect> found[2];
+    if (extractTextures != nullptr && (plainWanted || negativeWanted)) {
+        extractTextures(*store, plainWanted, negativeWanted, found[0], found[1]);
+    }
     OxObj::CArray<CTextureRect> plainZones;
     for (bool inverted : {false, true}) {
-        if (extractTextures == nullptr || (attributes & (inverted ? findInvertedTextureBit : findTextureBit)) == 0) {
-            continue;
-        }
-        OxObj::CArray<CTextureRect> zones;
-        extractTextures(*store, inverted, zones);
-        for (const CTextureRect& zone : zones) {
+        for (const CTextureRect& zone : found[inverted ? 1 : 0]) {
             OxObj::CRect rect(zone.left, zone.top, zone.right, zone.bottom);
             store->RectToPage(rect);
             // The descriptions stay with the page's layout after the call.

@@ -43,8 +43,12 @@ struct CTextureRect {
 // that is not there: no texture is found or erased, both inversions score alike, no
 // matrix print is found.
 struct CPreparerServices {
-    // The texture zones of the store's view (inverted: of its inverted image).
-    void (*ExtractTextures)(CImagesAndObjectsStore& store, bool inverted, OxObj::CArray<CTextureRect>& zones) = nullptr;
+    // The texture zones of the store's view on the sides asked for: plain of its
+    // image, negative of its inverted image; the two are found in one call so
+    // that the one search of the negative serves both.
+    void (*ExtractTextures)(CImagesAndObjectsStore& store, bool plain, bool negative,
+                            OxObj::CArray<CTextureRect>& plainZones,
+                            OxObj::CArray<CTextureRect>& negativeZones) = nullptr;
     // Erases the zones from the store's view (through SetImageBody).
     void (*EraseTextures)(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& zones) = nullptr;
     // Inversion score of a prepared variant; lower is less inverted.
