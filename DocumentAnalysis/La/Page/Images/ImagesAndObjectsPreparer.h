@@ -141,7 +141,14 @@ private:
                       CImagesAndObjectsStore& store);
     bool KeepImageMode(const Rgn::CRegion& region, IBlockPreprocessingParams* blockParams) const;
     void CollectTextureRects(const Rgn::CRegion& region, bool inverted, OxObj::CArray<CTextureRect>& records) const;
-    static void EraseTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& records);
+    // Erases the zones of the records from the store's view and marks them as
+    // its texture regions; erased: the view's pixels come already cleaned of
+    // them, and only the regions are marked.
+    static void EraseTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& records,
+                              bool erased = false);
+    // CopyPageLists over the parent's view: the store of the parent's page region
+    // takes the parent's pixels and copies its lists.
+    void PrepareOnSourceView(const Rgn::CRegion& region, CImagesAndObjectsStore& store);
     OxObj::CPtr<CRLEImageBody> BuildExtractionImage(CImagesAndObjectsStore& store, int& resolution) const;
     void PrepareObjects(CImagesAndObjectsStore& store);
     // The store's picture textures, in the extraction coordinates of set.
