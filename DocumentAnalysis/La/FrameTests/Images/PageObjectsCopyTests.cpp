@@ -54,6 +54,14 @@ std::vector<std::string> ListsOf(CImagesAndObjectsStore& store) {
     return lines;
 }
 
+// The lists the recognition reads: letters and words, white objects, rules and dotted rules.
+void AskForRecognitionLists(CImagesAndObjectsPreparer& preparer) {
+    preparer.NeedObjects = true;
+    preparer.NeedWhiteObjects = true;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
+}
+
 // The runs of every row of the store's view.
 std::vector<std::vector<int>> PixelsOf(const CImagesAndObjectsStore& store) {
     const OxObj::CPtr<CRLEImageBody> body = BodyOfImageData(*store.GetImageView().GetBinarisedImage());
@@ -94,10 +102,7 @@ TEST_F(PageObjectsCopy, HoldsWhatTheRecognitionExtractsAndOutlivesLaterChanges) 
     // The layout's preparation: every list, the separator passes, new data.
     OxObj::CPtr<CImagesAndObjectsStore> layoutStore(new CImagesAndObjectsStore(document.Get(), page));
     CImagesAndObjectsPreparer layout(document.Get());
-    layout.NeedObjects = true;
-    layout.NeedWhiteObjects = true;
-    layout.NeedBlackSeparators = true;
-    layout.NeedDottedSeparators = true;
+    AskForRecognitionLists(layout);
     layout.NeedWhiteSeparators = true;
     layout.NeedGradientSeparators = true;
     OxObj::CPtr<CImagePreprocessingData> data = layout.CreatePreprocessingData(whole, nullptr, false, layoutStore);
@@ -115,10 +120,7 @@ TEST_F(PageObjectsCopy, HoldsWhatTheRecognitionExtractsAndOutlivesLaterChanges) 
     // The recognition's own page store, prepared with the same data.
     OxObj::CPtr<CImagesAndObjectsStore> own(new CImagesAndObjectsStore(document.Get(), page));
     CImagesAndObjectsPreparer recognition(document.Get());
-    recognition.NeedObjects = true;
-    recognition.NeedWhiteObjects = true;
-    recognition.NeedBlackSeparators = true;
-    recognition.NeedDottedSeparators = true;
+    AskForRecognitionLists(recognition);
     recognition.SetPreprocessingData(data.Get());
     recognition.Prepare(whole, static_cast<IBlockPreprocessingParams*>(nullptr), own);
 
@@ -169,10 +171,7 @@ TEST_F(PageObjectsCopy, TakesTheLayoutsCleanedPixelsAndKeepsThemThroughLaterChan
     flags->ModifyAttributes(0, 0x100000 | 0x200000);
     OxObj::CPtr<CImagesAndObjectsStore> layoutStore(new CImagesAndObjectsStore(document.Get(), page));
     CImagesAndObjectsPreparer layout(document.Get());
-    layout.NeedObjects = true;
-    layout.NeedWhiteObjects = true;
-    layout.NeedBlackSeparators = true;
-    layout.NeedDottedSeparators = true;
+    AskForRecognitionLists(layout);
     OxObj::CPtr<CImagePreprocessingData> data = layout.CreatePreprocessingData(whole, flags.Get(), false, layoutStore);
     ASSERT_GT(data->GetTextureRegionCount(), 0);
 
