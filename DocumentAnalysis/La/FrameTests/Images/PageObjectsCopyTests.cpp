@@ -5,6 +5,7 @@
 // objects of the layout's store.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Page/Images/ImagesAndObjectsStore.h"
 #include "RecognitionTestSupport.h"
 #include "Stages/Separators/SeparatorStages.h"
+#include "Stages/Texture/TextureStages.h"
 
 using EngineHost::Testing::CTextDrawing;
 using EngineHost::Testing::DrawTextPage;
@@ -52,6 +54,29 @@ std::vector<std::string> ListsOf(CImagesAndObjectsStore& store) {
     return lines;
 }
 
+// The lists the recognition reads: letters and words, white objects, rules and dotted rules.
+void AskForRecognitionLists(CImagesAndObjectsPreparer& preparer) {
+    preparer.NeedObjects = true;
+    preparer.NeedWhiteObjects = true;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
+}
+
+// The runs of every row of the store's view.
+std::vector<std::vector<int>> PixelsOf(const CImagesAndObjectsStore& store) {
+    const OxObj::CPtr<CRLEImageBody> body = BodyOfImageData(*store.GetImageView().GetBinarisedImage());
+    std::vector<std::vector<int>> rows;
+    for (int y = 0; y < body->Height(); y++) {
+        std::vector<int> row;
+        for (const RLELine::CRun* run = body->RowStart(y); !run->IsTerminator(); run++) {
+            row.push_back(run->start);
+            row.push_back(run->end);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 int CountOf(const std::vector<std::string>& lines, const std::string& name) {
     int count = 0;
     for (const std::string& line : lines) {
@@ -77,10 +102,7 @@ TEST_F(PageObjectsCopy, HoldsWhatTheRecognitionExtractsAndOutlivesLaterChanges) 
     // The layout's preparation: every list, the separator passes, new data.
     OxObj::CPtr<CImagesAndObjectsStore> layoutStore(new CImagesAndObjectsStore(document.Get(), page));
     CImagesAndObjectsPreparer layout(document.Get());
-    layout.NeedObjects = true;
-    layout.NeedWhiteObjects = true;
-    layout.NeedBlackSeparators = true;
-    layout.NeedDottedSeparators = true;
+    AskForRecognitionLists(layout);
     layout.NeedWhiteSeparators = true;
     layout.NeedGradientSeparators = true;
     OxObj::CPtr<CImagePreprocessingData> data = layout.CreatePreprocessingData(whole, nullptr, false, layoutStore);
@@ -98,10 +120,7 @@ TEST_F(PageObjectsCopy, HoldsWhatTheRecognitionExtractsAndOutlivesLaterChanges) 
     // The recognition's own page store, prepared with the same data.
     OxObj::CPtr<CImagesAndObjectsStore> own(new CImagesAndObjectsStore(document.Get(), page));
     CImagesAndObjectsPreparer recognition(document.Get());
-    recognition.NeedObjects = true;
-    recognition.NeedWhiteObjects = true;
-    recognition.NeedBlackSeparators = true;
-    recognition.NeedDottedSeparators = true;
+    AskForRecognitionLists(recognition);
     recognition.SetPreprocessingData(data.Get());
     recognition.Prepare(whole, static_cast<IBlockPreprocessingParams*>(nullptr), own);
 
@@ -129,4 +148,62 @@ TEST_F(PageObjectsCopy, WithoutLettersHoldsOnlyTheRules) {
     EXPECT_GT(CountOf(lists, "dotted"), 0);
     // The rules are the layout's own, copied.
     EXPECT_EQ(CountOf(lists, "rule"), CountOf(ListsOf(*layoutStore), "rule"));
+}
+
+TEST_F(PageObjectsCopy, TakesTheLayoutsCleanedPixelsAndKeepsThemThroughLaterChanges) {
+    CPreparerServices saved = CImagesAndObjectsPreparer::Services();
+    ConnectTextureStages();
+    // The ruled page with a screen of 4 x 4 specks right of the text, which
+    // the texture step erases.
+    std::vector<OxObj::CRect> boxes = {OxObj::CRect(60, 330, 1300, 336)};
+    std::mt19937 generator(3);
+    for (int y = 380; y + 8 <= 680; y += 8) {
+        for (int x = 700; x + 8 <= 1380; x += 8) {
+            const int dx = static_cast<int>(generator() % 4);
+            const int dy = static_cast<int>(generator() % 4);
+            boxes.emplace_back(x + dx, y + dy, x + dx + 4, y + dy + 4);
+        }
+    }
+    CTextDrawing drawing{{"Copied pixels stay as they were", "made before the stages ran"}, 60, 60, 50};
+    OxObj::CPtr<Image::IImageDocument> document = DrawTextPage(page.Width(), page.Height(), {drawing}, boxes);
+    const Rgn::CRegion whole(page);
+    OxObj::CPtr<IBinaryAttributes> flags = OxObj::CreateObject<IBinaryAttributes>(u"PageAnalysisParams");
+    flags->ModifyAttributes(0, 0x100000 | 0x200000);
+    OxObj::CPtr<CImagesAndObjectsStore> layoutStore(new CImagesAndObjectsStore(document.Get(), page));
+    CImagesAndObjectsPreparer layout(document.Get());
+    AskForRecognitionLists(layout);
+    OxObj::CPtr<CImagePreprocessingData> data = layout.CreatePreprocessingData(whole, flags.Get(), false, layoutStore);
+    ASSERT_GT(data->GetTextureRegionCount(), 0);
+
+    for (const bool withLetters : {true, false}) {
+        SCOPED_TRACE(withLetters);
+        OxObj::CPtr<CImagesAndObjectsStore> copy =
+                CImagesAndObjectsPreparer::CopyPageLists(*layoutStore, data.Get(), withLetters);
+        // The recognition's own page store, read and cleaned with the same data.
+        OxObj::CPtr<CImagesAndObjectsStore> own(new CImagesAndObjectsStore(document.Get(), page));
+        CImagesAndObjectsPreparer recognition(document.Get());
+        recognition.NeedBlackSeparators = true;
+        recognition.SetPreprocessingData(data.Get());
+        recognition.Prepare(whole, static_cast<IBlockPreprocessingParams*>(nullptr), own);
+        EXPECT_FALSE(own->TextureRegion.IsEmpty());
+        EXPECT_TRUE(copy->TextureRegion.IsEqual(own->TextureRegion));
+        EXPECT_TRUE(copy->PictureTextureRegion.IsEqual(own->PictureTextureRegion));
+        EXPECT_TRUE(copy->Region.IsEqual(own->Region));
+        if (!withLetters) {
+            continue;
+        }
+        const std::vector<std::vector<int>> expected = PixelsOf(*own);
+        EXPECT_EQ(PixelsOf(*copy), expected);
+        // A later stage gives the layout's store other pixels: the copy keeps its own.
+        const OxObj::CPtr<CRLEImageBody> blank(new CRLEImageBody(page.Width(), page.Height()));
+        const RLELine::CRun empty[] = {RLELine::Terminator};
+        for (int y = 0; y < page.Height(); y++) {
+            blank->AppendRow(empty);
+        }
+        const OxObj::CPtr<CRLEImageData> before(layoutStore->GetImageView().GetBinarisedImage());
+        layoutStore->SetImageBody(*blank);
+        EXPECT_EQ(PixelsOf(*copy), expected);
+        layoutStore->GetImageView().SetBinarisedImage(before);
+    }
+    CImagesAndObjectsPreparer::Services() = saved;
 }

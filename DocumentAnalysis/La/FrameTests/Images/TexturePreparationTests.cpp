@@ -230,3 +230,77 @@ TEST_F(TexturePreparation, RecognisedBlocksCarryThePageZonesWhenTheyAreAskedFor)
         EngineHost::ClearScripts();
     }
 }
+
+namespace {
+
+// A page with the speckle screen above a dark band pierced by 4 x 4 holes of
+// paper, one in every 8 x 8 square (fixed seed): texture of ink on the page
+// and texture of paper that only the negative shows.
+OxObj::CPtr<Image::IImageDocument> TwoSidedTexturePage() {
+    std::vector<OxObj::CRect> ink;
+    std::mt19937 generator(5);
+    for (int y = 40; y + 8 <= 300; y += 8) {
+        for (int x = 60; x + 8 <= 1340; x += 8) {
+            const int dx = static_cast<int>(generator() % 4);
+            const int dy = static_cast<int>(generator() % 4);
+            ink.emplace_back(x + dx, y + dy, x + dx + 4, y + dy + 4);
+        }
+    }
+    for (int y = 400; y + 8 <= 640; y += 8) {
+        for (int x = 60; x + 8 <= 1340; x += 8) {
+            const int dx = static_cast<int>(generator() % 4);
+            const int dy = static_cast<int>(generator() % 4);
+            for (const OxObj::CRect& part :
+                 {OxObj::CRect(x, y, x + 8, y + dy), OxObj::CRect(x, y + dy + 4, x + 8, y + 8),
+                  OxObj::CRect(x, y + dy, x + dx, y + dy + 4), OxObj::CRect(x + dx + 4, y + dy, x + 8, y + dy + 4)}) {
+                if (!part.IsEmpty()) {
+                    ink.push_back(part);
+                }
+            }
+        }
+    }
+    CTextDrawing drawing{{"Both sides of the page"}, 90, 320, 50};
+    return DrawTextPage(1400, 700, {drawing}, ink);
+}
+
+std::vector<std::vector<int>> RecordsOf(const OxObj::CArray<CTextureRect>& zones) {
+    std::vector<std::vector<int>> records;
+    for (const CTextureRect& zone : zones) {
+        records.push_back({zone.left, zone.top, zone.right, zone.bottom, zone.firstMeasure, zone.secondMeasure,
+                           zone.thirdMeasure, zone.picture ? 1 : 0});
+    }
+    return records;
+}
+
+} // namespace
+
+TEST_F(TexturePreparation, BothSidesAskedAtOnceFindWhatEachFindsAlone) {
+    OxObj::CPtr<Image::IImageDocument> document = TwoSidedTexturePage();
+    const OxObj::CRect page(0, 0, 1400, 700);
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), page));
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    CImagesAndObjectsPreparer preparer(document.Get());
+    preparer.SetPreprocessingData(data.Get());
+    preparer.Prepare(Rgn::CRegion(page), static_cast<IBlockPreprocessingParams*>(nullptr), store);
+
+    OxObj::CArray<CTextureRect> plain;
+    OxObj::CArray<CTextureRect> negative;
+    ExtractStoreTextures(*store, true, true, plain, negative);
+    OxObj::CArray<CTextureRect> plainAlone;
+    OxObj::CArray<CTextureRect> notAsked;
+    ExtractStoreTextures(*store, true, false, plainAlone, notAsked);
+    EXPECT_EQ(notAsked.Size(), 0);
+    OxObj::CArray<CTextureRect> negativeAlone;
+    ExtractStoreTextures(*store, false, true, notAsked, negativeAlone);
+    EXPECT_EQ(notAsked.Size(), 0);
+
+    // Each side finds its own band: the screen of ink on the page, the holes
+    // of paper on the negative.
+    ASSERT_GT(plain.Size(), 0);
+    ASSERT_GT(negative.Size(), 0);
+    for (const CTextureRect& zone : negative) {
+        EXPECT_GE(zone.bottom, 400);
+    }
+    EXPECT_EQ(RecordsOf(plain), RecordsOf(plainAlone));
+    EXPECT_EQ(RecordsOf(negative), RecordsOf(negativeAlone));
+}

@@ -316,8 +316,8 @@ void CImagesAndObjectsPreparer::CollectTextureRects(const Rgn::CRegion& region, 
     }
 }
 
-void CImagesAndObjectsPreparer::EraseTextures(CImagesAndObjectsStore& store,
-                                              const OxObj::CArray<CTextureRect>& records) {
+void CImagesAndObjectsPreparer::EraseTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& records,
+                                              bool erased) {
     store.GetImageView().GetBinarisedImage();
     const auto erase = Services().EraseTextures;
     if (erase == nullptr || records.Size() == 0) {
@@ -335,7 +335,9 @@ void CImagesAndObjectsPreparer::EraseTextures(CImagesAndObjectsStore& store,
             pictureRects.Add(rect);
         }
     }
-    erase(store, mapped);
+    if (!erased) {
+        erase(store, mapped);
+    }
     store.TextureRegion = Rgn::CRegion(rects);
     store.PictureTextureRegion = Rgn::CRegion(pictureRects);
 }
@@ -566,7 +568,13 @@ OxObj::CPtr<CImagesAndObjectsStore> CImagesAndObjectsPreparer::CopyPageLists(CIm
     preparer.NeedBlackSeparators = true;
     preparer.NeedDottedSeparators = true;
     preparer.SetPreprocessingData(data);
-    preparer.Prepare(Rgn::CRegion(page), static_cast<IBlockPreprocessingParams*>(nullptr), copy);
+    const Rgn::CRegion whole(page);
+    if (source.ModifiedDocument.IsNull() && !source.IsInverted && !source.ImageView.IsNull() &&
+        source.Region.IsEqual(whole) && data != nullptr) {
+        preparer.PrepareOnSourceView(whole, *copy);
+    } else {
+        preparer.Prepare(whole, static_cast<IBlockPreprocessingParams*>(nullptr), copy);
+    }
     if (!withLetters) {
         // The rules are read without the page's pixels and without its image
         // of labelled components: the copy, which lives through the
@@ -575,6 +583,22 @@ OxObj::CPtr<CImagesAndObjectsStore> CImagesAndObjectsPreparer::CopyPageLists(CIm
         copy->GetExtractedObjects().BlackComponentsImage() = OxObj::CPtr<CIndexedRLEImage>();
     }
     return copy;
+}
+
+void CImagesAndObjectsPreparer::PrepareOnSourceView(const Rgn::CRegion& region, CImagesAndObjectsStore& store) {
+    // The source's view is the page's own image read over the whole page and
+    // cleaned of the data's textures, as the copy's own reading would be: the
+    // copy takes its pixels, shared, instead of reading the page again. A
+    // stage that changes the source later gives it new pixels (or a private
+    // copy of them), so the copy keeps these.
+    store.ImageView = new CImageForAnalysis(document);
+    store.ImageView->SetBinarisedImage(OxObj::CPtr<CRLEImageData>(parentStore->ImageView->GetBinarisedImage()));
+    store.Region = region;
+    OxObj::CArray<CTextureRect> records;
+    CollectTextureRects(region, false, records);
+    EraseTextures(store, records, true);
+    PrepareObjects(store);
+    store.GetExtractedObjects();
 }
 
 int CImagesAndObjectsPreparer::ComputeClosingRadius(CExtractedImageObjects& set, const Rgn::CRegion& region,
@@ -638,14 +662,15 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
     preprocessingData = ownedData.Get();
     // Texture zones, found on the image and on its inverse.
     const auto extractTextures = Services().ExtractTextures;
+    const bool plainWanted = (attributes & findTextureBit) != 0;
+    const bool negativeWanted = (attributes & findInvertedTextureBit) != 0;
+    OxObj::CArray<CTextureRect> found[2];
+    if (extractTextures != nullptr && (plainWanted || negativeWanted)) {
+        extractTextures(*store, plainWanted, negativeWanted, found[0], found[1]);
+    }
     OxObj::CArray<CTextureRect> plainZones;
     for (bool inverted : {false, true}) {
-        if (extractTextures == nullptr || (attributes & (inverted ? findInvertedTextureBit : findTextureBit)) == 0) {
-            continue;
-        }
-        OxObj::CArray<CTextureRect> zones;
-        extractTextures(*store, inverted, zones);
-        for (const CTextureRect& zone : zones) {
+        for (const CTextureRect& zone : found[inverted ? 1 : 0]) {
             OxObj::CRect rect(zone.left, zone.top, zone.right, zone.bottom);
             store->RectToPage(rect);
             // The descriptions stay with the page's layout after the call.

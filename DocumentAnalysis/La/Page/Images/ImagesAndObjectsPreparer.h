@@ -43,8 +43,12 @@ struct CTextureRect {
 // that is not there: no texture is found or erased, both inversions score alike, no
 // matrix print is found.
 struct CPreparerServices {
-    // The texture zones of the store's view (inverted: of its inverted image).
-    void (*ExtractTextures)(CImagesAndObjectsStore& store, bool inverted, OxObj::CArray<CTextureRect>& zones) = nullptr;
+    // The texture zones of the store's view on the sides asked for: plain of its
+    // image, negative of its inverted image; the two are found in one call so
+    // that the one search of the negative serves both.
+    void (*ExtractTextures)(CImagesAndObjectsStore& store, bool plain, bool negative,
+                            OxObj::CArray<CTextureRect>& plainZones,
+                            OxObj::CArray<CTextureRect>& negativeZones) = nullptr;
     // Erases the zones from the store's view (through SetImageBody).
     void (*EraseTextures)(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& zones) = nullptr;
     // Inversion score of a prepared variant; lower is less inverted.
@@ -137,7 +141,14 @@ private:
                       CImagesAndObjectsStore& store);
     bool KeepImageMode(const Rgn::CRegion& region, IBlockPreprocessingParams* blockParams) const;
     void CollectTextureRects(const Rgn::CRegion& region, bool inverted, OxObj::CArray<CTextureRect>& records) const;
-    static void EraseTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& records);
+    // Erases the zones of the records from the store's view and marks them as
+    // its texture regions; erased: the view's pixels come already cleaned of
+    // them, and only the regions are marked.
+    static void EraseTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& records,
+                              bool erased = false);
+    // CopyPageLists over the parent's view: the store of the parent's page region
+    // takes the parent's pixels and copies its lists.
+    void PrepareOnSourceView(const Rgn::CRegion& region, CImagesAndObjectsStore& store);
     OxObj::CPtr<CRLEImageBody> BuildExtractionImage(CImagesAndObjectsStore& store, int& resolution) const;
     void PrepareObjects(CImagesAndObjectsStore& store);
     // The store's picture textures, in the extraction coordinates of set.

@@ -94,36 +94,52 @@ std::vector<CTextureZone> NegativeZones(CImageForAnalysis& view) {
     return zones;
 }
 
-} // namespace
+// The search of the negative, made on first use and then handed to every
+// reader: the plain side reads it to find the tones both sides share, the
+// negative side takes it as its own zones.
+class CNegativeSearch {
+public:
+    explicit CNegativeSearch(CImageForAnalysis& view) : view(view) {}
+    const std::vector<CTextureZone>& Zones() {
+        if (!made) {
+            zones = NegativeZones(view);
+            made = true;
+        }
+        return zones;
+    }
 
-void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::CArray<CTextureRect>& zones) {
+private:
+    CImageForAnalysis& view;
+    std::vector<CTextureZone> zones;
+    bool made = false;
+};
+
+// The zones of one side of the store's image (its negative when inverted).
+void ExtractSide(CImagesAndObjectsStore& store, bool inverted, CNegativeSearch& negativeSearch,
+                 OxObj::CArray<CTextureRect>& zones) {
     CImageForAnalysis& view = store.GetImageView();
     OxObj::CPtr<CRLEImageBody> body = BodyOfImageData(*view.GetBinarisedImage());
+    std::vector<CTextureZone> found;
     if (inverted) {
         CRLEImage::Invert(body);
+        found = negativeSearch.Zones();
+    } else {
+        CTextureExtractor extractor(body, view.GetResolution(), false);
+        extractor.Extract(found);
     }
-    CTextureExtractor extractor(body, view.GetResolution(), inverted);
-    std::vector<CTextureZone> found;
-    extractor.Extract(found);
     RemoveEdgeShades(found, body->Width(), view.GetResolution());
     // A zone on the negative is light texture on a dark ground, never a picture's tone.
     const CPictureTextureJudge judge(*body, store.GetImageDocument()->GetColorImage(), view.GetResolution());
-    std::vector<CTextureZone> negative;
-    bool negativeRead = false;
     for (const CTextureZone& zone : found) {
         if (!zone.rect.IsEmpty()) {
             CTextureRect rect = TextureRectOf(zone);
             rect.picture = !inverted && judge.IsPictureTexture(zone.rect, zone.maxArea, zone.maxExtent);
             zones.Add(rect);
             if (!inverted && !rect.picture) {
-                if (!negativeRead) {
-                    negative = NegativeZones(view);
-                    negativeRead = true;
-                }
                 // The zone is erased whole, as found; the tone both sides share
                 // is the picture's. Erasing the tone again with the same limits
                 // finds no speck left where the zone was.
-                const CRectangularArea part = TwoSidedPart(zone.rect, found, negative);
+                const CRectangularArea part = TwoSidedPart(zone.rect, found, negativeSearch.Zones());
                 if (!part.IsEmpty()) {
                     CTextureRect tone = TextureRectOf(CTextureZone{part, zone.kind, zone.maxArea, zone.maxExtent});
                     tone.picture = true;
@@ -131,6 +147,19 @@ void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::C
                 }
             }
         }
+    }
+}
+
+} // namespace
+
+void ExtractStoreTextures(CImagesAndObjectsStore& store, bool plain, bool negative,
+                          OxObj::CArray<CTextureRect>& plainZones, OxObj::CArray<CTextureRect>& negativeZones) {
+    CNegativeSearch negativeSearch(store.GetImageView());
+    if (plain) {
+        ExtractSide(store, false, negativeSearch, plainZones);
+    }
+    if (negative) {
+        ExtractSide(store, true, negativeSearch, negativeZones);
     }
 }
 

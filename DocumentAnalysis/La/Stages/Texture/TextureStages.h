@@ -13,8 +13,11 @@
 CTextureRect TextureRectOf(const CTextureZone& zone);
 CTextureZone TextureZoneOf(const CTextureRect& rect);
 
-// The zones of the store's image (its negative when inverted), in the store's coordinates.
-void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::CArray<CTextureRect>& zones);
+// The zones of the store's image (plain) and of its negative (negative), each
+// side only when asked for, in the store's coordinates. The negative is
+// searched once for both sides.
+void ExtractStoreTextures(CImagesAndObjectsStore& store, bool plain, bool negative,
+                          OxObj::CArray<CTextureRect>& plainZones, OxObj::CArray<CTextureRect>& negativeZones);
 // Erases the zones (store coordinates) from the store's image.
 void EraseStoreTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& zones);
 
