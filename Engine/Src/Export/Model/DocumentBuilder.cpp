@@ -52,6 +52,11 @@ constexpr int shadingDarkest = 128;
 constexpr int shadingStep = 16;
 // The pixels of a band's ground are those within this many greys of its median.
 constexpr int groundGreyReach = 8;
+// A tint's edge is looked for in strips of this share of an inch, read as the lighter pixels
+// (this share of them lie at or under the grey taken), and rises within this many strips.
+constexpr int tintEdgeStripsPerInch = 20;
+constexpr double tintEdgeGroundShare = 0.75;
+constexpr size_t tintEdgeStrips = 2;
 // A paragraph is shaded where more than two in three of its lines are.
 constexpr size_t shadedLinesIn = 2;
 constexpr size_t shadedLinesOf = 3;
@@ -652,6 +657,17 @@ bool IsRuled(const CPageRaster& pixels, int resolution, int from, int to, int at
     return dark >= needed;
 }
 
+// Whether a rule runs along row (or column) `at` with the page's ground clear of ink a little
+// way off it on one side at least: a rule stands out of the paper beside it. A ground inked all
+// round (a dark fall-off of the light into a scan's corner, a dark tint) draws no rule.
+bool IsRuleOnGround(const CPageRaster& pixels, int resolution, int from, int to, int at, bool horizontal,
+                    double share = ruledShare) {
+    const int clear = 3 * std::max(2, resolution / ruleBandPerInch);
+    return IsRuled(pixels, resolution, from, to, at, horizontal, share) &&
+           (!IsRuled(pixels, resolution, from, to, at - clear, horizontal, share) ||
+            !IsRuled(pixels, resolution, from, to, at + clear, horizontal, share));
+}
+
 // The rule nearest the block's side (top, bottom, left or right, as `step`
 // goes: -1 outward above or left, +1 below or right) within reach of it,
 // along the block's length: its row or column, -1 when there is none. A line
@@ -663,7 +679,7 @@ int RuleBeside(const CPageRaster& pixels, int resolution, const OxObj::CRect& re
     const int from = horizontal ? rect.left : rect.top;
     const int to = horizontal ? rect.right : rect.bottom;
     for (int at = edge + step * (band + 1); std::abs(at - edge) <= reach; at += step) {
-        if (IsRuled(pixels, resolution, from, to, at, horizontal, boxRuleShare)) {
+        if (IsRuleOnGround(pixels, resolution, from, to, at, horizontal, boxRuleShare)) {
             return at;
         }
     }
@@ -705,12 +721,7 @@ bool IsBoxableText(ILABlock* block) {
 // beside the block (a photograph), not its rule.
 bool EndsBesideBlock(const CPageRaster& pixels, int resolution, const OxObj::CRect& rect, int at) {
     const int beyond = resolution / boxRuleReachPerInch;
-    const int clear = 3 * std::max(2, resolution / ruleBandPerInch);
-    auto runsOn = [&](int from, int to) {
-        return IsRuled(pixels, resolution, from, to, at, true) &&
-               (!IsRuled(pixels, resolution, from, to, at - clear, true) ||
-                !IsRuled(pixels, resolution, from, to, at + clear, true));
-    };
+    auto runsOn = [&](int from, int to) { return IsRuleOnGround(pixels, resolution, from, to, at, true); };
     return !runsOn(rect.left - 2 * beyond, rect.left - beyond) && !runsOn(rect.right + beyond, rect.right + 2 * beyond);
 }
 
@@ -737,9 +748,9 @@ std::vector<OxObj::CRect> TextLinesOf(ILABlockList* blocks) {
 }
 
 // The ground under a band of the page: its pixels' median grey (letters ink less than half of a
-// line's band), every other pixel of every other row read; 255 for a black-and-white page (its
-// shading is dots) or a band off the page.
-int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band) {
+// line's band), or the grey that share of them lie at or under, every other pixel of every other
+// row read; 255 for a black-and-white page (its shading is dots) or a band off the page.
+int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band, double share = 0.5) {
     OxObj::CRect rect;
     rect.Intersect(band, OxObj::CRect(0, 0, pixels.Width(), pixels.Height()));
     if (pixels.IsBlackWhite() || rect.IsEmpty()) {
@@ -755,10 +766,47 @@ int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band) {
             total++;
         }
     }
-    int median = 0;
-    for (long seen = counts[0]; 2 * seen < total; seen += counts[static_cast<size_t>(++median)]) {
+    int grey = 0;
+    for (long seen = counts[0]; static_cast<double>(seen) < share * static_cast<double>(total);
+         seen += counts[static_cast<size_t>(++grey)]) {
     }
-    return median;
+    return grey;
+}
+
+// Whether the ground under the line's band steps up to a lighter one somewhere beside it, over,
+// under, left or right of it: the edge of a tinted box. The ground is read strip by strip out to
+// the page's sides, as the lighter quarter of each strip's pixels (the paper between letters,
+// however heavy the type crossed); an edge is a rise by half the tint's step within a few strips.
+// Uneven light (a lamp's fall-off into the corner of a scan) darkens the paper gradually and has
+// none.
+bool HasTintEdge(const CPageRaster& pixels, int resolution, const OxObj::CRect& band) {
+    const int depth = std::max(2, resolution / tintEdgeStripsPerInch);
+    const OxObj::CRect page(0, 0, pixels.Width(), pixels.Height());
+    for (int side = 0; side < 4; side++) {
+        // From the strip inside the band's side outward: the ground the rise is measured from is
+        // the one next to it (a band across a fall-off is lighter at one end than in the mean).
+        std::vector<int> greys;
+        for (int k = -1;; k++) {
+            OxObj::CRect strip = band;
+            switch (side) {
+            case 0: strip.left = band.left - (k + 1) * depth, strip.right = strip.left + depth; break;
+            case 1: strip.left = band.right + k * depth, strip.right = strip.left + depth; break;
+            case 2: strip.top = band.top - (k + 1) * depth, strip.bottom = strip.top + depth; break;
+            default: strip.top = band.bottom + k * depth, strip.bottom = strip.top + depth; break;
+            }
+            if (strip.left < page.left || strip.top < page.top || strip.right > page.right ||
+                strip.bottom > page.bottom) {
+                break;
+            }
+            const int grey = GroundGreyOf(pixels, strip, tintEdgeGroundShare);
+            const size_t back = std::min(greys.size(), tintEdgeStrips);
+            if (back > 0 && grey >= greys[greys.size() - back] + shadingStep / 2) {
+                return true;
+            }
+            greys.push_back(grey);
+        }
+    }
+    return false;
 }
 
 // The mean colour, as "RRGGBB", of the band's pixels within a few greys of its ground's grey,
@@ -791,8 +839,10 @@ std::string GroundColourOf(const CPageRaster& pixels, const OxObj::CRect& band, 
 // the ground of the line's band (the line and half its height over and under it, the white
 // between it and its neighbours) where that is darker by a clear step than the ground under most
 // of the page's lines (the paper, however grey or yellowed). A tint darker than the middle grey
-// (a dark box with light type) is not taken: the text is written dark.
-std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, const std::vector<OxObj::CRect>& lines) {
+// (a dark box with light type) is not taken: the text is written dark. Nor is a ground with no
+// edge to a lighter one (uneven light).
+std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, int resolution,
+                                        const std::vector<OxObj::CRect>& lines) {
     // Each line's band; its ground's colour is read only where its grey tells a tint.
     std::vector<OxObj::CRect> bands;
     std::vector<int> greys;
@@ -809,7 +859,8 @@ std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, const std::ve
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
     const int paper = sorted[sorted.size() / 2];
     for (size_t i = 0; i < fills.size(); i++) {
-        if (greys[i] >= shadingDarkest && greys[i] + shadingStep <= paper) {
+        if (greys[i] >= shadingDarkest && greys[i] + shadingStep <= paper &&
+            HasTintEdge(pixels, resolution, bands[i])) {
             fills[i] = GroundColourOf(pixels, bands[i], greys[i]);
         }
     }
@@ -3039,7 +3090,7 @@ private:
                 if (!ownShadings.has_value()) {
                     ownShadings.emplace();
                     const std::vector<OxObj::CRect> lines = TextLinesOf(page->GetLayout()->GetBlocks());
-                    const std::vector<std::string> shadings = LineShadingsOn(Raster(), lines);
+                    const std::vector<std::string> shadings = LineShadingsOn(Raster(), resolution, lines);
                     for (size_t i = 0; i < lines.size(); i++) {
                         ownShadings->SetShading(lines[i], shadings[i]);
                     }
@@ -4260,7 +4311,7 @@ std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* pag
             }
         }
     }
-    const std::vector<std::string> shadings = LineShadingsOn(raster, textLines);
+    const std::vector<std::string> shadings = LineShadingsOn(raster, resolution, textLines);
     for (size_t i = 0; i < textLines.size(); i++) {
         measures->SetShading(textLines[i], shadings[i]);
     }
