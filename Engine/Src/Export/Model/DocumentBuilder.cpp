@@ -43,6 +43,8 @@ constexpr size_t shortCellLetters = 5;
 // stands at most this share of an inch from it.
 constexpr double boxRuleShare = 0.9;
 constexpr int boxRuleReachPerInch = 3;
+// A rule is this many greys darker than the ground beside it.
+constexpr int ruleDepthStep = 32;
 // A box holds at most this many text blocks one under the other (a title
 // over its text, a few paragraphs).
 constexpr int boxMostBlocks = 4;
@@ -55,8 +57,10 @@ constexpr int groundGreyReach = 8;
 // A tint's edge is looked for in strips of this share of an inch, read as the lighter pixels
 // (this share of them lie at or under the grey taken), and rises within this many strips.
 constexpr int tintEdgeStripsPerInch = 20;
-constexpr double tintEdgeGroundShare = 0.75;
+constexpr double tintEdgeGroundShare = 0.9;
 constexpr size_t tintEdgeStrips = 2;
+// Nor is it looked for within this share of an inch of the image's sides.
+constexpr int tintEdgeSideMarginPerInch = 4;
 // A paragraph is shaded where more than two in three of its lines are.
 constexpr size_t shadedLinesIn = 2;
 constexpr size_t shadedLinesOf = 3;
@@ -657,15 +661,39 @@ bool IsRuled(const CPageRaster& pixels, int resolution, int from, int to, int at
     return dark >= needed;
 }
 
-// Whether a rule runs along row (or column) `at` with the page's ground clear of ink a little
+// How dark the page is along row (or column) `at` from `from` to `to`: along it, the darkest
+// pixel within a rule's band of it, and of those the median (a rule drawn a little askew stays in
+// its band; the ground's noise darkens the measure of paper as much everywhere).
+int RowDepth(const CPageRaster& pixels, int resolution, int from, int to, int at, bool horizontal) {
+    const int band = std::max(2, resolution / ruleBandPerInch);
+    std::array<long, 256> counts{};
+    long total = 0;
+    for (int along = from; along < to; along += 2) {
+        int darkest = 255;
+        for (int across = at - band; across <= at + band; across++) {
+            darkest = std::min(darkest, horizontal ? pixels.GreyAt(along, across) : pixels.GreyAt(across, along));
+        }
+        counts[static_cast<size_t>(darkest)]++;
+        total++;
+    }
+    int grey = 0;
+    for (long seen = counts[0]; 2 * seen < total; seen += counts[static_cast<size_t>(++grey)]) {
+    }
+    return grey;
+}
+
+// Whether a rule runs along row (or column) `at`, darker by a clear step than the ground a little
 // way off it on one side at least: a rule stands out of the paper beside it. A ground inked all
 // round (a dark fall-off of the light into a scan's corner, a dark tint) draws no rule.
 bool IsRuleOnGround(const CPageRaster& pixels, int resolution, int from, int to, int at, bool horizontal,
                     double share = ruledShare) {
+    if (!IsRuled(pixels, resolution, from, to, at, horizontal, share)) {
+        return false;
+    }
     const int clear = 3 * std::max(2, resolution / ruleBandPerInch);
-    return IsRuled(pixels, resolution, from, to, at, horizontal, share) &&
-           (!IsRuled(pixels, resolution, from, to, at - clear, horizontal, share) ||
-            !IsRuled(pixels, resolution, from, to, at + clear, horizontal, share));
+    const int ground = std::max(RowDepth(pixels, resolution, from, to, at - clear, horizontal),
+                                RowDepth(pixels, resolution, from, to, at + clear, horizontal));
+    return RowDepth(pixels, resolution, from, to, at, horizontal) + ruleDepthStep <= ground;
 }
 
 // The rule nearest the block's side (top, bottom, left or right, as `step`
@@ -775,24 +803,43 @@ int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band, double sha
 
 // Whether the ground under the line's band steps up to a lighter one somewhere beside it, over,
 // under, left or right of it: the edge of a tinted box. The ground is read strip by strip out to
-// the page's sides, as the lighter quarter of each strip's pixels (the paper between letters,
+// the page's sides, as the lightest tenth of each strip's pixels (the paper between letters,
 // however heavy the type crossed); an edge is a rise by half the tint's step within a few strips.
 // Uneven light (a lamp's fall-off into the corner of a scan) darkens the paper gradually and has
 // none.
 bool HasTintEdge(const CPageRaster& pixels, int resolution, const OxObj::CRect& band) {
     const int depth = std::max(2, resolution / tintEdgeStripsPerInch);
-    const OxObj::CRect page(0, 0, pixels.Width(), pixels.Height());
-    for (int side = 0; side < 4; side++) {
+    // The walk stops short of the image's sides: a scan straightened or cleaned there is white
+    // fill, not paper.
+    const int side = resolution / tintEdgeSideMarginPerInch;
+    const OxObj::CRect page(side, side, pixels.Width() - side, pixels.Height() - side);
+    // A short line (a page number) is read in strips as wide as a few words: a strip of a few
+    // letters' width is all ink over their rows.
+    OxObj::CRect wide = band;
+    const int least = resolution / tintEdgeSideMarginPerInch;
+    if (wide.Width() < least) {
+        wide.left = (band.left + band.right - least) / 2;
+        wide.right = wide.left + least;
+    }
+    for (int way = 0; way < 4; way++) {
         // From the strip inside the band's side outward: the ground the rise is measured from is
         // the one next to it (a band across a fall-off is lighter at one end than in the mean).
         std::vector<int> greys;
         for (int k = -1;; k++) {
-            OxObj::CRect strip = band;
-            switch (side) {
-            case 0: strip.left = band.left - (k + 1) * depth, strip.right = strip.left + depth; break;
-            case 1: strip.left = band.right + k * depth, strip.right = strip.left + depth; break;
-            case 2: strip.top = band.top - (k + 1) * depth, strip.bottom = strip.top + depth; break;
-            default: strip.top = band.bottom + k * depth, strip.bottom = strip.top + depth; break;
+            OxObj::CRect strip = way < 2 ? band : wide;
+            switch (way) {
+            case 0:
+                strip.left = band.left - (k + 1) * depth, strip.right = strip.left + depth;
+                break;
+            case 1:
+                strip.left = band.right + k * depth, strip.right = strip.left + depth;
+                break;
+            case 2:
+                strip.top = band.top - (k + 1) * depth, strip.bottom = strip.top + depth;
+                break;
+            default:
+                strip.top = band.bottom + k * depth, strip.bottom = strip.top + depth;
+                break;
             }
             if (strip.left < page.left || strip.top < page.top || strip.right > page.right ||
                 strip.bottom > page.bottom) {
