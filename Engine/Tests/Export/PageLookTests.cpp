@@ -1238,14 +1238,16 @@ TEST(PageLookBox, ANoteOnATintedGroundKeepsItsShading) {
 }
 
 // A scan whose light falls off toward its right side darkens the paper gradually, past the
-// three-quarter grey near the side: neither the note in the darkened part nor the page number
-// in the darkest is written shaded, nor ruled over and under (every row there is inked).
+// three-quarter grey near the side, and its straightening left a white sliver along that side:
+// neither the note in the darkened part nor the page number in the darkest is written shaded,
+// nor ruled over and under (every row there is inked).
 TEST(PageLookBox, UnevenLightShadesNothingAndDrawsNoRules) {
     std::string falloff;
-    for (int x = 250; x < 612; x += 4) {
+    for (int x = 250; x < 608; x += 4) {
         const double grey = std::max(0.55, 1.0 - 0.0016 * (x + 2 - 250));
         falloff += std::to_string(grey) + " g " + std::to_string(x) + " 0 4 792 re f ";
     }
+    falloff += "1 g 608 0 4 792 re f ";
     const std::vector<CFixtureLine> note = {{{1400, 2000, 2120, 2048}, "The bridge opens on Monday at nine and"},
                                             {{1400, 2075, 2120, 2123}, "the market after it opens at ten."},
                                             {{1400, 2150, 2120, 2198}, "Stalls return to the square on the"},

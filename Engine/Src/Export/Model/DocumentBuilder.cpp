@@ -59,8 +59,10 @@ constexpr int groundGreyReach = 8;
 constexpr int tintEdgeStripsPerInch = 20;
 constexpr double tintEdgeGroundShare = 0.9;
 constexpr size_t tintEdgeStrips = 2;
-// Nor is it looked for within this share of an inch of the image's sides.
+// Nor is it looked for within this share of an inch of the image's sides; over and under a
+// line it is read in strips at least this share of an inch wide.
 constexpr int tintEdgeSideMarginPerInch = 4;
+constexpr int tintEdgeLeastStripPerInch = 4;
 // A paragraph is shaded where more than two in three of its lines are.
 constexpr size_t shadedLinesIn = 2;
 constexpr size_t shadedLinesOf = 3;
@@ -661,6 +663,15 @@ bool IsRuled(const CPageRaster& pixels, int resolution, int from, int to, int at
     return dark >= needed;
 }
 
+// The grey that `share` of the counted pixels lie at or under (counts per grey, total of them).
+int GreyOfShare(const std::array<long, 256>& counts, long total, double share) {
+    int grey = 0;
+    for (long seen = counts[0]; grey < 255 && static_cast<double>(seen) < share * static_cast<double>(total);
+         seen += counts[static_cast<size_t>(++grey)]) {
+    }
+    return grey;
+}
+
 // How dark the page is along row (or column) `at` from `from` to `to`: along it, the darkest
 // pixel within a rule's band of it, and of those the median (a rule drawn a little askew stays in
 // its band; the ground's noise darkens the measure of paper as much everywhere).
@@ -676,10 +687,7 @@ int RowDepth(const CPageRaster& pixels, int resolution, int from, int to, int at
         counts[static_cast<size_t>(darkest)]++;
         total++;
     }
-    int grey = 0;
-    for (long seen = counts[0]; 2 * seen < total; seen += counts[static_cast<size_t>(++grey)]) {
-    }
-    return grey;
+    return GreyOfShare(counts, total, 0.5);
 }
 
 // Whether a rule runs along row (or column) `at`, darker by a clear step than the ground a little
@@ -794,11 +802,7 @@ int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band, double sha
             total++;
         }
     }
-    int grey = 0;
-    for (long seen = counts[0]; static_cast<double>(seen) < share * static_cast<double>(total);
-         seen += counts[static_cast<size_t>(++grey)]) {
-    }
-    return grey;
+    return GreyOfShare(counts, total, share);
 }
 
 // Whether the ground under the line's band steps up to a lighter one somewhere beside it, over,
@@ -816,7 +820,7 @@ bool HasTintEdge(const CPageRaster& pixels, int resolution, const OxObj::CRect& 
     // A short line (a page number) is read in strips as wide as a few words: a strip of a few
     // letters' width is all ink over their rows.
     OxObj::CRect wide = band;
-    const int least = resolution / tintEdgeSideMarginPerInch;
+    const int least = resolution / tintEdgeLeastStripPerInch;
     if (wide.Width() < least) {
         wide.left = (band.left + band.right - least) / 2;
         wide.right = wide.left + least;
