@@ -1237,4 +1237,32 @@ TEST(PageLookBox, ANoteOnATintedGroundKeepsItsShading) {
     }
 }
 
+// A scan whose light falls off toward its right side darkens the paper gradually, past the
+// three-quarter grey near the side, and its straightening left a white sliver along that side:
+// neither the note in the darkened part nor the page number in the darkest is written shaded,
+// nor ruled over and under (every row there is inked).
+TEST(PageLookBox, UnevenLightShadesNothingAndDrawsNoRules) {
+    std::string falloff;
+    for (int x = 250; x < 608; x += 4) {
+        const double grey = std::max(0.55, 1.0 - 0.0016 * (x + 2 - 250));
+        falloff += std::to_string(grey) + " g " + std::to_string(x) + " 0 4 792 re f ";
+    }
+    falloff += "1 g 608 0 4 792 re f ";
+    const std::vector<CFixtureLine> note = {{{1400, 2000, 2120, 2048}, "The bridge opens on Monday at nine and"},
+                                            {{1400, 2075, 2120, 2123}, "the market after it opens at ten."},
+                                            {{1400, 2150, 2120, 2198}, "Stalls return to the square on the"},
+                                            {{1400, 2225, 1900, 2273}, "first Saturday of May."}};
+    CExportFixture fixture({CTestPage{612, 792, "", false, 0, falloff}});
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 300, 30, "The column beside the note"));
+    fixture.AddTextBlock(0, note);
+    fixture.AddTextBlock(0, {{{2300, 3050, 2350, 3098}, "18"}});
+    const std::string path = fixture.File("falloff.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    ASSERT_NE(document.find("Saturday"), std::string::npos);
+    ASSERT_NE(document.find(">18<"), std::string::npos);
+    EXPECT_EQ(document.find("<w:shd "), std::string::npos) << "the fall-off of the light is shaded";
+    EXPECT_EQ(document.find("<w:pBdr>"), std::string::npos) << "the darkened paper is ruled";
+}
+
 } // namespace EngineTesting

@@ -43,6 +43,8 @@ constexpr size_t shortCellLetters = 5;
 // stands at most this share of an inch from it.
 constexpr double boxRuleShare = 0.9;
 constexpr int boxRuleReachPerInch = 3;
+// A rule is this many greys darker than the ground beside it.
+constexpr int ruleDepthStep = 32;
 // A box holds at most this many text blocks one under the other (a title
 // over its text, a few paragraphs).
 constexpr int boxMostBlocks = 4;
@@ -52,6 +54,15 @@ constexpr int shadingDarkest = 128;
 constexpr int shadingStep = 16;
 // The pixels of a band's ground are those within this many greys of its median.
 constexpr int groundGreyReach = 8;
+// A tint's edge is looked for in strips of this share of an inch, read as the lighter pixels
+// (this share of them lie at or under the grey taken), and rises within this many strips.
+constexpr int tintEdgeStripsPerInch = 20;
+constexpr double tintEdgeGroundShare = 0.9;
+constexpr size_t tintEdgeStrips = 2;
+// Nor is it looked for within this share of an inch of the image's sides; over and under a
+// line it is read in strips at least this share of an inch wide.
+constexpr int tintEdgeSideMarginPerInch = 4;
+constexpr int tintEdgeLeastStripPerInch = 4;
 // A paragraph is shaded where more than two in three of its lines are.
 constexpr size_t shadedLinesIn = 2;
 constexpr size_t shadedLinesOf = 3;
@@ -652,6 +663,47 @@ bool IsRuled(const CPageRaster& pixels, int resolution, int from, int to, int at
     return dark >= needed;
 }
 
+// The grey that `share` of the counted pixels lie at or under (counts per grey, total of them).
+int GreyOfShare(const std::array<long, 256>& counts, long total, double share) {
+    int grey = 0;
+    for (long seen = counts[0]; grey < 255 && static_cast<double>(seen) < share * static_cast<double>(total);
+         seen += counts[static_cast<size_t>(++grey)]) {
+    }
+    return grey;
+}
+
+// How dark the page is along row (or column) `at` from `from` to `to`: along it, the darkest
+// pixel within a rule's band of it, and of those the median (a rule drawn a little askew stays in
+// its band; the ground's noise darkens the measure of paper as much everywhere).
+int RowDepth(const CPageRaster& pixels, int resolution, int from, int to, int at, bool horizontal) {
+    const int band = std::max(2, resolution / ruleBandPerInch);
+    std::array<long, 256> counts{};
+    long total = 0;
+    for (int along = from; along < to; along += 2) {
+        int darkest = 255;
+        for (int across = at - band; across <= at + band; across++) {
+            darkest = std::min(darkest, horizontal ? pixels.GreyAt(along, across) : pixels.GreyAt(across, along));
+        }
+        counts[static_cast<size_t>(darkest)]++;
+        total++;
+    }
+    return GreyOfShare(counts, total, 0.5);
+}
+
+// Whether a rule runs along row (or column) `at`, darker by a clear step than the ground a little
+// way off it on one side at least: a rule stands out of the paper beside it. A ground inked all
+// round (a dark fall-off of the light into a scan's corner, a dark tint) draws no rule.
+bool IsRuleOnGround(const CPageRaster& pixels, int resolution, int from, int to, int at, bool horizontal,
+                    double share = ruledShare) {
+    if (!IsRuled(pixels, resolution, from, to, at, horizontal, share)) {
+        return false;
+    }
+    const int clear = 3 * std::max(2, resolution / ruleBandPerInch);
+    const int ground = std::max(RowDepth(pixels, resolution, from, to, at - clear, horizontal),
+                                RowDepth(pixels, resolution, from, to, at + clear, horizontal));
+    return RowDepth(pixels, resolution, from, to, at, horizontal) + ruleDepthStep <= ground;
+}
+
 // The rule nearest the block's side (top, bottom, left or right, as `step`
 // goes: -1 outward above or left, +1 below or right) within reach of it,
 // along the block's length: its row or column, -1 when there is none. A line
@@ -663,7 +715,7 @@ int RuleBeside(const CPageRaster& pixels, int resolution, const OxObj::CRect& re
     const int from = horizontal ? rect.left : rect.top;
     const int to = horizontal ? rect.right : rect.bottom;
     for (int at = edge + step * (band + 1); std::abs(at - edge) <= reach; at += step) {
-        if (IsRuled(pixels, resolution, from, to, at, horizontal, boxRuleShare)) {
+        if (IsRuleOnGround(pixels, resolution, from, to, at, horizontal, boxRuleShare)) {
             return at;
         }
     }
@@ -705,12 +757,7 @@ bool IsBoxableText(ILABlock* block) {
 // beside the block (a photograph), not its rule.
 bool EndsBesideBlock(const CPageRaster& pixels, int resolution, const OxObj::CRect& rect, int at) {
     const int beyond = resolution / boxRuleReachPerInch;
-    const int clear = 3 * std::max(2, resolution / ruleBandPerInch);
-    auto runsOn = [&](int from, int to) {
-        return IsRuled(pixels, resolution, from, to, at, true) &&
-               (!IsRuled(pixels, resolution, from, to, at - clear, true) ||
-                !IsRuled(pixels, resolution, from, to, at + clear, true));
-    };
+    auto runsOn = [&](int from, int to) { return IsRuleOnGround(pixels, resolution, from, to, at, true); };
     return !runsOn(rect.left - 2 * beyond, rect.left - beyond) && !runsOn(rect.right + beyond, rect.right + 2 * beyond);
 }
 
@@ -737,9 +784,9 @@ std::vector<OxObj::CRect> TextLinesOf(ILABlockList* blocks) {
 }
 
 // The ground under a band of the page: its pixels' median grey (letters ink less than half of a
-// line's band), every other pixel of every other row read; 255 for a black-and-white page (its
-// shading is dots) or a band off the page.
-int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band) {
+// line's band), or the grey that share of them lie at or under, every other pixel of every other
+// row read; 255 for a black-and-white page (its shading is dots) or a band off the page.
+int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band, double share = 0.5) {
     OxObj::CRect rect;
     rect.Intersect(band, OxObj::CRect(0, 0, pixels.Width(), pixels.Height()));
     if (pixels.IsBlackWhite() || rect.IsEmpty()) {
@@ -755,10 +802,62 @@ int GroundGreyOf(const CPageRaster& pixels, const OxObj::CRect& band) {
             total++;
         }
     }
-    int median = 0;
-    for (long seen = counts[0]; 2 * seen < total; seen += counts[static_cast<size_t>(++median)]) {
+    return GreyOfShare(counts, total, share);
+}
+
+// Whether the ground under the line's band steps up to a lighter one somewhere beside it, over,
+// under, left or right of it: the edge of a tinted box. The ground is read strip by strip out to
+// the page's sides, as the lightest tenth of each strip's pixels (the paper between letters,
+// however heavy the type crossed); an edge is a rise by half the tint's step within a few strips.
+// Uneven light (a lamp's fall-off into the corner of a scan) darkens the paper gradually and has
+// none.
+bool HasTintEdge(const CPageRaster& pixels, int resolution, const OxObj::CRect& band) {
+    const int depth = std::max(2, resolution / tintEdgeStripsPerInch);
+    // The walk stops short of the image's sides: a scan straightened or cleaned there is white
+    // fill, not paper.
+    const int side = resolution / tintEdgeSideMarginPerInch;
+    const OxObj::CRect page(side, side, pixels.Width() - side, pixels.Height() - side);
+    // A short line (a page number) is read in strips as wide as a few words: a strip of a few
+    // letters' width is all ink over their rows.
+    OxObj::CRect wide = band;
+    const int least = resolution / tintEdgeLeastStripPerInch;
+    if (wide.Width() < least) {
+        wide.left = (band.left + band.right - least) / 2;
+        wide.right = wide.left + least;
     }
-    return median;
+    for (int way = 0; way < 4; way++) {
+        // From the strip inside the band's side outward: the ground the rise is measured from is
+        // the one next to it (a band across a fall-off is lighter at one end than in the mean).
+        std::vector<int> greys;
+        for (int k = -1;; k++) {
+            OxObj::CRect strip = way < 2 ? band : wide;
+            switch (way) {
+            case 0:
+                strip.left = band.left - (k + 1) * depth, strip.right = strip.left + depth;
+                break;
+            case 1:
+                strip.left = band.right + k * depth, strip.right = strip.left + depth;
+                break;
+            case 2:
+                strip.top = band.top - (k + 1) * depth, strip.bottom = strip.top + depth;
+                break;
+            default:
+                strip.top = band.bottom + k * depth, strip.bottom = strip.top + depth;
+                break;
+            }
+            if (strip.left < page.left || strip.top < page.top || strip.right > page.right ||
+                strip.bottom > page.bottom) {
+                break;
+            }
+            const int grey = GroundGreyOf(pixels, strip, tintEdgeGroundShare);
+            const size_t back = std::min(greys.size(), tintEdgeStrips);
+            if (back > 0 && grey >= greys[greys.size() - back] + shadingStep / 2) {
+                return true;
+            }
+            greys.push_back(grey);
+        }
+    }
+    return false;
 }
 
 // The mean colour, as "RRGGBB", of the band's pixels within a few greys of its ground's grey,
@@ -791,8 +890,10 @@ std::string GroundColourOf(const CPageRaster& pixels, const OxObj::CRect& band, 
 // the ground of the line's band (the line and half its height over and under it, the white
 // between it and its neighbours) where that is darker by a clear step than the ground under most
 // of the page's lines (the paper, however grey or yellowed). A tint darker than the middle grey
-// (a dark box with light type) is not taken: the text is written dark.
-std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, const std::vector<OxObj::CRect>& lines) {
+// (a dark box with light type) is not taken: the text is written dark. Nor is a ground with no
+// edge to a lighter one (uneven light).
+std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, int resolution,
+                                        const std::vector<OxObj::CRect>& lines) {
     // Each line's band; its ground's colour is read only where its grey tells a tint.
     std::vector<OxObj::CRect> bands;
     std::vector<int> greys;
@@ -809,7 +910,8 @@ std::vector<std::string> LineShadingsOn(const CPageRaster& pixels, const std::ve
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
     const int paper = sorted[sorted.size() / 2];
     for (size_t i = 0; i < fills.size(); i++) {
-        if (greys[i] >= shadingDarkest && greys[i] + shadingStep <= paper) {
+        if (greys[i] >= shadingDarkest && greys[i] + shadingStep <= paper &&
+            HasTintEdge(pixels, resolution, bands[i])) {
             fills[i] = GroundColourOf(pixels, bands[i], greys[i]);
         }
     }
@@ -3039,7 +3141,7 @@ private:
                 if (!ownShadings.has_value()) {
                     ownShadings.emplace();
                     const std::vector<OxObj::CRect> lines = TextLinesOf(page->GetLayout()->GetBlocks());
-                    const std::vector<std::string> shadings = LineShadingsOn(Raster(), lines);
+                    const std::vector<std::string> shadings = LineShadingsOn(Raster(), resolution, lines);
                     for (size_t i = 0; i < lines.size(); i++) {
                         ownShadings->SetShading(lines[i], shadings[i]);
                     }
@@ -4260,7 +4362,7 @@ std::shared_ptr<CWordMeasures> CDocumentBuilder::MeasureWords(IAnalysisPage* pag
             }
         }
     }
-    const std::vector<std::string> shadings = LineShadingsOn(raster, textLines);
+    const std::vector<std::string> shadings = LineShadingsOn(raster, resolution, textLines);
     for (size_t i = 0; i < textLines.size(); i++) {
         measures->SetShading(textLines[i], shadings[i]);
     }
