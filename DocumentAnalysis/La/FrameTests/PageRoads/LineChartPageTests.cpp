@@ -2,7 +2,8 @@
 // analysis (made level, its paper cleaned): the section of the page around the
 // chart, its three series with their dots, its two axes and its row of years.
 // The plotted lines leave tall white gaps between their pieces, gaps with no text
-// on either side: they part no columns of text, and the chart is one picture.
+// on either side: they part no columns of text, and the chart is one picture. A
+// diagram of boxes and arrows is one picture too, not a table of its boxes.
 
 #include <string>
 #include <vector>
@@ -85,4 +86,20 @@ TEST(LineChartPageTest, ASparseBarChartOverTwoColumnsOfAStraightenedScanIsOnePic
     EXPECT_GE(first, 0);
     EXPECT_GE(second, 0);
     EXPECT_NE(first, second);
+}
+
+TEST(LineChartPageTest, ADiagramOfBoxesAndArrowsIsOnePictureNotATable) {
+    // A straight black-and-white 300 dpi page: six rounded boxes in two rows of three,
+    // a word in each, arrows through the white between them; a column of text beside
+    // and lines under. The boxes' sides line up into a ruled grid, but no two boxes
+    // holding words meet: the drawing is a picture, its words no table's cells.
+    const CRect diagram(275, 382, 1625, 1022);
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleLayoutBlocks("box-and-arrow-diagram-beside-text-black-and-white-300-dpi-scan.png", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    for (const CLayoutBlockFound& block : blocks) {
+        EXPECT_NE(block.kind, LBK_Table) << "a table at " << block.rect.left << ", " << block.rect.top;
+    }
+    ExpectOnePictureOver(blocks, diagram, 0.9);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "Tests/DrawnTablePage.h"
 #include "Tests/TableStructureFixtures.h"
 #include "Stages/Tables/Quality/TableQualityCalculator.h"
@@ -111,6 +114,56 @@ TEST(TableQualityCalculator, EmptyRowCostsOnlyAnUnruledTable) {
                                               CGridLines{{500}, {200, 500}, ruled ? SPK_Black : SPK_White, 0});
         const int expected = ruled ? 1024 : int(FallingQualityOver(1, 0, 3 / 2 + 1));
         EXPECT_EQ(int(CTableQualityCalculator(*s, false, false).CalculateEmptyRowsAndColumnsQuality()), expected);
+    }
+}
+
+// Boxes drawn apart (the boxes of a diagram, two rows of three with white and arrows
+// between them) make a fully ruled grid whose narrow columns and row between the boxes
+// are empty: that is a drawing, whatever its other factors. Text cells that meet along
+// a line of the grid, or boxes that are not closed by rules, are left to the others.
+TEST(TableQualityCalculator, BoxesDrawnApartAreNoTable) {
+    const CRectangularArea table(100, 100, 1300, 700);
+    const int boxColumns[] = {100, 500, 900};
+    const int boxRows[] = {100, 400};
+    // Two words on one line of text, from (left, top).
+    const auto text = [](CDrawnTablePage& page, int left, int top) {
+        page.Line({page.Word(CRectangularArea(left, top, left + 70, top + textHeight)),
+                   page.Word(CRectangularArea(left + 85, top, left + 160, top + textHeight))});
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t innerKind;
+        bool boxes; // two words in each of the six boxes
+        std::vector<std::pair<int, int>> more;
+        int expected;
+    } cases[] = {
+            {"six boxes apart", SPK_Black, true, {}, 0},
+            {"two boxes apart", SPK_Black, false, {{160, 180}, {960, 480}}, 0},
+            {"words in the column between two boxes", SPK_Black, true, {{410, 180}}, 1024},
+            {"words in the row under a box", SPK_Black, true, {{160, 330}}, 1024},
+            {"one box", SPK_Black, false, {{560, 180}}, 1024},
+            {"words apart in an unruled grid", SPK_White, true, {}, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrawnTablePage page;
+        if (c.boxes) {
+            for (const int top : boxRows) {
+                for (const int left : boxColumns) {
+                    text(page, left + 60, top + 80);
+                }
+            }
+        }
+        for (const auto& [left, top] : c.more) {
+            text(page, left, top);
+        }
+        const CTableStructurePtr s =
+                MakeGrid(page, table, textHeight, CGridLines{{400, 500, 800, 900}, {300, 400}, c.innerKind, SPK_Black});
+        const CTableQualityCalculator calculator(*s, false, false);
+        EXPECT_EQ(int(calculator.CalculateSeparateBoxesQuality()), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(int(calculator.CalculateTotalQuality()), 0);
+        }
     }
 }
 

@@ -272,7 +272,8 @@ CQuality CTableQualityCalculator::CalculateTotalQuality() const {
                                       &CTableQualityCalculator::CalculateNeighbourGapsQuality,
                                       &CTableQualityCalculator::CalculateNonTextCellsQuality,
                                       &CTableQualityCalculator::CalculateVerticalGapsQuality,
-                                      &CTableQualityCalculator::CalculateFrameQuality};
+                                      &CTableQualityCalculator::CalculateFrameQuality,
+                                      &CTableQualityCalculator::CalculateSeparateBoxesQuality};
     CQuality q = CQuality::Maximum;
     for (const TFactor factor : factors) {
         q = QualityProduct(q, (this->*factor)());
@@ -303,6 +304,63 @@ CQuality CTableQualityCalculator::CalculateGridQuality() const {
 
 // ---------------------------------------------------------------------------------
 // Layout factors.
+
+// A side of a cell is closed by a rule along a quarter of it or more, or by the
+// table's own side (the outer rules of the boxes are the table's edge).
+bool CTableQualityCalculator::IsClosedBox(const CTableCell& cell) const {
+    const CTableCellsStructure& cells = Cells();
+    for (const int side : {CS_Left, CS_Top, CS_Right, CS_Bottom}) {
+        if (cells.IsOnTableSide(&cell, side)) {
+            continue;
+        }
+        const CSplitLine* line = cell.GetSplitLine(side);
+        const bool across = side == CS_Top || side == CS_Bottom;
+        if (line == nullptr ||
+            !CoversWithKinds(*line->Point, across ? cell.left : cell.top, across ? cell.right : cell.bottom, 1, 4)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// In a table the cells that hold text meet one another along the lines of the grid.
+// Where every cell holding text is a box of its own (ruled on all four sides) and
+// only empty cells, white or an arrow's strokes, lie between any two of them, the
+// grid is the white between separate boxes of a drawing.
+CQuality CTableQualityCalculator::CalculateSeparateBoxesQuality() const {
+    OxObj::CArray<CGridSpan> boxes;
+    const CTableCellsStructure& cells = Cells();
+    for (const CTableCell* cell = cells.GetFirstCell(); cell != nullptr; cell = cells.GetNextCell(cell)) {
+        if (GetCellTextBox(*cell).IsEmpty()) {
+            continue;
+        }
+        if (!IsClosedBox(*cell)) {
+            return CQuality::Maximum;
+        }
+        boxes.Add(GetGridSpan(*cell));
+    }
+    const auto overlap = [](int firstA, int lastA, int firstB, int lastB) {
+        return firstA <= lastB && firstB <= lastA;
+    };
+    const auto meet = [&](const CGridSpan& a, const CGridSpan& b) {
+        const bool besides = (a.lastColumn + 1 == b.firstColumn || b.lastColumn + 1 == a.firstColumn) &&
+                             overlap(a.firstRow, a.lastRow, b.firstRow, b.lastRow);
+        const bool stacked = (a.lastRow + 1 == b.firstRow || b.lastRow + 1 == a.firstRow) &&
+                             overlap(a.firstColumn, a.lastColumn, b.firstColumn, b.lastColumn);
+        return besides || stacked;
+    };
+    if (boxes.Size() < 2) {
+        return CQuality::Maximum;
+    }
+    for (int i = 0; i < boxes.Size(); i++) {
+        for (int j = i + 1; j < boxes.Size(); j++) {
+            if (meet(boxes[i], boxes[j])) {
+                return CQuality::Maximum;
+            }
+        }
+    }
+    return 0;
+}
 
 CQuality CTableQualityCalculator::CalculateSpanningCellsQuality() const {
     const CTableCellsStructure& cells = Cells();

@@ -1,10 +1,10 @@
 #pragma once
 
 // Rates one table structure: how plausible it is that its grid of cells is the real
-// cell structure of the table. The total quality is the product of ten factors taken
+// cell structure of the table. The total quality is the product of eleven factors taken
 // in a fixed order (spanning cells, empty rows and columns, two-columns alignment,
 // empty border cells, cells geometry, inner gaps, neighbour gaps, non-text cells,
-// vertical gaps, frame); the grid quality rates the numbers of rows, columns and
+// vertical gaps, frame, separate boxes); the grid quality rates the numbers of rows, columns and
 // cells. The table finder multiplies further measures into its hypotheses: band
 // occupancy, cell shapes, line continuity, separators and foreign objects.
 //
@@ -31,7 +31,7 @@ public:
     CQuality CalculateTotalQuality() const;
     CQuality CalculateGridQuality() const;
 
-    // The ten factors of the total quality.
+    // The eleven factors of the total quality.
     CQuality CalculateSpanningCellsQuality() const;
     CQuality CalculateEmptyRowsAndColumnsQuality() const;
     CQuality CalculateTwoColumnsAlignmentQuality() const;
@@ -42,6 +42,10 @@ public:
     CQuality CalculateNeighbourGapsQuality() const;
     CQuality CalculateNonTextCellsQuality() const;
     CQuality CalculateVerticalGapsQuality() const;
+    // Boxes drawn apart, each closed by its own rules round its words, are a drawing
+    // (a diagram of boxes and arrows, a screen's fields), not a table: 0 where two or
+    // more cells hold text, each ruled on all four sides and none beside another.
+    CQuality CalculateSeparateBoxesQuality() const;
 
     // The measures of the table finder.
     CQuality CalculateOccupancyQuality() const;
@@ -63,6 +67,7 @@ public:
     bool IsCrossedByRuling(const CImageObject& object, const CSplitLine* line) const;
     bool AreHorizontalSidesRuled(const CTableCell& cell) const;
     bool AreVerticalSidesRuled(const CTableCell& cell) const;
+    bool IsClosedBox(const CTableCell& cell) const;
     // The columns [first, last] and rows [first, last] a cell covers.
     struct CGridSpan {
         int firstColumn;
