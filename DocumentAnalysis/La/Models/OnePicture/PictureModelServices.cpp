@@ -1,6 +1,7 @@
 // The picture services of the one-picture model, from the picture stage.
 
 #include "Models/OnePicture/OnePictureDocumentModel.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
 #include "Stages/Pictures/PictureObjectExtractor.h"
 #include "Stages/Pictures/PictureQualityCalculator.h"
 
@@ -31,6 +32,10 @@ CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context
                                           context.IsCJK(), context.HasMode(0x100)};
     CPictureObjectExtractor extractor(params);
     extractor.findTextInPictures = secondSwitch;
+    // The white between pictures stacked one over the other is told from a light part
+    // of one picture on the page's grey or colour image, as in a text column.
+    Image::IImageDocument* document = context.Store != nullptr ? context.Store->GetImageDocument() : nullptr;
+    extractor.tones = document != nullptr ? document->GetColorImage() : nullptr;
     CLineArray lines;
     COwnedParagraphArray paragraphs;
     CImageObjectList noise(context.GetObjects().ExtractionResolution());

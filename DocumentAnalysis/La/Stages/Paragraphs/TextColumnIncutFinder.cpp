@@ -427,8 +427,67 @@ bool CTextColumnIncutFinder::PassesDepthTests(int depth, int width) const {
            static_cast<std::int64_t>(widthRatio.numerator) * width;
 }
 
+bool CTextColumnIncutFinder::HoldsNothingBetween(const CRectangularArea& rect) const {
+    const auto meets = [&](const CRectangularArea& other) { return other.Intersects(rect); };
+    return std::none_of(lines->begin(), lines->end(),
+                        [&](const CLineDocumentModelObject* line) { return meets(line->Rect()); }) &&
+           std::none_of(dropCaps->begin(), dropCaps->end(),
+                        [&](const CDropCapDocumentModelObject* dropCap) { return meets(dropCap->Rect()); }) &&
+           std::none_of(noise->begin(), noise->end(), [&](const CImageObject* object) { return meets(*object); });
+}
+
+void CTextColumnIncutFinder::JoinAlignedGroups(std::vector<CRectangularArea>& groups) const {
+    // One object whose parts are parted by a light band (a bottle's pale label on a white
+    // ground) falls into tall noise above and under the band: when the two rows of noise
+    // have sides that run on level across it, within a line height, and nothing of the
+    // column lies between them, they are one incut, and the reading of the incut tells
+    // one picture from two. A row is the groups whose rows overlap (a light stripe down
+    // the object parts it too).
+    std::sort(groups.begin(), groups.end(),
+              [](const CRectangularArea& a, const CRectangularArea& b) { return a.top < b.top; });
+    struct CRow {
+        CRectangularArea rect;
+        std::vector<CRectangularArea> members;
+    };
+    std::vector<CRow> rows;
+    for (const CRectangularArea& group : groups) {
+        if (!rows.empty() && group.top < rows.back().rect.bottom) {
+            rows.back().rect.Union(rows.back().rect, group);
+            rows.back().members.push_back(group);
+        } else {
+            rows.push_back({group, {group}});
+        }
+    }
+    std::vector<CRectangularArea> joined;
+    for (size_t i = 0; i < rows.size(); i++) {
+        CRectangularArea rect = rows[i].rect;
+        size_t last = i;
+        while (last + 1 < rows.size()) {
+            const CRectangularArea& lower = rows[last + 1].rect;
+            const CRectangularArea between(std::min(rect.left, lower.left), rows[last].rect.bottom,
+                                           std::max(rect.right, lower.right), lower.top);
+            const CRectangularArea& upper = rows[last].rect;
+            if (std::abs(upper.left - lower.left) > lineHeight || std::abs(upper.right - lower.right) > lineHeight ||
+                between.IsEmpty() || !HoldsNothingBetween(between)) {
+                break;
+            }
+            rect.Union(rect, lower);
+            last++;
+        }
+        if (last == i) {
+            joined.insert(joined.end(), rows[i].members.begin(), rows[i].members.end());
+        } else {
+            joined.push_back(rect);
+        }
+        i = last;
+    }
+    groups = std::move(joined);
+}
+
 void CTextColumnIncutFinder::AddLineGapIncuts(CTextColumnIncutArray& incuts) const {
-    for (const CRectangularArea& group : GroupTallNoise()) {
+    std::vector<CRectangularArea> groups = GroupTallNoise();
+    JoinAlignedGroups(groups);
+    for (const CRectangularArea& group : groups) {
         if (IsCrossedByLine(group)) {
             continue;
         }

@@ -123,6 +123,11 @@ private:
     bool HasLineData() const { return lines != nullptr; }
     void AddLineGapIncuts(CTextColumnIncutArray& incuts) const;
     std::vector<CRectangularArea> GroupTallNoise() const;
+    // Joins the groups of tall noise one above the other whose sides run on level and
+    // between which the column holds nothing.
+    void JoinAlignedGroups(std::vector<CRectangularArea>& groups) const;
+    // Whether no line, drop cap or noise object of the column meets the rectangle.
+    bool HoldsNothingBetween(const CRectangularArea& rect) const;
     bool IsCrossedByLine(const CRectangularArea& rect) const;
     // The side of the incut a rectangle gives (IS_None for none).
     int SideOf(const CRectangularArea& rect) const;

@@ -409,3 +409,42 @@ TEST(TextColumnIncutFinder, ARuleWithCornersIsLimitedByTheFreeRowsBeyondItsEnds)
     EXPECT_EQ(incuts[0].side, IS_Right);
     EXPECT_EQ(incuts[0].margin, 396);
 }
+
+TEST(TextColumnIncutFinder, TallNoiseAboveAndUnderALightBandIsOneIncutWhenItsSidesRunOnLevel) {
+    // Text lines at the right of the column; at the left an object whose parts stand apart
+    // above and under a light band (rows 400-520), the lower part parted again by a light
+    // stripe down its middle.
+    struct Case {
+        const char* name;
+        int lowerRight;   // the right side of the lower part
+        bool lineBetween; // a caption line in the band
+        std::vector<int> tops;
+    };
+    for (const Case& c : {Case{"the sides run on across the band", 400, false, {100}},
+                          Case{"a caption line in the band", 400, true, {100, 520}},
+                          Case{"the lower part much narrower", 300, false, {100, 520}}}) {
+        SCOPED_TRACE(c.name);
+        CIncutColumn column;
+        for (int y = 100; y < 900; y += 40) {
+            column.Line(500, y, 990, y + 30);
+        }
+        if (c.lineBetween) {
+            column.Line(100, 440, 390, 470);
+        }
+        column.Noise(100, 100, 400, 400);
+        column.Noise(100, 520, 230, 820);
+        column.Noise(270, 520, c.lowerRight, 820);
+        CTextColumnIncutFinder finder = column.WithLines();
+        finder.SetFlags(CTextColumnIncutFinder::LineGaps);
+        finder.SetHeightRatio(OxObj::rational(2));
+        CTextColumnIncutArray incuts;
+        finder.FindIncuts(incuts);
+        EXPECT_EQ(Tops(incuts), c.tops);
+        for (const CTextColumnIncut& incut : incuts) {
+            EXPECT_EQ(incut.side, IS_Left);
+        }
+        if (c.tops.size() == 1) {
+            EXPECT_EQ(incuts[0].rect, CRectangularArea(0, 100, 400, 820));
+        }
+    }
+}
