@@ -26,7 +26,10 @@ const int headLineMostHeightQuarters = 5;
 // A byline at the head of its column's text (the first of its group) is at most half the text's
 // width and may measure up to this share (in 1/4) of the text's line height: an italic or sans
 // name with capitals and descenders measures taller than the median line of a column of text.
+// It stands over the text across white of its own height up to this many of its heights: a
+// heading farther off (over a list of contents) goes with what follows it, as before.
 const int bylineMostHeightQuarters = 6;
+const int bylineMostWhiteHeights = 2;
 
 
 constexpr std::uint32_t InvertedBit = 0x800000;
@@ -65,7 +68,8 @@ bool IsHeadLineOver(const CDocumentObject& head, const CDocumentObject& text) {
     const int white = text.top - head.bottom;
     const int lineWhite = text.LineSpacing() - text.LineHeight();
     const int leastWhite = head.LineHeight() > text.LineHeight() ? head.LineHeight() / 2 : head.LineHeight();
-    const bool bylineAtHead = head.Prev() == nullptr && 2 * head.Width() <= text.Width() && white >= head.LineHeight();
+    const bool bylineAtHead = head.Prev() == nullptr && 2 * head.Width() <= text.Width() &&
+                              white >= head.LineHeight() && white <= bylineMostWhiteHeights * head.LineHeight();
     const int mostQuarters = bylineAtHead ? bylineMostHeightQuarters : headLineMostHeightQuarters;
     if (head.LineSpacing() != 0 || head.LineHeight() <= 0 || lineWhite <= 0 ||
         4 * head.LineHeight() > mostQuarters * text.LineHeight() || white < leastWhite ||

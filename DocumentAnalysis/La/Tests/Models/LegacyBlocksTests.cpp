@@ -509,7 +509,7 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsAPullQuoteInLargerTypeApartFromTheTextOv
 // text lines 20 high at a pitch of 27 (a tabloid page's measures): across white of its own height it is a
 // block of its own. Below other text of its group it is a line of larger type there and joins the text
 // under it as before; a line as wide as half the text or more, and a line half again the text's height
-// (a subhead), join the text too.
+// (a subhead), join the text too (a heading farther off: LegacyPageRoadTest's contents page).
 TEST_F(LegacyBlocks, AfterAllMergerKeepsAShortBylineAtTheHeadOfAColumnApart) {
     const struct {
         const char* name;
