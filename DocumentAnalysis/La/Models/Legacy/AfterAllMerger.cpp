@@ -23,6 +23,13 @@ const int headLineWidthTenths = 9;
 // Its type is about the text's (in 1/4 of the text's line height; a bold face
 // measures taller): a heading in larger type goes with the text as before.
 const int headLineMostHeightQuarters = 5;
+// A byline at the head of its column's text (the first of its group) is at most half the text's
+// width and may measure up to this share (in 1/4) of the text's line height: an italic or sans
+// name with capitals and descenders measures taller than the median line of a column of text.
+// It stands over the text across white of its own height up to this many of its heights: a
+// heading farther off (over a list of contents) goes with what follows it, as before.
+const int bylineMostHeightQuarters = 6;
+const int bylineMostWhiteHeights = 2;
 
 
 constexpr std::uint32_t InvertedBit = 0x800000;
@@ -55,13 +62,17 @@ bool IsRuleBetween(const CDocumentObject& text, const CDocumentObject& rule) {
 // follow each other at its line white; read with the text, the line is its first.
 // A head taller than the text's lines is set in larger type (a box's title without
 // descenders measures little more than the text's lines) and stands as close over
-// its text as half its height.
+// its text as half its height. A short line heading its group (a byline at the head
+// of a column) may measure a little taller still; it stands apart by its own height.
 bool IsHeadLineOver(const CDocumentObject& head, const CDocumentObject& text) {
     const int white = text.top - head.bottom;
     const int lineWhite = text.LineSpacing() - text.LineHeight();
     const int leastWhite = head.LineHeight() > text.LineHeight() ? head.LineHeight() / 2 : head.LineHeight();
+    const bool bylineAtHead = head.Prev() == nullptr && 2 * head.Width() <= text.Width() &&
+                              white >= head.LineHeight() && white <= bylineMostWhiteHeights * head.LineHeight();
+    const int mostQuarters = bylineAtHead ? bylineMostHeightQuarters : headLineMostHeightQuarters;
     if (head.LineSpacing() != 0 || head.LineHeight() <= 0 || lineWhite <= 0 ||
-        4 * head.LineHeight() > headLineMostHeightQuarters * text.LineHeight() || white < leastWhite ||
+        4 * head.LineHeight() > mostQuarters * text.LineHeight() || white < leastWhite ||
         white < headLineWhiteFactor * lineWhite) {
         return false;
     }
@@ -107,6 +118,33 @@ bool IsTitleOverText(const CDocumentObject& head, const CDocumentObject& text) {
     }
     return head.LineSpacing() > 0 && 5 * head.LineSpacing() >= titleLeastTypeFifths * pitch &&
            head.Height() < titleMostLines * head.LineSpacing() + head.LineHeight();
+}
+
+// A pull quote set into a column (or a subhead ending the text over it) is set in type at least this
+// share (in 1/3) of the text's line height over it: a quote a size and a half larger measures half again the
+// text, a bold face of the text's size a sixth more. Of several lines, it keeps a line pitch as much wider.
+const int quoteLeastTypeThirds = 4;
+// It holds a few lines.
+const int quoteMostLines = 4;
+
+// Whether quote, a few lines in type clearly larger than the text block over it, stands under that text
+// across white of at least the text's line white: a pull quote after the paragraph it interrupts, between
+// rules or not. Read with the text, its lines are the last of the paragraph over it; the text under it,
+// in the column's type, goes on as a block of its own (a title over text stays apart from it).
+bool IsQuoteUnderText(const CDocumentObject& text, const CDocumentObject& quote) {
+    const int lineHeight = text.LineHeight();
+    const int pitch = text.LineSpacing();
+    const int own = quote.LineHeight();
+    if (text.Kind() != DOK_TextBlock || lineHeight <= 0 || pitch <= lineHeight || own <= 0 ||
+        3 * own < quoteLeastTypeThirds * lineHeight || quote.top - text.bottom < pitch - lineHeight ||
+        quote.left >= text.right || text.left >= quote.right) {
+        return false;
+    }
+    if (quote.LineSpacing() == 0) {
+        return quote.Height() < 2 * own;
+    }
+    return 3 * quote.LineSpacing() >= quoteLeastTypeThirds * pitch &&
+           quote.Height() < quoteMostLines * quote.LineSpacing() + own;
 }
 
 // Whether picture stands right over line as over its caption: the line lies within the picture's width
@@ -224,7 +262,8 @@ bool CAfterAllMerger::CanMerge(const CDocumentObject& a, const CDocumentObject& 
         return false;
     }
     if (IsHeadLineOver(a, b) || IsHeadLineOver(b, a) || IsSmallLineApart(a, b) || IsSmallLineApart(b, a) ||
-        IsTitleOverText(a, b) || IsTitleOverText(b, a) || IsCaptionOverText(a, b) || IsCaptionOverText(b, a)) {
+        IsTitleOverText(a, b) || IsTitleOverText(b, a) || IsQuoteUnderText(a, b) || IsCaptionOverText(a, b) ||
+        IsCaptionOverText(b, a)) {
         return false;
     }
     const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);

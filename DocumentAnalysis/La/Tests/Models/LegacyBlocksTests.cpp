@@ -460,6 +460,89 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsACaptionUnderAPhotographApartFromTheText
     }
 }
 
+// A column's text block, lines 21 high at a pitch of 24, and under it a pull quote set into the column, with
+// the column's text going on under the quote (the measures of magazine pages at the legacy scale): a quote of
+// one line half again the text's line height, or of three lines at a pitch as much wider, across white of the
+// text's line white or more, is a block of its own and the text under it another. A line a sixth taller (a
+// bold face of the text's size), lines as tall at the text's pitch (the lines a drop cap opens), and a quote
+// as close to the text as its lines are to each other join the text as before.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsAPullQuoteInLargerTypeApartFromTheTextOverIt) {
+    const struct {
+        const char* name;
+        int height, pitch, lines;
+        int white;
+        int expectedChildren;
+    } cases[] = {
+            {"a quote of one line half again the text's type", 30, 0, 1, 13, 3},
+            {"a quote of three lines between rules", 33, 44, 3, 32, 3},
+            {"a line a sixth taller", 24, 0, 1, 13, 1},
+            {"the lines a drop cap opens", 30, 24, 3, 13, 1},
+            {"a quote close under the text", 30, 0, 1, 2, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        g->AddChild(TextBlock(CRectangularArea(665, 185, 1156, 738), 21, 24));
+        const int top = 738 + each.white;
+        const int bottom = top + (each.lines - 1) * each.pitch + each.height + 9;
+        const CRectangularArea quoteRect(706, top, 1124, bottom);
+        CDocumentObject* quote = each.lines == 1 ? Fragment(quoteRect) : TextBlock(quoteRect, each.height, each.pitch);
+        if (each.lines == 1) {
+            quote->SetLineMeasures(each.height, 0);
+        }
+        g->AddChild(quote);
+        g->AddChild(TextBlock(CRectangularArea(670, bottom + 21, 1165, bottom + 846), 21, 24));
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        ASSERT_EQ(g->NumberOfChildren(), each.expectedChildren);
+        if (each.expectedChildren == 3) {
+            EXPECT_EQ(g->First()->bottom, 738);
+            EXPECT_EQ(g->First()->Next()->top, top);
+            EXPECT_EQ(g->First()->Next()->bottom, bottom);
+        }
+    }
+}
+
+// A byline of one short line at the head of its column's text, an italic sans name measuring 26 high over
+// text lines 20 high at a pitch of 27 (a tabloid page's measures): across white of its own height it is a
+// block of its own. Below other text of its group it is a line of larger type there and joins the text
+// under it as before; a line as wide as half the text or more, and a line half again the text's height
+// (a subhead), join the text too (a heading farther off: LegacyPageRoadTest's contents page).
+TEST_F(LegacyBlocks, AfterAllMergerKeepsAShortBylineAtTheHeadOfAColumnApart) {
+    const struct {
+        const char* name;
+        int right;
+        int height;
+        bool textOver;
+        int expectedChildren;
+    } cases[] = {
+            {"a byline at the column's head", 273, 26, false, 2},
+            {"under other text of its group", 273, 26, true, 2},
+            {"a line over half the text's width", 320, 26, false, 1},
+            {"a subhead half again the text's height", 273, 31, false, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        if (each.textOver) {
+            g->AddChild(TextBlock(CRectangularArea(113, 100, 498, 300), 20, 27));
+        }
+        CDocumentObject* byline = Fragment(CRectangularArea(114, 412, each.right, 446));
+        byline->SetLineMeasures(each.height, 0);
+        g->AddChild(byline);
+        const int textTop = 478;
+        g->AddChild(TextBlock(CRectangularArea(113, textTop, 498, 3200), 20, 27));
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        ASSERT_EQ(g->NumberOfChildren(), each.expectedChildren);
+        EXPECT_EQ(g->Last()->top, each.expectedChildren == 2 && !each.textOver ? textTop : 412);
+    }
+}
+
 TEST_F(LegacyBlocks, TextCandidatesOfPictures) {
     struct CCase {
         std::uint32_t classBits;
