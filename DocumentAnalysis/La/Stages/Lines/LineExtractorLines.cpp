@@ -129,6 +129,14 @@ CQuality CLineExtractor::RateDropCap(const OxObj::CArray<CImageObject*>& candida
     const CQualityTrapezoid<rational> baseline(rational(-meanHeight, 5), rational(-meanHeight, 10),
                                                rational(meanHeight, 5), rational(3 * meanHeight, 4));
     const CQuality byBaseline = baseline.GetQuality(rational(offset));
+    // A capital begins the lines beside it: its foot stands beside the last of them,
+    // and a raised initial beside a single line stands on that line's baseline. A
+    // shape hanging more than a text height below every line beside it, or one beside
+    // a single line whose baseline it misses, is a mark beside a name (a letterhead's
+    // logo), not a letter beginning the text.
+    if (offset < -meanHeight || (n == 1 && byBaseline == CQuality::Minimum)) {
+        return CQuality::Minimum;
+    }
     return CQuality::CombineIndependent(CQuality::Product(q, byHeight), byBaseline);
 }
 
