@@ -175,9 +175,9 @@ TEST(LineExtractor, AMarkHangingBelowTheLinesBesideItIsNoDropCap) {
         bool dropCap;
     };
     const Case cases[] = {
-        {"a name of one line beside the mark's top", {190}, false},
-        {"a name of two lines over the mark's middle", {150, 230}, false},
-        {"three lines down to the mark's foot", {150, 260, 370}, true},
+            {"a name of one line beside the mark's top", {190}, false},
+            {"a name of two lines over the mark's middle", {150, 230}, false},
+            {"three lines down to the mark's foot", {150, 260, 370}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
