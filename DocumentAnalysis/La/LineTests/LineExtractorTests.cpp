@@ -166,7 +166,7 @@ TEST(LineExtractor, LargeInitialLetterBecomesADropCap) {
     }
 }
 
-// A letterhead's mark (a dark hexagon) with lines of a name
+// At a page's head, a letterhead's mark (a dark hexagon) with lines of a name
 // beside its upper part, and a capital whose foot stands on the last line beside it.
 TEST(LineExtractor, AMarkHangingBelowTheLinesBesideItIsNoDropCap) {
     struct Case {
@@ -181,7 +181,7 @@ TEST(LineExtractor, AMarkHangingBelowTheLinesBesideItIsNoDropCap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LinePage page(1800, 600);
+        LinePage page(1800, 2400);
         const CRectangularArea mark(60, 90, 260, 370);
         {
             QPainter painter(&page.page.Canvas());
