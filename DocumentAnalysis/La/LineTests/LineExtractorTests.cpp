@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <random>
+#include <vector>
+
+#include <QPainter>
+#include <QPolygon>
 
 #include "LineTests/ExtractedPageLines.h"
 #include "Core/ObjectsMap/LineBuilder.h"
@@ -158,6 +163,52 @@ TEST(LineExtractor, LargeInitialLetterBecomesADropCap) {
     for (CImageObject* letter : dropCap->Letters()) {
         EXPECT_FALSE(page.IsNoise(letter));
         EXPECT_FALSE(page.IsWordOfALine(letter));
+    }
+}
+
+// At a page's head, a letterhead's mark (a dark hexagon) with lines of a name
+// beside its upper part, and a capital whose foot stands on the last line beside it.
+TEST(LineExtractor, AMarkHangingBelowTheLinesBesideItIsNoDropCap) {
+    struct Case {
+        const char* name;
+        std::vector<int> baselines;
+        bool dropCap;
+    };
+    const Case cases[] = {
+            {"a name of one line beside the mark's top", {190}, false},
+            {"a name of two lines over the mark's middle", {150, 230}, false},
+            {"three lines down to the mark's foot", {150, 260, 370}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinePage page(1800, 2400);
+        const CRectangularArea mark(60, 90, 260, 370);
+        {
+            QPainter painter(&page.page.Canvas());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            const int cx = (mark.left + mark.right) / 2;
+            const int cy = (mark.top + mark.bottom) / 2;
+            QPolygon hexagon;
+            for (int i = 0; i < 6; i++) {
+                const double a = M_PI / 3 * i + M_PI / 6;
+                hexagon << QPoint(cx + static_cast<int>(100 * std::cos(a)), cy + static_cast<int>(140 * std::sin(a)));
+            }
+            painter.drawPolygon(hexagon);
+        }
+        for (int baseline : c.baselines) {
+            page.page.Text(290, baseline, sentence, bodyPoints);
+        }
+        page.Extract();
+        EXPECT_EQ(page.lines.Size(), static_cast<int>(c.baselines.size()));
+        EXPECT_EQ(page.dropCaps.Size(), c.dropCap ? 1 : 0);
+        const std::vector<CImageObject*> inMark = page.ObjectsIn(mark);
+        ASSERT_FALSE(inMark.empty());
+        for (const CImageObject* object : inMark) {
+            EXPECT_FALSE(page.IsWordOfALine(object));
+            EXPECT_EQ(page.IsNoise(object), !c.dropCap);
+        }
     }
 }
 

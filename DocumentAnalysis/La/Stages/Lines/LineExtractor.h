@@ -134,6 +134,8 @@ private:
     // Drop caps, split objects, failed lines and rating.
     void FindDropCaps(const CLineArray& lines, const OxObj::CArray<CImageObject*>& noise, CDropCapArray& dropCaps);
     CQuality RateDropCap(const OxObj::CArray<CImageObject*>& candidate, const CLineArray& lines) const;
+    // Whether the rectangle lies in the top or the bottom fifth of the page.
+    bool InHeadOrFoot(const CRectangularArea& rect) const;
     void ResolveOverlappingDropCaps(CDropCapArray& dropCaps);
     void DeleteDropCap(CDropCapArray& dropCaps, int index);
     void RemoveContradictedDropCaps(const CLineArray& lines, CDropCapArray& dropCaps,

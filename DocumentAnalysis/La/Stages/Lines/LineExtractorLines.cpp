@@ -27,6 +27,8 @@ using OxObj::rational;
 const int qualityThreshold = 204;
 // A drop cap is kept above this quality.
 const int dropCapQuality = 102;
+// A letterhead's mark stands in this part of the page's height at its head or foot.
+const int headOrFootParts = 5;
 // The height of a drop cap against its lines' text height.
 const int dropCapHeightQuality = 341;
 // The rows on either side of a line's band that its stroke rating reads.
@@ -65,6 +67,12 @@ std::unordered_set<std::int32_t> ComponentsOf(const CSimpleImageObject& object) 
 
 // ---------------------------------------------------------------------------
 // Drop caps
+
+bool CLineExtractor::InHeadOrFoot(const CRectangularArea& rect) const {
+    const CRectangularArea& page = objects.PageRect();
+    const int band = page.Height() / headOrFootParts;
+    return band > 0 && (rect.bottom <= page.top + band || rect.top >= page.bottom - band);
+}
 
 CQuality CLineExtractor::RateDropCap(const OxObj::CArray<CImageObject*>& candidate, const CLineArray& lines) const {
     if (candidate.IsEmpty()) {
@@ -129,6 +137,16 @@ CQuality CLineExtractor::RateDropCap(const OxObj::CArray<CImageObject*>& candida
     const CQualityTrapezoid<rational> baseline(rational(-meanHeight, 5), rational(-meanHeight, 10),
                                                rational(meanHeight, 5), rational(3 * meanHeight, 4));
     const CQuality byBaseline = baseline.GetQuality(rational(offset));
+    // A capital begins the lines beside it: its foot stands beside the last of them,
+    // and a raised initial beside a single line stands on that line's baseline. At the
+    // page's head or foot, a shape hanging more than a text height below every line
+    // beside it, or one beside a single line whose baseline it misses, is a mark beside
+    // a name (a letterhead's logo), not a letter beginning the text. Lower on the page
+    // such a candidate goes on to the paragraphs, which take a capital that begins none
+    // of them for a picture beside the text.
+    if ((offset < -meanHeight || (n == 1 && byBaseline == CQuality::Minimum)) && InHeadOrFoot(rect)) {
+        return CQuality::Minimum;
+    }
     return CQuality::CombineIndependent(CQuality::Product(q, byHeight), byBaseline);
 }
 
