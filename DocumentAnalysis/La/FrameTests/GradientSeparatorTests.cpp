@@ -354,6 +354,27 @@ TEST(GradientImage, EdgeValuesFollowTheKernels) {
         }
         // The page is busy enough that most rows have edges of both directions.
         EXPECT_GT(strongRows, height / 2);
+        // The vertical edges down the columns are the vertical edges' runs turned.
+        OxObj::CPtr<CRLEImageBody> turned = CGradientImage::ToRunLengthImage(gradient.GetVerticalEdges());
+        TransposeBody(turned);
+        const OxObj::CPtr<CRLEImageBody>& down = gradient.GetVerticalEdgesDown();
+        ASSERT_FALSE(down.IsNull());
+        ASSERT_EQ(down->Width(), turned->Width());
+        ASSERT_EQ(down->Height(), turned->Height());
+        int downRuns = 0;
+        for (int x = 0; x < turned->Height(); x++) {
+            SCOPED_TRACE(x);
+            const auto runsOfBody = [x](const CRLEImageBody& body) {
+                std::vector<std::pair<int, int>> runs;
+                for (const RLELine::CRun* run = body.RowStart(x); !run->IsTerminator(); run++) {
+                    runs.push_back({run->start, run->End()});
+                }
+                return runs;
+            };
+            EXPECT_EQ(runsOfBody(*down), runsOfBody(*turned));
+            downRuns += static_cast<int>(runsOfBody(*down).size());
+        }
+        EXPECT_GT(downRuns, width / 4);
     }
 }
 

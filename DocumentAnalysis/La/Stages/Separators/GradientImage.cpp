@@ -1,6 +1,7 @@
 #include "Stages/Separators/GradientImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
@@ -290,6 +291,99 @@ void StrongRunsOf(const T* row, int width, int least, std::vector<CValuedRun>& r
     }
 }
 
+// The runs down the columns of an image whose rows' marks come one row after
+// another: where a column's mark changes from the row before, a run of it
+// begins or ends. Most of a row's marks are those of the row above: a row is
+// compared with it 64 marks at a time, and where they differ eight at a time,
+// visiting only the marks that changed.
+class CColumnRuns {
+public:
+    explicit CColumnRuns(int width)
+        : width(width), previous(std::size_t(width) + 8, 0), openSince(std::size_t(width), 0),
+          counts(std::size_t(width), 0) {}
+
+    // Row y's marks (0 or 1, width of them, eight 0s after); rows come in
+    // order. The marks are kept as the row before and marks gets the room of
+    // those of the row before that.
+    void AddRow(int y, std::vector<unsigned char>& marks) {
+        const unsigned char* now = marks.data();
+        int x = 0;
+        for (; x + 64 <= width; x += 64) {
+            if (std::memcmp(now + x, previous.data() + x, 64) != 0) {
+                Visit(y, now, x, x + 64);
+            }
+        }
+        if (x < width) {
+            Visit(y, now, x, width);
+        }
+        std::swap(marks, previous);
+        last = y;
+    }
+
+    // The image of width columns and height rows whose row x holds the runs of column x.
+    OxObj::CPtr<CRLEImageBody> Finish(int height) {
+        for (int x = 0; x < width; x++) {
+            if (previous[x] != 0) {
+                Close(x, last + 1);
+            }
+        }
+        OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(height, width));
+        std::vector<RLELine::CRun*> writeAt(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; x++) {
+            RLELine::CRun* row = body->AllocRow(counts[x] + 1);
+            row[counts[x]] = RLELine::Terminator;
+            body->CommitRow(row + counts[x] + 1);
+            writeAt[x] = row;
+        }
+        // Each column's runs ended in order, so they are written in order.
+        for (const CEndedRun& run : ended) {
+            *writeAt[run.column]++ =
+                    RLELine::CRun{static_cast<std::int16_t>(run.start), static_cast<std::int16_t>(run.end)};
+        }
+        return body;
+    }
+
+private:
+    struct CEndedRun {
+        int column;
+        int start;
+        int end;
+    };
+
+    // The marks of [from, to) that changed from the row before, eight at a
+    // time (reading at most seven of the 0s after the row).
+    void Visit(int y, const unsigned char* marks, int from, int to) {
+        for (int x = from; x < to; x += 8) {
+            std::uint64_t now = 0, before = 0;
+            std::memcpy(&now, marks + x, sizeof(now));
+            std::memcpy(&before, previous.data() + x, sizeof(before));
+            // Marks are 0 or 1: each changed mark is one bit of the difference.
+            for (std::uint64_t changed = now ^ before; changed != 0; changed &= changed - 1) {
+                const int byte = std::countr_zero(changed) / 8;
+                const int k = x + (std::endian::native == std::endian::little ? byte : 7 - byte);
+                if (marks[k] != 0) {
+                    openSince[k] = y;
+                } else {
+                    Close(k, y);
+                }
+            }
+        }
+    }
+
+    void Close(int x, int y) {
+        ended.push_back({x, openSince[x], y});
+        counts[x]++;
+    }
+
+    int width;
+    int last = 0;
+    // The marks of the row before.
+    std::vector<unsigned char> previous;
+    std::vector<int> openSince;
+    std::vector<int> counts;
+    std::vector<CEndedRun> ended;
+};
+
 } // namespace
 
 CGradientImage::CGradientImage(Image::IImage* image, int resolution, int low, int high)
@@ -336,6 +430,7 @@ void CGradientImage::Compute() {
     std::vector<int> sums;
     std::vector<CValuedRun> runs;
     std::vector<unsigned char> strong;
+    CColumnRuns down(width);
     for (int line = 0; line < height; line++) {
         if (channelCount == 1) {
             const Image::CGrayColor* row = grayReader->GetRow(line);
@@ -369,7 +464,9 @@ void CGradientImage::Compute() {
         horizontalEdges.rows[y].assign(runs.begin(), runs.end());
         StrongRunsOf(vertical, width, std::max(10 * high, 1), runs, strong);
         verticalEdges.rows[y].assign(runs.begin(), runs.end());
+        down.AddRow(y, strong);
     }
+    verticalEdgesDown = down.Finish(height);
 }
 
 OxObj::CPtr<CRLEImageBody> CGradientImage::ToRunLengthImage(const CValuedRunImage& image) {

@@ -38,6 +38,11 @@ public:
     void Compute();
     const CValuedRunImage& GetVerticalEdges() const { return verticalEdges; }
     const CValuedRunImage& GetHorizontalEdges() const { return horizontalEdges; }
+    // The vertical edges without their values, down the columns: the transposed
+    // run-length image of GetVerticalEdges (its row x is column x), made while
+    // the rows are read, so that vertical separators are sought without turning
+    // the edges afterwards.
+    const OxObj::CPtr<CRLEImageBody>& GetVerticalEdgesDown() const { return verticalEdgesDown; }
 
     // The runs without their values.
     static OxObj::CPtr<CRLEImageBody> ToRunLengthImage(const CValuedRunImage& image);
@@ -59,4 +64,5 @@ private:
     int high;
     CValuedRunImage verticalEdges;
     CValuedRunImage horizontalEdges;
+    OxObj::CPtr<CRLEImageBody> verticalEdgesDown;
 };

@@ -145,8 +145,8 @@ void CGradientSeparatorExtractor::Extract(const Rgn::CRegion& region, CImageObje
     CGradientImage gradient(scaled.Get(), extractionResolution, low, high);
     gradient.Compute();
     CImageObjectList horizontal, vertical;
-    FindCandidates(gradient.GetHorizontalEdges(), region, true, horizontal);
-    FindCandidates(gradient.GetVerticalEdges(), region, false, vertical);
+    FindCandidates(gradient.GetHorizontalEdges(), nullptr, region, true, horizontal);
+    FindCandidates(gradient.GetVerticalEdges(), gradient.GetVerticalEdgesDown(), region, false, vertical);
     CollectCoveringText();
     for (CImageObjectList* list : {&horizontal, &vertical}) {
         DeleteBelow(*list, candidateLevel);
@@ -172,15 +172,20 @@ void CGradientSeparatorExtractor::Extract(const Rgn::CRegion& region, CImageObje
     output.AddListLast(vertical);
 }
 
-void CGradientSeparatorExtractor::FindCandidates(const CValuedRunImage& edges, const Rgn::CRegion& region,
-                                                 bool horizontal, CImageObjectList& list) const {
+void CGradientSeparatorExtractor::FindCandidates(const CValuedRunImage& edges, const OxObj::CPtr<CRLEImageBody>& down,
+                                                 const Rgn::CRegion& region, bool horizontal,
+                                                 CImageObjectList& list) const {
     // The page's whole region, the usual case, is read from the edges themselves.
-    const OxObj::CPtr<CRLEImageBody> image =
-            CGradientImage::ToRunLengthImage(KeepsWholeImage(edges, region) ? edges : Clipped(edges, region));
+    const bool whole = KeepsWholeImage(edges, region);
+    const OxObj::CPtr<CRLEImageBody> image = CGradientImage::ToRunLengthImage(whole ? edges : Clipped(edges, region));
     CBlackSeparatorExtractor extractor(extractionResolution, true);
     extractor.SetLengthToThicknessRatio(OxObj::rational(4));
     CImageObjectList scratch;
-    extractor.Extract(image, Rgn::CRegion(), horizontal, scratch);
+    if (!horizontal && whole && !down.IsNull()) {
+        extractor.Extract(image, down, Rgn::CRegion(), false, scratch);
+    } else {
+        extractor.Extract(image, Rgn::CRegion(), horizontal, scratch);
+    }
     for (CImageObject* found = scratch.First(); found != nullptr; found = CImageObjectList::Next(found)) {
         CGradientSeparatorImageObject* separator = new CGradientSeparatorImageObject();
         separator->SetRect(found->Rect());

@@ -54,8 +54,10 @@ private:
     std::vector<CRectangularArea> coveringText;
     int coveringTextHeight = 0;
 
-    void FindCandidates(const CValuedRunImage& edges, const Rgn::CRegion& region, bool horizontal,
-                        CImageObjectList& list) const;
+    // The candidate edges of one direction; down, when not null, is the edges'
+    // run-length image already transposed (read for vertical edges of the whole page).
+    void FindCandidates(const CValuedRunImage& edges, const OxObj::CPtr<CRLEImageBody>& down,
+                        const Rgn::CRegion& region, bool horizontal, CImageObjectList& list) const;
     // Fills coveringText from the text lists.
     void CollectCoveringText();
     bool IsCovered(const CImageObject& candidate) const;
