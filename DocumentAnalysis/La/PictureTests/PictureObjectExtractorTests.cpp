@@ -369,6 +369,48 @@ TEST(PictureObjectExtractor, TheWholeRegionAsOnePictureTellsTextApartFromThePhot
     }
 }
 
+// A product sheet: a list of short keys and values set beside a photograph, across a
+// clear white, on either side. Read as one picture the region would keep them only in
+// the picture's image: the extractor tells so. Labels set against the photograph's
+// edge, with less white than a text height between, stay the picture's.
+TEST(PictureObjectExtractor, TheWholeRegionAsOnePictureTellsATableBesideThePhotograph) {
+    struct Case {
+        const char* name;
+        bool photoLeft;
+        int white;
+        bool values;
+        bool apart;
+    };
+    const QString cells[4][2] = {{QStringLiteral("Size"), QStringLiteral("A2 framed")},
+                                 {QStringLiteral("Paper"), QStringLiteral("cotton rag")},
+                                 {QStringLiteral("Edition"), QStringLiteral("forty")},
+                                 {QStringLiteral("Price"), QStringLiteral("120 each")}};
+    for (const Case c : {Case{"key and value list right of it", true, 90, true, true},
+                         Case{"key and value list left of it", false, 90, true, true},
+                         Case{"labels against its edge", true, 12, false, false}}) {
+        SCOPED_TRACE(c.name);
+        const int tableWidth = 760;
+        const int photoLeft = c.photoLeft ? 200 : 200 + tableWidth + c.white;
+        const CRectangularArea photo(photoLeft, 250, photoLeft + 1000, 1050);
+        const int tableLeft = c.photoLeft ? photo.right + c.white : 200;
+        PicturePage page(photo.right + tableWidth + c.white + 200, 1300);
+        page.GreyPicture(photo);
+        const int rowHeight = 90;
+        for (int row = 0; row < 4; row++) {
+            const int top = photo.top + 20 + row * rowHeight;
+            page.page.Text(tableLeft + 16, top + 62, cells[row][0], 9);
+            if (c.values) {
+                page.page.Text(tableLeft + 330, top + 62, cells[row][1], 9);
+            }
+        }
+        page.Prepare(CRectangularArea());
+        const PicturePage::CWholePicture whole = page.ExtractWhole();
+        ASSERT_NE(whole.picture, nullptr);
+        EXPECT_GE(CoveredPercent(*whole.picture, photo), 95);
+        EXPECT_EQ(whole.leavesTextApart, c.apart);
+    }
+}
+
 // A line chart without frame or axes: three series of dots joined by strokes, and the
 // years along its foot in a row of labels set far apart. The labels read as words, yet
 // they are the chart's: the picture takes them in and leaves no text apart; a caption

@@ -956,16 +956,57 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
     if (allInside) {
         return;
     }
-    hypothesis.textApart = std::any_of(counting.begin(), counting.end(), [&](const CImageObject* line) {
-        const CRectangularArea& r = line->Rect();
-        return !Contains(grown, r) && qualities[line] >= pictureLikeLine && r.left < grown.right &&
-               grown.left < r.right && (r.bottom <= grown.top || r.top >= grown.bottom);
-    });
+    hypothesis.textApart = std::any_of(counting.begin(), counting.end(),
+                                       [&](const CImageObject* line) {
+                                           const CRectangularArea& r = line->Rect();
+                                           return !Contains(grown, r) && qualities[line] >= pictureLikeLine &&
+                                                  r.left < grown.right && grown.left < r.right &&
+                                                  (r.bottom <= grown.top || r.top >= grown.bottom);
+                                       }) ||
+                           TextBesideAcrossWhite(counting, qualities, grown);
     if (!penalise) {
         hypothesis.rect = grown;
     } else if (grown != hypothesis.rect) {
         hypothesis.quality = Penalised(hypothesis.quality);
     }
+}
+
+bool CPictureObjectExtractor::TextBesideAcrossWhite(const OxObj::CArray<CImageObject*>& counting,
+                                                    const std::unordered_map<const CImageObject*, CQuality>& qualities,
+                                                    const CRectangularArea& core) const {
+    // The cells of a table, a list of short labels and figures set next to a photograph
+    // read as text; the white between them and the photograph holds none of its pieces.
+    // A picture's own labels stand inside its box or next to its parts, with no white of
+    // a text height between.
+    const int H = typicalHeight;
+    const long long squareH = static_cast<long long>(H) * H;
+    for (const CImageObject* line : counting) {
+        const CRectangularArea& r = line->Rect();
+        if (qualities.at(line) < pictureLikeLine || !r.IntersectsVertically(core, 0)) {
+            continue;
+        }
+        CRectangularArea white;
+        if (r.left >= core.right + H) {
+            white = CRectangularArea(core.right, r.top, r.left, r.bottom);
+        } else if (r.right + H <= core.left) {
+            white = CRectangularArea(r.right, r.top, core.left, r.bottom);
+        } else {
+            continue;
+        }
+        OxObj::CArray<CImageObject*> meeting;
+        LinesMeeting(white, meeting);
+        const bool clear = std::none_of(meeting.begin(), meeting.end(), [&](const CImageObject* other) {
+            const auto rated = qualities.find(other);
+            const CQuality quality = rated != qualities.end()
+                                             ? rated->second
+                                             : LineTextQuality(*static_cast<const CLineImageObject*>(other), H);
+            return 4LL * other->Rect().Area() >= squareH && quality < pictureLikeLine;
+        });
+        if (clear) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CPictureObjectExtractor::TakeInPictureLikeLines(CPictureHypothesis& hypothesis) const {
