@@ -1316,13 +1316,26 @@ TEST(PlacedItems, ATitleOverAPhotographAndTheTableBesideItStaysOverBoth) {
                               {1490, 1880, 2376},
                               {"Size", "A2 framed", "Paper", "cotton rag", "Edition", "forty", "Price", "120 each",
                                "Ships", "five days"}};
-    for (const CFormatCase& format : formatCases) {
-        SCOPED_TRACE(format.Name);
-        CExportFixture fixture({{612, 792, "", false}});
+    const auto addSheet = [&](CExportFixture& fixture) {
         fixture.AddTable(0, table);
         fixture.AddTextBlock(0, {{title, "Wildlife Print No. 14"}});
         fixture.AddPicture(0, photo);
         fixture.AddTextBlock(0, Lines(174, 2383, 1501, 18, 75, "Text under both begins"), 0, true);
+    };
+    {
+        SCOPED_TRACE("flowing text");
+        CExportFixture fixture({{612, 792, "", false}});
+        addSheet(fixture);
+        fixture.Batch()->GetOptions()->GetExportParams()->GetWordProcessorGroup()->SetLayoutValue(ELV_WordStream);
+        const std::string path = fixture.File("flowing.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        ExpectInOrder(ReadPackage(path).at("word/document.xml"),
+                      {"Wildlife Print No. 14", "<wp:inline", "Size", "Text under both begins"});
+    }
+    for (const CFormatCase& format : formatCases) {
+        SCOPED_TRACE(format.Name);
+        CExportFixture fixture({{612, 792, "", false}});
+        addSheet(fixture);
         const std::string path = fixture.File(format.Name);
         ASSERT_EQ(fixture.Export(format.Format, path), 0u);
         ExpectInOrder(DocumentText(path, format.Format),

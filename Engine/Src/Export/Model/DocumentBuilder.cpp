@@ -2302,14 +2302,15 @@ private:
     // A title over a photograph with a table or a list beside it (a product sheet): the layout may read
     // what stands beside the photograph first, then the title and the photograph. The title comes
     // first, over both, then the photograph and what stands beside it: read after the items beside it,
-    // the title would go into the document under them, beside the photograph anchored at its place.
+    // the title would go into the document under them, beside the photograph anchored at its place
+    // (in flowing text, after them).
     // The title is the run of paragraphs in the flow read right before the photograph, each wholly
     // above it and over it; the items beside it are those read right before the title, each within
     // the photograph's rows, clear of it sideways and wholly below the title.
     static void ReadTitlesOverPicturesFirst(std::vector<CPlacedItem>& items) {
         for (size_t p = 1; p < items.size(); p++) {
             const OxObj::CRect& picture = items[p].Rect;
-            if (!IsAnchoredPicture(items[p])) {
+            if (!std::holds_alternative<CDocPicture>(items[p].Item)) {
                 continue;
             }
             size_t title = p;
@@ -2331,9 +2332,9 @@ private:
             size_t beside = title;
             while (beside > 0) {
                 const OxObj::CRect& rect = items[beside - 1].Rect;
-                if (items[beside - 1].Floating || rect.IsEmpty() || IsAnchoredPicture(items[beside - 1]) ||
-                    Overlap(rect, picture) || rect.top < titleFoot || rect.top >= picture.bottom ||
-                    rect.bottom <= picture.top) {
+                if (items[beside - 1].Floating || rect.IsEmpty() ||
+                    std::holds_alternative<CDocPicture>(items[beside - 1].Item) || Overlap(rect, picture) ||
+                    rect.top < titleFoot || rect.top >= picture.bottom || rect.bottom <= picture.top) {
                     break;
                 }
                 beside--;
