@@ -126,6 +126,21 @@ public:
         return whole;
     }
 
+    // A list of four keys, each with its value beside it when values is set, set in
+    // 9 points from left, one row every 90 pixels from the first baseline.
+    void KeysAndValues(int left, int firstBaseline, bool values) {
+        const QString cells[4][2] = {{QStringLiteral("Size"), QStringLiteral("A2 framed")},
+                                     {QStringLiteral("Paper"), QStringLiteral("cotton rag")},
+                                     {QStringLiteral("Edition"), QStringLiteral("forty")},
+                                     {QStringLiteral("Price"), QStringLiteral("120 each")}};
+        for (int row = 0; row < 4; row++) {
+            page.Text(left, firstBaseline + row * 90, cells[row][0], 9);
+            if (values) {
+                page.Text(left + 300, firstBaseline + row * 90, cells[row][1], 9);
+            }
+        }
+    }
+
     Rgn::CRegion PageRegion() const {
         return Rgn::CRegion(OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
     }
@@ -146,14 +161,26 @@ int CoveredPercent(const CPictureDocumentModelObject& picture, const CRectangula
     return static_cast<int>(100LL * CRectangularArea::IntersectionOf(picture.PictureRect(), rect).Area() / rect.Area());
 }
 
+// The one picture of the column over the whole page, which covers most of the drawn
+// picture; null (a failure told) when the column holds another number of pictures.
+const CPictureDocumentModelObject* OnePictureOver(PicturePage& page, PicturePage::CColumnPictures& found,
+                                                  const CRectangularArea& pictureRect) {
+    page.ExtractInColumn(page.PageRegion(), found);
+    if (found.pictures.Size() != 1) {
+        ADD_FAILURE() << found.pictures.Size() << " pictures";
+        return nullptr;
+    }
+    EXPECT_GE(CoveredPercent(*found.pictures[0], pictureRect), 90);
+    return found.pictures[0];
+}
+
 // The pictures of the column over the whole page: one, covering most of the drawn
 // picture, and meeting no line of the paragraph.
 void ExpectOnePictureApartFromTheLines(PicturePage& page, const CRectangularArea& pictureRect) {
     PicturePage::CColumnPictures found;
-    page.ExtractInColumn(page.PageRegion(), found);
-    ASSERT_EQ(found.pictures.Size(), 1);
-    const CPictureDocumentModelObject& picture = *found.pictures[0];
-    EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
+    const CPictureDocumentModelObject* one = OnePictureOver(page, found, pictureRect);
+    ASSERT_NE(one, nullptr);
+    const CPictureDocumentModelObject& picture = *one;
     for (const CLineDocumentModelObject* line : page.paragraph->Lines()) {
         EXPECT_FALSE(picture.PictureRect().Intersects(line->Rect())) << line->top;
     }
@@ -179,12 +206,10 @@ TEST(PictureObjectExtractor, APictureBesideTextIsFoundAndTheTextStaysText) {
         page.TextColumn(textRect, QStringLiteral("The quick brown fox jumps over"));
         page.Prepare(textRect);
         PicturePage::CColumnPictures found;
-        page.ExtractInColumn(page.PageRegion(), found);
-        ASSERT_EQ(found.pictures.Size(), 1);
-        const CPictureDocumentModelObject& picture = *found.pictures[0];
-        EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
-        EXPECT_FALSE(picture.PictureRect().Intersects(page.paragraph->Rect()));
-        EXPECT_GE(static_cast<int>(picture.Quality()), 256);
+        const CPictureDocumentModelObject* picture = OnePictureOver(page, found, pictureRect);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(picture->PictureRect().Intersects(page.paragraph->Rect()));
+        EXPECT_GE(static_cast<int>(picture->Quality()), 256);
     }
 }
 
@@ -367,6 +392,58 @@ TEST(PictureObjectExtractor, TheWholeRegionAsOnePictureTellsTextApartFromThePhot
         EXPECT_GE(CoveredPercent(*whole.picture, photo), 95);
         EXPECT_EQ(whole.leavesTextApart, c.byline || c.caption);
     }
+}
+
+// A product sheet: a list of short keys and values set beside a photograph, across a
+// clear white, on either side. Read as one picture the region would keep them only in
+// the picture's image: the extractor tells so. Labels set against the photograph's
+// edge, with less white than a text height between, stay the picture's.
+TEST(PictureObjectExtractor, TheWholeRegionAsOnePictureTellsATableBesideThePhotograph) {
+    struct Case {
+        const char* name;
+        bool photoLeft;
+        int white;
+        bool values;
+        bool apart;
+    };
+    for (const Case c : {Case{"key and value list right of it", true, 90, true, true},
+                         Case{"key and value list left of it", false, 90, true, true},
+                         Case{"labels against its edge", true, 0, false, false}}) {
+        SCOPED_TRACE(c.name);
+        const int tableWidth = 760;
+        const int photoLeft = c.photoLeft ? 200 : 200 + tableWidth + c.white;
+        const CRectangularArea photo(photoLeft, 250, photoLeft + 1000, 1050);
+        const int tableLeft = c.photoLeft ? photo.right + c.white : 200;
+        PicturePage page(photo.right + tableWidth + c.white + 200, 1300);
+        page.GreyPicture(photo);
+        page.KeysAndValues(tableLeft + 16, photo.top + 82, c.values);
+        page.Prepare(CRectangularArea());
+        const PicturePage::CWholePicture whole = page.ExtractWhole();
+        ASSERT_NE(whole.picture, nullptr);
+        EXPECT_GE(CoveredPercent(*whole.picture, photo), 95);
+        EXPECT_EQ(whole.leavesTextApart, c.apart);
+    }
+}
+
+// Under a heading set large, the region's typical text height is the heading's: the
+// keys and values of a list set beside a drawing in small type read against it as no
+// text. Across the white between them and the drawing they are read against their own
+// height: the picture ends at the drawing.
+TEST(PictureObjectExtractor, AListInSmallTypeBesideADrawingUnderAHeadingStaysOutOfIt) {
+    const CRectangularArea heading(200, 40, 2000, 400);
+    const CRectangularArea drawing(200, 450, 1200, 1250);
+    const int listLeft = drawing.right + 90;
+    PicturePage page(2100, 1400);
+    for (int baseline = heading.top + 100; baseline < heading.bottom; baseline += 110) {
+        page.page.Text(heading.left, baseline, QStringLiteral("Wildlife print"), 24);
+    }
+    page.LineDrawing(drawing);
+    page.KeysAndValues(listLeft, drawing.top + 80, true);
+    page.Prepare(heading);
+    PicturePage::CColumnPictures found;
+    const CPictureDocumentModelObject* picture = OnePictureOver(page, found, drawing);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_LT(picture->PictureRect().right, listLeft);
 }
 
 // A line chart without frame or axes: three series of dots joined by strokes, and the

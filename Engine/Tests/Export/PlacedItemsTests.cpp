@@ -623,6 +623,15 @@ const CPdfWord* FirstWord(const std::vector<CPdfWord>& words, const std::string&
     return at == words.end() ? nullptr : &*at;
 }
 
+// The first word of each of the texts, in their order (null for one not found).
+std::vector<const CPdfWord*> FirstWords(const std::vector<CPdfWord>& words, const std::vector<std::string>& texts) {
+    std::vector<const CPdfWord*> found;
+    for (const std::string& text : texts) {
+        found.push_back(FirstWord(words, text));
+    }
+    return found;
+}
+
 // A picture as wide as its column with the column's text above and below it,
 // rendered by LibreOffice: the text below starts under the picture's foot
 // at its place, the text above stays above the picture.
@@ -1285,16 +1294,78 @@ TEST(PlacedItems, APullQuoteAcrossTwoColumnsStaysBetweenThemOnOnePage) {
     EXPECT_EQ(rendered.PageCount, 1);
     const std::vector<CPdfWord> words = PdfWords(rendered.Pdf);
     const double points = 72.0 / resolution;
-    const CPdfWord* right = FirstWord(words, "Right");
-    const CPdfWord* quoted = FirstWord(words, "Quoted:");
-    const CPdfWord* under = FirstWord(words, "Below");
-    ASSERT_NE(right, nullptr);
-    ASSERT_NE(quoted, nullptr);
-    ASSERT_NE(under, nullptr);
+    const std::vector<const CPdfWord*> found = FirstWords(words, {"Right", "Quoted:", "Below"});
+    ASSERT_EQ(std::count(found.begin(), found.end(), nullptr), 0);
+    const CPdfWord* right = found[0];
+    const CPdfWord* quoted = found[1];
+    const CPdfWord* under = found[2];
     EXPECT_NEAR(right->Top, 548 * points, 8) << "the second column does not start at its top";
     EXPECT_NEAR(quoted->Top, 1561 * points, 10);
     EXPECT_GE(under->Top, quoted->Bottom) << "the text under the quote is set over it";
     EXPECT_NEAR(under->Top, 1824 * points, 12);
+}
+
+// A product sheet: its title over a photograph with a ruled table of the product's details beside
+// it, the text under both, the table read first. The title comes first in every format, over both,
+// and in the DOCX rendered by LibreOffice the title stands over the photograph at its place and the
+// table beside it at its place.
+TEST(PlacedItems, ATitleOverAPhotographAndTheTableBesideItStaysOverBoth) {
+    const OxObj::CRect photo(158, 379, 1428, 1387);
+    const OxObj::CRect title(171, 156, 1256, 261);
+    const CFixtureTable table{{391, 483, 575, 667, 759, 850},
+                              {1490, 1880, 2376},
+                              {"Size", "A2 framed", "Paper", "cotton rag", "Edition", "forty", "Price", "120 each",
+                               "Ships", "five days"}};
+    const auto addSheet = [&](CExportFixture& fixture) {
+        fixture.AddTable(0, table);
+        fixture.AddTextBlock(0, {{title, "Wildlife Print No. 14"}});
+        fixture.AddPicture(0, photo);
+        fixture.AddTextBlock(0, Lines(174, 2383, 1501, 18, 75, "Text under both begins"), 0, true);
+    };
+    {
+        SCOPED_TRACE("flowing text");
+        CExportFixture fixture({{612, 792, "", false}});
+        addSheet(fixture);
+        fixture.Batch()->GetOptions()->GetExportParams()->GetWordProcessorGroup()->SetLayoutValue(ELV_WordStream);
+        const std::string path = fixture.File("flowing.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        ExpectInOrder(ReadPackage(path).at("word/document.xml"),
+                      {"Wildlife Print No. 14", "<wp:inline", "Size", "Text under both begins"});
+    }
+    for (const CFormatCase& format : formatCases) {
+        SCOPED_TRACE(format.Name);
+        CExportFixture fixture({{612, 792, "", false}});
+        addSheet(fixture);
+        const std::string path = fixture.File(format.Name);
+        ASSERT_EQ(fixture.Export(format.Format, path), 0u);
+        ExpectInOrder(DocumentText(path, format.Format),
+                      {"Wildlife Print No. 14", "Size", "five days", "Text under both begins"});
+        if (format.Format != 3) {
+            continue;
+        }
+        if (!CResultRenderer::CanRender(path) || !CResultRenderer::HasProgram("pdftohtml")) {
+            GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+        }
+        const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(rendered.Error, "");
+        EXPECT_EQ(rendered.PageCount, 1);
+        const std::vector<CPdfWord> words = PdfWords(rendered.Pdf);
+        const double points = 72.0 / resolution;
+        const std::vector<const CPdfWord*> found = FirstWords(words, {"Wildlife", "Size", "Text"});
+        ASSERT_EQ(std::count(found.begin(), found.end(), nullptr), 0);
+        const CPdfWord* head = found[0];
+        const CPdfWord* cell = found[1];
+        const CPdfWord* under = found[2];
+        EXPECT_NEAR(head->Top, title.top * points, 8);
+        EXPECT_LT(head->Bottom, photo.top * points);
+        EXPECT_NEAR(cell->Top, table.RowEdges.front() * points, 12) << "the table is not beside the photograph";
+        EXPECT_GE(cell->Left, photo.right * points);
+        EXPECT_NEAR(under->Top, 1501 * points, 12) << "the text under both is not at its place";
+        const std::vector<OxObj::CRect> images = RenderedImages(fixture, rendered.Pdf);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_NEAR(images[0].top, photo.top * points, 12);
+        EXPECT_NEAR(images[0].left, photo.left * points, 6);
+    }
 }
 
 } // namespace EngineTesting

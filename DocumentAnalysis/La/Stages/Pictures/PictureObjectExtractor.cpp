@@ -920,11 +920,18 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
         }
     }
     std::unordered_map<const CImageObject*, CQuality> qualities;
-    OxObj::CArray<CRectangularArea> pictureLike;
+    CRectangularArea photograph;
     for (const CImageObject* line : counting) {
         const CQuality quality = LineTextQuality(*static_cast<const CLineImageObject*>(line), H);
         qualities[line] = quality;
-        if (quality < pictureLikeLine) {
+        if (quality < pictureLikeLine && line->Rect().MinSide() >= coreLetterHeights * H) {
+            photograph.Union(photograph, line->Rect());
+        }
+    }
+    const std::unordered_set<const CImageObject*> apart = TextBesideAcrossWhite(counting, qualities, photograph);
+    OxObj::CArray<CRectangularArea> pictureLike;
+    for (const CImageObject* line : counting) {
+        if (qualities[line] < pictureLikeLine) {
             pictureLike.Add(line->Rect());
         }
     }
@@ -942,6 +949,9 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
     const std::unordered_set<const CImageObject*> wrapped = TextWrappedBeside(counting, qualities, core);
     CRectangularArea grown = core;
     for (const CImageObject* line : counting) {
+        if (apart.count(line) != 0) {
+            continue;
+        }
         const CRectangularArea& r = line->Rect();
         const bool besideCore =
                 r.left - 2 * H < core.right && core.left < r.right + 2 * H && r.IntersectsVertically(core, 0);
@@ -956,16 +966,91 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
     if (allInside) {
         return;
     }
-    hypothesis.textApart = std::any_of(counting.begin(), counting.end(), [&](const CImageObject* line) {
-        const CRectangularArea& r = line->Rect();
-        return !Contains(grown, r) && qualities[line] >= pictureLikeLine && r.left < grown.right &&
-               grown.left < r.right && (r.bottom <= grown.top || r.top >= grown.bottom);
-    });
+    hypothesis.textApart = std::any_of(counting.begin(), counting.end(),
+                                       [&](const CImageObject* line) {
+                                           const CRectangularArea& r = line->Rect();
+                                           return !Contains(grown, r) && qualities[line] >= pictureLikeLine &&
+                                                  r.left < grown.right && grown.left < r.right &&
+                                                  (r.bottom <= grown.top || r.top >= grown.bottom);
+                                       }) ||
+                           !apart.empty();
     if (!penalise) {
         hypothesis.rect = grown;
     } else if (grown != hypothesis.rect) {
         hypothesis.quality = Penalised(hypothesis.quality);
     }
+}
+
+std::unordered_set<const CImageObject*>
+CPictureObjectExtractor::TextBesideAcrossWhite(const OxObj::CArray<CImageObject*>& counting,
+                                               std::unordered_map<const CImageObject*, CQuality>& qualities,
+                                               const CRectangularArea& core) const {
+    // The cells of a table, a list of short keys and values set next to a photograph
+    // read as text; the white between them and the photograph holds none of its pieces.
+    // They may be set smaller than the region's typical text (a heading's size when it
+    // is the region's only good paragraph): beside the photograph across white, a line
+    // is read against its own height. A picture's own labels stand inside its frame, or
+    // next to its parts or its axes, with no white of a text height between.
+    std::unordered_set<const CImageObject*> apart;
+    const int H = typicalHeight;
+    if (core.IsEmpty()) {
+        return apart;
+    }
+    const long long squareH = static_cast<long long>(H) * H;
+    const auto atOwnHeight = [&](const CImageObject* line) {
+        return LineTextQuality(*static_cast<const CLineImageObject*>(line), std::min(H, line->Rect().Height()));
+    };
+    // The photograph reaches over the small pieces along its edges.
+    CRectangularArea photograph = core;
+    for (bool grew = true; grew;) {
+        grew = false;
+        CRectangularArea reach = photograph;
+        reach.Inflate(H, H);
+        OxObj::CArray<CImageObject*> near;
+        LinesMeeting(reach, near);
+        for (const CImageObject* line : near) {
+            if (!Contains(photograph, line->Rect()) && atOwnHeight(line) < pictureLikeLine) {
+                photograph.Union(photograph, line->Rect());
+                grew = true;
+            }
+        }
+    }
+    for (const CImageObject* line : counting) {
+        const CRectangularArea& r = line->Rect();
+        if (!r.IntersectsVertically(photograph, 0)) {
+            continue;
+        }
+        CRectangularArea white;
+        if (r.left >= photograph.right + H) {
+            white = CRectangularArea(photograph.right, r.top, r.left, r.bottom);
+        } else if (r.right + H <= photograph.left) {
+            white = CRectangularArea(r.right, r.top, photograph.left, r.bottom);
+        } else {
+            continue;
+        }
+        const CQuality quality = std::max(qualities.at(line), atOwnHeight(line));
+        if (quality < pictureLikeLine ||
+            std::any_of(boxRects.begin(), boxRects.end(),
+                        [&](const CRectangularArea& box) { return Contains(box, photograph) && Contains(box, r); })) {
+            continue;
+        }
+        OxObj::CArray<CImageObject*> meeting;
+        LinesMeeting(white, meeting);
+        const bool piecesBetween = std::any_of(meeting.begin(), meeting.end(), [&](const CImageObject* other) {
+            return other != line && 4LL * other->Rect().Area() >= squareH && atOwnHeight(other) < pictureLikeLine;
+        });
+        // An axis or a frame side along the photograph's edge makes what stands beyond it
+        // the picture's scale or key.
+        const bool ruleAlong =
+                std::any_of(nearSeparatorRects.begin(), nearSeparatorRects.end(), [&](const CRectangularArea& rule) {
+                    return rule.Intersects(white) && rule.IntersectsWithTolerance(photograph, H / 2, H / 2);
+                });
+        if (!piecesBetween && !ruleAlong) {
+            apart.insert(line);
+            qualities[line] = quality;
+        }
+    }
+    return apart;
 }
 
 void CPictureObjectExtractor::TakeInPictureLikeLines(CPictureHypothesis& hypothesis) const {

@@ -12,6 +12,7 @@
 // pictures refer to lines and paragraphs of the outputs and of the caller's array.
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -90,9 +91,10 @@ struct CPictureHypothesis {
     OxObj::CArray<CLineDocumentModelObject*> innerLines;
     // The separators of a box that frames the picture exactly.
     OxObj::CArray<const CImageObject*> frameSeparators;
-    // Whether text lines stand apart above or below the picture's core, across it
-    // (a byline over a photograph, its caption under it): text of the page, not of
-    // the picture.
+    // Whether text lines stand apart from the picture's core: above or below it, across
+    // it (a byline over a photograph, its caption under it), or beside it across white
+    // (a spec table, a list of labels set next to a photograph): text of the page, not
+    // of the picture.
     bool textApart = false;
     // Whether the hypothesis holds the pieces of a drawing that the line building
     // strung on to the lines beside it, row over row.
@@ -169,6 +171,15 @@ public:
     // Cuts the hypothesis down to its picture-like core, or with penalise costs it a
     // quarter of its quality instead.
     void TrimToPictureCore(CPictureHypothesis& hypothesis, bool penalise) const;
+    // The text lines that stand beside the photograph (the core of picture-like lines
+    // too large to be letters, with the small pieces along its edges), wholly left or
+    // right of it, across a white at least a text height wide that no picture-like line
+    // and no rule along the photograph meets, and outside any box that frames both;
+    // their qualities become their text quality at their own height when that is higher.
+    std::unordered_set<const CImageObject*>
+    TextBesideAcrossWhite(const OxObj::CArray<CImageObject*>& counting,
+                          std::unordered_map<const CImageObject*, CQuality>& qualities,
+                          const CRectangularArea& core) const;
     // Takes into the hypothesis the picture-like lines of the region that it meets or
     // nears, as it grows, while it takes in no more good text than a letter's square.
     void TakeInPictureLikeLines(CPictureHypothesis& hypothesis) const;

@@ -1020,6 +1020,7 @@ public:
         KeepLinesUnderHeadings(items);
         JoinLinesWrappedBesidePictures(items);
         KeepCaptionsWithPictures(items);
+        ReadTitlesOverPicturesFirst(items);
         if (findFaces && !ownText) {
             EvenBodyTextSize(BodyParagraphsOf(items), resolution, TablesOf(items));
         }
@@ -2398,6 +2399,53 @@ private:
             GiveFace(paragraph);
         }
         return true;
+    }
+
+    // A title over a photograph with a table or a list beside it (a product sheet): the layout may read
+    // what stands beside the photograph first, then the title and the photograph. The title comes
+    // first, over both, then the photograph and what stands beside it: read after the items beside it,
+    // the title would go into the document under them, beside the photograph anchored at its place
+    // (in flowing text, after them).
+    // The title is the run of paragraphs in the flow read right before the photograph, each wholly
+    // above it and over it; the items beside it are those read right before the title, each within
+    // the photograph's rows, clear of it sideways and wholly below the title.
+    static void ReadTitlesOverPicturesFirst(std::vector<CPlacedItem>& items) {
+        for (size_t p = 1; p < items.size(); p++) {
+            const OxObj::CRect& picture = items[p].Rect;
+            if (!std::holds_alternative<CDocPicture>(items[p].Item)) {
+                continue;
+            }
+            size_t title = p;
+            while (title > 0) {
+                const CPlacedItem& over = items[title - 1];
+                if (over.Floating || !std::holds_alternative<CDocParagraph>(over.Item) || over.Rect.IsEmpty() ||
+                    over.Rect.bottom > picture.top || !Overlap(over.Rect, picture)) {
+                    break;
+                }
+                title--;
+            }
+            if (title == p) {
+                continue;
+            }
+            int titleFoot = 0;
+            for (size_t i = title; i < p; i++) {
+                titleFoot = std::max(titleFoot, items[i].Rect.bottom);
+            }
+            size_t beside = title;
+            while (beside > 0) {
+                const OxObj::CRect& rect = items[beside - 1].Rect;
+                if (items[beside - 1].Floating || rect.IsEmpty() ||
+                    std::holds_alternative<CDocPicture>(items[beside - 1].Item) || Overlap(rect, picture) ||
+                    rect.top < titleFoot || rect.top >= picture.bottom || rect.bottom <= picture.top) {
+                    break;
+                }
+                beside--;
+            }
+            if (beside < title) {
+                const auto at = [&items](size_t index) { return items.begin() + static_cast<std::ptrdiff_t>(index); };
+                std::rotate(at(beside), at(title), at(p + 1));
+            }
+        }
     }
 
     // Each caption moves next to its picture in the reading order (before

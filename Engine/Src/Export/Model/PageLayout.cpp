@@ -1082,6 +1082,9 @@ void CPageLayout::Place(CDocPage& page) {
             // from the white.
             int ownFrameFoot = -1;
             int whiteOverOwnFrame = 0;
+            // The foot of the column's pictures written in the flow: the flow goes on below the last
+            // of them, so the section under the column starts no higher than its foot.
+            int inFlowFoot = sectionTop;
             for (size_t i = 0; i < column.Items.size(); i++) {
                 CDocItem& item = column.Items[i];
                 const OxObj::CRect rect = RectOf(item);
@@ -1158,6 +1161,7 @@ void CPageLayout::Place(CDocPage& page) {
                                           !BesideRunningTitle(page, picture->Rect);
                         picture->InFlow = (StandsInTheFlow(picture->Rect, column.Rect) || lone) && !frameClose;
                         if (picture->InFlow) {
+                            inFlowFoot = std::max(inFlowFoot, rect.bottom);
                             picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
                             picture->SpaceBefore = std::max(0, rect.top - std::max(above, below));
                             // Its caption under it goes on in the flow after
@@ -1248,7 +1252,7 @@ void CPageLayout::Place(CDocPage& page) {
                 }
             }
             ShareBoxIndents(column);
-            sectionBottom = std::max(sectionBottom, above);
+            sectionBottom = std::max({sectionBottom, above, inFlowFoot});
         }
         sectionTop = sectionBottom;
         PutWrappedPicturesInPlace(section);
