@@ -1043,4 +1043,43 @@ TEST(FrameWidth, ACaptionFramedAtItsColumnsEndHasItsWidth) {
     }
 }
 
+// A page number close under the gutter of two full columns, its frame reaching a little into both:
+// the columns' last lines, whose boxes in the reader reach a little lower than their ink, pass
+// beside it, so that neither they nor the second column's text go on to a second page, in the DOCX
+// and in the DOC (where the frame has its own width).
+TEST(FrameWidth, ColumnsSetLongerThanThePagePassBesideAPageNumberUnderThem) {
+    // Each line a paragraph of its own (a list's items), so that the reader breaks none of them.
+    const auto column = [](int left, int right, const std::string& text) {
+        CDocColumn each;
+        each.Rect = OxObj::CRect(left, 300, right, 3090);
+        for (int top = 300; top < 3090; top += 50) {
+            each.Items.emplace_back(Paragraph({left, top, left + 600, top + 40}, text, 10));
+        }
+        return each;
+    };
+    CDocColumn first = column(250, 1225, "kiln stone bridge over");
+    CDocColumn second = column(1325, 2300, "quay rents fund the harbour");
+    second.Items.emplace_back(Framed({1190, 3092, 1360, 3127}, "- 9 -", 9, false));
+    CDocPage page = OneSectionPage({first, second});
+    CPageLayout::Place(page);
+    for (const bool doc : {false, true}) {
+        SCOPED_TRACE(doc ? "DOC" : "DOCX");
+        CScratchFolder folder;
+        CDocument document;
+        document.Pages.push_back(page);
+        CExportOptions options;
+        options.FramesOfOwnWidth = doc;
+        const std::string source = folder.File("source.docx");
+        CDocxWriter::Write(document, options).Write(source, source);
+        if (!CResultRenderer::CanRender(source)) {
+            GTEST_SKIP() << "LibreOffice is not installed";
+        }
+        const std::string written = doc ? ConvertedToDoc(source, folder) : source;
+        ASSERT_NE(written, "");
+        const CRenderedResult result = CResultRenderer::Render(written, folder.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+    }
+}
+
 } // namespace EngineTesting
