@@ -142,6 +142,28 @@ std::string ConvertedToDoc(const std::string& source, CScratchFolder& folder) {
     return status == 0 ? folder.File("source.doc") : "";
 }
 
+// The page written as a DOCX and rendered by LibreOffice; for the DOC, written with frames of their
+// own width and converted to a DOC first, as a conversion to DOC does. Nothing where LibreOffice is
+// not installed; a result with an error where the conversion to DOC fails.
+std::optional<CRenderedResult> RenderedAsDocxOrDoc(const CDocPage& page, bool doc, CScratchFolder& folder) {
+    CDocument document;
+    document.Pages.push_back(page);
+    CExportOptions options;
+    options.FramesOfOwnWidth = doc;
+    const std::string source = folder.File("source.docx");
+    CDocxWriter::Write(document, options).Write(source, source);
+    if (!CResultRenderer::CanRender(source)) {
+        return std::nullopt;
+    }
+    const std::string written = doc ? ConvertedToDoc(source, folder) : source;
+    if (written.empty()) {
+        CRenderedResult failed;
+        failed.Error = "the conversion to DOC failed";
+        return failed;
+    }
+    return CResultRenderer::Render(written, folder.File(doc ? "doc" : "docx"));
+}
+
 // A title (or other text) over the first of two columns, a photograph across both under it anchored
 // with it, the first column's text from 1390 and the second's from secondTop, each 20 lines.
 CDocPage PhotoAcrossTwoColumnsPage(const OxObj::CRect& over, const OxObj::CRect& photo, int secondTop) {
@@ -426,21 +448,13 @@ TEST(FrameWidth, APageNumbersFrameHoldsAllItsFiguresInTheDoc) {
     CDocPage page = OneSectionPage({column});
     CPageLayout::Place(page);
     CScratchFolder folder;
-    CDocument document;
-    document.Pages.push_back(page);
-    CExportOptions options;
-    options.FramesOfOwnWidth = true;
-    const std::string source = folder.File("source.docx");
-    CDocxWriter::Write(document, options).Write(source, source);
-    if (!CResultRenderer::CanRender(source) || !HasProgram("pdftotext")) {
+    const std::optional<CRenderedResult> result = RenderedAsDocxOrDoc(page, true, folder);
+    if (!result || !HasProgram("pdftotext")) {
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     }
-    const std::string written = ConvertedToDoc(source, folder);
-    ASSERT_NE(written, "");
-    const CRenderedResult result = CResultRenderer::Render(written, folder.File("doc"));
-    ASSERT_EQ(result.Error, "");
+    ASSERT_EQ(result->Error, "");
     std::vector<std::string> texts;
-    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+    for (const CPdfWord& word : PdfWords(result->Pdf)) {
         texts.push_back(word.Text);
     }
     EXPECT_NE(std::find(texts.begin(), texts.end(), "41"), texts.end()) << "the page number whole on its line";
@@ -1040,6 +1054,37 @@ TEST(FrameWidth, ACaptionFramedAtItsColumnsEndHasItsWidth) {
         } else {
             EXPECT_GE(placed.FrameWidth, CTextWidthMeter::WidestLine(placed, dpi));
         }
+    }
+}
+
+// A page number close under the gutter of two full columns, its frame reaching a little into both:
+// the columns' last lines, whose boxes in the reader reach a little lower than their ink, pass
+// beside it, so that neither they nor the second column's text go on to a second page, in the DOCX
+// and in the DOC (where the frame has its own width).
+TEST(FrameWidth, ColumnsSetLongerThanThePagePassBesideAPageNumberUnderThem) {
+    // Each line a paragraph of its own (a list's items), so that the reader breaks none of them.
+    const auto column = [](int left, int right, const std::string& text) {
+        CDocColumn each;
+        each.Rect = OxObj::CRect(left, 300, right, 3090);
+        for (int top = 300; top < 3090; top += 50) {
+            each.Items.emplace_back(Paragraph({left, top, left + 600, top + 40}, text, 10));
+        }
+        return each;
+    };
+    CDocColumn first = column(250, 1225, "kiln stone bridge over");
+    CDocColumn second = column(1325, 2300, "quay rents fund the harbour");
+    second.Items.emplace_back(Framed({1190, 3092, 1360, 3127}, "- 9 -", 9, false));
+    CDocPage page = OneSectionPage({first, second});
+    CPageLayout::Place(page);
+    for (const bool doc : {false, true}) {
+        SCOPED_TRACE(doc ? "DOC" : "DOCX");
+        CScratchFolder folder;
+        const std::optional<CRenderedResult> result = RenderedAsDocxOrDoc(page, doc, folder);
+        if (!result) {
+            GTEST_SKIP() << "LibreOffice is not installed";
+        }
+        ASSERT_EQ(result->Error, "");
+        EXPECT_EQ(result->PageCount, 1);
     }
 }
 

@@ -380,6 +380,30 @@ TEST_F(PageLook, Presentation_ThePageOnceOnASlideOfItsSize) {
     }
 }
 
+// A chart at the head of the second column, under a title over the first column that reaches past
+// it, and a label of two letters that the layout cut from the chart's right edge and read before the
+// chart: the page keeps its two columns, the chart, its caption and the second column's text in the
+// second, not set under the first column's text as one column.
+TEST(PageFill, AChartsLabelReadBeforeItKeepsTheSecondColumnBesideTheFirst) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{leftColumn, 250, 1500, 340}, "Ferry season in numbers"}});
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 450, 30, "Left column begins"));
+    fixture.AddTextBlock(0, {{{2180, 560, 2215, 600}, "th"}});
+    fixture.AddPicture(0, {1350, 620, 2100, 1150});
+    fixture.AddTextBlock(0, {{{rightColumn, 1200, 2200, 1240}, "Daily crossings over the season"}});
+    fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 1350, 18, "Right column begins"));
+    const std::string path = fixture.File("chart.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    const size_t left = document.find("Left column begins");
+    const size_t right = document.find("Right column begins");
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(right, std::string::npos);
+    const size_t columnBreak = document.find("w:type=\"column\"", left);
+    EXPECT_LT(columnBreak, right) << "the second column's text after the break to the second column";
+}
+
 // Two columns side by side at the head of the page start at one height in
 // LibreOffice: the break to the second column leaves no line of the
 // document's default size above its text.

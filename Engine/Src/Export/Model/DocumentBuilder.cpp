@@ -3945,11 +3945,15 @@ private:
     // one before, beside them within its height and below every section before it (a column that the
     // reading order came to after the columns right of it); -1 elsewhere, and where a column of the
     // section holds only a heading (a title over the columns right of the first, read before it, which
-    // stands in a frame over them).
+    // stands in a frame over them). A column of a few letters much narrower than the item (a chart's
+    // label beside the chart, which the layout cut from it and read before it) heads no columns.
     static int PlaceBeforeColumn(const std::vector<CDocSection>& sections, const OxObj::CRect& rect) {
         const CDocSection& section = sections.back();
+        const auto headsColumns = [&rect](const CDocColumn& column) {
+            return HoldsOnlyAHeading(column) && 2 * column.Rect.Width() >= rect.Width();
+        };
         if (rect.top >= section.Rect.bottom || rect.bottom <= section.Rect.top ||
-            std::any_of(section.Columns.begin(), section.Columns.end(), HoldsOnlyAHeading) ||
+            std::any_of(section.Columns.begin(), section.Columns.end(), headsColumns) ||
             std::any_of(sections.begin(), sections.end() - 1,
                         [&rect](const CDocSection& earlier) { return rect.top < earlier.Rect.bottom; })) {
             return -1;

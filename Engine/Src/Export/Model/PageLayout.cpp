@@ -593,6 +593,32 @@ bool FlowBeside(const CDocPage& page, const OxObj::CRect& frame, bool ownColumns
     return false;
 }
 
+// Whether the frame stands under all of the page but other frames (a page number under the columns):
+// some text of the flow stands above it, and nothing out of a frame, text or picture, reaches below
+// its top. Nothing of the flow comes after it to run up beside it, and a column that a document's
+// face sets a little longer than the page, its last lines reaching down level with the frame, passes
+// beside it: kept off the frame's band, those lines would go on to the next column and push the text
+// after them onto another page.
+bool UnderAllOfThePage(const CDocPage& page, const OxObj::CRect& frame) {
+    bool textAbove = false;
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                const OxObj::CRect rect = CPageLayout::RectOf(item);
+                if (IsFramed(item) || rect.IsEmpty()) {
+                    continue;
+                }
+                if (rect.bottom > frame.top) {
+                    return false;
+                }
+                textAbove = textAbove || std::holds_alternative<CDocParagraph>(item) ||
+                            std::holds_alternative<CDocTable>(item);
+            }
+        }
+    }
+    return textAbove;
+}
+
 // An anchored picture with no text beside it on the page lets no text pass beside it: the white
 // beside it on the page is no room for the lines. So for a photograph across the columns, in every
 // column, and for one inside its column (a signature under a letter's closing line): the lines
@@ -1103,7 +1129,9 @@ void CPageLayout::Place(CDocPage& page) {
                         if (paragraph->Alignment == TDocAlignment::Justified) {
                             paragraph->Alignment = TDocAlignment::Left;
                         }
-                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect) && FlowBeside(page, frame, true);
+                        paragraph->TextBeside =
+                                (LeavesRoomBeside(frame, column.Rect) && FlowBeside(page, frame, true)) ||
+                                (!paragraph->Caption && UnderAllOfThePage(page, frame));
                     }
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
