@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t RuleBit = 0x4;
 constexpr std::uint32_t KeepBit = 0x2000000;
+// A picture whose letters are its own (not lifted out as text).
+constexpr std::uint32_t KeepInPictureBit = 0x4000000;
 constexpr std::uint32_t InvertedBit = 0x800000;
 
 int Dpi() { return CGlobalContext::Current().resolution; }
@@ -96,7 +98,9 @@ void CBlockRegionFormer::InitialOutline(CRegionWorkRecord& record) const {
     const CDocumentObject& t = *record.block;
     CRectStack& outline = record.initial;
     outline.SetSize(0);
-    if (t.First() == nullptr) {
+    // A picture that keeps the letters in it (a mark with its initials) covers all of
+    // itself, the letters' pixels too, not its drawn parts alone.
+    if (t.First() == nullptr || (t.Kind() == DOK_Picture && (t.ClassBits() & KeepInPictureBit) == KeepInPictureBit)) {
         outline.AddRect(t.Rect().ToRect());
     }
     for (const CDocumentObject* e = t.First(); e != nullptr; e = e->Next()) {

@@ -347,6 +347,13 @@ void ReclassifyAsPictures(CRXYCBlock& root, int a, int b) {
         if (Meets(c, 0x1200) && !Meets(c, 0x2400) && !Contains(c, 0x800000) && h > 4 * b &&
             (w < h || std::min(w, h) > 2 * d)) {
             MakePicture(*o);
+            if (FILE* dbg = fopen("/tmp/h190g/dbg.txt", "a")) {
+                for (const CImageObject* q = o->Parts().First(); q != nullptr; q = q->Next()) {
+                    fprintf(dbg, "  part [%d,%d,%d,%d] bits %x\n", q->left, q->top, q->right, q->bottom,
+                            (unsigned)static_cast<const COldImageObject*>(q)->ClassBits());
+                }
+                fclose(dbg);
+            }
         }
     }
 }
@@ -833,6 +840,16 @@ void CleanMargins(CLA7BlocksModelGenerator& generator) {
                                           : context.Store->ExtractedObjects->PageRect();
     cleaner.Run(generator.XYTree(), LegacyAnalysisRect(generator),
                 ScaleRect16(page, OxObj::rational(1, generator.ScaleFactor())));
+    // A mark beside a letterhead's or a form's name that the classifier left text-like
+    // (a drawn shape with letters in or beside it, one object at the reduced resolution)
+    // is a picture, and its letters stay in it: they are the mark's, not a paragraph.
+    for (CImageObject* object = generator.XYTree().objects.First(); object != nullptr; object = object->Next()) {
+        auto* o = dynamic_cast<COldImageObject*>(object);
+        if (o != nullptr && cleaner.IsMark(object) && Meets(o->ClassBits(), 0x1200) && !Meets(o->ClassBits(), 0x2400)) {
+            MakePicture(*o);
+            o->ClassBitsForUpdate() = CImageObjectClassBits(o->ClassBits() | KeepInPictureBit);
+        }
+    }
 }
 
 void RunSingDetPass(CLA7BlocksModelGenerator& generator) {

@@ -80,6 +80,8 @@ public:
     // width: the emblem of a letterhead or a form beside the name, not a blot in the
     // text's corner.
     bool IsMarkBesideText(const CImageObjectList& objects, const COldImageObject& picture) const;
+    // True when the last run kept the object of its root as a mark beside text.
+    bool IsMark(const CImageObject* object) const { return marks.contains(object); }
 
 private:
     const CMarginCleanerParameters& params;
