@@ -177,3 +177,29 @@ TEST_F(LegacyRegions, TextBlockTakesInOverlappingTextAndDropsPicturesInsideIt) {
     former.ResolveOverlaps();
     EXPECT_EQ(ChildrenOf(root), (std::vector<const CDocumentObject*>{other, lower, outside}));
 }
+
+// A mark whose drawn shape is cut into pieces and whose letters beside it are no
+// pieces of it: a picture that keeps its letters covers all of itself, one that does
+// not covers its pieces only.
+TEST_F(LegacyRegions, APictureKeepingItsLettersCoversThemAsWellAsItsDrawnPieces) {
+    constexpr std::uint32_t PictureClass = 0x1;
+    constexpr std::uint32_t KeepsLetters = 0x4000000;
+    constexpr std::uint32_t PieceClass = 0x2000000;
+    struct CCase {
+        std::uint32_t classBits;
+        int right;
+    };
+    for (const CCase& c : {CCase{PictureClass | KeepsLetters, 640}, CCase{PictureClass, 390}}) {
+        CDocumentObject page(LA7::DOK_Group);
+        CDocumentObject* mark = Fragment(CRectangularArea(190, 170, 640, 350), c.classBits);
+        for (const CRectangularArea& piece :
+             {CRectangularArea(190, 170, 390, 260), CRectangularArea(190, 260, 390, 350)}) {
+            mark->AddLast(Fragment(piece, PieceClass));
+        }
+        page.AddChild(mark);
+        LA7::CBlockRegionFormer former(page, loose, invertedZones);
+        former.Run();
+        ASSERT_EQ(page.NumberOfChildren(), 1) << std::hex << c.classBits;
+        EXPECT_EQ(page.First()->RegionRects().BoundingRect().right, c.right) << std::hex << c.classBits;
+    }
+}
