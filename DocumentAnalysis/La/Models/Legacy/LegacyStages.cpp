@@ -347,13 +347,6 @@ void ReclassifyAsPictures(CRXYCBlock& root, int a, int b) {
         if (Meets(c, 0x1200) && !Meets(c, 0x2400) && !Contains(c, 0x800000) && h > 4 * b &&
             (w < h || std::min(w, h) > 2 * d)) {
             MakePicture(*o);
-            if (FILE* dbg = fopen("/tmp/h190g/dbg.txt", "a")) {
-                for (const CImageObject* q = o->Parts().First(); q != nullptr; q = q->Next()) {
-                    fprintf(dbg, "  part [%d,%d,%d,%d] bits %x\n", q->left, q->top, q->right, q->bottom,
-                            (unsigned)static_cast<const COldImageObject*>(q)->ClassBits());
-                }
-                fclose(dbg);
-            }
         }
     }
 }
