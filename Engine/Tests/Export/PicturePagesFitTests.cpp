@@ -1058,3 +1058,40 @@ TEST(PicturePagesFit, ATitleBesideAPhotographOverTheLaterColumnsEndsItsLinesShor
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A letter page: a chart across both columns at the head of the page, with a scrap of short lines
+// close beside its left edge at its height (its turned axis title, which the layout left out of the
+// chart and read as text), its caption under it at the left, then two columns. The chart and its
+// caption stand over both columns, the scrap's lines framed at their place, the columns in one
+// section of two under them; one page. The scrap opened a section of its own that took the caption
+// into the first column, which then ran over onto a second page.
+TEST(PicturePagesFit, AScrapBesideAChartAcrossTheColumnsLeavesItsCaptionOverThem) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddPicture(0, OxObj::CRect(640, 330, 1880, 1330));
+    fixture.AddTextBlock(0, {{{526, 700, 557, 722}, "zs"},
+                             {{526, 730, 557, 752}, "\u00A9"},
+                             {{526, 760, 557, 782}, "\u00B0"},
+                             {{526, 790, 557, 812}, "a"}});
+    fixture.AddTextBlock(0, {{{527, 1470, 850, 1502}, "Boats by harbour wall."}});
+    fixture.AddTextBlock(0, Lines(300, 1212, 1580, 3000, "Left column begins"), 0, true);
+    fixture.AddTextBlock(0, Lines(1320, 2250, 1580, 3000, "Right column begins"), 0, true);
+    const std::string docx = fixture.File("scrap.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Boats by harbour wall.", "Left column begins", "Right column begins"});
+    const size_t caption = document.find("Boats by harbour wall.");
+    const size_t left = document.find("Left column begins");
+    ASSERT_NE(caption, std::string::npos);
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_NE(document.substr(caption, left - caption).find("<w:sectPr>"), std::string::npos)
+            << "the caption is in the columns' section";
+    ExpectOneSectionOfColumns(document, "Left column begins", "Right column begins", 2);
+    for (const char* scrap : {">zs<", ">\u00A9<", ">\u00B0<", ">a<"}) {
+        ExpectFramed(document, scrap);
+    }
+    ExpectOnePage(fixture, docx);
+}
+
+} // namespace EngineTesting

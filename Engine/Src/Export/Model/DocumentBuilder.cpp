@@ -3545,6 +3545,30 @@ private:
 
     // A column that holds only pictures placed at their page position (a drop cap read before the
     // byline above it): the text that comes next is the column's own even where it starts above them.
+    // Whether the rectangle stands close beside a picture of a section that holds only pictures (and
+    // items out of the flow), within the picture's height and a small part of it: a label of the
+    // picture, not text of the page's flow.
+    static bool StandsBesidePicture(const CDocSection& section, const OxObj::CRect& rect) {
+        bool beside = false;
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                if (!std::holds_alternative<CDocPicture>(item)) {
+                    if (IsOutOfFlow(item)) {
+                        continue; // another label framed beside it
+                    }
+                    return false;
+                }
+                const OxObj::CRect picture = CPageLayout::RectOf(item);
+                const int gap = std::max(rect.left - picture.right, picture.left - rect.right);
+                if (!picture.IsEmpty() && rect.top >= picture.top && rect.bottom <= picture.bottom &&
+                    rect.Height() * 4 <= picture.Height() && gap >= 0 && gap * 10 <= picture.Height()) {
+                    beside = true;
+                }
+            }
+        }
+        return beside;
+    }
+
     static bool HoldsOnlyAnchoredPictures(const CDocColumn& column) {
         return !column.Items.empty() && std::all_of(column.Items.begin(), column.Items.end(),
                                                     [](const CDocItem& item) { return IsAnchoredPicture(item); });
@@ -4162,6 +4186,14 @@ private:
                 continue;
             }
             meet();
+            if (frames && overlapping == 0 && StandsBesidePicture(section, placed.Rect)) {
+                // A scrap of text close beside a picture at its height (a chart's turned axis title the
+                // layout left out of the picture): in a frame at its place, it opens no section that
+                // would take the picture's caption and the columns under it into its column.
+                Frame(placed.Item, placed.Rect);
+                section.Columns.back().Items.push_back(std::move(placed.Item));
+                continue;
+            }
             if (frames && overlapping > 1 && IsSetIntoColumns(items, i, section)) {
                 // At its place, the text of the columns it meets wrapped round it: it shapes no column.
                 const auto first = std::find_if(section.Columns.begin(), section.Columns.end(),
