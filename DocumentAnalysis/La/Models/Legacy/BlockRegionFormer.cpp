@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::uint32_t RuleBit = 0x4;
 constexpr std::uint32_t KeepBit = 0x2000000;
-// A picture whose letters are its own (not lifted out as text).
-constexpr std::uint32_t KeepInPictureBit = 0x4000000;
 constexpr std::uint32_t InvertedBit = 0x800000;
 
 int Dpi() { return CGlobalContext::Current().resolution; }

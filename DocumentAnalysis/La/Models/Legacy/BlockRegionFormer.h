@@ -11,6 +11,7 @@
 // Lengths are pixels of the legacy image source at the resolution of the open legacy
 // context. Internal errors are raised under the source name "BlockRegionFormer".
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,10 @@
 #include "Legacy/La7/DocumentObject.h"
 
 namespace LA7 {
+
+// The class bit of a picture whose letters are its own (a mark with its initials): they
+// are not lifted out of it as text, and its region covers them as well as its drawn parts.
+constexpr std::uint32_t KeepInPictureBit = 0x4000000;
 
 // The working outlines of one text block or picture.
 struct CRegionWorkRecord {

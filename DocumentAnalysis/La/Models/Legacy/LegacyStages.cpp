@@ -38,7 +38,6 @@ namespace {
 constexpr std::uint32_t TextMask = 0x1200;
 constexpr std::uint32_t TextBlockMask = 0x40000;
 constexpr std::uint32_t SeparatorMask = 0x3000003c;
-constexpr std::uint32_t KeepInPictureBit = 0x4000000;
 
 int Dpi() { return CGlobalContext::Current().resolution; }
 
@@ -838,7 +837,8 @@ void CleanMargins(CLA7BlocksModelGenerator& generator) {
     // is a picture, and its letters stay in it: they are the mark's, not a paragraph.
     for (CImageObject* object = generator.XYTree().objects.First(); object != nullptr; object = object->Next()) {
         auto* o = dynamic_cast<COldImageObject*>(object);
-        if (o != nullptr && cleaner.IsMark(object) && Meets(o->ClassBits(), 0x1200) && !Meets(o->ClassBits(), 0x2400)) {
+        if (o != nullptr && cleaner.IsMark(object) && Meets(o->ClassBits(), TextMask) &&
+            !Meets(o->ClassBits(), 0x2400)) {
             MakePicture(*o);
             o->ClassBitsForUpdate() = CImageObjectClassBits(o->ClassBits() | KeepInPictureBit);
         }

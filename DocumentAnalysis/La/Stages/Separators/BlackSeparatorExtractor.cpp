@@ -363,6 +363,15 @@ void CBlackSeparatorExtractor::Extract(const OxObj::CPtr<CRLEImageBody>& image,
     ExtractAlong(horizontal ? image : transposed, region, horizontal, output);
 }
 
+void CBlackSeparatorExtractor::ExtractVertical(const OxObj::CPtr<CRLEImageBody>& transposed, const Rgn::CRegion& region,
+                                               CImageObjectList& output) const {
+    output.DeleteAll();
+    if (transposed.IsNull() || transposed->Width() <= 0 || transposed->Height() <= 0) {
+        return;
+    }
+    ExtractAlong(transposed, region, false, output);
+}
+
 void CBlackSeparatorExtractor::ExtractAlong(const OxObj::CPtr<CRLEImageBody>& along, const Rgn::CRegion& region,
                                             bool horizontal, CImageObjectList& output) const {
     CContext context;

@@ -33,6 +33,10 @@ public:
     // lines are found on the image alone).
     void Extract(const OxObj::CPtr<CRLEImageBody>& image, const OxObj::CPtr<CRLEImageBody>& transposed,
                  const Rgn::CRegion& region, bool horizontal, CImageObjectList& output) const;
+    // The vertical separators found on the image's transpose alone, for a caller that
+    // made the transpose itself and has no use for the image.
+    void ExtractVertical(const OxObj::CPtr<CRLEImageBody>& transposed, const Rgn::CRegion& region,
+                         CImageObjectList& output) const;
 
 private:
     // In points.

@@ -177,13 +177,15 @@ void CGradientSeparatorExtractor::FindCandidates(const CValuedRunImage& edges, c
                                                  CImageObjectList& list) const {
     // The page's whole region, the usual case, is read from the edges themselves.
     const bool whole = KeepsWholeImage(edges, region);
-    const OxObj::CPtr<CRLEImageBody> image = CGradientImage::ToRunLengthImage(whole ? edges : Clipped(edges, region));
     CBlackSeparatorExtractor extractor(extractionResolution, true);
     extractor.SetLengthToThicknessRatio(OxObj::rational(4));
     CImageObjectList scratch;
     if (!horizontal && whole && !down.IsNull()) {
-        extractor.Extract(image, down, Rgn::CRegion(), false, scratch);
+        // The edges down the columns are all the vertical search reads.
+        extractor.ExtractVertical(down, Rgn::CRegion(), scratch);
     } else {
+        const OxObj::CPtr<CRLEImageBody> image =
+                CGradientImage::ToRunLengthImage(whole ? edges : Clipped(edges, region));
         extractor.Extract(image, Rgn::CRegion(), horizontal, scratch);
     }
     for (CImageObject* found = scratch.First(); found != nullptr; found = CImageObjectList::Next(found)) {
