@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Model/PageLayout.h"
+#include "Model/ParagraphFinder.h"
 #include "Model/PictureWrap.h"
 #include "Model/TextWidthMeter.h"
 #include "TextEncoding.h"
@@ -93,6 +94,8 @@ std::string FrameProperties(const CDocParagraph& paragraph, int resolution, bool
            Twips(frame.top, resolution) + "\"/>";
 }
 
+// The height of a paragraph a single point high.
+constexpr int pointLineTwips = 20;
 // The spacing of a paragraph a single point high.
 const char* const pointLine = "<w:spacing w:before=\"0\" w:line=\"20\" w:lineRule=\"exact\"/>";
 
@@ -115,8 +118,11 @@ constexpr const char* bulletListId = "1";
 constexpr const char* captionStyleId = "Caption";
 
 // The paragraph's properties; a list item's indents are the page's, as for
-// any paragraph, and its mark the list's.
-std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, bool ownFrameWidths) {
+// any paragraph, and its mark the list's. The white above it is less by
+// lessBefore twips (as far as it has them): the height that the lines of a
+// point written before it in its column add to the page's.
+std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, bool ownFrameWidths,
+                                int64_t lessBefore = 0) {
     std::string properties = "<w:pPr>";
     if (paragraph.Caption) {
         properties += "<w:pStyle w:val=\"" + std::string(captionStyleId) + "\"/>";
@@ -150,9 +156,11 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution, 
     // Below a picture or frame that the text goes on below, the document's
     // readers start the text at the object's foot and then add the white.
     const int before = paragraph.SpaceBelowObjects >= 0 ? paragraph.SpaceBelowObjects : paragraph.SpaceBefore;
-    properties += "<w:spacing w:before=\"" + Twips(before, resolution) + "\"";
+    properties += "<w:spacing w:before=\"" +
+                  std::to_string(std::max<int64_t>(0, Scaled(before, resolution, twipsPerInch) - lessBefore)) + "\"";
     if (paragraph.LinePitch > 0) {
-        properties += " w:line=\"" + Twips(paragraph.LinePitch, resolution) + "\" w:lineRule=\"atLeast\"";
+        properties += " w:line=\"" + Twips(paragraph.LinePitch, resolution) + "\" w:lineRule=\"" +
+                      (CParagraphFinder::SetsExactPitch(paragraph, resolution) ? "exact" : "atLeast") + "\"";
     }
     properties += "/>";
     if (paragraph.LeftIndent != 0 || paragraph.RightIndent != 0 || paragraph.FirstLineIndent != 0) {
@@ -258,6 +266,7 @@ private:
     void WritePage(const CDocPage& page, size_t index) {
         resolution = page.Resolution;
         pageSize = PageSize(page);
+        owed = 0;
         if (!options.KeepLayout) {
             if (index > 0) {
                 body += BreakParagraph("page");
@@ -287,8 +296,12 @@ private:
             const CDocSection& section = page.Sections[s];
             headPictures = PicturesAnchoredAtHead(section);
             for (size_t c = 0; c < section.Columns.size(); c++) {
+                // A column starts at the section's top: the readers take the empty paragraph
+                // that holds the section's properties away.
+                owed = 0;
                 if (c > 0) {
                     body += BreakParagraph("column");
+                    owed += pointLineTwips; // the break's end heads the column
                 } else if (section.Columns.size() > 1) {
                     // Every column starts with a line of a point, as the
                     // others do with the end of the break before them: a
@@ -296,6 +309,7 @@ private:
                     // paragraph above the whole section, so that the other
                     // columns' text would start that much lower too.
                     body += TinyParagraph("");
+                    owed += pointLineTwips;
                     // A picture that the text of several columns passes
                     // beside, held by a column right of the first it meets,
                     // is anchored at the head of the section: the readers
@@ -313,6 +327,16 @@ private:
         }
     }
 
+    // The white above an item of the column's flow, less what the lines of a point written before it
+    // in the column owe: they are the document's, not the page's, and the column would run longer
+    // than the page by a point at each.
+    int64_t GiveBack(int pixels) {
+        const int64_t white = Scaled(pixels, resolution, twipsPerInch);
+        const int64_t taken = std::min(owed, white);
+        owed -= taken;
+        return white - taken;
+    }
+
     bool IsHeadPicture(const CDocPicture* picture) const {
         return std::any_of(headPictures.begin(), headPictures.end(),
                            [picture](const auto& head) { return head.first == picture; });
@@ -324,7 +348,16 @@ private:
                 continue; // written at the head of its section
             }
             if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                body += Paragraph(*paragraph);
+                if (!paragraph->Frame.IsEmpty()) {
+                    body += Paragraph(*paragraph); // out of the flow
+                } else if (paragraph->SpaceBelowObjects >= 0) {
+                    // The readers start it at the foot of the objects above, below what the flow owes.
+                    owed = 0;
+                    body += Paragraph(*paragraph);
+                } else {
+                    const int64_t white = Scaled(paragraph->SpaceBefore, resolution, twipsPerInch);
+                    body += Paragraph(*paragraph, white - GiveBack(paragraph->SpaceBefore));
+                }
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
@@ -360,9 +393,9 @@ private:
         return properties + "</w:rPr>";
     }
 
-    std::string Paragraph(const CDocParagraph& paragraph) const {
-        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution, options.FramesOfOwnWidth) + "<w:r>" +
-                          RunProperties(paragraph, paragraph.Bold, paragraph.Italic);
+    std::string Paragraph(const CDocParagraph& paragraph, int64_t lessBefore = 0) const {
+        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution, options.FramesOfOwnWidth, lessBefore) +
+                          "<w:r>" + RunProperties(paragraph, paragraph.Bold, paragraph.Italic);
         if (paragraph.LeaderTab > 0) {
             // The entry's title, the tab whose leader draws the dots, its number.
             run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.EntryTitle()) + "</w:t><w:tab/><w:t>" +
@@ -382,7 +415,7 @@ private:
         if (spans.empty()) {
             return run + "<w:t xml:space=\"preserve\"></w:t></w:r></w:p>";
         }
-        run = "<w:p>" + ParagraphProperties(paragraph, resolution, options.FramesOfOwnWidth);
+        run = "<w:p>" + ParagraphProperties(paragraph, resolution, options.FramesOfOwnWidth, lessBefore);
         for (const CDocParagraph::CSpan& span : spans) {
             run += "<w:r>" + RunProperties(paragraph, span.Bold, span.Italic) + "<w:t xml:space=\"preserve\">" +
                    CTextEncoding::Xml(span.Text) + "</w:t></w:r>";
@@ -394,11 +427,10 @@ private:
         if (table.Rows == 0 || table.Columns == 0) {
             return;
         }
-        if (Scaled(table.SpaceBefore, resolution, twipsPerInch) > 0) {
+        if (const int64_t white = GiveBack(table.SpaceBefore); white > 0) {
             // A table has no white of its own above it: an empty paragraph
             // of that height stands before it.
-            body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"" +
-                    Twips(table.SpaceBefore, resolution) +
+            body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"" + std::to_string(white) +
                     "\" w:lineRule=\"exact\"/><w:rPr><w:sz w:val=\"2\"/></w:rPr></w:pPr></w:p>";
         }
         // A fixed layout keeps the grid's widths: an automatic one lets the
@@ -463,6 +495,7 @@ private:
         // The paragraph a document needs after a table is a single point high: one of the
         // document's default size would push the text under the table down by a line.
         body += "</w:tbl>" + TinyParagraph("");
+        owed += pointLineTwips;
     }
 
     void WritePicture(const CDocPicture& picture, const OxObj::CRect& column) {
@@ -507,6 +540,7 @@ private:
                     std::to_string(Scaled(picture.Rect.top, resolution, emuPerInch)) +
                     "</wp:posOffset></wp:positionV>" + extent + "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>" +
                     wrap + properties + Graphic(number, cx, cy) + "</wp:anchor></w:drawing></w:r></w:p>";
+            owed += pointLineTwips;
             return;
         }
         // Its line is at least as high as the picture, so that the flow goes on
@@ -514,7 +548,7 @@ private:
         // there. Not exactly as high: a line of exact height keeps its base
         // line a fifth of the height above its foot, where the picture stands,
         // and the readers shift the picture up by that much and cut its top.
-        body += "<w:p><w:pPr><w:spacing w:before=\"" + Twips(picture.SpaceBefore, resolution) + "\" w:line=\"" +
+        body += "<w:p><w:pPr><w:spacing w:before=\"" + std::to_string(GiveBack(picture.SpaceBefore)) + "\" w:line=\"" +
                 Twips(picture.Rect.Height(), resolution) + "\" w:lineRule=\"atLeast\"/><w:ind w:left=\"" +
                 Twips(picture.LeftIndent, resolution) +
                 "\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:inline distT=\"0\" distB=\"0\" "
@@ -596,6 +630,9 @@ private:
     int resolution = 300;
     std::string pageSize;
     std::string pendingSection;
+    // The height in twips that the lines of a point written in the current column add to the page's
+    // and that the white above the column's next items of the flow has not yet given back.
+    int64_t owed = 0;
     std::string body;
     std::vector<std::string> pictures;
     // The pictures of the section being written that stand at its head.

@@ -678,6 +678,15 @@ int CParagraphFinder::LineBoxBottom(const CDocParagraph& paragraph, size_t line,
             std::lround(BaselineOf(paragraph.Lines[line], em) + FaceBoxOf(paragraph.Family).Descent * em));
 }
 
+bool CParagraphFinder::SetsExactPitch(const CDocParagraph& paragraph, int resolution) {
+    if (paragraph.LinePitch <= 0) {
+        return false;
+    }
+    const double em = EmPixels(paragraph.FontSize, resolution);
+    const CFaceBox box = FaceBoxOf(paragraph.Family);
+    return paragraph.LinePitch >= em && paragraph.LinePitch < (box.Ascent + box.Descent) * em;
+}
+
 // Whether the line starts with a bullet and has words after it. A bullet
 // stands beside the small letters of its item, its middle between their base
 // line and their tops: a mark whose middle stands in the top quarter of the

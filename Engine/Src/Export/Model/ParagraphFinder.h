@@ -60,6 +60,11 @@ public:
     static int BoxBottom(const CDocParagraph& paragraph, int resolution);
     // Where the document's box of the paragraph's line (an index into its lines) ends.
     static int LineBoxBottom(const CDocParagraph& paragraph, size_t line, int resolution);
+    // Whether the paragraph's lines are written at exactly its pitch rather than at least it: a pitch
+    // closer than the written face's own line (tight leading) would be set at the face's line, a
+    // little taller than on the page at every line, so that a column runs longer than the page. A
+    // pitch under the type's size (lines that would overlap) is no leading to keep and stays a least.
+    static bool SetsExactPitch(const CDocParagraph& paragraph, int resolution);
 };
 
 // Whether the word would have fitted in the room at the end of the line above it: its ink (half an
