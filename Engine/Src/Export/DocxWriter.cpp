@@ -332,7 +332,7 @@ private:
     // than the page by a point at each.
     int64_t GiveBack(int pixels) {
         const int64_t white = Scaled(pixels, resolution, twipsPerInch);
-        const int64_t taken = std::min(owed, white);
+        const int64_t taken = std::min(owed, std::max<int64_t>(0, white));
         owed -= taken;
         return white - taken;
     }

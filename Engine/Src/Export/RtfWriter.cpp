@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Model/PageLayout.h"
+#include "Model/ParagraphFinder.h"
 #include "Model/PictureWrap.h"
 
 namespace Engine::Export {
@@ -354,8 +355,9 @@ private:
             out += "\\sb" + Number(Twips(before, resolution));
         }
         if (paragraph.LinePitch > 0) {
-            // A positive line spacing is the least height of a line.
-            out += "\\sl" + Number(Twips(paragraph.LinePitch, resolution)) + "\\slmult0";
+            // A positive line spacing is the least height of a line, a negative one its exact height.
+            out += "\\sl" + std::string(CParagraphFinder::SetsExactPitch(paragraph, resolution) ? "-" : "") +
+                   Number(Twips(paragraph.LinePitch, resolution)) + "\\slmult0";
         }
         if (paragraph.LeaderTab > 0) {
             // A right tab whose leader draws the dots up to the entry's number.

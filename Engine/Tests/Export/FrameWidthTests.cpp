@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@
 
 #include "Export/DocxWriter.h"
 #include "Export/ExportParamsImpl.h"
+#include "Export/RtfWriter.h"
 #include "Export/Model/PageLayout.h"
 #include "Export/Model/ParagraphFinder.h"
 #include "Export/Model/TextWidthMeter.h"
@@ -162,6 +164,18 @@ std::optional<CRenderedResult> RenderedAsDocxOrDoc(const CDocPage& page, bool do
         return failed;
     }
     return CResultRenderer::Render(written, folder.File(doc ? "doc" : "docx"));
+}
+
+// The page written as an RTF and rendered by LibreOffice; nothing where LibreOffice is not installed.
+std::optional<CRenderedResult> RenderedAsRtf(const CDocPage& page, CScratchFolder& folder) {
+    CDocument document;
+    document.Pages.push_back(page);
+    const std::string source = folder.File("source.rtf");
+    std::ofstream(source, std::ios::binary) << CRtfWriter::Write(document, CExportOptions());
+    if (!CResultRenderer::CanRender(source)) {
+        return std::nullopt;
+    }
+    return CResultRenderer::Render(source, folder.File("rtf"));
 }
 
 // A title (or other text) over the first of two columns, a photograph across both under it anchored
@@ -1085,6 +1099,65 @@ TEST(FrameWidth, ColumnsSetLongerThanThePagePassBesideAPageNumberUnderThem) {
         }
         ASSERT_EQ(result->Error, "");
         EXPECT_EQ(result->PageCount, 1);
+    }
+}
+
+// Headings across the page over sections of two columns down to the foot of the text area: the
+// document sets each line at the page's pitch and each column at its section's top, so the page
+// stays one page in the DOCX, in the DOC converted from it and in the RTF. Once in two long
+// sections of lines closer than the face's own line (tight leading), once in many short sections
+// at a loose pitch (the lines of a point that head each column).
+TEST(FrameWidth, ColumnsUnderHeadingsAcrossThePageKeepToItsLength) {
+    struct CCase {
+        const char* Name;
+        int Sections;
+        int Lines; // of a paragraph; each column holds two
+        int Pitch;
+    };
+    for (const auto& [name, sections, lines, pitch] :
+         {CCase{"tight leading", 2, 14, 45}, CCase{"many sections", 9, 2, 52}}) {
+        SCOPED_TRACE(name);
+        CDocPage page = EmptyPage();
+        int y = 300;
+        for (int s = 0; s < sections; s++) {
+            AddTitleSection(page, {250, y, 2300, y + 50}, 1400, "Harbour Works " + std::to_string(s + 1), 14);
+            y += 50 + 30;
+            CDocSection body;
+            int foot = y;
+            for (const auto& [left, right] : {std::pair{250, 1225}, std::pair{1325, 2300}}) {
+                CDocColumn column;
+                int top = y;
+                for (int p = 0; p < 2; p++) {
+                    // One word a line, more than half the column wide: the reader breaks the lines
+                    // where the page does.
+                    CDocParagraph paragraph =
+                            Lines({left, top, left + 600, top + 30}, lines, pitch, "harbourwallsandmillstream", 10);
+                    paragraph.LinePitch = pitch;
+                    top = paragraph.Rect.bottom + pitch / 2;
+                    column.Items.emplace_back(std::move(paragraph));
+                }
+                column.Rect = OxObj::CRect(left, y, right, top - pitch / 2);
+                foot = std::max(foot, column.Rect.bottom);
+                body.Rect.Union(body.Rect, column.Rect);
+                body.Columns.push_back(std::move(column));
+            }
+            page.Sections.push_back(std::move(body));
+            y = foot + 30;
+        }
+        page.Body = OxObj::CRect(250, 300, 2300, y - 30);
+        ASSERT_LT(page.Body.bottom, pageHeight - 150) << "the fixture's text runs off the page";
+        CPageLayout::Place(page);
+        for (const std::string format : {"DOCX", "DOC", "RTF"}) {
+            SCOPED_TRACE(format);
+            CScratchFolder folder;
+            const std::optional<CRenderedResult> result =
+                    format == "RTF" ? RenderedAsRtf(page, folder) : RenderedAsDocxOrDoc(page, format == "DOC", folder);
+            if (!result) {
+                GTEST_SKIP() << "LibreOffice is not installed";
+            }
+            ASSERT_EQ(result->Error, "");
+            EXPECT_EQ(result->PageCount, 1);
+        }
     }
 }
 
