@@ -3,7 +3,10 @@
 // the picture a little blurred and saved as a JPEG. The conversion reads its
 // text with few errors. A photograph printed within a flatbed scan's margins
 // is dark too, but no uneven light: it is kept as it is, not evened out into
-// pale paper, and reaches the document as a picture.
+// pale paper, and reaches the document as a picture. A sparse letter under a
+// lamp whose light fades by a quarter round a corner is no picture over its
+// page: its words are the document's text on one page, and a pencil sketch
+// under it is its one picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include "CharacterErrorRate.h"
 #include "ExportFixture.h"
 #include "PagePreparation.h"
+#include "PageScan.h"
+#include "ResultRenderer.h"
 #include "ScannedPdf.h"
 
 namespace EngineTesting {
@@ -107,6 +112,38 @@ TEST(ShadedPage, APhotographPrintedWithinTheMarginsIsKeptAsAPicture) {
     const std::string path = fixture.File("page.docx");
     ASSERT_EQ(fixture.Export(3, path), 0u);
     EXPECT_EQ(ReadPackage(path).count("word/media/picture1.png"), 1u);
+}
+
+TEST(ShadedPage, ASparseLetterUnderALampIsTextAndItsSketchThePicture) {
+    const struct {
+        const char* file;
+        int pictures;
+    } pages[] = {
+            {"letter-under-a-lamp-round-a-corner-grey-150-dpi-scan.jpg", 0},
+            {"letter-under-a-lamp-round-a-corner-grey-150-dpi-scan-with-a-pencil-sketch.jpg", 1},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.file);
+        CScratchFolder folder;
+        const CPix scan(pixRead((std::string(CALVEX_SAMPLES_DIR "/layout/") + page.file).c_str()));
+        ASSERT_TRUE(scan);
+        WriteGreyPicturePdf(folder.File("scan.pdf"), scan.get(), 150);
+        CExportFixture fixture(folder.File("scan.pdf"));
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        const std::string docx = fixture.File("letter.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        EXPECT_EQ(Count(document, "<w:drawing>"), page.pictures);
+        const std::string words = WordsOf(TextsOf(document, "w:t"));
+        for (const char* line : {"Dear Margaret", "We hope to see you at the fair in May", "With love"}) {
+            EXPECT_NE(words.find(line), std::string::npos) << words;
+        }
+        if (CResultRenderer::CanRender(docx)) {
+            const CRenderedResult rendered = CResultRenderer::Render(docx, fixture.File("rendered"));
+            EXPECT_EQ(rendered.Error, "");
+            EXPECT_EQ(rendered.PageCount, 1);
+        }
+    }
 }
 
 } // namespace EngineTesting

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -136,10 +137,139 @@ const int flatTextureShare = 15;
 const int edgeReach = 3;
 const int edgeRunShare = 50;
 
+// A lamp or a camera lights a page unevenly: its paper fades from one side or
+// corner to the other, by up to a fifth of its lightness and more. The paper's
+// lightness is measured in squares of this many cells (an inch) ...
+const int fadeSquareCells = 25;
+// ... on at least this many squares each way: a smaller rectangle is read at
+// one paper.
+const int fadeSquaresEachWay = 3;
+// The paper of the squares lies on a plane across the page, within a paper's
+// grain (paperGrain) of it, in this share (in 1/100) of the squares at least:
+// the rest hold pictures, tints, shadows at the edge.
+const int fadeFitShare = 67;
+// The squares fitted again after those off the plane are set aside.
+const int fadeFits = 4;
+// A gain is in 1/fadeGainUnit.
+const int fadeGainUnit = 256;
+
 int Percentile(std::vector<int>& values, int percent) {
     const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
     return values[at];
+}
+
+// The paper's lightness a + b x + c y at a place x, y (in cells) of a page.
+struct CPaperPlane {
+    double a = 0;
+    double b = 0;
+    double c = 0;
+    double At(double x, double y) const { return a + b * x + c * y; }
+};
+
+// The least-squares plane through the papers of the squares that keep[] marks,
+// at their centres (in cells); none when they do not span a plane.
+std::optional<CPaperPlane> FitPlane(const std::vector<int>& papers, const std::vector<bool>& keep, int across,
+                                    int side) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sz = 0, sxz = 0, syz = 0;
+    for (size_t i = 0; i < papers.size(); i++) {
+        if (!keep[i]) {
+            continue;
+        }
+        const double x = (static_cast<double>(i % static_cast<size_t>(across)) + 0.5) * side;
+        const double y = (static_cast<double>(i / static_cast<size_t>(across)) + 0.5) * side;
+        const double z = papers[i];
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+        syy += y * y;
+        sz += z;
+        sxz += x * z;
+        syz += y * z;
+    }
+    // The normal equations, solved by Cramer's rule.
+    const double det = n * (sxx * syy - sxy * sxy) - sx * (sx * syy - sxy * sy) + sy * (sx * sxy - sxx * sy);
+    if (n < 3 || std::abs(det) < 1e-9) {
+        return std::nullopt;
+    }
+    CPaperPlane plane;
+    plane.a = (sz * (sxx * syy - sxy * sxy) - sx * (sxz * syy - sxy * syz) + sy * (sxz * sxy - sxx * syz)) / det;
+    plane.b = (n * (sxz * syy - syz * sxy) - sz * (sx * syy - sxy * sy) + sy * (sx * syz - sxz * sy)) / det;
+    plane.c = (n * (sxx * syz - sxy * sxz) - sx * (sx * syz - sxz * sy) + sz * (sx * sxy - sxx * sy)) / det;
+    return plane;
+}
+
+// The gain (in 1/fadeGainUnit) that lifts each cell of a grid of columns x rows
+// cells to the lightest paper of the page, where the paper fades across it by
+// more than its grain: samples holds one pixel of each cell, row by row. Empty
+// where the paper is even, or where too little of the page is paper to say.
+std::vector<int> PaperFadeGains(const std::vector<unsigned char>& samples, int columns, int rows) {
+    const int across = columns / fadeSquareCells;
+    const int down = rows / fadeSquareCells;
+    if (across < fadeSquaresEachWay || down < fadeSquaresEachWay) {
+        return {};
+    }
+    std::vector<int> papers;
+    std::vector<int> values;
+    for (int sy = 0; sy < down; sy++) {
+        for (int sx = 0; sx < across; sx++) {
+            values.clear();
+            for (int y = sy * fadeSquareCells; y < (sy + 1) * fadeSquareCells; y++) {
+                const unsigned char* row = &samples[static_cast<size_t>(y) * columns];
+                values.insert(values.end(), row + sx * fadeSquareCells, row + (sx + 1) * fadeSquareCells);
+            }
+            papers.push_back(Percentile(values, paperPercentile));
+        }
+    }
+    // The plane through all the squares, then again through those on it.
+    std::vector<bool> keep(papers.size(), true);
+    std::optional<CPaperPlane> plane;
+    for (int fit = 0; fit < fadeFits; fit++) {
+        plane = FitPlane(papers, keep, across, fadeSquareCells);
+        if (!plane) {
+            return {};
+        }
+        for (size_t i = 0; i < papers.size(); i++) {
+            const double x = (static_cast<double>(i % static_cast<size_t>(across)) + 0.5) * fadeSquareCells;
+            const double y = (static_cast<double>(i / static_cast<size_t>(across)) + 0.5) * fadeSquareCells;
+            keep[i] = std::abs(papers[i] - plane->At(x, y)) <= paperGrain;
+        }
+    }
+    const auto kept = std::count(keep.begin(), keep.end(), true);
+    if (100 * kept < fadeFitShare * static_cast<std::ptrdiff_t>(papers.size())) {
+        return {};
+    }
+    const double corners[] = {plane->At(0, 0), plane->At(columns, 0), plane->At(0, rows), plane->At(columns, rows)};
+    const double lightest = std::min(255.0, *std::max_element(std::begin(corners), std::end(corners)));
+    const double darkest = *std::min_element(std::begin(corners), std::end(corners));
+    if (lightest - darkest <= paperGrain || darkest <= inkLightness) {
+        return {};
+    }
+    std::vector<int> gains(static_cast<size_t>(columns) * rows);
+    for (int y = 0; y < rows; y++) {
+        for (int x = 0; x < columns; x++) {
+            const double paper = std::clamp(plane->At(x + 0.5, y + 0.5), darkest, lightest);
+            gains[static_cast<size_t>(y) * columns + x] =
+                    static_cast<int>(std::lround(fadeGainUnit * lightest / paper));
+        }
+    }
+    return gains;
+}
+
+// The pixels of a band of cells (cell rows of width pixels, of which the first
+// columns x cell are cells) lifted by the gains of the band's cells.
+void Lift(std::vector<unsigned char>& band, int width, int cell, int columns, const int* gains) {
+    for (size_t y = 0; y < band.size() / static_cast<size_t>(width); y++) {
+        unsigned char* row = &band[y * static_cast<size_t>(width)];
+        for (int column = 0; column < columns; column++) {
+            const int gain = gains[column];
+            for (int x = column * cell; x < (column + 1) * cell; x++) {
+                row[x] = static_cast<unsigned char>(std::min(255, row[x] * gain / fadeGainUnit));
+            }
+        }
+    }
 }
 
 // Whether tones spread as a picture's do: the lighter tail stands far from the darker.
@@ -194,11 +324,27 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
     }
     // The paper from a sample of the rows, then the cells a band of rows at a
     // time: a grey page at a high resolution is never read whole.
+    // Where the paper fades across the page (a lamp's or a camera's uneven
+    // light), the cells are lifted to its lightest paper first, else the
+    // fade's darker side reads as a light picture over all the page: the fade
+    // is read from one pixel of each cell.
     std::vector<int> sample;
+    std::vector<unsigned char> cellSamples(static_cast<size_t>(grid.columns) * grid.rows);
     for (int y = rect.top; y < rect.bottom; y += cell) {
         const std::vector<unsigned char> row = ReadLightness(*tones, OxObj::CRect(rect.left, y, rect.right, y + 1));
         for (size_t x = 0; x < row.size(); x += static_cast<size_t>(cell)) {
             sample.push_back(row[x]);
+        }
+        const int cellRow = (y - rect.top) / cell;
+        for (int column = 0; column < grid.columns && cellRow < grid.rows; column++) {
+            cellSamples[static_cast<size_t>(cellRow) * grid.columns + column] = row[static_cast<size_t>(column) * cell];
+        }
+    }
+    const std::vector<int> gains = PaperFadeGains(cellSamples, grid.columns, grid.rows);
+    if (!gains.empty()) {
+        sample.assign(cellSamples.begin(), cellSamples.end());
+        for (size_t i = 0; i < gains.size(); i++) {
+            sample[i] = std::min(255, sample[i] * gains[i] / fadeGainUnit);
         }
     }
     const int paper = Percentile(sample, paperPercentile);
@@ -257,7 +403,10 @@ CLightPictures::CGrid CLightPictures::Measure(const OxObj::CRect& rect) const {
     for (int band = 0; band < grid.rows; band++) {
         const int top = rect.top + band * cell;
         const OxObj::CRect bandRect(rect.left, top, rect.right, top + cell);
-        const std::vector<unsigned char> lightness = ReadLightness(*tones, bandRect);
+        std::vector<unsigned char> lightness = ReadLightness(*tones, bandRect);
+        if (!gains.empty()) {
+            Lift(lightness, rect.Width(), cell, grid.columns, &gains[static_cast<size_t>(band) * grid.columns]);
+        }
         CCell* cells = &grid.cells[static_cast<size_t>(band) * grid.columns];
         if (byCuts) {
             std::fill(below.begin(), below.end(), 0);

@@ -515,6 +515,66 @@ TEST(LightPictures, APalePhotographIsFoundAShadeATintAndTextInGreyAreNot) {
 
 namespace {
 
+// A lamp's uneven light over the whole page: the paper and all on it darkened
+// towards the bottom right corner, by darkening there (a fifth: white paper
+// to a grey of 200), with the paper's grain.
+void DrawLampLight(QImage& canvas, double darkening) {
+    std::mt19937 generator(17);
+    std::normal_distribution<double> grain(0, 4);
+    for (int y = 0; y < canvas.height(); y++) {
+        uchar* row = canvas.scanLine(y);
+        for (int x = 0; x < canvas.width(); x++) {
+            const double light =
+                    1 - darkening * (0.6 * x / canvas.width() + 0.4 * static_cast<double>(y) / canvas.height());
+            row[x] = static_cast<uchar>(std::clamp(row[x] * light + grain(generator), 0.0, 255.0));
+        }
+    }
+}
+
+} // namespace
+
+TEST(LightPictures, UnderALampsUnevenLightTheFadedPaperIsNoPictureAndThePicturesOnItAreStillFound) {
+    // A short poem on a page lit from its top left, so that its paper fades
+    // towards the bottom right (to a grey of 200 under a fade of a fifth);
+    // alone, or with a pencil sketch and a pale photograph on the darker half.
+    const CRect poem(300, 300, 1400, 1100);
+    const CRect sketch(1300, 1500, 2200, 2200);
+    const CRect photograph(200, 2400, 1100, 3100);
+    const CRect corner(1400, 2400, 2480, 3300);
+    const struct {
+        const char* name;
+        double darkening;
+        bool pictures;
+    } pages[] = {
+            {"the poem alone, lit evenly", 0.0, false},      {"the poem alone, a fade of a fifth", 0.2, false},
+            {"with pictures, lit evenly", 0.0, true},        {"with pictures, a fade of a tenth", 0.1, true},
+            {"with pictures, a fade of a fifth", 0.2, true},
+    };
+    for (const auto& lamp : pages) {
+        SCOPED_TRACE(lamp.name);
+        CRenderedTextPage page(2480, 3300);
+        DrawProse(page, poem.left, poem.top, poem.Width(), 11, 12, 21);
+        if (lamp.pictures) {
+            DrawSketch(page.Canvas(), sketch);
+            DrawPalePhotograph(page.Canvas(), photograph, 140, 235, 110);
+        }
+        ToPaper(page.Canvas());
+        DrawLampLight(page.Canvas(), lamp.darkening);
+        const std::vector<CRect> found = FoundOnGreyPage(page.Canvas());
+
+        ExpectFound(found,
+                    {
+                            {"a pencil sketch", sketch, lamp.pictures},
+                            {"a pale photograph", photograph, lamp.pictures},
+                            {"the poem", poem, false},
+                            {"the darkest corner's bare paper", corner, false},
+                    },
+                    0.7);
+    }
+}
+
+namespace {
+
 // A night sky: a black field with the sensor's grain, faint smudges of
 // galaxies, stars of a pixel or a few and bright ones in soft halos a letter
 // wide, as white as the paper at their cores.
