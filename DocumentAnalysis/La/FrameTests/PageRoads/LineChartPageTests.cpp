@@ -5,6 +5,7 @@
 // on either side: they part no columns of text, and the chart is one picture. A
 // diagram of boxes and arrows is one picture too, not a table of its boxes.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,50 @@ TEST(LineChartPageTest, ASparseBarChartOverTwoColumnsOfAStraightenedScanIsOnePic
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     ExpectOnePictureOver(blocks, chart, 0.9);
+    const int first = BlockOf(blocks, firstColumnLine);
+    const int second = BlockOf(blocks, secondColumnLine);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0);
+    EXPECT_NE(first, second);
+}
+
+TEST(LineChartPageTest, ARowOfFramedChartsOverTwoColumnsOfAStraightenedScanIsOnePictureEachWithItsLabels) {
+    // A page scanned slightly skewed, as the engine hands it to the layout once it is
+    // made level: three charts side by side over two columns of prose, each plot in a
+    // frame with its scale's figures beside it and the names and the axis's title set
+    // close under it, the three captions a row further down. The rows under the frames
+    // run on from chart to chart as lines of text; the band over the columns holds
+    // nothing but the three pictures, each taking its own labels, and that band is as
+    // good a reading as the columns under it.
+    const CRect charts[] = {{300, 300, 800, 775}, {980, 300, 1478, 772}, {1660, 300, 2130, 778}};
+    const CRect captions(290, 922, 1910, 952);
+    const CRect firstColumnLine(300, 1070, 700, 1100);
+    const CRect secondColumnLine(1320, 1070, 1720, 1100);
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "three-charts-in-a-row-over-two-columns-turned-and-straightened-300-dpi-scan.jpg", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const auto area = [](const CRect& r) { return 1.0 * std::max(0, r.Width()) * std::max(0, r.Height()); };
+    int pictures = 0;
+    for (const CRect& chart : charts) {
+        int over = 0;
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect common;
+            const double shared = common.Intersect(block.rect, chart) ? area(common) : 0.0;
+            if (block.kind == LBK_Picture && shared > 0) {
+                // One picture per chart, as large as the chart with its labels.
+                EXPECT_GE(shared / (area(block.rect) + area(chart) - shared), 0.9)
+                        << "a picture at " << block.rect.left << ", " << block.rect.top;
+                over++;
+            }
+            EXPECT_FALSE(block.kind == LBK_Text && 2 * shared > area(block.rect))
+                    << "a text block inside the chart at " << block.rect.left << ", " << block.rect.top;
+        }
+        EXPECT_EQ(over, 1) << "chart at " << chart.left;
+        pictures += over;
+    }
+    EXPECT_EQ(pictures, 3);
+    EXPECT_GE(BlockOf(blocks, captions), 0);
     const int first = BlockOf(blocks, firstColumnLine);
     const int second = BlockOf(blocks, secondColumnLine);
     EXPECT_GE(first, 0);
