@@ -11,8 +11,10 @@ those of make-picture-pages-2.py (whose page drawing this uses), so
 LAPicturesBench FOLDER reads them; a chart's box is its ink with its labels,
 the caption outside it. Each page is also written straightened, as the
 conversion hands it to the layout once it has made the lines level: the page
-turned back by its skew, as NAME-straightened.png (its pictures' boxes in
-NAME-straightened.truth, a line left top right bottom each).
+turned back by its skew, in grey, as NAME-straightened.png (its pictures' boxes in
+NAME-straightened.truth, a line left top right bottom each). The layout
+sample two-framed-charts-with-keys-over-two-columns-turned-and-straightened-
+200-dpi-black-and-white-scan.png is chart-row-two-bw-200-straightened.png.
 
 Usage: make-chart-row-pages.py OUTPUT_FOLDER
 """
@@ -196,7 +198,7 @@ def build_pages():
 
 def straightened(p, out):
     """The page turned back by its skew (the scanner's white at the corners), with its pictures' boxes as drawn."""
-    img = p.img.rotate(-p.skew, resample=Image.BICUBIC, fillcolor="white")
+    img = p.img.rotate(-p.skew, resample=Image.BICUBIC, fillcolor="white").convert("L")
     img.save(os.path.join(out, p.name + "-straightened.png"), dpi=(p.dpi, p.dpi))
     with open(os.path.join(out, p.name + "-straightened.truth"), "w") as truth:
         for box in p.level_pictures:
