@@ -5,6 +5,7 @@
 // on either side: they part no columns of text, and the chart is one picture. A
 // diagram of boxes and arrows is one picture too, not a table of its boxes.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ using OxObj::CRect;
 // (0x18), the orientation check (0x1), textured zones on the image and on its
 // negative (0x300000).
 const std::uint32_t conversionFlags = 0x300019;
+
+// The lines of the two columns under a chart are text, each column a block of its own.
+void ExpectColumnsApart(const std::vector<CLayoutBlockFound>& blocks, const CRect& firstColumnLine,
+                        const CRect& secondColumnLine) {
+    const int first = BlockOf(blocks, firstColumnLine);
+    const int second = BlockOf(blocks, secondColumnLine);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0);
+    EXPECT_NE(first, second);
+}
 
 } // namespace
 
@@ -81,11 +92,64 @@ TEST(LineChartPageTest, ASparseBarChartOverTwoColumnsOfAStraightenedScanIsOnePic
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     ExpectOnePictureOver(blocks, chart, 0.9);
-    const int first = BlockOf(blocks, firstColumnLine);
-    const int second = BlockOf(blocks, secondColumnLine);
-    EXPECT_GE(first, 0);
-    EXPECT_GE(second, 0);
-    EXPECT_NE(first, second);
+    ExpectColumnsApart(blocks, firstColumnLine, secondColumnLine);
+}
+
+TEST(LineChartPageTest, ARowOfFramedChartsOverTwoColumnsOfAStraightenedScanIsOnePictureEachWithItsLabels) {
+    // Pages scanned slightly skewed, as the engine hands them to the layout once they
+    // are made level: charts side by side over two columns of prose, each plot in a
+    // frame with its scale's figures beside it and the names and the axis's title set
+    // close under it, the captions a row further down. The rows under the frames run
+    // on from chart to chart as lines of text; the band over the columns holds nothing
+    // but the pictures, each taking its own labels, and that band is as good a reading
+    // as the columns under it.
+    struct Case {
+        const char* sample;
+        std::vector<CRect> charts;
+        std::vector<CRect> captions;
+        CRect firstColumnLine;
+        CRect secondColumnLine;
+    };
+    const Case cases[] = {
+            // Grey at 300 dpi: bars, a line and points, the three captions on one row.
+            {"three-charts-in-a-row-over-two-columns-turned-and-straightened-300-dpi-scan.jpg",
+             {{300, 300, 800, 775}, {980, 300, 1478, 772}, {1660, 300, 2130, 778}},
+             {{290, 922, 1910, 952}},
+             {300, 1070, 700, 1100},
+             {1320, 1070, 1720, 1100}},
+            // Black and white at 200 dpi: bars and lines, each with a framed key of its
+            // two series inside the plot and its title up the left edge.
+            {"two-framed-charts-with-keys-over-two-columns-turned-and-straightened-200-dpi-black-and-white-scan.png",
+             {{187, 276, 777, 607}, {872, 276, 1462, 607}},
+             {{180, 722, 500, 742}, {866, 722, 1180, 742}},
+             {180, 840, 580, 870},
+             {860, 840, 1260, 870}},
+    };
+    const auto area = [](const CRect& r) { return 1.0 * std::max(0, r.Width()) * std::max(0, r.Height()); };
+    for (const Case& c : cases) {
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(c.sample, conversionFlags);
+        SCOPED_TRACE(std::string(c.sample) + "\n" + DescribeLayoutBlocks(blocks));
+        for (const CRect& chart : c.charts) {
+            int over = 0;
+            for (const CLayoutBlockFound& block : blocks) {
+                CRect common;
+                const double shared = common.Intersect(block.rect, chart) ? area(common) : 0.0;
+                if (block.kind == LBK_Picture && shared > 0) {
+                    // One picture per chart, as large as the chart with its labels.
+                    EXPECT_GE(shared / (area(block.rect) + area(chart) - shared), 0.9)
+                            << "a picture at " << block.rect.left << ", " << block.rect.top;
+                    over++;
+                }
+                EXPECT_FALSE(block.kind == LBK_Text && 2 * shared > area(block.rect))
+                        << "a text block inside the chart at " << block.rect.left << ", " << block.rect.top;
+            }
+            EXPECT_EQ(over, 1) << "chart at " << chart.left;
+        }
+        for (const CRect& caption : c.captions) {
+            EXPECT_GE(BlockOf(blocks, caption), 0) << "caption at " << caption.left;
+        }
+        ExpectColumnsApart(blocks, c.firstColumnLine, c.secondColumnLine);
+    }
 }
 
 TEST(LineChartPageTest, ADiagramOfBoxesAndArrowsIsOnePictureNotATable) {

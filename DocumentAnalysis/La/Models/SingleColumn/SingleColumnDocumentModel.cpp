@@ -356,7 +356,7 @@ CQuality CSingleColumnDocumentModelGenerator::RateGeneration(const CTextColumnDo
         text = HoldsText(*object) || text;
     }
     if (!text) {
-        return CQuality::Minimum;
+        return RatePicturesOnly(column);
     }
     int quality = CQuality::Maximum;
     if (column.Alignment() == 0) {
@@ -403,6 +403,23 @@ CQuality CSingleColumnDocumentModelGenerator::RateGeneration(const CTextColumnDo
         return CQuality::Minimum;
     }
     return CQuality(quality);
+}
+
+CQuality CSingleColumnDocumentModelGenerator::RatePicturesOnly(const CTextColumnDocumentModelObject& column) {
+    // Every object of a column without text is a picture without text of its own.
+    Rgn::CRegion pictures;
+    int count = 0;
+    for (const CDocumentModelObject* object : column.Objects()) {
+        Rgn::CRegion united;
+        Rgn::Unite(united, pictures, static_cast<const CPictureDocumentModelObject*>(object)->Region());
+        pictures = united;
+        count++;
+    }
+    if (count < 2) {
+        return CQuality::Minimum;
+    }
+    const CDocumentModelContext& context = Context();
+    return TextColumnServices().PairQuality(context, context.Region, pictures, -1);
 }
 
 CSingleColumnDocumentModelInstance* FindSingleColumnInstance(CDocumentModelInstance* instance) {

@@ -67,6 +67,12 @@ public:
     // the incuts that a nested reading takes.
     CQuality RateGeneration(const CTextColumnDocumentModelObject& column, const CTextColumnIncutArray& incuts,
                             const OxObj::CArray<CAnalysedIncut>& analysed);
+    // The generation quality of a column that holds no text. A single picture is the
+    // one-picture reading's to give, and rates the minimum here; two or more pictures
+    // and nothing else (a row of charts or photographs over the columns, each holding
+    // its labels) are the reading that one refuses, since its pictures stand apart: they
+    // rate as it rates its picture, by how fully they cover the objects of the region.
+    CQuality RatePicturesOnly(const CTextColumnDocumentModelObject& column);
 
     const Rgn::CRegion& ColumnRegion() const { return columnRegion; }
     bool IsNarrowModePending() const { return narrowPending; }

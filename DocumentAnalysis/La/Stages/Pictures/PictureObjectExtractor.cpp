@@ -1132,7 +1132,11 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
                                        : side != foot && r.Width() >= longest && std::abs(r.top - v.top) <= meet &&
                                                  std::abs(r.left - v.left) <= meet;
                     });
-            if (framed || 2LL * CRectangularArea::IntersectionOf(plot, rect).Area() <= rect.Area() ||
+            // A frame round a chart's plot has the figures of its scale outside it, and
+            // the hypothesis took them in beside the frame; a framed drawing's ends at
+            // its frame.
+            const bool plotFrame = framed && rect.left <= plot.left - H;
+            if ((framed && !plotFrame) || 2LL * CRectangularArea::IntersectionOf(plot, rect).Area() <= rect.Area() ||
                 JoinsAcrossGutter(rect, plot)) {
                 continue;
             }
@@ -1142,6 +1146,11 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
             labels.bottom += axisLabelReachHeights * H;
             labels.top -= H;
             labels.right += 2 * H;
+            if (plotFrame) {
+                TakeInRowsUnder(chart, labels);
+                rect = chart;
+                continue;
+            }
             for (const CRatedParagraph* rated : ratedParagraphs) {
                 const CParagraphDocumentModelObject& paragraph = *rated->paragraph;
                 if (paragraph.Lines().Size() <= axisLabelLinesMost &&
@@ -1151,6 +1160,35 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
                 }
             }
             rect = chart;
+        }
+    }
+}
+
+void CPictureObjectExtractor::TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& labels) const {
+    // Under a framed plot only the rows set close under it are its (the figures under
+    // its foot, then the axis's title), a row at a time, each starting within a text
+    // height under what the chart holds, and of them only the words within the reach of
+    // its labels: the line building may have run a row on into the next chart's names,
+    // and a caption set apart under the chart is its own.
+    const int H = typicalHeight;
+    CRectangularArea reach = labels;
+    reach.bottom = static_cast<std::int16_t>(std::max<int>(reach.bottom, chart.bottom + axisLabelLinesMost * 2 * H));
+    OxObj::CArray<CImageObject*> lines;
+    LinesMeeting(reach, lines);
+    for (int row = 0; row < axisLabelLinesMost; row++) {
+        const int below = chart.bottom + H;
+        const CRectangularArea before = chart;
+        for (const CImageObject* line : lines) {
+            for (const CImageObject* word : static_cast<const CLineImageObject*>(line)->Words) {
+                const CRectangularArea& w = word->Rect();
+                if (reach.ContainsWithTolerance(w, 0, 0) && w.top <= below && !before.ContainsWithTolerance(w, 0, 0) &&
+                    !JoinsAcrossGutter(before, w)) {
+                    chart.Union(chart, w);
+                }
+            }
+        }
+        if (chart == before) {
+            break;
         }
     }
 }

@@ -131,20 +131,30 @@ OxObj::CArray<CDocumentModelObject*> FoundObjectsOf(const CTextColumnFoundObject
     return objects;
 }
 
-// Whether most of the one-line paragraph's text lies within the object's columns. The
-// words, not the line's rectangle: the line beside a picture may have taken a letter-sized
-// piece of the picture's edge as its first word.
-bool LiesOverHorizontally(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
+// Whether most of the one-line paragraph's text lies within the columns of the objects
+// (each word counted within the one it meets most). The words, not the line's rectangle:
+// the line beside a picture may have taken a letter-sized piece of the picture's edge as
+// its first word. Over several objects together: the line building may run the names
+// under a row of charts into one line across all of them.
+bool LiesOverHorizontally(const CParagraphDocumentModelObject& paragraph,
+                          const OxObj::CArray<const CDocumentModelObject*>& objects) {
     long long total = 0;
     long long over = 0;
     for (const CLineDocumentModelObject* line : paragraph.Lines()) {
         for (const CImageObject* word : line->Words()) {
             total += word->Width();
-            over += std::max(0, std::min<int>(word->right, object.right) - std::max<int>(word->left, object.left));
+            int most = 0;
+            for (const CDocumentModelObject* object : objects) {
+                most = std::max(most,
+                                std::min<int>(word->right, object->right) - std::max<int>(word->left, object->left));
+            }
+            over += most;
         }
     }
     if (total == 0) {
-        return paragraph.left < object.right && object.left < paragraph.right;
+        return std::any_of(objects.begin(), objects.end(), [&paragraph](const CDocumentModelObject* object) {
+            return paragraph.left < object->right && object->left < paragraph.right;
+        });
     }
     return 2 * over > total;
 }
@@ -502,13 +512,16 @@ OxObj::CArray<CDocumentModelObject*> CTextColumnExtractor::CollectColumnContents
     // of a blocked paragraph (over) is lost only where most of its text lies over the
     // object: its first word may be a letter-sized piece of the picture's edge.
     auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph, bool over = false) {
+        OxObj::CArray<const CDocumentModelObject*> blocking;
         for (const CDocumentModelObject* blocker : blockers) {
-            if (IsParagraphBlockedBy(paragraph, *blocker) && !LiesBesideParts(paragraph, *blocker) &&
-                (!over || LiesOverHorizontally(paragraph, *blocker))) {
-                return true;
+            if (IsParagraphBlockedBy(paragraph, *blocker) && !LiesBesideParts(paragraph, *blocker)) {
+                if (!over) {
+                    return true;
+                }
+                blocking.Add(blocker);
             }
         }
-        return false;
+        return !blocking.IsEmpty() && LiesOverHorizontally(paragraph, blocking);
     };
     // The one-line paragraph of a line, the drop cap (or null) with it.
     auto singleOf = [this](CLineDocumentModelObject* line, CDropCapDocumentModelObject* dropCap) {
