@@ -49,6 +49,33 @@ int TallestTitleLine(const CTitleList& titles, int least) {
     return least;
 }
 
+// A title's line and the line next to it are set in different type (a title and
+// its byline under it) where the taller's text is at least this many times the other's.
+const int otherTypeRatio = 2;
+
+// The title's lines, top to bottom, parted where the type changes that much: one run
+// per block of like type.
+std::vector<std::vector<const CLineDocumentModelObject*>> RunsOfLikeType(const CLineArray& titleLines) {
+    std::vector<const CLineDocumentModelObject*> sorted(titleLines.begin(), titleLines.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CLineDocumentModelObject* a, const CLineDocumentModelObject* b) {
+                         return a->UpperBound() < b->UpperBound();
+                     });
+    std::vector<std::vector<const CLineDocumentModelObject*>> runs;
+    int previous = 0;
+    for (const CLineDocumentModelObject* line : sorted) {
+        const int height = line->LowerBound() - line->UpperBound();
+        const int tall = std::max(height, previous);
+        const int small = std::min(height, previous);
+        if (runs.empty() || (small > 0 && tall >= otherTypeRatio * small)) {
+            runs.emplace_back();
+        }
+        runs.back().push_back(line);
+        previous = height;
+    }
+    return runs;
+}
+
 CRectangularArea BoundsOf(const Rgn::CRegion& region) {
     return region.IsEmpty() ? CRectangularArea() : CRectangularArea::FromRect(region.GetBoundingRect());
 }
@@ -473,11 +500,34 @@ CQuality CRunningTitlesDocumentModelGenerator::RateTitlesAgainstBody(const CTitl
     return q;
 }
 
+void CRunningTitlesDocumentModelGenerator::MakeTitleObjects(
+        const CRunningTitle& title, OxObj::CPointerArray<CRunningTitleDocumentModelObject>& objects, CLineArray& lines,
+        CImageObjectList& clones) const {
+    // A title over a byline in much smaller type is two blocks: each run of lines in
+    // like type becomes a title object of its own.
+    const auto runs = RunsOfLikeType(title.Lines);
+    if (runs.size() < 2) {
+        objects.Add(MakeTitleObject(title, title.Rect, title.Lines, lines, clones));
+        return;
+    }
+    for (const auto& run : runs) {
+        CRectangularArea rect;
+        OxObj::CArray<CLineDocumentModelObject*> own;
+        for (const CLineDocumentModelObject* line : run) {
+            rect = rect.IsEmpty() ? line->Rect() : CRectangularArea::UnionOf(rect, line->Rect());
+            own.Add(const_cast<CLineDocumentModelObject*>(line));
+        }
+        rect.Intersection(rect, title.Rect);
+        objects.Add(MakeTitleObject(title, rect, own, lines, clones));
+    }
+}
+
 CRunningTitleDocumentModelObject*
-CRunningTitlesDocumentModelGenerator::MakeTitleObject(const CRunningTitle& title, CLineArray& lines,
-                                                      CImageObjectList& clones) const {
-    CRunningTitleDocumentModelObject* object = CRunningTitleDocumentModelObject::Create(title.Rect);
-    for (const CLineDocumentModelObject* line : title.Lines) {
+CRunningTitlesDocumentModelGenerator::MakeTitleObject(const CRunningTitle& title, const CRectangularArea& rect,
+                                                      const OxObj::CArray<CLineDocumentModelObject*>& ownLines,
+                                                      CLineArray& lines, CImageObjectList& clones) const {
+    CRunningTitleDocumentModelObject* object = CRunningTitleDocumentModelObject::Create(rect);
+    for (const CLineDocumentModelObject* line : ownLines) {
         CLineDocumentModelObject* copy = line->Clone();
         lines.Add(copy);
         object->Lines().Add(copy);
@@ -559,10 +609,10 @@ CDocumentModelInstancePtr CRunningTitlesDocumentModelGenerator::MakeInstance(CDo
     CLineArray lines;
     CImageObjectList clones;
     for (const auto& title : hypothesis.top) {
-        top.Add(MakeTitleObject(*title, lines, clones));
+        MakeTitleObjects(*title, top, lines, clones);
     }
     for (const auto& title : hypothesis.bottom) {
-        bottom.Add(MakeTitleObject(*title, lines, clones));
+        MakeTitleObjects(*title, bottom, lines, clones);
     }
     return new CRunningTitlesPageInstance(Context().Region, Context().Store, &body, top, bottom, lines, clones, q);
 }

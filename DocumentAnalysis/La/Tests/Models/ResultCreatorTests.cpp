@@ -269,6 +269,42 @@ TEST_F(ResultCreator, APullQuoteInLargerTypeSetIntoTheColumnIsABlockOfItsOwn) {
     }
 }
 
+// A pull quote of two lines in type only a fifth larger than the text's (an italic a size or two up), centred
+// in the column and set in from both its sides, is a block of its own; the same lines flush with the column's
+// left side (a paragraph or a subhead in a slightly larger face), a centred quote in type a tenth larger, a
+// block quote in the text's own type and a quote set off-centre read with the column.
+TEST_F(ResultCreator, ACentredPullQuoteInSlightlyLargerTypeIsABlockOfItsOwn) {
+    struct CCase {
+        const char* name;
+        int height; // the quote's lines (the text's: 30 high, 10 apart, from 100 to 1000)
+        int left;
+        int right;
+        bool apart;
+    };
+    const CCase cases[] = {
+            {"centred, a fifth larger", 37, 200, 900, true},  {"flush left, a fifth larger", 37, 100, 800, false},
+            {"centred, a tenth larger", 33, 200, 900, false}, {"centred in the text's type", 30, 200, 900, false},
+            {"set off-centre", 37, 250, 900, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParagraphArray group;
+        group.Add(Body(100, 8));
+        group.Add(Paragraph(group[0]->bottom + 30, 2, c.height, c.left, c.right));
+        group.Add(Body(group[1]->bottom + 35, 8));
+        CDocumentAnalysisResult result;
+        AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, page, objects, result);
+        ASSERT_EQ(result.GetBlockCount(), c.apart ? 3 : 1);
+        if (c.apart) {
+            const CRect16& quote = result.GetBlock(1)->GetRect();
+            EXPECT_GT(quote.Top, group[0]->bottom);
+            EXPECT_LT(quote.Bottom, group[2]->top);
+            EXPECT_GE(quote.Left, 190);
+            EXPECT_LE(quote.Right, 910);
+        }
+    }
+}
+
 // A line in much smaller type than the headline next to it (a byline under
 // it, a running header over it) is a block of its own where white parts
 // them; small type touching big stays joined.
