@@ -443,6 +443,10 @@ TEST(MagazineTitlePageTest, ATitleAndTheBylineUnderItAreBlocksOfTheirOwnOverTheC
              {Margin, 270, 100, "Twelve cellos in one room"},
              {Margin, 330, 35, "By Ann Quayle"},
              true},
+            {"a byline close under a title's descenders",
+             {Margin, 270, 100, "Bread that keeps a week"},
+             {Margin, 326, 35, "Words by Morag Pellow"},
+             true},
             {"a running head of two lines",
              {Margin, 160, TitleSize, "TOWN AND COUNTRY"},
              {Margin, 160 + 48, TitleSize, "Spring issue, page four"},
@@ -465,9 +469,17 @@ TEST(MagazineTitlePageTest, ATitleAndTheBylineUnderItAreBlocksOfTheirOwnOverTheC
         EXPECT_EQ(head != under, c.apart);
         EXPECT_EQ(blocks[head].textType, RunningTitleTextType);
         EXPECT_EQ(blocks[under].textType, RunningTitleTextType);
-        // The under line's block holds none of the head's ink, and both come before the columns.
+        // The under line's block holds none of the head's ink, and the two blocks' regions do not meet (the
+        // white round the title would take in the tips of the byline's letters); both come before the columns.
         if (c.apart) {
             EXPECT_GT(blocks[under].rect.top, c.head.baseline);
+            for (const CRect& a : blocks[head].rects) {
+                for (const CRect& b : blocks[under].rects) {
+                    EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+                            << a.left << " " << a.top << " " << a.right << " " << a.bottom << " meets " << b.left << " "
+                            << b.top << " " << b.right << " " << b.bottom;
+                }
+            }
         }
         const int firstColumnLine = BlockHolding(blocks, page.runs[2]);
         ASSERT_GE(firstColumnLine, 0);

@@ -10,6 +10,7 @@
 #include "Page/Results/DocumentAnalysisResult.h"
 #include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "Stages/ResultCreation/GarbageRXYCBlocksRemover.h"
+#include "Stages/ResultCreation/TextBlockFormation.h"
 
 namespace {
 
@@ -177,12 +178,36 @@ void CRunningTitlesPageInstance::OrderTitleObjects(const OxObj::CArray<CRunningT
     }
 }
 
+namespace {
+
+// The region a title's block is formed in: the page's, less the other titles of its list and the white a block
+// grows by round each. A title's block grows round its ink, and where a byline stands close under its title
+// the one would take in the tips of the other's letters (read as a row of dots).
+Rgn::CRegion ApartFromOtherTitles(const Rgn::CRegion& region,
+                                  const OxObj::CArray<CRunningTitleDocumentModelObject*>& titles,
+                                  const CRunningTitleDocumentModelObject* title, int resolution) {
+    const int margin = TextRegionMargin(resolution);
+    Rgn::CRegion apart = region;
+    for (const CRunningTitleDocumentModelObject* other : titles) {
+        if (other == title) {
+            continue;
+        }
+        Rgn::CRegion beside(other->Rect().ToRect());
+        beside.Inflate(margin, margin);
+        apart.Combine(beside, Rgn::SubtractRuns);
+    }
+    return apart;
+}
+
+} // namespace
+
 OxObj::CPtr<CDocumentAnalysisResult> CRunningTitlesPageInstance::CreateAnalysisResult() {
     CDocumentAnalysisResultCreator creator(GetStore()->GetExtractedObjects());
+    const int resolution = GetStore()->GetExtractedObjects().ExtractionResolution();
     OxObj::CArray<CRunningTitleDocumentModelObject*> ordered;
     OrderTitleObjects(top, ordered);
     for (const CRunningTitleDocumentModelObject* title : ordered) {
-        creator.AddModelObject(title, Region());
+        creator.AddModelObject(title, ApartFromOtherTitles(Region(), top, title, resolution));
     }
     const OxObj::CPtr<CDocumentAnalysisResult> bodyResult = body->GetResult();
     if (bodyResult.IsNull()) {
@@ -194,7 +219,7 @@ OxObj::CPtr<CDocumentAnalysisResult> CRunningTitlesPageInstance::CreateAnalysisR
     ordered.Empty();
     OrderTitleObjects(bottom, ordered);
     for (const CRunningTitleDocumentModelObject* title : ordered) {
-        creator.AddModelObject(title, Region());
+        creator.AddModelObject(title, ApartFromOtherTitles(Region(), bottom, title, resolution));
     }
     return creator.GetResult();
 }

@@ -490,6 +490,10 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
     cuts.SetSize(kept);
 }
 
+int TextRegionMargin(int resolution) {
+    return FractionOfPointsToPixels(textMarginNumerator, textMarginDenominator, resolution);
+}
+
 Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CDocumentModelObject*>& modelObjects,
                             const OxObj::CArray<CImageObject*>& imageObjects,
                             const OxObj::CArray<CRectangularArea>& rects, const Rgn::CRegion& clip, int resolution,
@@ -508,7 +512,7 @@ Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CD
         areas.push_back(std::make_unique<CIndirectRegionArea>(Rgn::CRegion(area.ToRect())));
         include.Add(areas.back().get());
     }
-    const int margin = FractionOfPointsToPixels(textMarginNumerator, textMarginDenominator, resolution);
+    const int margin = TextRegionMargin(resolution);
     Rgn::CRegion work(rect.ToRect());
     work.Inflate(margin, margin);
     work.Combine(clip, Rgn::IntersectRuns);
