@@ -429,6 +429,64 @@ TEST(MagazineTitlePageTest, ALastLineOfLongEdgeWordsCloseUnderTheColumnsIsNotRea
     EXPECT_EQ(ExpectCloseLastLineStaysText("Remembering the neighbourhoods"), 0);
 }
 
+// Two columns under a head at the page's top, the page number at its foot. A title with its byline
+// close under it in type less than half its size are two blocks (the reading of the page's head took
+// them as one); a running head of two lines in one type stays one running title, both before the columns.
+TEST(MagazineTitlePageTest, ATitleAndTheBylineUnderItAreBlocksOfTheirOwnOverTheColumns) {
+    const struct {
+        const char* name;
+        CRun head;
+        CRun under;
+        bool apart;
+    } cases[] = {
+            {"a title and its byline",
+             {Margin, 270, 100, "Twelve cellos in one room"},
+             {Margin, 330, 35, "By Ann Quayle"},
+             true},
+            {"a byline close under a title's descenders",
+             {Margin, 270, 100, "Bread that keeps a week"},
+             {Margin, 326, 35, "Words by Morag Pellow"},
+             true},
+            {"a running head of two lines",
+             {Margin, 160, TitleSize, "TOWN AND COUNTRY"},
+             {Margin, 160 + 48, TitleSize, "Spring issue, page four"},
+             false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMagazinePage page;
+        page.runs.push_back(c.head);
+        page.runs.push_back(c.under);
+        AddColumns(page, 440, PageHeight - 400);
+        page.footer.push_back({PageWidth - Margin - TextWidth(TitleSize, "23"), PageHeight - 130, TitleSize, "23"});
+        CPtr<IAnalysisPage> host = DrawPage(page);
+        const std::vector<CFoundBlock> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x18).Get());
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        const int head = BlockHolding(blocks, c.head);
+        const int under = BlockHolding(blocks, c.under);
+        ASSERT_GE(head, 0);
+        ASSERT_GE(under, 0);
+        EXPECT_EQ(head != under, c.apart);
+        EXPECT_EQ(blocks[head].textType, RunningTitleTextType);
+        EXPECT_EQ(blocks[under].textType, RunningTitleTextType);
+        // The under line's block holds none of the head's ink, and the two blocks' regions do not meet (the
+        // white round the title would take in the tips of the byline's letters); both come before the columns.
+        if (c.apart) {
+            EXPECT_GT(blocks[under].rect.top, c.head.baseline);
+            for (const CRect& a : blocks[head].rects) {
+                for (const CRect& b : blocks[under].rects) {
+                    EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+                            << a.left << " " << a.top << " " << a.right << " " << a.bottom << " meets " << b.left << " "
+                            << b.top << " " << b.right << " " << b.bottom;
+                }
+            }
+        }
+        const int firstColumnLine = BlockHolding(blocks, page.runs[2]);
+        ASSERT_GE(firstColumnLine, 0);
+        EXPECT_LT(std::max(head, under), firstColumnLine);
+    }
+}
+
 // Three columns over a photograph of soft shading across the whole width, its caption
 // under it, a running header and a footer with the page number: the photograph is one
 // picture, no text is found inside it, and the caption and the footer stay text.

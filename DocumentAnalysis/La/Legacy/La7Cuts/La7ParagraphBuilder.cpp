@@ -147,6 +147,52 @@ void SortByLeft(std::vector<COldImageObject*>& row) {
                      [](const COldImageObject* a, const COldImageObject* b) { return a->left < b->left; });
 }
 
+// Rows whose type differs this many times over (their mean heights), across white of the smaller type's
+// height, are two paragraphs: a title's last line and the byline under it. The rows of one paragraph keep
+// one type; a row's words vary in height, but their mean does not halve from one row to the next.
+const int otherTypeRatio = 2;
+// Type that much larger has strokes as much wider: the strokes of the two rows differ by at least 3/2. A
+// paragraph's last line of short letters alone (no ascenders or descenders) is half as high as the line
+// over it, with strokes as wide.
+const int otherTypeStrokeNumerator = 3;
+const int otherTypeStrokeDenominator = 2;
+
+// The mean stroke width of a row's objects, black pixels per horizontal run, in sixteenths of a pixel.
+std::int64_t RowStroke(const std::vector<COldImageObject*>& row) {
+    std::int64_t black = 0;
+    std::int64_t runs = 0;
+    for (const COldImageObject* o : row) {
+        black += o->Statistics().blackPixels;
+        runs += o->Statistics().horizontalRuns;
+    }
+    return 16 * black / (runs + 1);
+}
+
+// Whether the rows are set in type of two sizes (heights and strokes) with white of the smaller type's height
+// between them.
+bool InTypeApart(const std::vector<COldImageObject*>& upper, const std::vector<COldImageObject*>& lower) {
+    const int above = RowMeanHeight(upper);
+    const int below = RowMeanHeight(lower);
+    const int small = std::min(above, below);
+    if (small <= 0 || std::max(above, below) < otherTypeRatio * small) {
+        return false;
+    }
+    const std::int64_t thin = RowStroke(above < below ? upper : lower);
+    const std::int64_t thick = RowStroke(above < below ? lower : upper);
+    if (thin <= 0 || otherTypeStrokeDenominator * thick < otherTypeStrokeNumerator * thin) {
+        return false;
+    }
+    int bottom = upper.front()->bottom;
+    for (const COldImageObject* o : upper) {
+        bottom = std::max<int>(bottom, o->bottom);
+    }
+    int top = lower.front()->top;
+    for (const COldImageObject* o : lower) {
+        top = std::min<int>(top, o->top);
+    }
+    return top - bottom >= small;
+}
+
 // The objects counted by the row gap and the trim: not tiny against the rows.
 bool CountsForRows(const COldImageObject& o, int a) { return o.Width() > 2 * a || o.Height() > a / 2; }
 
@@ -673,6 +719,9 @@ bool CParagraphBuilder::RowsMayMerge(const TRow& upper, const TRow& lower) {
     const bool onlyTheTarget =
             std::all_of(lower.begin(), lower.end(), [&](const COldImageObject* o) { return o == upper[0]; });
     if (onlyTheTarget && AsBlock(upper[0]) == nullptr) {
+        return false;
+    }
+    if (InTypeApart(upper, lower)) {
         return false;
     }
     const int a = RowLeft(upper);

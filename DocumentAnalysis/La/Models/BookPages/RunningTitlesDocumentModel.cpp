@@ -10,6 +10,7 @@
 #include "Page/Results/DocumentAnalysisResult.h"
 #include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "Stages/ResultCreation/GarbageRXYCBlocksRemover.h"
+#include "Stages/ResultCreation/TextBlockFormation.h"
 
 namespace {
 
@@ -47,6 +48,33 @@ int TallestTitleLine(const CTitleList& titles, int least) {
         }
     }
     return least;
+}
+
+// A title's line and the line next to it are set in different type (a title and
+// its byline under it) where the taller's text is at least this many times the other's.
+const int otherTypeRatio = 2;
+
+// The title's lines, top to bottom, parted where the type changes that much: one run
+// per block of like type.
+std::vector<std::vector<const CLineDocumentModelObject*>> RunsOfLikeType(const CLineArray& titleLines) {
+    std::vector<const CLineDocumentModelObject*> sorted(titleLines.begin(), titleLines.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CLineDocumentModelObject* a, const CLineDocumentModelObject* b) {
+                         return a->UpperBound() < b->UpperBound();
+                     });
+    std::vector<std::vector<const CLineDocumentModelObject*>> runs;
+    int previous = 0;
+    for (const CLineDocumentModelObject* line : sorted) {
+        const int height = line->LowerBound() - line->UpperBound();
+        const int tall = std::max(height, previous);
+        const int small = std::min(height, previous);
+        if (runs.empty() || (small > 0 && tall >= otherTypeRatio * small)) {
+            runs.emplace_back();
+        }
+        runs.back().push_back(line);
+        previous = height;
+    }
+    return runs;
 }
 
 CRectangularArea BoundsOf(const Rgn::CRegion& region) {
@@ -150,12 +178,36 @@ void CRunningTitlesPageInstance::OrderTitleObjects(const OxObj::CArray<CRunningT
     }
 }
 
+namespace {
+
+// The region a title's block is formed in: the page's, less the other titles of its list and the white a block
+// grows by round each. A title's block grows round its ink, and where a byline stands close under its title
+// the one would take in the tips of the other's letters (read as a row of dots).
+Rgn::CRegion ApartFromOtherTitles(const Rgn::CRegion& region,
+                                  const OxObj::CArray<CRunningTitleDocumentModelObject*>& titles,
+                                  const CRunningTitleDocumentModelObject* title, int resolution) {
+    const int margin = TextRegionMargin(resolution);
+    Rgn::CRegion apart = region;
+    for (const CRunningTitleDocumentModelObject* other : titles) {
+        if (other == title) {
+            continue;
+        }
+        Rgn::CRegion beside(other->Rect().ToRect());
+        beside.Inflate(margin, margin);
+        apart.Combine(beside, Rgn::SubtractRuns);
+    }
+    return apart;
+}
+
+} // namespace
+
 OxObj::CPtr<CDocumentAnalysisResult> CRunningTitlesPageInstance::CreateAnalysisResult() {
     CDocumentAnalysisResultCreator creator(GetStore()->GetExtractedObjects());
+    const int resolution = GetStore()->GetExtractedObjects().ExtractionResolution();
     OxObj::CArray<CRunningTitleDocumentModelObject*> ordered;
     OrderTitleObjects(top, ordered);
     for (const CRunningTitleDocumentModelObject* title : ordered) {
-        creator.AddModelObject(title, Region());
+        creator.AddModelObject(title, ApartFromOtherTitles(Region(), top, title, resolution));
     }
     const OxObj::CPtr<CDocumentAnalysisResult> bodyResult = body->GetResult();
     if (bodyResult.IsNull()) {
@@ -167,7 +219,7 @@ OxObj::CPtr<CDocumentAnalysisResult> CRunningTitlesPageInstance::CreateAnalysisR
     ordered.Empty();
     OrderTitleObjects(bottom, ordered);
     for (const CRunningTitleDocumentModelObject* title : ordered) {
-        creator.AddModelObject(title, Region());
+        creator.AddModelObject(title, ApartFromOtherTitles(Region(), bottom, title, resolution));
     }
     return creator.GetResult();
 }
@@ -473,11 +525,34 @@ CQuality CRunningTitlesDocumentModelGenerator::RateTitlesAgainstBody(const CTitl
     return q;
 }
 
+void CRunningTitlesDocumentModelGenerator::MakeTitleObjects(
+        const CRunningTitle& title, OxObj::CPointerArray<CRunningTitleDocumentModelObject>& objects, CLineArray& lines,
+        CImageObjectList& clones) const {
+    // A title over a byline in much smaller type is two blocks: each run of lines in
+    // like type becomes a title object of its own.
+    const auto runs = RunsOfLikeType(title.Lines);
+    if (runs.size() < 2) {
+        objects.Add(MakeTitleObject(title, title.Rect, title.Lines, lines, clones));
+        return;
+    }
+    for (const auto& run : runs) {
+        CRectangularArea rect;
+        OxObj::CArray<CLineDocumentModelObject*> own;
+        for (const CLineDocumentModelObject* line : run) {
+            rect = rect.IsEmpty() ? line->Rect() : CRectangularArea::UnionOf(rect, line->Rect());
+            own.Add(const_cast<CLineDocumentModelObject*>(line));
+        }
+        rect.Intersection(rect, title.Rect);
+        objects.Add(MakeTitleObject(title, rect, own, lines, clones));
+    }
+}
+
 CRunningTitleDocumentModelObject*
-CRunningTitlesDocumentModelGenerator::MakeTitleObject(const CRunningTitle& title, CLineArray& lines,
-                                                      CImageObjectList& clones) const {
-    CRunningTitleDocumentModelObject* object = CRunningTitleDocumentModelObject::Create(title.Rect);
-    for (const CLineDocumentModelObject* line : title.Lines) {
+CRunningTitlesDocumentModelGenerator::MakeTitleObject(const CRunningTitle& title, const CRectangularArea& rect,
+                                                      const OxObj::CArray<CLineDocumentModelObject*>& ownLines,
+                                                      CLineArray& lines, CImageObjectList& clones) const {
+    CRunningTitleDocumentModelObject* object = CRunningTitleDocumentModelObject::Create(rect);
+    for (const CLineDocumentModelObject* line : ownLines) {
         CLineDocumentModelObject* copy = line->Clone();
         lines.Add(copy);
         object->Lines().Add(copy);
@@ -559,10 +634,10 @@ CDocumentModelInstancePtr CRunningTitlesDocumentModelGenerator::MakeInstance(CDo
     CLineArray lines;
     CImageObjectList clones;
     for (const auto& title : hypothesis.top) {
-        top.Add(MakeTitleObject(*title, lines, clones));
+        MakeTitleObjects(*title, top, lines, clones);
     }
     for (const auto& title : hypothesis.bottom) {
-        bottom.Add(MakeTitleObject(*title, lines, clones));
+        MakeTitleObjects(*title, bottom, lines, clones);
     }
     return new CRunningTitlesPageInstance(Context().Region, Context().Store, &body, top, bottom, lines, clones, q);
 }

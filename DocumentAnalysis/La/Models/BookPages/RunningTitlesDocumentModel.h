@@ -221,8 +221,12 @@ private:
     CDocumentModelInstancePtr MakeInstance(CDocumentModelInstance& body, const CHypothesis& hypothesis);
     CQuality RateTitlesAgainstBody(const CTitleList& list, const CTitleList& other, const CRectangularArea& r, int s1,
                                    int s2);
-    CRunningTitleDocumentModelObject* MakeTitleObject(const CRunningTitle& title, CLineArray& lines,
-                                                      CImageObjectList& clones) const;
+    // The title's objects: one, or one per run of its lines in like type.
+    void MakeTitleObjects(const CRunningTitle& title, OxObj::CPointerArray<CRunningTitleDocumentModelObject>& objects,
+                          CLineArray& lines, CImageObjectList& clones) const;
+    CRunningTitleDocumentModelObject* MakeTitleObject(const CRunningTitle& title, const CRectangularArea& rect,
+                                                      const OxObj::CArray<CLineDocumentModelObject*>& ownLines,
+                                                      CLineArray& lines, CImageObjectList& clones) const;
 };
 
 // Registers the generator under the running-titles bit of the model mask.

@@ -1,6 +1,7 @@
 #include "Stages/ResultCreation/TextBlockFormation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,12 @@ const int subheadMostLines = 3;
 // A pull quote set into the column, in type as clearly larger, interrupts its text: text in
 // the column's type stands over and under it. It runs to more lines than a subhead does.
 const int pullQuoteMostLines = 8;
+// A quote centred between the column's sides, set in from both by at least this many of the text's type
+// heights (its indents within one such height of each other), is told from the text by type only this share
+// (in 1/10) larger: an italic or a bold face a size or two up measures no more than that, where a paragraph
+// or a subhead in a slightly larger face keeps to the column's left side.
+const int centredQuoteLeastTypeTenths = 12;
+const int centredQuoteLeastIndentTypes = 2;
 // A title over a box's or a column's text, at the top of the group, is set in type at least this share (in
 // 1/4) of the text's (a bold face two sizes larger measures 5/4 of the text and more; one size larger, a fifth
 // more, is within what a line's letters vary) and keeps a line step as much wider when it has several lines;
@@ -234,10 +241,18 @@ bool IsQuoteSetInto(const CParagraphDocumentModelObject& over, const CParagraphD
     if (own <= 0 || quote.Lines().Size() > pullQuoteMostLines) {
         return false;
     }
+    const int leftIndent = quote.left - std::min(over.left, under.left);
+    const int rightIndent = std::max(over.right, under.right) - quote.right;
     for (const CParagraphDocumentModelObject* text : {&over, &under}) {
         const int other = text->TextHeight();
         const int white = text == &over ? quote.top - over.bottom : under.top - quote.bottom;
-        if (other <= 0 || own * 10 < other * subheadLeastTypeTenths || white < LineWhiteOf(*text)) {
+        if (other <= 0 || white < LineWhiteOf(*text)) {
+            return false;
+        }
+        const bool centred = std::min(leftIndent, rightIndent) >= centredQuoteLeastIndentTypes * other &&
+                             std::abs(leftIndent - rightIndent) <= other;
+        const int leastTenths = centred ? centredQuoteLeastTypeTenths : subheadLeastTypeTenths;
+        if (own * 10 < other * leastTenths) {
             return false;
         }
     }
@@ -475,6 +490,10 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
     cuts.SetSize(kept);
 }
 
+int TextRegionMargin(int resolution) {
+    return FractionOfPointsToPixels(textMarginNumerator, textMarginDenominator, resolution);
+}
+
 Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CDocumentModelObject*>& modelObjects,
                             const OxObj::CArray<CImageObject*>& imageObjects,
                             const OxObj::CArray<CRectangularArea>& rects, const Rgn::CRegion& clip, int resolution,
@@ -493,7 +512,7 @@ Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CD
         areas.push_back(std::make_unique<CIndirectRegionArea>(Rgn::CRegion(area.ToRect())));
         include.Add(areas.back().get());
     }
-    const int margin = FractionOfPointsToPixels(textMarginNumerator, textMarginDenominator, resolution);
+    const int margin = TextRegionMargin(resolution);
     Rgn::CRegion work(rect.ToRect());
     work.Inflate(margin, margin);
     work.Combine(clip, Rgn::IntersectRuns);

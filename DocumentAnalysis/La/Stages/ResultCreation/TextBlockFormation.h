@@ -50,6 +50,9 @@ bool IsSmallTypeApart(const CParagraphDocumentModelObject& small, const CParagra
 void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeasures& measures,
                              CExtractedImageObjects& objects, OxObj::CArray<int>& cuts);
 
+// The white a text block's region grows by round its objects (3/2 points), in pixels.
+int TextRegionMargin(int resolution);
+
 // The region around the objects of one block: the rectangle grown by 3/2 points and
 // clipped is the limit, the objects must be inside. Internal error 289 when the
 // formed region is empty.

@@ -14,12 +14,14 @@ constexpr int Dpi = 150;
 constexpr std::uint32_t LineBits = 0x2000 | 0x1000;
 constexpr int LineHeight = 20;
 
-// A text line of strokes 6 pixels wide on average.
-COldImageObject* Line(int left, int top, int right) {
-    auto* line = new COldImageObject(CRectangularArea(left, top, right, top + LineHeight));
+// A text line of strokes 6 pixels wide on average, or of the given height and stroke width (its
+// horizontal runs as many per pixel of height).
+COldImageObject* Line(int left, int top, int right, int height = LineHeight, int stroke = 6) {
+    auto* line = new COldImageObject(CRectangularArea(left, top, right, top + height));
     line->ClassBitsForUpdate() = LineBits;
     const int width = right - left;
-    line->SetStatistics(ComponentStatisticsOf(6 * width, width, 2 * width, 1, 8));
+    const int runs = width * height / LineHeight;
+    line->SetStatistics(ComponentStatisticsOf(stroke * runs, runs, 2 * width, 1, 8));
     return line;
 }
 
@@ -136,6 +138,35 @@ TEST(La7ParagraphBuilder, ALongBlockTakesAFurtherLineOnlyAtAPitchCloseToItsOwn) 
             objects.AddLast(Line(0, 24 * i, 450));
         }
         objects.AddLast(Line(0, 24 * 4 + c.lastPitch, 450));
+        Build(objects, noOthers, LA7::CParagraphBuilderParams::LeafBlockParameters());
+        EXPECT_EQ(LineCounts(objects), c.expected);
+    }
+}
+
+// A title's last line over a byline in type less than half its size, white between them, are two
+// paragraphs; a paragraph's last line of short letters alone, half as high as the line over it with
+// strokes as wide, stays in its paragraph.
+TEST(La7ParagraphBuilder, ALineInTypeOfHalfTheSizeUnderWhiteStartsAParagraph) {
+    struct Case {
+        const char* name;
+        int upperHeight;
+        int upperStroke;
+        int lowerTop;
+        int lowerHeight;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+            {"a byline under its title", 48, 14, 70, 20, {0, 0}},
+            {"a byline close under its title", 48, 14, 60, 20, {2}},
+            {"a last line of short letters", 20, 6, 31, 9, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CGlobalContextScope context(Dpi);
+        const CImageObjectList noOthers;
+        CImageObjectList objects;
+        objects.AddLast(Line(0, 0, 450, c.upperHeight, c.upperStroke));
+        objects.AddLast(Line(0, c.lowerTop, 300, c.lowerHeight));
         Build(objects, noOthers, LA7::CParagraphBuilderParams::LeafBlockParameters());
         EXPECT_EQ(LineCounts(objects), c.expected);
     }

@@ -232,27 +232,38 @@ TEST_F(ResultCreator, APullQuoteBetweenRulesIsABlockOfItsOwn) {
 
 // A pull quote of several lines in type half again the text's, set into the column without rules,
 // is a block of its own between the text over it and the text under it; a quote a size larger,
-// or touching the text on one side, reads with the column.
+// or touching the text on one side, reads with the column. A quote centred in the column and set
+// in from both its sides needs type only a fifth larger (an italic a size or two up); the same
+// lines flush with the column's left side (a paragraph or a subhead in a slightly larger face), a
+// centred quote in type a tenth larger or in the text's own type and one set off-centre read with
+// the column.
 TEST_F(ResultCreator, APullQuoteInLargerTypeSetIntoTheColumnIsABlockOfItsOwn) {
     struct CCase {
         const char* name;
-        int height; // the quote's lines (the text's: 30 high, 10 apart)
+        int height; // the quote's lines (the text's: 30 high, 10 apart, from 100 to 1000)
         int lines;
         int whiteAbove;
         int whiteBelow;
+        int left;
+        int right;
         bool apart;
     };
     const CCase cases[] = {
-            {"four lines half again the text's type", 45, 4, 30, 35, true},
-            {"six lines at the text's line white", 42, 6, 12, 12, true},
-            {"four lines a size larger", 36, 4, 30, 35, false},
-            {"touching the text under it", 45, 4, 30, 6, false},
+            {"four lines half again the text's type", 45, 4, 30, 35, 100, 900, true},
+            {"six lines at the text's line white", 42, 6, 12, 12, 100, 900, true},
+            {"four lines a size larger", 36, 4, 30, 35, 100, 900, false},
+            {"touching the text under it", 45, 4, 30, 6, 100, 900, false},
+            {"centred, a fifth larger", 37, 2, 30, 35, 200, 900, true},
+            {"flush left, a fifth larger", 37, 2, 30, 35, 100, 800, false},
+            {"centred, a tenth larger", 33, 2, 30, 35, 200, 900, false},
+            {"centred in the text's type", 30, 2, 30, 35, 200, 900, false},
+            {"set off-centre", 37, 2, 30, 35, 250, 900, false},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         CParagraphArray group;
         group.Add(Body(100, 8));
-        group.Add(Paragraph(group[0]->bottom + c.whiteAbove, c.lines, c.height, 100, 900));
+        group.Add(Paragraph(group[0]->bottom + c.whiteAbove, c.lines, c.height, c.left, c.right));
         group.Add(Body(group[1]->bottom + c.whiteBelow, 8));
         CDocumentAnalysisResult result;
         AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, page, objects, result);
@@ -263,6 +274,8 @@ TEST_F(ResultCreator, APullQuoteInLargerTypeSetIntoTheColumnIsABlockOfItsOwn) {
             EXPECT_LE(quote.Top, group[1]->top);
             EXPECT_GE(quote.Bottom, group[1]->bottom);
             EXPECT_LT(quote.Bottom, group[2]->top);
+            EXPECT_GE(quote.Left, c.left - 10);
+            EXPECT_LE(quote.Right, c.right + 10);
             EXPECT_LT(result.GetBlock(0)->GetRect().Bottom, group[1]->top);
             EXPECT_GT(result.GetBlock(2)->GetRect().Top, group[1]->bottom);
         }
