@@ -624,7 +624,9 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     const int reduction = std::max(1, factor);
     const CRectangularArea page(region.left / reduction, region.top / reduction, region.right / reduction,
                                 region.bottom / reduction);
-    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostInkPictures(blocks, lost, page)) {
+    // The legacy analysis alone gives no pictures of ink that no block holds.
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture :
+         tones.LostInkPictures(blocks, lost, page, !IsLegacyAnalysisOnly())) {
         lost.Add(picture);
     }
     // The page's own images against every picture so far, those of the
