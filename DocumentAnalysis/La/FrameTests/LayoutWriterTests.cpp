@@ -1099,15 +1099,18 @@ TEST_F(LayoutWriterTest, WritingWithATreeWritesTheLayoutSeparators) {
 
 // A piece of a photograph the layout proposed as text is written as a
 // picture and becomes one picture with the photograph's other piece; two
-// photographs parted by a strip of white paper stay two pictures.
+// photographs parted by a strip of white paper stay two pictures, the one no
+// block held found as its own.
 TEST_F(LayoutWriterTest, APieceOfAPhotographReadAsTextJoinsItsPictureAndAPaperGapPartsTwo) {
     {
         CAnalysisStagesScope scope(ProposingStages(ProposePhotographPieceAsText));
         CPtr<IAnalysisPage> page = TwoPhotographsPage();
         ILABlockList* blocks = AnalyzedBlocks(page.Get());
-        ASSERT_EQ(blocks->GetCount(), 1);
+        ASSERT_EQ(blocks->GetCount(), 2);
         EXPECT_TRUE(IsPictureBlock(blocks->GetItem(0)));
         EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
+        EXPECT_TRUE(IsPictureBlock(blocks->GetItem(1)));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(370, 60, 680, 300));
     }
     CAnalysisStagesScope scope(ProposingStages(ProposeTwoPhotographs));
     CPtr<IAnalysisPage> page = TwoPhotographsPage();
@@ -1124,10 +1127,13 @@ TEST_F(LayoutWriterTest, APictureJoinedFromItsPiecesIsReadWhereItsFirstPieceWas)
     CAnalysisStagesScope scope(ProposingStages(ProposeTextUnderAPhotographPieceAfterIt));
     CPtr<IAnalysisPage> page = TwoPhotographsPage();
     ILABlockList* blocks = WrittenWithPictureTexture(page.Get(), CRectangularArea(150, 60, 350, 300));
-    ASSERT_EQ(blocks->GetCount(), 2);
+    ASSERT_EQ(blocks->GetCount(), 3);
     EXPECT_TRUE(IsPictureBlock(blocks->GetItem(0)));
     EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(40, 60, 350, 300));
     EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(40, 320, 350, 380));
+    // The right photograph, which no block held, is a picture of its own.
+    EXPECT_TRUE(IsPictureBlock(blocks->GetItem(2)));
+    EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetBoundingRect(), CRect(370, 60, 680, 300));
 }
 
 // A picture found from a part of the photograph's tone grows over the whole

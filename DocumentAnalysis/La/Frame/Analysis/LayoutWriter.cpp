@@ -221,6 +221,16 @@ void TakePictureKeys(const CLABlockArray& written, int first, const CPictureEdge
     }
 }
 
+// Whether the picture reaches into the text block so far that what it leaves
+// of it, beside it within its rows, is narrower than a word (`narrowest`
+// pixels) on either side: the picture's own edge (a chart's axis title beside
+// its scale, the slivers of the figures its side runs through), no text of the
+// page's body.
+bool LeavesSliverBeside(const OxObj::CRect& block, const OxObj::CRect& picture, int narrowest) {
+    return block.top >= picture.top && block.bottom <= picture.bottom && picture.left - block.left < narrowest &&
+           block.right - picture.right < narrowest;
+}
+
 // A chart's label set around its drawing (a pie's slice names outside the
 // slices) stands this near (in 1/100 inch) to the drawing, or on its edge.
 const int labelReachHundredths = 15;
@@ -279,8 +289,10 @@ void TakePictureLabels(const CLABlockArray& written, int first, const CPictureEd
         }
         // The chart's labels the drawing's edge runs through are its too,
         // whole: a label's block (a slice's name over its share, a few short
-        // lines) that the picture so reaches into joins it, not a sliver of it.
+        // lines) that the picture so reaches into joins it, not a sliver of it;
+        // so does a block of which the picture leaves only a sliver beside it.
         picture = edges.OverCutWords(picture, gap, widest);
+        const int narrowest = resolution * narrowestTextHundredths / 100;
         for (bool grew = true; grew;) {
             grew = false;
             for (int j = first; j < written.Size(); j++) {
@@ -290,8 +302,9 @@ void TakePictureLabels(const CLABlockArray& written, int first, const CPictureEd
                 }
                 const OxObj::CRect block = written[j]->GetRegion()->GetBoundingRect();
                 OxObj::CRect common;
-                if (block.Width() <= widest && block.Height() <= labelLinesMost * highest &&
-                    common.Intersect(block, picture) && common != block) {
+                if (common.Intersect(block, picture) && common != block &&
+                    ((block.Width() <= widest && block.Height() <= labelLinesMost * highest) ||
+                     LeavesSliverBeside(block, picture, narrowest))) {
                     text->SetTextType(pictureTextType);
                     picture.Union(picture, block);
                     grew = true;
@@ -611,7 +624,9 @@ void CLayoutWriter::WriteLostPictureTones(const CDocumentAnalysisResult& result,
     const int reduction = std::max(1, factor);
     const CRectangularArea page(region.left / reduction, region.top / reduction, region.right / reduction,
                                 region.bottom / reduction);
-    for (const OxObj::CPtr<CFoundPictureBlock>& picture : tones.LostInkPictures(blocks, lost, page)) {
+    // The legacy analysis alone gives no pictures of ink that no block holds.
+    for (const OxObj::CPtr<CFoundPictureBlock>& picture :
+         tones.LostInkPictures(blocks, lost, page, !IsLegacyAnalysisOnly())) {
         lost.Add(picture);
     }
     // The page's own images against every picture so far, those of the

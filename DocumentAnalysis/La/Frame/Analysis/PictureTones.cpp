@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Objects/SimpleImageObjectClassifier.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Stages/Pictures/PictureObjectExtractor.h"
 #include "Stages/Pictures/PictureQualityCalculator.h"
@@ -32,6 +33,10 @@ const int fringeShare = 8;
 // A block of text read at least this many times as wide as high holds a word
 // or more; a speck read as a letter is about as wide as high.
 const int wordAspect = 2;
+
+// Whether a zone whose shorter side is minSide spans a picture's tone each way
+// at the resolution.
+bool SpansATone(int minSide, int resolution) { return resolution > 0 && minToneSideFraction * minSide >= resolution; }
 
 void AddObjectsInside(CImageObjectList& list, const CRectangularArea& zone, OxObj::CArray<CImageObject*>& inside) {
     for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
@@ -183,7 +188,7 @@ bool CPictureTones::JudgesExtracted(
         const CRectangularArea& zone, bool toneErased,
         const std::function<bool(CPictureObjectExtractor&, const CPictureDocumentModelObject*)>& judge) const {
     const int resolution = objects.ExtractionResolution();
-    if (resolution <= 0 || minToneSideFraction * zone.MinSide() < resolution) {
+    if (!SpansATone(zone.MinSide(), resolution)) {
         return false;
     }
     OxObj::CArray<CImageObject*> inside;
@@ -287,7 +292,7 @@ CPictureTones::LostOwnRasters(const OxObj::CArray<const CFoundBlock*>& blocks,
 OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
 CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
                                const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken,
-                               const CRectangularArea& page) const {
+                               const CRectangularArea& page, bool withUnreadMasses) const {
     std::vector<CRectangularArea> pictures = PictureAreasOf(blocks);
     for (const OxObj::CPtr<CFoundPictureBlock>& picture : taken) {
         pictures.push_back(CRectangularArea::FromRect(picture->GetRegion().GetBoundingRect()));
@@ -296,10 +301,26 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
     // table's shaded head, is text or a table where it stands.
     const std::vector<CRectangularArea> read = ReadAreasOf(blocks);
     const int resolution = objects.ExtractionResolution();
+    const int near = resolution / nearPictureFraction;
     std::vector<CRectangularArea> zones;
     for (CImageObject* object = objects.Noise().First(); object != nullptr; object = CImageObjectList::Next(object)) {
-        if (resolution > 0 && minToneSideFraction * object->MinSide() >= resolution) {
+        if (SpansATone(object->MinSide(), resolution)) {
             zones.push_back(object->Rect());
+        }
+    }
+    // A mass of ink the word building kept, that no block of the reading took
+    // in and that stands apart from every picture (a disc alone at a letter's
+    // head, no word beside it), is lost as well. One beside a picture is left
+    // as it was: a strip of paper may part two photographs, which this would join.
+    for (CImageObject* object = objects.Objects().First(); object != nullptr && withUnreadMasses;
+         object = CImageObjectList::Next(object)) {
+        const CRectangularArea& mass = object->Rect();
+        const bool apart = std::none_of(pictures.begin(), pictures.end(), [&](const CRectangularArea& picture) {
+            return mass.IntersectsWithTolerance(picture, near, near);
+        });
+        if (CImageObjectClassifierBase::IsSimpleImageObject(object) && SpansATone(object->MinSide(), resolution) &&
+            apart) {
+            zones.push_back(mass);
         }
     }
     // A photograph thresholded all but black on a black-and-white scan is a dark
@@ -308,7 +329,7 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
     // letters on lines, or the reading read its words, and its text is the reading's.
     std::vector<CRectangularArea> erased;
     for (CImageObject* zone = objects.InvertedZones().First(); zone != nullptr; zone = CImageObjectList::Next(zone)) {
-        if (resolution <= 0 || minToneSideFraction * zone->MinSide() < resolution) {
+        if (!SpansATone(zone->MinSide(), resolution)) {
             continue;
         }
         std::vector<CRectangularArea> light;
@@ -331,7 +352,6 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
     // The largest first: a piece of a photograph inside another is taken with it.
     std::sort(zones.begin(), zones.end(),
               [](const CRectangularArea& a, const CRectangularArea& b) { return a.Area() > b.Area(); });
-    const int near = resolution / nearPictureFraction;
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
     for (const CRectangularArea& zone : zones) {
         // A dark band at the sheet's edge is the scanner's border or the

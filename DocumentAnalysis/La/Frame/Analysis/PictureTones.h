@@ -47,9 +47,11 @@ public:
                       const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken,
                       const std::vector<CRectangularArea>& photographs = {}) const;
     // The picture blocks (extraction coordinates) of the large masses of ink
-    // that the page's reading left as noise: a photograph thresholded or
-    // dithered on a black-and-white scan is one dark mass, or a few, which no
-    // model reads as text and which a model of the page may drop whole; one
+    // that the page's reading left as noise, or (withUnreadMasses) in no block
+    // and apart from every picture: a photograph
+    // thresholded or dithered on a black-and-white scan is one dark mass, or a
+    // few, which no model reads as text and which a model of the page may drop
+    // whole (a solid mark alone at the head of a page of text too); one
     // thresholded all but black is a dark zone that the inverted-zone search
     // erased (one holding light text, or words the reading read, is no such
     // mass, and such a zone rates as its erased tone does). Each
@@ -60,7 +62,8 @@ public:
     // the objects inside it.
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>
     LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
-                    const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken, const CRectangularArea& page) const;
+                    const OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>>& taken, const CRectangularArea& page,
+                    bool withUnreadMasses) const;
     // The picture blocks (extraction coordinates) of the page's own raster
     // images (a born-digital page's logo, photograph or signature) that no
     // found picture of blocks or of taken meets, that hold ink and

@@ -499,6 +499,20 @@ TEST(LetterPageRoadTest, APictureInARuledBoxGrowsToTheBox) {
     }
 }
 
+namespace {
+
+// The mark one picture, and each of the texts in a text block with no picture over it.
+void ExpectMarkAPictureAndTextsRead(const std::vector<CLayoutBlockFound>& blocks, const CRect& mark,
+                                    const std::vector<CRect>& texts) {
+    ExpectOnePictureOver(blocks, mark, 0.9);
+    for (const CRect& text : texts) {
+        EXPECT_EQ(PicturesOver(blocks, text), 0) << "a picture over the text at " << text.left << ", " << text.top;
+        EXPECT_GE(BlockOf(blocks, text), 0) << "no text block holds the text at " << text.left << ", " << text.top;
+    }
+}
+
+} // namespace
+
 // A letterhead scanned at 300 dpi: a dark disc with a fruit in it under an inch wide at
 // the page's top left corner, the name beside it in large type over a line in small
 // capitals, and the sender's address at the right, over a body of prose. The mark is a
@@ -513,10 +527,21 @@ TEST(LetterPageRoadTest, AMarkBesideALetterheadsNameIsAPictureAndTheNameAndAddre
     const std::vector<CLayoutBlockFound> blocks =
             SampleLayoutBlocks("letterhead-mark-beside-its-name-and-an-address-300-dpi-scan.png", 0x302018);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-    ExpectOnePictureOver(blocks, mark, 0.9);
-    for (const CRect& text : {name, line, address}) {
-        EXPECT_EQ(PicturesOver(blocks, text), 0) << "a picture over the text at " << text.left << ", " << text.top;
-        EXPECT_GE(BlockOf(blocks, text), 0) << "no text block holds the text at " << text.left << ", " << text.top;
-    }
+    ExpectMarkAPictureAndTextsRead(blocks, mark, {name, line, address});
     EXPECT_NE(BlockOf(blocks, name), BlockOf(blocks, address));
+}
+
+// The same kind of mark alone at the head of a black-and-white 150 dpi letter, no word
+// beside it: the address at the right is the page's running title and the prose under
+// it its body, and neither reading holds the disc, a mass of ink in no line. It stays
+// the picture it is; the address and the prose stay text.
+TEST(LetterPageRoadTest, ADiscAloneAtALettersHeadIsAPictureThoughNoReadingHoldsIt) {
+    const CRect disc(102, 82, 239, 219);
+    const CRect address(900, 100, 1140, 120);
+    const CRect firstLine(100, 320, 1130, 341);
+    const CRect secondParagraph(100, 800, 1130, 821);
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleLayoutBlocks("disc-alone-at-the-head-of-a-letter-black-and-white-150-dpi-scan.png", 0x302018);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ExpectMarkAPictureAndTextsRead(blocks, disc, {address, firstLine, secondParagraph});
 }

@@ -152,6 +152,38 @@ TEST(LineChartPageTest, ARowOfFramedChartsOverTwoColumnsOfAStraightenedScanIsOne
     }
 }
 
+TEST(LineChartPageTest, TheTurnedAxisTitleLeftBesideAChartsScaleIsThePicturesNoBodyText) {
+    // The head of a grey page scanned turned a quarter and straightened: a bar chart
+    // whose scale's figures stand beside its upright axis, the axis's title turned
+    // beside them, its caption under it, two columns of prose below. The picture
+    // grown over the figures cuts through their first digits, and what it leaves
+    // of the text block beside them (the title and the slivers of the digits) is
+    // narrower than a word: it is the chart's own edge, never a paragraph of the
+    // body between the chart and its caption.
+    const CRect axisTitle(522, 512, 560, 622);
+    const CRect chartRows(0, 300, 2550, 890);
+    const CRect captionLine(522, 1040, 856, 1078);
+    const CRect firstColumnLine(300, 1150, 700, 1180);
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "bar-chart-with-a-turned-axis-title-over-two-columns-turned-and-straightened-300-dpi-scan.jpg",
+            conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    bool titleInPicture = false;
+    for (const CLayoutBlockFound& block : blocks) {
+        CRect common;
+        titleInPicture = titleInPicture ||
+                         (block.kind == LBK_Picture && common.Intersect(block.rect, axisTitle) && common == axisTitle);
+        if (block.kind == LBK_Text && block.textType == 0) {
+            EXPECT_FALSE(common.Intersect(block.rect, chartRows))
+                    << "body text beside the chart at " << block.rect.left << ", " << block.rect.top;
+        }
+    }
+    EXPECT_TRUE(titleInPicture);
+    EXPECT_GE(BlockOf(blocks, captionLine), 0);
+    EXPECT_GE(BlockOf(blocks, firstColumnLine), 0);
+}
+
 TEST(LineChartPageTest, ADiagramOfBoxesAndArrowsIsOnePictureNotATable) {
     // A straight black-and-white 300 dpi page: six rounded boxes in two rows of three,
     // a word in each, arrows through the white between them; a column of text beside
