@@ -348,6 +348,74 @@ TEST(PagePreparation, TheLetterShapeTestMeasuresTheInkedPartAsTheWholePage) {
     }
 }
 
+// The upright reading that skips the left-right measure where the up-down
+// one is too weak decides as the reading of both measures at once: on a
+// column of print upright and turned, with margins and without, clean and
+// with half its rows gone; and the library never finds upright text whose
+// up-down measure is no higher than the least confidence asked.
+TEST(PagePreparation, TheUprightReadingDecidesAsBothMeasuresReadAtOnce) {
+    CPix column(pixRead(CALVEX_SAMPLES_DIR
+                        "/layout/drop-capital-beside-the-first-lines-of-a-column-black-and-white-300-dpi-scan.png"));
+    ASSERT_TRUE(column);
+    const int w = pixGetWidth(column.get());
+    const int h = pixGetHeight(column.get());
+    CPix halfRows(pixCopy(nullptr, column.get()));
+    for (int y = 0; y < h; y += 2) {
+        pixRasterop(halfRows.get(), 0, y, w, 1, PIX_CLR, nullptr, 0, 0);
+    }
+    // Pages with the column beside part of itself turned a quarter: the
+    // up-down measure may pass while the left-right one is strong too.
+    const auto besideTurned = [&](int share) {
+        BOX* part = boxCreate(0, 0, w, h * share / 4);
+        CPix clipped(pixClipRectangle(column.get(), part, nullptr));
+        boxDestroy(&part);
+        CPix sideways(pixRotateOrth(clipped.get(), 1));
+        const int sw = pixGetWidth(sideways.get());
+        const int sh = pixGetHeight(sideways.get());
+        CPix both(pixCreate(w + sw, std::max(h, sh), 1));
+        pixRasterop(both.get(), 0, 0, w, h, PIX_SRC, column.get(), 0, 0);
+        pixRasterop(both.get(), w, 0, sw, sh, PIX_SRC, sideways.get(), 0, 0);
+        return both;
+    };
+    CPix quarterTurned = besideTurned(1), halfTurned = besideTurned(2), wholeTurned = besideTurned(4);
+    int uprightCount = 0, otherCount = 0;
+    for (PIX* form : {column.get(), halfRows.get(), quarterTurned.get(), halfTurned.get(), wholeTurned.get()}) {
+        for (int quarters = 0; quarters < 4; quarters++) {
+            for (int margin : {0, 40}) {
+                SCOPED_TRACE(testing::Message() << "turned " << quarters << ", margin " << margin);
+                CPix turned(quarters == 0 ? pixClone(form) : pixRotateOrth(form, quarters));
+                CPix page(pixAddBorder(turned.get(), margin, 0));
+                l_float32 up = 0, left = 0;
+                ASSERT_EQ(pixOrientDetect(page.get(), &up, &left, 0, 0), 0);
+                l_float32 upAlone = 0, leftAlone = 0;
+                ASSERT_EQ(pixOrientDetect(page.get(), &upAlone, nullptr, 0, 0), 0);
+                ASSERT_EQ(pixOrientDetect(page.get(), nullptr, &leftAlone, 0, 0), 0);
+                EXPECT_EQ(upAlone, up);
+                EXPECT_EQ(leftAlone, left);
+                Engine::COrientationConfidence both;
+                ASSERT_TRUE(Engine::OrientationConfidenceOf(page.get(), both));
+                l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+                ASSERT_EQ(makeOrientDecision(both.up, both.left, 8.0f, 3.0f, &orientation, 0), 0);
+                const bool upright = orientation == L_TEXT_ORIENT_UP;
+                EXPECT_EQ(Engine::FormReadsUpright(page.get()), upright);
+                (upright ? uprightCount : otherCount)++;
+            }
+        }
+    }
+    // Both outcomes are met.
+    EXPECT_GT(uprightCount, 0);
+    EXPECT_GT(otherCount, 0);
+    for (const float least : {4.0f, 8.0f, 12.0f}) {
+        for (const float up : {-40.0f, -least, 0.0f, least / 2, least}) {
+            for (const float left : {-30.0f, 0.0f, 0.5f, 2.0f, 30.0f}) {
+                l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+                makeOrientDecision(up, left, least, 3.0f, &orientation, 0);
+                EXPECT_NE(orientation, L_TEXT_ORIENT_UP) << up << " " << left << " " << least;
+            }
+        }
+    }
+}
+
 // The cheap upright test passes a scanned page of prose only as it stands:
 // turned a quarter or a half, it leaves the page to the analysis's full
 // orientation check, as it does for a page with few lines.
