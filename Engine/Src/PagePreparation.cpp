@@ -718,7 +718,6 @@ CPixPtr InkedPart(PIX* binary) {
     return clipped;
 }
 
-
 // Of the three bands across the form's ink, each a third of its height
 // (uprightBands), the one that holds the most lines of ink (runs of inked
 // rows between white ones): a band of text rather than a picture's or a

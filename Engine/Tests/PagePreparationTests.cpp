@@ -416,6 +416,71 @@ TEST(PagePreparation, TheUprightReadingDecidesAsBothMeasuresReadAtOnce) {
     }
 }
 
+// A page of a form: a heading, a paragraph of instructions, labelled fields
+// on their rules and a row of boxes to tick.
+std::string FormPageContent() {
+    std::string content = "BT /F4 16 Tf 60 740 Td (APPLICATION FOR A RESIDENT PARKING PERMIT) Tj ET\n";
+    content += "BT /F1 10 Tf 13 TL 60 729 Td\n";
+    for (int line = 0; line < 6; line++) {
+        content += "(" + ScanProseLine(line, 95) + ") '\n";
+    }
+    content += "ET\n";
+    const char* labels[] = {"Surname", "First names",  "Address", "Town",         "Postcode",      "Telephone",
+                            "E-mail",  "Vehicle make", "Colour",  "Registration", "Date of birth", "Signature"};
+    int baseline = 620;
+    for (const char* label : labels) {
+        content += "BT /F1 11 Tf 60 " + std::to_string(baseline) + " Td (" + label + ") Tj ET\n";
+        content += "1 w 190 " + std::to_string(baseline - 3) + " m 552 " + std::to_string(baseline - 3) + " l S\n";
+        baseline -= 34;
+    }
+    content += "BT /F1 11 Tf 60 " + std::to_string(baseline) +
+               " Td (Permit for one year) Tj 160 0 Td (six months) Tj"
+               " 120 0 Td (one month) Tj ET\n";
+    for (const int box : {176, 310, 404}) {
+        content += std::to_string(box) + " " + std::to_string(baseline - 2) + " 10 10 re S\n";
+    }
+    return content;
+}
+
+// A form reads upright only as it stands: a form page and a column of print
+// turned a quarter, a half or three quarters are left to the full
+// orientation check, and so is the column with a line of smaller print
+// beside it turned a quarter, whose up-down measure alone passes the least
+// confidence while the left-right one is as strong.
+TEST(PagePreparation, TheFormReadsUprightOnlyAsItStands) {
+    CScratchFolder folder;
+    const std::string pdf = folder.File("form.pdf");
+    WritePdf(pdf, {{612, 792, "", false, 0, FormPageContent()}});
+    const CPix grey = RenderGreyPage(pdf, 150);
+    ASSERT_TRUE(grey);
+    CPix form(pixThresholdToBinary(grey.get(), 128));
+    CPix column(pixRead(CALVEX_SAMPLES_DIR
+                        "/layout/drop-capital-beside-the-first-lines-of-a-column-black-and-white-300-dpi-scan.png"));
+    ASSERT_TRUE(column);
+    for (PIX* page : {form.get(), column.get()}) {
+        for (int quarters = 0; quarters < 4; quarters++) {
+            SCOPED_TRACE(testing::Message() << (page == form.get() ? "form" : "column") << " turned " << quarters);
+            CPix turned(quarters == 0 ? pixClone(page) : pixRotateOrth(page, quarters));
+            EXPECT_EQ(Engine::FormReadsUpright(turned.get()), quarters == 0);
+        }
+    }
+    const int w = pixGetWidth(column.get());
+    const int h = pixGetHeight(column.get());
+    CPix turned(pixRotateOrth(column.get(), 1));
+    const float smaller = 0.7f;
+    CPix sideways(pixScaleBinary(turned.get(), smaller, smaller));
+    const int sw = pixGetWidth(sideways.get());
+    const int sh = pixGetHeight(sideways.get());
+    CPix bothWays(pixCreate(w + sw, std::max(h, sh), 1));
+    pixRasterop(bothWays.get(), 0, 0, w, h, PIX_SRC, column.get(), 0, 0);
+    pixRasterop(bothWays.get(), w, 0, sw, sh, PIX_SRC, sideways.get(), 0, 0);
+    l_float32 up = 0, left = 0;
+    ASSERT_EQ(pixOrientDetect(bothWays.get(), &up, &left, 0, 0), 0);
+    EXPECT_GT(up, 8.0f);
+    EXPECT_GT(std::fabs(left), up / 3);
+    EXPECT_FALSE(Engine::FormReadsUpright(bothWays.get()));
+}
+
 // The cheap upright test passes a scanned page of prose only as it stands:
 // turned a quarter or a half, it leaves the page to the analysis's full
 // orientation check, as it does for a page with few lines.
