@@ -718,16 +718,6 @@ CPixPtr InkedPart(PIX* binary) {
     return clipped;
 }
 
-// Whether the letter-shape test finds the text of the form plainly upright.
-bool ReadsUpright(PIX* binary) {
-    COrientationConfidence confidence;
-    l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
-    return OrientationConfidenceOf(binary, confidence) &&
-           makeOrientDecision(confidence.up, confidence.left, leastUprightConfidence, leastUprightRatio, &orientation,
-                              0) == 0 &&
-           orientation == L_TEXT_ORIENT_UP;
-}
-
 // Of the three bands across the form's ink, each a third of its height
 // (uprightBands), the one that holds the most lines of ink (runs of inked
 // rows between white ones): a band of text rather than a picture's or a
@@ -779,7 +769,7 @@ bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
     // Where the band does not say so (few lines there, a picture, a page
     // lying turned or upside down) the whole page is tested.
     const CPixPtr band = BandOfMostLines(tested);
-    return (band && ReadsUpright(band.get())) || ReadsUpright(tested);
+    return (band && FormReadsUpright(band.get())) || FormReadsUpright(tested);
 }
 
 bool StraightenLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer, CPageBinary& binary) {
@@ -1001,6 +991,23 @@ OxObj::CPtr<Image::IImageDocument> StraightenedDocument(Image::IImageDocument* d
 bool OrientationConfidenceOf(PIX* binary, COrientationConfidence& found) {
     const CPixPtr inked = InkedPart(binary);
     return pixOrientDetect(inked ? inked.get() : binary, &found.up, &found.left, 0, 0) == 0;
+}
+
+bool FormReadsUpright(PIX* binary) {
+    const CPixPtr inked = InkedPart(binary);
+    PIX* const read = inked ? inked.get() : binary;
+    // The up-down measure comes first: no more than the least confidence
+    // never reads upright, whatever the left-right one, whose reading of the
+    // form turned a quarter (half the test's work) is then not made.
+    l_float32 up = 0;
+    if (pixOrientDetect(read, &up, nullptr, 0, 0) != 0 || !(up > leastUprightConfidence)) {
+        return false;
+    }
+    l_float32 left = 0;
+    l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+    return pixOrientDetect(read, nullptr, &left, 0, 0) == 0 &&
+           makeOrientDecision(up, left, leastUprightConfidence, leastUprightRatio, &orientation, 0) == 0 &&
+           orientation == L_TEXT_ORIENT_UP;
 }
 
 } // namespace Engine

@@ -74,6 +74,9 @@ struct COrientationConfidence {
     float left = 0;
 };
 bool OrientationConfidenceOf(Pix* binary, COrientationConfidence& found);
+// Whether those measures find the form's text plainly upright: up above the
+// least confidence the cheap test asks and well above left.
+bool FormReadsUpright(Pix* binary);
 // Straightens the page's image when its skew is at least the smallest angle
 // the analysis leaves to this preparation; returns the angle the page was
 // turned by (0: unchanged). A page with text of its own (born digital) is

@@ -312,15 +312,22 @@ OxObj::CPtr<Image::IImage> PixelsOf(Stream* samples, int width, int height, GfxI
     std::vector<unsigned char> colourRow(greySpace ? 0 : static_cast<size_t>(width) * 3);
     for (int y = 0; y < height; y++) {
         unsigned char* line = pixels.getLine();
+        // The row's pixels as blue, green, red, for a colour space.
+        const unsigned char* colour = colourRow.data();
         if (!greySpace) {
-            if (line && keepsSamples) {
+            if (line && keepsSamples && grey && IsGreyRow(line, width)) {
+                // A grey pixel's three samples are the same either way
+                // round: a grey row is read where the stream decoded it,
+                // without a copy turned to blue, green, red.
+                colour = line;
+            } else if (line && keepsSamples) {
                 SwapRedAndBlue(line, colourRow.data(), width);
             } else if (line) {
                 ConvertLine(colors, false, line, colourRow.data(), width, rgb);
             } else {
                 std::fill(colourRow.begin(), colourRow.end(), 255); // a short stream: the rest is white
             }
-            if (grey && !IsGreyRow(colourRow.data(), width)) {
+            if (grey && colour != line && !IsGreyRow(colour, width)) {
                 writer.Release();
                 image = ColourImageOfGreyRows(image.Get(), y);
                 writer = image->GetWriter();
@@ -331,7 +338,7 @@ OxObj::CPtr<Image::IImage> PixelsOf(Stream* samples, int width, int height, GfxI
             auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
             auto* row = reinterpret_cast<unsigned char*>(rows->GetRow(y));
             if (!greySpace) {
-                GreyRowOf(colourRow.data(), row, width);
+                GreyRowOf(colour, row, width);
             } else if (line && keepsSamples) {
                 std::memcpy(row, line, static_cast<size_t>(width));
             } else if (line) {

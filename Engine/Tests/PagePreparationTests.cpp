@@ -348,6 +348,139 @@ TEST(PagePreparation, TheLetterShapeTestMeasuresTheInkedPartAsTheWholePage) {
     }
 }
 
+// The upright reading that skips the left-right measure where the up-down
+// one is too weak decides as the reading of both measures at once: on a
+// column of print upright and turned, with margins and without, clean and
+// with half its rows gone; and the library never finds upright text whose
+// up-down measure is no higher than the least confidence asked.
+TEST(PagePreparation, TheUprightReadingDecidesAsBothMeasuresReadAtOnce) {
+    CPix column(pixRead(CALVEX_SAMPLES_DIR
+                        "/layout/drop-capital-beside-the-first-lines-of-a-column-black-and-white-300-dpi-scan.png"));
+    ASSERT_TRUE(column);
+    const int w = pixGetWidth(column.get());
+    const int h = pixGetHeight(column.get());
+    CPix halfRows(pixCopy(nullptr, column.get()));
+    for (int y = 0; y < h; y += 2) {
+        pixRasterop(halfRows.get(), 0, y, w, 1, PIX_CLR, nullptr, 0, 0);
+    }
+    // Pages with the column beside part of itself turned a quarter: the
+    // up-down measure may pass while the left-right one is strong too.
+    const auto besideTurned = [&](int share) {
+        BOX* part = boxCreate(0, 0, w, h * share / 4);
+        CPix clipped(pixClipRectangle(column.get(), part, nullptr));
+        boxDestroy(&part);
+        CPix sideways(pixRotateOrth(clipped.get(), 1));
+        const int sw = pixGetWidth(sideways.get());
+        const int sh = pixGetHeight(sideways.get());
+        CPix both(pixCreate(w + sw, std::max(h, sh), 1));
+        pixRasterop(both.get(), 0, 0, w, h, PIX_SRC, column.get(), 0, 0);
+        pixRasterop(both.get(), w, 0, sw, sh, PIX_SRC, sideways.get(), 0, 0);
+        return both;
+    };
+    CPix quarterTurned = besideTurned(1), halfTurned = besideTurned(2), wholeTurned = besideTurned(4);
+    int uprightCount = 0, otherCount = 0;
+    for (PIX* form : {column.get(), halfRows.get(), quarterTurned.get(), halfTurned.get(), wholeTurned.get()}) {
+        for (int quarters = 0; quarters < 4; quarters++) {
+            for (int margin : {0, 40}) {
+                SCOPED_TRACE(testing::Message() << "turned " << quarters << ", margin " << margin);
+                CPix turned(quarters == 0 ? pixClone(form) : pixRotateOrth(form, quarters));
+                CPix page(pixAddBorder(turned.get(), margin, 0));
+                l_float32 up = 0, left = 0;
+                ASSERT_EQ(pixOrientDetect(page.get(), &up, &left, 0, 0), 0);
+                l_float32 upAlone = 0, leftAlone = 0;
+                ASSERT_EQ(pixOrientDetect(page.get(), &upAlone, nullptr, 0, 0), 0);
+                ASSERT_EQ(pixOrientDetect(page.get(), nullptr, &leftAlone, 0, 0), 0);
+                EXPECT_EQ(upAlone, up);
+                EXPECT_EQ(leftAlone, left);
+                Engine::COrientationConfidence both;
+                ASSERT_TRUE(Engine::OrientationConfidenceOf(page.get(), both));
+                l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+                ASSERT_EQ(makeOrientDecision(both.up, both.left, 8.0f, 3.0f, &orientation, 0), 0);
+                const bool upright = orientation == L_TEXT_ORIENT_UP;
+                EXPECT_EQ(Engine::FormReadsUpright(page.get()), upright);
+                (upright ? uprightCount : otherCount)++;
+            }
+        }
+    }
+    // Both outcomes are met.
+    EXPECT_GT(uprightCount, 0);
+    EXPECT_GT(otherCount, 0);
+    for (const float least : {4.0f, 8.0f, 12.0f}) {
+        for (const float up : {-40.0f, -least, 0.0f, least / 2, least}) {
+            for (const float left : {-30.0f, 0.0f, 0.5f, 2.0f, 30.0f}) {
+                l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+                makeOrientDecision(up, left, least, 3.0f, &orientation, 0);
+                EXPECT_NE(orientation, L_TEXT_ORIENT_UP) << up << " " << left << " " << least;
+            }
+        }
+    }
+}
+
+// A page of a form: a heading, a paragraph of instructions, labelled fields
+// on their rules and a row of boxes to tick.
+std::string FormPageContent() {
+    std::string content = "BT /F4 16 Tf 60 740 Td (APPLICATION FOR A RESIDENT PARKING PERMIT) Tj ET\n";
+    content += "BT /F1 10 Tf 13 TL 60 729 Td\n";
+    for (int line = 0; line < 6; line++) {
+        content += "(" + ScanProseLine(line, 95) + ") '\n";
+    }
+    content += "ET\n";
+    const char* labels[] = {"Surname", "First names",  "Address", "Town",         "Postcode",      "Telephone",
+                            "E-mail",  "Vehicle make", "Colour",  "Registration", "Date of birth", "Signature"};
+    int baseline = 620;
+    for (const char* label : labels) {
+        content += "BT /F1 11 Tf 60 " + std::to_string(baseline) + " Td (" + label + ") Tj ET\n";
+        content += "1 w 190 " + std::to_string(baseline - 3) + " m 552 " + std::to_string(baseline - 3) + " l S\n";
+        baseline -= 34;
+    }
+    content += "BT /F1 11 Tf 60 " + std::to_string(baseline) +
+               " Td (Permit for one year) Tj 160 0 Td (six months) Tj"
+               " 120 0 Td (one month) Tj ET\n";
+    for (const int box : {176, 310, 404}) {
+        content += std::to_string(box) + " " + std::to_string(baseline - 2) + " 10 10 re S\n";
+    }
+    return content;
+}
+
+// A form reads upright only as it stands: a form page and a column of print
+// turned a quarter, a half or three quarters are left to the full
+// orientation check, and so is the column with a line of smaller print
+// beside it turned a quarter, whose up-down measure alone passes the least
+// confidence while the left-right one is as strong.
+TEST(PagePreparation, TheFormReadsUprightOnlyAsItStands) {
+    CScratchFolder folder;
+    const std::string pdf = folder.File("form.pdf");
+    WritePdf(pdf, {{612, 792, "", false, 0, FormPageContent()}});
+    const CPix grey = RenderGreyPage(pdf, 150);
+    ASSERT_TRUE(grey);
+    CPix form(pixThresholdToBinary(grey.get(), 128));
+    CPix column(pixRead(CALVEX_SAMPLES_DIR
+                        "/layout/drop-capital-beside-the-first-lines-of-a-column-black-and-white-300-dpi-scan.png"));
+    ASSERT_TRUE(column);
+    for (PIX* page : {form.get(), column.get()}) {
+        for (int quarters = 0; quarters < 4; quarters++) {
+            SCOPED_TRACE(testing::Message() << (page == form.get() ? "form" : "column") << " turned " << quarters);
+            CPix turned(quarters == 0 ? pixClone(page) : pixRotateOrth(page, quarters));
+            EXPECT_EQ(Engine::FormReadsUpright(turned.get()), quarters == 0);
+        }
+    }
+    const int w = pixGetWidth(column.get());
+    const int h = pixGetHeight(column.get());
+    CPix turned(pixRotateOrth(column.get(), 1));
+    const float smaller = 0.7f;
+    CPix sideways(pixScaleBinary(turned.get(), smaller, smaller));
+    const int sw = pixGetWidth(sideways.get());
+    const int sh = pixGetHeight(sideways.get());
+    CPix bothWays(pixCreate(w + sw, std::max(h, sh), 1));
+    pixRasterop(bothWays.get(), 0, 0, w, h, PIX_SRC, column.get(), 0, 0);
+    pixRasterop(bothWays.get(), w, 0, sw, sh, PIX_SRC, sideways.get(), 0, 0);
+    l_float32 up = 0, left = 0;
+    ASSERT_EQ(pixOrientDetect(bothWays.get(), &up, &left, 0, 0), 0);
+    EXPECT_GT(up, 8.0f);
+    EXPECT_GT(std::fabs(left), up / 3);
+    EXPECT_FALSE(Engine::FormReadsUpright(bothWays.get()));
+}
+
 // The cheap upright test passes a scanned page of prose only as it stands:
 // turned a quarter or a half, it leaves the page to the analysis's full
 // orientation check, as it does for a page with few lines.

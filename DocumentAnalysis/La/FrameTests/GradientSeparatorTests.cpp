@@ -1,5 +1,6 @@
 // Gradient separators on grey and colour pages of the real host's image documents.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -238,6 +239,10 @@ TEST(GradientImage, HorizontalRowFilterOnGrainyRows) {
                     std::vector<int> filtered = row;
                     CGradientImage::FilterHorizontalRow(filtered, n, low, high);
                     ASSERT_EQ(filtered, reference(row, n));
+                    // The row as the page's edges hold it, in 16 bits.
+                    std::vector<std::int16_t> narrow(row.begin(), row.end());
+                    CGradientImage::FilterHorizontalRow(narrow, n, low, high);
+                    ASSERT_EQ(std::vector<int>(narrow.begin(), narrow.end()), filtered);
                 }
             }
         }
@@ -422,6 +427,14 @@ TEST(GradientImage, StrongRunsKeepEveryStrongValueWhereverItStands) {
                 }
                 ASSERT_EQ(runs, reference(row));
                 ASSERT_EQ(runs.size(), 1u);
+                // The same row in 16 bits, as the page's edges hold it.
+                const std::vector<std::int16_t> narrow(row.begin(), row.end());
+                CGradientImage::StrongRuns(narrow.data(), width, least, found, marks);
+                runs.clear();
+                for (const CValuedRun& run : found) {
+                    runs.push_back({run.start, run.end, run.value});
+                }
+                ASSERT_EQ(runs, reference(row));
             }
         }
     }
@@ -429,4 +442,40 @@ TEST(GradientImage, StrongRunsKeepEveryStrongValueWhereverItStands) {
     const std::vector<int> weak(20, least - 1);
     CGradientImage::StrongRuns(weak.data(), static_cast<int>(weak.size()), least, found, marks);
     EXPECT_TRUE(found.empty());
+}
+
+// 16-bit values are marked strong as their magnitudes say at every threshold,
+// to the ends of their range: the values just under and at the threshold each
+// way, 0, and the largest of both signs, at every place of rows a little
+// shorter and longer than the eights they are tested by.
+TEST(GradientImage, SixteenBitValuesReachTheThresholdAsTheirMagnitudes) {
+    std::vector<CValuedRun> found;
+    std::vector<unsigned char> marks;
+    const auto runsOf = [&]() {
+        std::vector<std::vector<int>> runs;
+        for (const CValuedRun& run : found) {
+            runs.push_back({run.start, run.end, run.value});
+        }
+        return runs;
+    };
+    for (const int least : {-3, 0, 1, 2, 30, 32767, 40000}) {
+        const auto inRange = [](int v) { return std::clamp(v, -32768, 32767); };
+        const std::vector<int> values = {
+                -32768, inRange(-least), inRange(1 - least), 0, inRange(least - 1), inRange(least), 32767, -32767, 1,
+                -1};
+        for (const int width : {7, 8, 9, 17, 33}) {
+            for (int shift = 0; shift < static_cast<int>(values.size()); shift++) {
+                SCOPED_TRACE(testing::Message() << "least " << least << " width " << width << " shift " << shift);
+                std::vector<int> row(width);
+                for (int x = 0; x < width; x++) {
+                    row[x] = values[static_cast<size_t>(x + shift) % values.size()];
+                }
+                CGradientImage::StrongRuns(row.data(), width, least, found, marks);
+                const std::vector<std::vector<int>> wide = runsOf();
+                const std::vector<std::int16_t> narrow(row.begin(), row.end());
+                CGradientImage::StrongRuns(narrow.data(), width, least, found, marks);
+                ASSERT_EQ(runsOf(), wide);
+            }
+        }
+    }
 }

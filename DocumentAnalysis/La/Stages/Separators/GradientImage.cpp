@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "Export/RoundingDivisions.h"
@@ -136,6 +137,62 @@ const CSum* GradientRow(const CLineProfileRing& ring, int y, int width, int chan
     return gx;
 }
 
+// Whether a value lies cut or more from 0 either way (|value| >= cut), for a
+// cut of 1 or more. For 16-bit values it is one comparison in 16 bits, which
+// wrap: value + cut - 1 falls within [0, 2 cut - 2] just where the value lies
+// within (-cut, cut), and above it everywhere else, so that the vector unit
+// tests eight values a step without widening them.
+inline bool ReachesCut(std::int16_t value, std::int16_t cut) {
+    return static_cast<std::uint16_t>(value + (cut - 1)) > static_cast<std::uint16_t>(2 * (cut - 1));
+}
+inline bool ReachesCut(int value, int cut) { return value >= cut || value <= -cut; }
+
+// Eight 16-bit values as the vector unit takes them, and their marks: a
+// lane of all ones where the value reaches the cut, 0 elsewhere; the marks
+// as bytes, 1 or 0.
+using CLanes = std::uint16_t __attribute__((vector_size(16)));
+using CLaneMarks = std::int16_t __attribute__((vector_size(16)));
+using CByteMarks = std::uint8_t __attribute__((vector_size(8)));
+
+// ReachesCut of the eight values from values on, in one step.
+inline CLaneMarks ReachCutEight(const std::int16_t* values, std::int16_t cut) {
+    CLanes lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return (lanes + static_cast<std::uint16_t>(cut - 1)) > static_cast<std::uint16_t>(2 * (cut - 1));
+}
+
+// Whether any of the eight values from values on reaches the cut (1 or more).
+template <typename T>
+bool AnyReachesCut(const T* values, T cut) {
+    if constexpr (std::is_same_v<T, std::int16_t>) {
+        const CLaneMarks marks = ReachCutEight(values, cut);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &marks, sizeof(halves));
+        return (halves[0] | halves[1]) != 0;
+    } else {
+        bool any = false;
+        for (int k = 0; k < 8; k++) {
+            any |= ReachesCut(values[k], cut);
+        }
+        return any;
+    }
+}
+
+// Marks 1 where a value of the width reaches the cut (1 or more), 0 elsewhere.
+template <typename T>
+void MarkReachingCut(const T* values, int width, T cut, unsigned char* marks) {
+    int x = 0;
+    if constexpr (std::is_same_v<T, std::int16_t>) {
+        for (; x + 8 <= width; x += 8) {
+            const CByteMarks bytes = __builtin_convertvector(-ReachCutEight(values + x, cut), CByteMarks);
+            std::memcpy(marks + x, &bytes, sizeof(bytes));
+        }
+    }
+    for (; x < width; x++) {
+        marks[x] = static_cast<unsigned char>(ReachesCut(values[x], cut));
+    }
+}
+
 // The same runs from the places (increasing) and non-zero values of a row's
 // only non-zero values.
 void RunsOf(const int* places, const int* values, int count, std::vector<CValuedRun>& runs) {
@@ -175,8 +232,10 @@ int KeptHorizontalValues(const T* row, int width, int n, int low, int high, std:
     int* const positiveSums = positiveCounts + width + 1;
     int* const negativeCounts = positiveSums + width + 1;
     int* const negativeSums = negativeCounts + width + 1;
-    // The low limit is within a value's range (T holds a gradient value).
+    // The low limit is within a value's range (T holds a gradient value); at
+    // 0 or below it no value is faint.
     const T faintest = static_cast<T>(lowLimit);
+    const bool noneFaint = lowLimit < 1;
     int count = 0;
     const auto gather = [&](int from, int to) {
         for (int x = from; x < to; x++) {
@@ -189,11 +248,7 @@ int KeptHorizontalValues(const T* row, int width, int n, int low, int high, std:
     // Most of a row is faint: it is passed over eight values at a time.
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        int any = 0;
-        for (int k = 0; k < 8; k++) {
-            any |= int(row[x + k] >= faintest) | int(row[x + k] <= -faintest);
-        }
-        if (any != 0) {
+        if (noneFaint || AnyReachesCut(row + x, faintest)) {
             gather(x, x + 8);
         }
     }
@@ -261,10 +316,10 @@ void StrongRunsOf(const T* row, int width, int least, std::vector<CValuedRun>& r
     const T cut = static_cast<T>(std::min<int>(least, std::numeric_limits<T>::max()));
     if (least > std::numeric_limits<T>::max()) {
         std::fill(marks, marks + width, 0);
+    } else if (cut < 1) {
+        std::fill(marks, marks + width, 1);
     } else {
-        for (int x = 0; x < width; x++) {
-            marks[x] = static_cast<unsigned char>((row[x] >= cut) | (row[x] <= -cut));
-        }
+        MarkReachingCut(row, width, cut, marks);
     }
     std::fill(marks + width, marks + width + 8, 0);
     int x = 0;
@@ -394,7 +449,15 @@ void CGradientImage::StrongRuns(const int* row, int width, int least, std::vecto
     StrongRunsOf(row, width, least, runs, strong);
 }
 
-void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, int high) {
+void CGradientImage::StrongRuns(const std::int16_t* row, int width, int least, std::vector<CValuedRun>& runs,
+                                std::vector<unsigned char>& strong) {
+    StrongRunsOf(row, width, least, runs, strong);
+}
+
+namespace {
+
+template <typename T>
+void FilterRow(std::vector<T>& row, int n, int low, int high) {
     std::vector<int> sums;
     const int width = static_cast<int>(row.size());
     const int count = KeptHorizontalValues(row.data(), width, n, low, high, sums);
@@ -402,8 +465,18 @@ void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, 
     const int* values = places + width;
     std::fill(row.begin(), row.end(), 0);
     for (int i = 0; i < count; i++) {
-        row[places[i]] = values[i];
+        row[places[i]] = static_cast<T>(values[i]);
     }
+}
+
+} // namespace
+
+void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, int high) {
+    FilterRow(row, n, low, high);
+}
+
+void CGradientImage::FilterHorizontalRow(std::vector<std::int16_t>& row, int n, int low, int high) {
+    FilterRow(row, n, low, high);
 }
 
 void CGradientImage::Compute() {

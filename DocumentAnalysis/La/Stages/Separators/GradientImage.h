@@ -7,6 +7,7 @@
 // colour: the summed channel steps). Weak horizontal steps stay only where they run
 // on consistently over 15 points; the image is read once, row by row.
 
+#include <cstdint>
 #include <vector>
 
 #include "Host/Image.h"
@@ -49,12 +50,17 @@ public:
 
     // The horizontal-edge filter of one row of values (exposed for its table test).
     static void FilterHorizontalRow(std::vector<int>& row, int n, int low, int high);
+    // The same for a row of 16-bit values, as Compute holds them: its values
+    // are tested eight at a time (exposed so that the test reads both forms).
+    static void FilterHorizontalRow(std::vector<std::int16_t>& row, int n, int low, int high);
 
     // The runs of a row's values of at least the given magnitude (the others
     // count as 0), each with its mean magnitude per kernel weight, into runs
     // (cleared first; its room is kept from row to row, as is strong's, the
     // marks of the strong values). Exposed for its test.
     static void StrongRuns(const int* row, int width, int least, std::vector<CValuedRun>& runs,
+                           std::vector<unsigned char>& strong);
+    static void StrongRuns(const std::int16_t* row, int width, int least, std::vector<CValuedRun>& runs,
                            std::vector<unsigned char>& strong);
 
 private:
