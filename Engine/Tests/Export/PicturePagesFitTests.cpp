@@ -1094,4 +1094,34 @@ TEST(PicturePagesFit, AScrapBesideAChartAcrossTheColumnsLeavesItsCaptionOverThem
     ExpectOnePage(fixture, docx);
 }
 
+
+// A photograph over the second and third of three columns that the layout read first after the
+// running head and the page number, its caption under it, then the title and the text of the first
+// column beside it, then the second and third columns under it. The columns stand left to right in one section of three, the photograph read
+// after the first column and anchored over the other two; one page. Read first, the photograph
+// opened a section of its own beside the first column, and the columns under it went into a
+// second section below the whole first column, which ran over onto a second page.
+TEST(PicturePagesFit, APhotographReadBeforeTheColumnBesideItKeepsTheThreeColumnsInOneSection) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{150, 110, 700, 140}, "THE ORCHESTRA YEAR"}}, 5);
+    fixture.AddTextBlock(0, {{{2350, 110, 2400, 140}, "41"}}, 5);
+    fixture.AddPicture(0, OxObj::CRect(925, 220, 2400, 1000));
+    fixture.AddTextBlock(0, {{{927, 1020, 1800, 1052}, "Night over the bandstand."}});
+    fixture.AddTextBlock(0, {{{150, 240, 820, 320}, "Brass in the park"}});
+    fixture.AddTextBlock(0, ShortLines(150, 850, 400, 3100, "First column begins", "first "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(925, 1625, 1120, 3100, "Second column begins", "second "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1700, 2400, 1120, 3100, "Third column begins", "third "), 0, true);
+    const std::string docx = fixture.File("photo-over-columns.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Brass in the park", "First column begins", "Night over the bandstand.",
+                                             "Second column begins", "Third column begins"});
+    const size_t first = document.find("First column begins");
+    const size_t picture = document.find("<w:drawing>");
+    ASSERT_NE(picture, std::string::npos);
+    EXPECT_LT(first, picture) << "the photograph is read before the first column";
+    ExpectOneSectionOfColumns(document, "Brass in the park", "Third column begins", 3);
+    ExpectOnePage(fixture, docx);
+}
+
 } // namespace EngineTesting
