@@ -1094,13 +1094,12 @@ TEST(PicturePagesFit, AScrapBesideAChartAcrossTheColumnsLeavesItsCaptionOverThem
     ExpectOnePage(fixture, docx);
 }
 
-
 // A photograph over the second and third of three columns that the layout read first after the
 // running head and the page number, its caption under it, then the title and the text of the first
-// column beside it, then the second and third columns under it. The columns stand left to right in one section of three, the photograph read
-// after the first column and anchored over the other two; one page. Read first, the photograph
-// opened a section of its own beside the first column, and the columns under it went into a
-// second section below the whole first column, which ran over onto a second page.
+// column beside it, then the second and third columns under it. The columns stand left to right in
+// one section of three, the photograph read after the first column and anchored over the other two;
+// one page. Read first, the photograph opened a section of its own beside the first column, and the
+// columns under it went into a second section below the whole first column.
 TEST(PicturePagesFit, APhotographReadBeforeTheColumnBesideItKeepsTheThreeColumnsInOneSection) {
     CExportFixture fixture({CTestPage{612, 792, "", false}});
     fixture.AddTextBlock(0, {{{150, 110, 700, 140}, "THE ORCHESTRA YEAR"}}, 5);
