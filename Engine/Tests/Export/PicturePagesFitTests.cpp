@@ -1123,4 +1123,29 @@ TEST(PicturePagesFit, APhotographReadBeforeTheColumnBesideItKeepsTheThreeColumns
     ExpectOnePage(fixture, docx);
 }
 
+// The same photograph over the second and third columns with its caption beside it, left of it at
+// the head of the first column, and the first column under the caption: the caption ties the
+// photograph to the text left of it, so the layout's order stands (the photograph, its caption, the
+// first column). Read after the first column, the photograph came after the caption that heads
+// that column, parted from it.
+TEST(PicturePagesFit, APhotographWithItsCaptionBesideItKeepsTheLayoutOrder) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{170, 125, 625, 170}, "THE HILL TIMES"}}, 5);
+    fixture.AddTextBlock(0, {{{205, 270, 1600, 355}, "New Paths Over the Hills"}});
+    fixture.AddTextBlock(0, {{{205, 430, 455, 470}, "By Ruth Hill"}});
+    fixture.AddPicture(0, OxObj::CRect(945, 550, 2340, 1335));
+    fixture.AddTextBlock(0, {{{205, 1090, 550, 1120}, "Walkers on the old"},
+                             {{205, 1135, 550, 1165}, "path above the farm,"},
+                             {{205, 1180, 550, 1210}, "seen from the ridge."}});
+    fixture.AddTextBlock(0, ShortLines(205, 860, 1285, 3030, "First column begins", "first "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(950, 1600, 1425, 3020, "Second column begins", "second "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1690, 2340, 1425, 3020, "Third column begins", "third "), 0, true);
+    const std::string docx = fixture.File("photo-with-side-caption.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(document, {"By Ruth Hill", "<w:drawing>", "Walkers on the old", "First column begins",
+                             "Second column begins", "Third column begins"});
+    ExpectOnePage(fixture, docx);
+}
+
 } // namespace EngineTesting

@@ -2454,16 +2454,31 @@ private:
     // its captions are read after that text, right before the first text under it within its width,
     // so that the columns go left to right and the photograph heads the column under it, at its place
     // over the columns right of the first. Only where every item of the flow read between stands wholly
-    // left of it and one of them beside it in its rows: elsewhere the layout's order stands.
+    // left of it and one of them beside it in its rows: elsewhere the layout's order stands. It stands
+    // too where a caption read next to the photograph stands left of it (at the head of the column
+    // beside it, over that column's text): moved, the photograph would part from it.
     static void ReadPicturesWithTheColumnsUnderThem(std::vector<CPlacedItem>& items) {
         for (size_t p = 0; p < items.size(); p++) {
             if (!IsAnchoredPicture(items[p])) {
                 continue;
             }
             const OxObj::CRect& picture = items[p].Rect;
+            const auto isCaption = [&items](size_t index) {
+                return items[index].Floating && IsCaptionParagraph(items[index].Item);
+            };
+            const auto standsLeft = [&items, &picture](size_t index) {
+                return items[index].Rect.right <= picture.left;
+            };
+            bool captionLeft = false;
+            for (size_t before = p; before > 0 && isCaption(before - 1); before--) {
+                captionLeft = captionLeft || standsLeft(before - 1);
+            }
             size_t end = p + 1;
-            while (end < items.size() && items[end].Floating && IsCaptionParagraph(items[end].Item)) {
-                end++;
+            for (; end < items.size() && isCaption(end); end++) {
+                captionLeft = captionLeft || standsLeft(end);
+            }
+            if (captionLeft) {
+                continue;
             }
             bool besideInRows = false;
             size_t under = end;
