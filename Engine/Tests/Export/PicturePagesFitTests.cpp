@@ -1123,7 +1123,7 @@ TEST(PicturePagesFit, APhotographReadBeforeTheColumnBesideItKeepsTheThreeColumns
     ExpectOnePage(fixture, docx);
 }
 
-// The same photograph over the second and third columns with its caption beside it, left of it at
+// A photograph over the second and third of three columns with its caption beside it, left of it at
 // the head of the first column, and the first column under the caption: the caption ties the
 // photograph to the text left of it, so the layout's order stands (the photograph, its caption, the
 // first column). Read after the first column, the photograph came after the caption that heads
