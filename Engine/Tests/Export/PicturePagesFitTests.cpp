@@ -1094,4 +1094,58 @@ TEST(PicturePagesFit, AScrapBesideAChartAcrossTheColumnsLeavesItsCaptionOverThem
     ExpectOnePage(fixture, docx);
 }
 
+// A photograph over the second and third of three columns that the layout read first after the
+// running head and the page number, its caption under it, then the title and the text of the first
+// column beside it, then the second and third columns under it. The columns stand left to right in
+// one section of three, the photograph read after the first column and anchored over the other two;
+// one page. Read first, the photograph opened a section of its own beside the first column, and the
+// columns under it went into a second section below the whole first column.
+TEST(PicturePagesFit, APhotographReadBeforeTheColumnBesideItKeepsTheThreeColumnsInOneSection) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{150, 110, 700, 140}, "THE ORCHESTRA YEAR"}}, 5);
+    fixture.AddTextBlock(0, {{{2350, 110, 2400, 140}, "41"}}, 5);
+    fixture.AddPicture(0, OxObj::CRect(925, 220, 2400, 1000));
+    fixture.AddTextBlock(0, {{{927, 1020, 1800, 1052}, "Night over the bandstand."}});
+    fixture.AddTextBlock(0, {{{150, 240, 820, 320}, "Brass in the park"}});
+    fixture.AddTextBlock(0, ShortLines(150, 850, 400, 3100, "First column begins", "first "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(925, 1625, 1120, 3100, "Second column begins", "second "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1700, 2400, 1120, 3100, "Third column begins", "third "), 0, true);
+    const std::string docx = fixture.File("photo-over-columns.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Brass in the park", "First column begins", "Night over the bandstand.",
+                                             "Second column begins", "Third column begins"});
+    const size_t first = document.find("First column begins");
+    const size_t picture = document.find("<w:drawing>");
+    ASSERT_NE(picture, std::string::npos);
+    EXPECT_LT(first, picture) << "the photograph is read before the first column";
+    ExpectOneSectionOfColumns(document, "Brass in the park", "Third column begins", 3);
+    ExpectOnePage(fixture, docx);
+}
+
+// A photograph over the second and third of three columns with its caption beside it, left of it at
+// the head of the first column, and the first column under the caption: the caption ties the
+// photograph to the text left of it, so the layout's order stands (the photograph, its caption, the
+// first column). Read after the first column, the photograph came after the caption that heads
+// that column, parted from it.
+TEST(PicturePagesFit, APhotographWithItsCaptionBesideItKeepsTheLayoutOrder) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{170, 125, 625, 170}, "THE HILL TIMES"}}, 5);
+    fixture.AddTextBlock(0, {{{205, 270, 1600, 355}, "New Paths Over the Hills"}});
+    fixture.AddTextBlock(0, {{{205, 430, 455, 470}, "By Ruth Hill"}});
+    fixture.AddPicture(0, OxObj::CRect(945, 550, 2340, 1335));
+    fixture.AddTextBlock(0, {{{205, 1090, 550, 1120}, "Walkers on the old"},
+                             {{205, 1135, 550, 1165}, "path above the farm,"},
+                             {{205, 1180, 550, 1210}, "seen from the ridge."}});
+    fixture.AddTextBlock(0, ShortLines(205, 860, 1285, 3030, "First column begins", "first "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(950, 1600, 1425, 3020, "Second column begins", "second "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1690, 2340, 1425, 3020, "Third column begins", "third "), 0, true);
+    const std::string docx = fixture.File("photo-with-side-caption.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(document, {"By Ruth Hill", "<w:drawing>", "Walkers on the old", "First column begins",
+                             "Second column begins", "Third column begins"});
+    ExpectOnePage(fixture, docx);
+}
+
 } // namespace EngineTesting

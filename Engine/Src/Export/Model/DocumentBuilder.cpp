@@ -1021,6 +1021,7 @@ public:
         JoinLinesWrappedBesidePictures(items);
         KeepCaptionsWithPictures(items);
         ReadTitlesOverPicturesFirst(items);
+        ReadPicturesWithTheColumnsUnderThem(items);
         if (findFaces && !ownText) {
             EvenBodyTextSize(BodyParagraphsOf(items), resolution, TablesOf(items));
         }
@@ -2448,6 +2449,65 @@ private:
         }
     }
 
+    // A photograph anchored over the last columns that the layout read before the text of the columns
+    // left of it (a photograph over columns 2 and 3 beside the head of column 1, read first): it and
+    // its captions are read after that text, right before the first text under it within its width,
+    // so that the columns go left to right and the photograph heads the column under it, at its place
+    // over the columns right of the first. Only where every item of the flow read between stands wholly
+    // left of it and one of them beside it in its rows: elsewhere the layout's order stands. It stands
+    // too where a caption read next to the photograph stands left of it (at the head of the column
+    // beside it, over that column's text): moved, the photograph would part from it.
+    static void ReadPicturesWithTheColumnsUnderThem(std::vector<CPlacedItem>& items) {
+        for (size_t p = 0; p < items.size(); p++) {
+            if (!IsAnchoredPicture(items[p])) {
+                continue;
+            }
+            const OxObj::CRect& picture = items[p].Rect;
+            const auto isCaption = [&items](size_t index) {
+                return items[index].Floating && IsCaptionParagraph(items[index].Item);
+            };
+            const auto standsLeft = [&items, &picture](size_t index) {
+                return items[index].Rect.right <= picture.left;
+            };
+            bool captionLeft = false;
+            for (size_t before = p; before > 0 && isCaption(before - 1); before--) {
+                captionLeft = captionLeft || standsLeft(before - 1);
+            }
+            size_t end = p + 1;
+            for (; end < items.size() && isCaption(end); end++) {
+                captionLeft = captionLeft || standsLeft(end);
+            }
+            if (captionLeft) {
+                continue;
+            }
+            bool besideInRows = false;
+            size_t under = end;
+            for (; under < items.size(); under++) {
+                const CPlacedItem& later = items[under];
+                if (later.Floating) {
+                    continue;
+                }
+                if (StandsUnderWithin(later, picture)) {
+                    break;
+                }
+                if (later.Rect.IsEmpty() || later.Rect.right > picture.left) {
+                    under = items.size();
+                    break;
+                }
+                besideInRows = besideInRows || (later.Rect.top < picture.bottom && later.Rect.bottom > picture.top);
+            }
+            if (under < items.size() && besideInRows) {
+                const auto at = [&items](size_t index) { return items.begin() + static_cast<std::ptrdiff_t>(index); };
+                std::rotate(at(p), at(end), at(under));
+            }
+        }
+    }
+
+    static bool IsCaptionParagraph(const CDocItem& item) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+        return paragraph != nullptr && paragraph->Caption;
+    }
+
     // Each caption moves next to its picture in the reading order (before
     // it when above or left of it, after it otherwise); with the layout kept
     // it is placed in a frame where it stands, and the picture where it is.
@@ -3536,11 +3596,13 @@ private:
     static bool TextFollowsUnder(const std::vector<CPlacedItem>& items, size_t index) {
         const OxObj::CRect& above = items[index].Rect;
         return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
-                           [&above](const CPlacedItem& later) {
-                               return !later.Floating && std::holds_alternative<CDocParagraph>(later.Item) &&
-                                      !later.Rect.IsEmpty() && later.Rect.top >= above.bottom &&
-                                      later.Rect.left >= above.left && later.Rect.right <= above.right;
-                           });
+                           [&above](const CPlacedItem& later) { return StandsUnderWithin(later, above); });
+    }
+
+    // Whether the item is text in the flow under the rectangle, within its width.
+    static bool StandsUnderWithin(const CPlacedItem& placed, const OxObj::CRect& above) {
+        return !placed.Floating && std::holds_alternative<CDocParagraph>(placed.Item) && !placed.Rect.IsEmpty() &&
+               placed.Rect.top >= above.bottom && placed.Rect.left >= above.left && placed.Rect.right <= above.right;
     }
 
     // A column that holds only pictures placed at their page position (a drop cap read before the
