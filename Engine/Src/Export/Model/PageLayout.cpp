@@ -918,6 +918,38 @@ void MeasureWhiteRoundPictures(CDocPage& page) {
     }
 }
 
+// The side white of each anchored picture that text passes beside ends short of the edge of a
+// column beside it by a pixel (room for the document's rounding of its column edges): it is
+// measured to the ink of the column's lines, which starts a little inside the column, and a
+// white reaching into the column would narrow its lines beside the picture, or leave a column
+// as wide as the picture no room for it there, and the readers would set the picture lower.
+void KeepSideWhiteOutOfColumns(CDocPage& page) {
+    for (CDocSection& section : page.Sections) {
+        for (CDocColumn& column : section.Columns) {
+            for (CDocItem& item : column.Items) {
+                auto* picture = std::get_if<CDocPicture>(&item);
+                if (picture == nullptr || !picture->Anchored || picture->InFlow) {
+                    continue;
+                }
+                const OxObj::CRect& rect = picture->Rect;
+                for (const CDocSection& other : page.Sections) {
+                    for (const CDocColumn& beside : other.Columns) {
+                        const OxObj::CRect& edge = beside.Rect;
+                        if (std::min(edge.bottom, rect.bottom) <= std::max(edge.top, rect.top)) {
+                            continue;
+                        }
+                        if (edge.left >= rect.right) {
+                            picture->GapRight = std::min(picture->GapRight, std::max(0, edge.left - rect.right - 1));
+                        } else if (edge.right <= rect.left) {
+                            picture->GapLeft = std::min(picture->GapLeft, std::max(0, rect.left - edge.right - 1));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Whether a picture anchored out of the flow stands under the frame, within its width, with its top
 // above where the frame's lines would end lowered by `lowered` (the readers set the first line's box,
 // not its ink, at the frame's top).
@@ -1285,6 +1317,7 @@ void CPageLayout::Place(CDocPage& page) {
         sectionTop = sectionBottom;
         PutWrappedPicturesInPlace(section);
     }
+    KeepSideWhiteOutOfColumns(page);
 }
 
 } // namespace Engine::Export
