@@ -3791,6 +3791,30 @@ private:
         return met;
     }
 
+    // Whether the paragraph items[index] stands under two or more columns that all end above it while
+    // a column it does not meet runs on beside it, and the text read after it goes on under it in two
+    // or more of those columns, each apart (a pull quote set across two columns that both go on under
+    // it): it interrupts those columns and joins none of them.
+    static bool InterruptsColumnsAbove(const std::vector<CPlacedItem>& items, size_t index,
+                                       const CDocSection& section) {
+        if (!std::holds_alternative<CDocParagraph>(items[index].Item)) {
+            return false;
+        }
+        const OxObj::CRect& incut = items[index].Rect;
+        const std::vector<size_t> met = ColumnsEndingAbove(section, incut);
+        const auto goesOnUnder = [&](const OxObj::CRect& column) {
+            const int slack = column.Width() / 8;
+            return std::any_of(
+                    items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(), [&](const CPlacedItem& later) {
+                        return !later.Floating && std::holds_alternative<CDocParagraph>(later.Item) &&
+                               !later.Rect.IsEmpty() && later.Rect.top >= incut.bottom &&
+                               later.Rect.left >= column.left - slack && later.Rect.right <= column.right + slack;
+                    });
+        };
+        return std::count_if(met.begin(), met.end(), [&](size_t c) { return goesOnUnder(section.Columns[c].Rect); }) >=
+               2;
+    }
+
     // Whether two or more of the columns hold running text, not only a heading.
     static bool HoldRunningText(const CDocSection& section, const std::vector<size_t>& columns) {
         return std::count_if(columns.begin(), columns.end(),
@@ -4207,6 +4231,17 @@ private:
                 // In a frame at its place under the columns, which keep their own text side by side.
                 Frame(placed.Item, placed.Rect);
                 section.Columns[static_cast<size_t>(last)].Items.push_back(std::move(placed.Item));
+                continue;
+            }
+            if (frames && overlapping > 1 && InterruptsColumnsAbove(items, i, section)) {
+                // In a frame at its place, after the text of the first column it meets: the columns
+                // go on under it side by side.
+                Frame(placed.Item, placed.Rect);
+                const auto first = std::find_if(section.Columns.begin(), section.Columns.end(),
+                                                [&placed](const CDocColumn& column) {
+                                                    return !column.Rect.IsEmpty() && Overlap(placed.Rect, column.Rect);
+                                                });
+                first->Items.push_back(std::move(placed.Item));
                 continue;
             }
             if (overlapping > 1 && JoinColumnsAbove(section, placed.Rect)) {
