@@ -20,6 +20,7 @@
 #include "Export/Model/ParagraphFinder.h"
 #include "Export/Model/TextWidthMeter.h"
 #include "ExportFixture.h"
+#include "PageScan.h"
 #include "ResultRenderer.h"
 
 namespace EngineTesting {
@@ -1158,6 +1159,60 @@ TEST(FrameWidth, ColumnsUnderHeadingsAcrossThePageKeepToItsLength) {
             ASSERT_EQ(result->Error, "");
             EXPECT_EQ(result->PageCount, 1);
         }
+    }
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A photograph in the white between two columns, the second column's lines' ink a few pixels inside
+// its edge and a photograph of its own as wide as the column in its flow, whose top comes within the
+// first photograph's rows: the first photograph's white on each side ends short of the column
+// beside, and the document keeps both photographs at their places on one page (a white reaching
+// into the second column leaves its photograph no room there, and the readers set it lower and the
+// column's last lines on a second page).
+TEST(FrameWidth, APhotographBetweenColumnsKeepsItsWhiteOutOfThemAndItsPlace) {
+    const OxObj::CRect photo(944, 379, 1609, 1043);
+    std::vector<CDocColumn> columns(2);
+    columns[0].Rect = OxObj::CRect(211, 300, 871, 2900);
+    columns[0].Items.emplace_back(AnchoredPhoto(photo));
+    columns[0].Items.emplace_back(Lines({211, 300, 871, 340}, 40, 46, "market trucks work the ferry", 9.5));
+    columns[1].Rect = OxObj::CRect(1677, 300, 2347, 2900);
+    columns[1].Items.emplace_back(Lines({1682, 300, 2342, 340}, 12, 46, "welcomed road bank long across", 9.5));
+    const OxObj::CRect inColumn(1677, 900, 2347, 1564);
+    columns[1].Items.emplace_back(AnchoredPhoto(inColumn));
+    columns[1].Items.emplace_back(Lines({1682, 1640, 2342, 1680}, 26, 46, "hundred stone trucks square", 9.5));
+    CDocPage page = OneSectionPage(columns);
+    CPageLayout::Place(page);
+    // Placed where the text passes beside it, wherever that is in the columns.
+    const CDocPicture* placed = nullptr;
+    for (const CDocColumn& column : page.Sections[0].Columns) {
+        for (const CDocItem& item : column.Items) {
+            const auto* picture = std::get_if<CDocPicture>(&item);
+            placed = picture != nullptr && picture->Rect == photo ? picture : placed;
+        }
+    }
+    ASSERT_NE(placed, nullptr);
+    EXPECT_GT(placed->GapRight, 0) << "the photograph keeps white on its right";
+    EXPECT_LT(placed->Rect.right + placed->GapRight, page.Sections[0].Columns[1].Rect.left);
+    EXPECT_GT(placed->Rect.left - placed->GapLeft, page.Sections[0].Columns[0].Rect.right);
+
+    CScratchFolder folder;
+    const std::optional<CRenderedResult> result = RenderedAsDocxOrDoc(page, false, folder);
+    if (!result) {
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    ASSERT_EQ(result->Error, "");
+    EXPECT_EQ(result->PageCount, 1);
+    // Each photograph's grey at its place on the page, near its top.
+    const int scale = 10;
+    const CPix grey = RenderGreyPage(result->Pdf, dpi / scale);
+    ASSERT_NE(grey, nullptr);
+    for (const OxObj::CRect& each : {photo, inColumn}) {
+        l_uint32 value = 255;
+        pixGetPixel(grey.get(), (each.left + each.right) / 2 / scale, (each.top + each.Height() / 8) / scale, &value);
+        EXPECT_LT(value, 200u) << "the photograph at " << each.left << " stands at its place";
     }
 }
 

@@ -437,14 +437,19 @@ TEST(PicturePagesFit, ColumnsInterruptedByAPictureAcrossThemStayOneSection) {
 // A landscape page of four columns: a title and a byline over the first two, a photograph across the
 // top of the last two with its caption under it, a pull quote across the second and third columns,
 // and the text of the last two columns under the photograph. The layout reads the photograph after
-// the second column's text above the pull quote, or after the whole second column. Either way the
-// columns are one section of four, the pull quote in a frame at its place between the second
-// column's text above and below it, the caption kept; one page, in DOCX and in RTF.
+// the second column's text above the pull quote, or after the whole second column, or reads the pull
+// quote after the third column's text above it and the whole fourth column. Every way the columns
+// are one section of four, the pull quote in a frame at its place between the second column's text
+// above and below it, the caption kept; one page, in DOCX and in RTF.
 TEST(PicturePagesFit, PullQuoteAcrossColumnsBesideAPhotographKeepsTheColumnsOneSection) {
     const OxObj::CRect photograph(1680, 245, 3120, 1005);
     const std::string quote = "We have waited three hundred years";
-    for (const bool photographBeforeQuote : {true, false}) {
-        SCOPED_TRACE(photographBeforeQuote ? "photograph read before the pull quote" : "photograph read after");
+    enum class TOrder { PhotographBeforeQuote, PhotographAfterQuote, QuoteAfterColumnsAbove };
+    for (const TOrder order :
+         {TOrder::PhotographBeforeQuote, TOrder::PhotographAfterQuote, TOrder::QuoteAfterColumnsAbove}) {
+        SCOPED_TRACE(order == TOrder::PhotographBeforeQuote  ? "photograph read before the pull quote"
+                     : order == TOrder::PhotographAfterQuote ? "photograph read after"
+                                                             : "pull quote read after the columns above it");
         CExportFixture fixture({CTestPage{792, 612, "", false}});
         fixture.AddTextBlock(0, {{{170, 280, 1400, 380}, "A bridge for the town"}});
         fixture.AddTextBlock(0, {{{175, 445, 1050, 490}, "By the valley's own writer"}});
@@ -455,20 +460,32 @@ TEST(PicturePagesFit, PullQuoteAcrossColumnsBesideAPhotographKeepsTheColumnsOneS
             fixture.AddPicture(0, photograph);
             fixture.AddTextBlock(0, {{{1685, 1020, 2380, 1055}, "The old bridge at dawn."}});
         };
+        const auto addQuote = [&fixture, &quote]() {
+            fixture.AddTextBlock(0, {{{960, 1350, 1960, 1420}, quote}, {{960, 1430, 1700, 1500}, "for this bridge."}},
+                                 0, true);
+        };
         addColumn(160, 865, 565, 2300, "Column 1 begins");
         addColumn(930, 1615, 565, 1250, "Column 2 above");
-        if (photographBeforeQuote) {
+        if (order == TOrder::QuoteAfterColumnsAbove) {
             addPhotograph();
+            addColumn(1690, 2385, 1125, 1270, "Column 3 above");
+            addColumn(2440, 3125, 1125, 2265, "Column 4 begins");
+            addQuote();
+            addColumn(935, 1620, 1580, 2270, "Column 2 below");
+            addColumn(1690, 2385, 1580, 2270, "Column 3 below");
+        } else {
+            if (order == TOrder::PhotographBeforeQuote) {
+                addPhotograph();
+            }
+            addQuote();
+            addColumn(935, 1620, 1580, 2270, "Column 2 below");
+            if (order == TOrder::PhotographAfterQuote) {
+                addPhotograph();
+            }
+            addColumn(1690, 2385, 1125, 1270, "Column 3 above");
+            addColumn(1690, 2385, 1580, 2270, "Column 3 below");
+            addColumn(2440, 3125, 1125, 2265, "Column 4 begins");
         }
-        fixture.AddTextBlock(0, {{{960, 1350, 1960, 1420}, quote}, {{960, 1430, 1700, 1500}, "for this bridge."}}, 0,
-                             true);
-        addColumn(935, 1620, 1580, 2270, "Column 2 below");
-        if (!photographBeforeQuote) {
-            addPhotograph();
-        }
-        addColumn(1690, 2385, 1125, 1270, "Column 3 above");
-        addColumn(1690, 2385, 1580, 2270, "Column 3 below");
-        addColumn(2440, 3125, 1125, 2265, "Column 4 begins");
         const std::string docx = fixture.File("quote.docx");
         ASSERT_EQ(fixture.Export(3, docx), 0u);
         const std::string document = ReadPackage(docx).at("word/document.xml");

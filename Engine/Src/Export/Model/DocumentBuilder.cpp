@@ -3752,15 +3752,7 @@ private:
             return false;
         }
         const int middle = placed.Rect.top + placed.Rect.Height() / 2;
-        const auto goesOnUnder = [&](const OxObj::CRect& column) {
-            return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
-                               [&](const CPlacedItem& later) {
-                                   return !later.Floating && std::holds_alternative<CDocParagraph>(later.Item) &&
-                                          !later.Rect.IsEmpty() && later.Rect.top >= placed.Rect.bottom &&
-                                          later.Rect.left >= column.left - column.Width() / 8 &&
-                                          later.Rect.right <= column.right + column.Width() / 8;
-                               });
-        };
+        const auto goesOnUnder = [&](const OxObj::CRect& column) { return GoesOnUnder(items, index, column); };
         // A column it does not meet runs on down beside it.
         const bool besideRunsOn =
                 std::any_of(section.Columns.begin(), section.Columns.end(), [&placed](const CDocColumn& column) {
@@ -3851,6 +3843,33 @@ private:
             return {};
         }
         return met;
+    }
+
+    // Whether text read after items[index] goes on under it within the column's width (by an eighth of
+    // it either way).
+    static bool GoesOnUnder(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+        const OxObj::CRect& placed = items[index].Rect;
+        const int slack = column.Width() / 8;
+        return std::any_of(
+                items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(), [&](const CPlacedItem& later) {
+                    return !later.Floating && std::holds_alternative<CDocParagraph>(later.Item) &&
+                           !later.Rect.IsEmpty() && later.Rect.top >= placed.bottom &&
+                           later.Rect.left >= column.left - slack && later.Rect.right <= column.right + slack;
+                });
+    }
+
+    // Whether the paragraph items[index] stands under two or more columns that all end above it while
+    // a column it does not meet runs on beside it, and the text read after it goes on under it in two
+    // or more of those columns, each apart (a pull quote set across two columns that both go on under
+    // it): it interrupts those columns and joins none of them.
+    static bool InterruptsColumnsAbove(const std::vector<CPlacedItem>& items, size_t index,
+                                       const CDocSection& section) {
+        if (!std::holds_alternative<CDocParagraph>(items[index].Item)) {
+            return false;
+        }
+        const std::vector<size_t> met = ColumnsEndingAbove(section, items[index].Rect);
+        return std::count_if(met.begin(), met.end(),
+                             [&](size_t c) { return GoesOnUnder(items, index, section.Columns[c].Rect); }) >= 2;
     }
 
     // Whether two or more of the columns hold running text, not only a heading.
@@ -4269,6 +4288,17 @@ private:
                 // In a frame at its place under the columns, which keep their own text side by side.
                 Frame(placed.Item, placed.Rect);
                 section.Columns[static_cast<size_t>(last)].Items.push_back(std::move(placed.Item));
+                continue;
+            }
+            if (frames && overlapping > 1 && InterruptsColumnsAbove(items, i, section)) {
+                // In a frame at its place, after the text of the first column it meets: the columns
+                // go on under it side by side.
+                Frame(placed.Item, placed.Rect);
+                const auto first = std::find_if(section.Columns.begin(), section.Columns.end(),
+                                                [&placed](const CDocColumn& column) {
+                                                    return !column.Rect.IsEmpty() && Overlap(placed.Rect, column.Rect);
+                                                });
+                first->Items.push_back(std::move(placed.Item));
                 continue;
             }
             if (overlapping > 1 && JoinColumnsAbove(section, placed.Rect)) {

@@ -898,24 +898,55 @@ void KeepWhiteOverClearPicture(CDocPicture& picture, const CDocPage& page) {
     picture.WhiteKeptAbove = kept.value_or(0);
 }
 
-// Each anchored picture that the text passes beside keeps the page's white between it and that text;
-// each that no text passes beside keeps the white over it clear of the text.
-void MeasureWhiteRoundPictures(CDocPage& page) {
+// Calls each(picture, column) for each picture of the page anchored at its place out of the flow.
+template <typename TEach>
+void ForEachAnchoredPicture(CDocPage& page, TEach each) {
     for (CDocSection& section : page.Sections) {
         for (CDocColumn& column : section.Columns) {
             for (CDocItem& item : column.Items) {
                 auto* picture = std::get_if<CDocPicture>(&item);
-                if (picture == nullptr || !picture->Anchored || picture->InFlow) {
-                    continue;
-                }
-                if (TextPassesBeside(*picture, column.Rect)) {
-                    MeasureWrapGaps(*picture, page);
-                } else {
-                    KeepWhiteOverClearPicture(*picture, page);
+                if (picture != nullptr && picture->Anchored && !picture->InFlow) {
+                    each(*picture, column);
                 }
             }
         }
     }
+}
+
+// Each anchored picture that the text passes beside keeps the page's white between it and that text;
+// each that no text passes beside keeps the white over it clear of the text.
+void MeasureWhiteRoundPictures(CDocPage& page) {
+    ForEachAnchoredPicture(page, [&page](CDocPicture& picture, const CDocColumn& column) {
+        if (TextPassesBeside(picture, column.Rect)) {
+            MeasureWrapGaps(picture, page);
+        } else {
+            KeepWhiteOverClearPicture(picture, page);
+        }
+    });
+}
+
+// The side white of each anchored picture that text passes beside ends short of the edge of a
+// column beside it by a pixel (room for the document's rounding of its column edges): it is
+// measured to the ink of the column's lines, which starts a little inside the column, and a
+// white reaching into the column would narrow its lines beside the picture, or leave a column
+// as wide as the picture no room for it there, and the readers would set the picture lower.
+void KeepSideWhiteOutOfColumns(CDocPage& page) {
+    ForEachAnchoredPicture(page, [&page](CDocPicture& picture, const CDocColumn&) {
+        const OxObj::CRect& rect = picture.Rect;
+        for (const CDocSection& section : page.Sections) {
+            for (const CDocColumn& beside : section.Columns) {
+                const OxObj::CRect& edge = beside.Rect;
+                if (std::min(edge.bottom, rect.bottom) <= std::max(edge.top, rect.top)) {
+                    continue;
+                }
+                if (edge.left >= rect.right) {
+                    picture.GapRight = std::min(picture.GapRight, std::max(0, edge.left - rect.right - 1));
+                } else if (edge.right <= rect.left) {
+                    picture.GapLeft = std::min(picture.GapLeft, std::max(0, rect.left - edge.right - 1));
+                }
+            }
+        }
+    });
 }
 
 // Whether a picture anchored out of the flow stands under the frame, within its width, with its top
@@ -1285,6 +1316,7 @@ void CPageLayout::Place(CDocPage& page) {
         sectionTop = sectionBottom;
         PutWrappedPicturesInPlace(section);
     }
+    KeepSideWhiteOutOfColumns(page);
 }
 
 } // namespace Engine::Export
