@@ -582,6 +582,17 @@ bool IsSpeckBeside(const CImageObject& object, int textHeight) {
            object.Height() * sideBySideSpeckDenominator < textHeight;
 }
 
+// Whether any of the objects has a pixel in the area.
+template <class TObject>
+bool AnyMeets(const OxObj::CArray<TObject*>& objects, const Rgn::CRegion& area) {
+    for (const TObject* object : objects) {
+        if (area.IntersectsRect(object->ToRect())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CParagraphArray RunOf(const CParagraphArray& paragraphs, int first, int end) {
     CParagraphArray run;
     for (int i = first; i < end; i++) {
@@ -727,6 +738,11 @@ void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasu
                 runObjects.Add(paragraph->DropCap());
             }
         }
+        // An area laid out on its own may hold paragraphs whose lines reach past it: a
+        // run, or a side of one, with nothing in the area is none of its blocks.
+        if (!AnyMeets(runObjects, clip)) {
+            continue;
+        }
         const CParagraphArray run = RunOf(paragraphs, cuts[c - 1], cuts[c]);
         const CSideBySideSplit split = SideBySideSplitOf(run, MeasureParagraphs(run).textHeight, objects);
         if (split.IsEmpty()) {
@@ -738,6 +754,9 @@ void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasu
         }
         // Each side is a block of its own, formed from its own words.
         for (const OxObj::CArray<CImageObject*>* side : {&split.left, &split.right}) {
+            if (!AnyMeets(*side, clip)) {
+                continue;
+            }
             CRectangularArea rect;
             for (const CImageObject* word : *side) {
                 rect = CRectangularArea::UnionOf(rect, *word);

@@ -826,3 +826,58 @@ TEST_F(ResultCreator, HeadlinesSideBySideOverColumnsOfTheirOwnAreBlocksOfTheirOw
         }
     }
 }
+
+// An area laid out on its own may hold lines whose words reach past it: a headline
+// side by side with another whose words all lie outside the area, if only just, holds
+// no block of it, and one inside is still a block of its own.
+TEST_F(ResultCreator, AHeadlineSideBySideOutsideTheAreaIsLeftOut) {
+    CExtractedImageObjects page;
+    page.SetExtractionResolution(dpi);
+    page.SetPageRect(CRectangularArea(0, 0, 2000, 3000));
+    for (int row = 0; row < 5; row++) {
+        for (const auto& [left, right] : {std::pair(100, 450), {500, 760}, {820, 1100}, {1150, 1400}}) {
+            const int top = 300 + 45 * row;
+            page.Objects().AddLast(new CAnchorImageObject(CRectangularArea(left, top, right, top + 30)));
+        }
+    }
+    // The left headline's words run from 100 to 700, the right one's from 860 to 1400.
+    CParagraphArray group;
+    group.Add(models.Paragraph({models.Line(words, 100, 160, {100, 500, 530, 700, 860, 1110, 1140, 1400})}));
+    const struct Case {
+        const char* name;
+        int areaLeft;
+        int blocks;
+    } cases[] = {
+            {"the right headline inside", 800, 1},
+            {"both outside, the right one within a margin of the area", 1400 + TextRegionMargin(dpi) / 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rgn::CRegion area(OxObj::CRect(c.areaLeft, 0, 2000, 3000));
+        CDocumentAnalysisResult result;
+        EXPECT_EQ(InternalErrorSourceOf(
+                          [&] { AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, area, page, result); }),
+                  "");
+        ASSERT_EQ(result.GetBlockCount(), c.blocks);
+        for (int i = 0; i < c.blocks; i++) {
+            EXPECT_GE(result.GetBlock(i)->GetRect().Left, c.areaLeft);
+        }
+    }
+}
+// Paragraphs apart in one group, an area laid out on its own holding the first one: the
+// second, outside the area if only just, holds no block of it.
+TEST_F(ResultCreator, AParagraphOutsideTheAreaIsLeftOut) {
+    CParagraphArray group;
+    group.Add(Body(100, 3));
+    group.Add(Body(group[0]->bottom + 200, 3));
+    for (const int bottom : {group[0]->bottom + 100, group[1]->top - TextRegionMargin(dpi) / 2}) {
+        SCOPED_TRACE(bottom);
+        const Rgn::CRegion area(OxObj::CRect(0, 0, 2000, bottom));
+        CDocumentAnalysisResult result;
+        EXPECT_EQ(InternalErrorSourceOf(
+                          [&] { AddParagraphTextBlocks(group, MeasureParagraphs(group), 0, area, objects, result); }),
+                  "");
+        ASSERT_EQ(result.GetBlockCount(), 1);
+        EXPECT_LE(result.GetBlock(0)->GetRect().Bottom, bottom);
+    }
+}
