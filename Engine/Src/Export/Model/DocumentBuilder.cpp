@@ -3848,14 +3848,11 @@ private:
     // Whether text read after items[index] goes on under it within the column's width (by an eighth of
     // it either way).
     static bool GoesOnUnder(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
-        const OxObj::CRect& placed = items[index].Rect;
         const int slack = column.Width() / 8;
-        return std::any_of(
-                items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(), [&](const CPlacedItem& later) {
-                    return !later.Floating && std::holds_alternative<CDocParagraph>(later.Item) &&
-                           !later.Rect.IsEmpty() && later.Rect.top >= placed.bottom &&
-                           later.Rect.left >= column.left - slack && later.Rect.right <= column.right + slack;
-                });
+        const OxObj::CRect above(column.left - slack, items[index].Rect.top, column.right + slack,
+                                 items[index].Rect.bottom);
+        return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                           [&above](const CPlacedItem& later) { return StandsUnderWithin(later, above); });
     }
 
     // Whether the paragraph items[index] stands under two or more columns that all end above it while
