@@ -77,6 +77,30 @@ TEST(LineChartPageTest, AScatterPlotWithAFramedKeyBesideTextIsOnePictureWithItsS
     EXPECT_TRUE(columnRead);
 }
 
+TEST(LineChartPageTest, ASparseScatterOverThinAxesBesideAColumnIsOnePictureWithItsScales) {
+    // The head of a grey page scanned at 200 dpi slightly skewed, as the engine hands
+    // it to the layout at 300 dpi once made level: a title across both columns, a
+    // column of prose at the left, and at the right a scatter of twenty dots, none of
+    // them larger than a letter and most far apart, over two hairline axes with their
+    // figures, the caption under it and prose below. No mark of the chart is a picture
+    // on its own, and the dots too far apart to join as parts of one drawing; taken
+    // together they are one picture from its top figure to the foot of the figures
+    // under it, and the title, the caption and the columns stay text.
+    const CRect chart(1300, 445, 2210, 1105);
+    const CRect title(270, 215, 1389, 288);
+    const CRect caption(1258, 1232, 2125, 1277);
+    const CRect leftColumnLine(270, 400, 1190, 430);
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "sparse-scatter-over-thin-axes-beside-text-turned-and-straightened-300-dpi-grey-scan.jpg", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectOnePictureOver(blocks, chart, 0.9);
+    for (const CRect& text : {title, caption, leftColumnLine}) {
+        EXPECT_GE(BlockOf(blocks, text), 0) << "no text block holds the line at " << text.left << ", " << text.top;
+    }
+    EXPECT_NE(BlockOf(blocks, title), BlockOf(blocks, leftColumnLine));
+}
+
 TEST(LineChartPageTest, ASparseBarChartOverTwoColumnsOfAStraightenedScanIsOnePicture) {
     // A grey page scanned turned over and slightly skewed, as the engine hands it to
     // the layout once it is turned upright and made level: a bar chart of three bars

@@ -42,6 +42,14 @@ constexpr int axisLeastHeights = 6;
 // its axes (in typical text heights), and are a few lines each.
 constexpr int axisLabelReachHeights = 4;
 constexpr int axisLabelLinesMost = 3;
+// The points of a scatter chart: at least this many marks, each no larger than a
+// small hypothesis and no smaller than this share of a text height (in quarters),
+// their sides alike within this ratio (in tenths), each within this many text heights
+// of another.
+constexpr int scatterLeastMarks = 8;
+constexpr int scatterMarkLeastQuarters = 1;
+constexpr int scatterAlikeTenths = 15;
+constexpr int scatterReachHeights = 8;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
@@ -214,6 +222,13 @@ void SortByTop(OxObj::CPointerArray<CPictureHypothesis>& hypotheses) {
     OxObj::QuickSort(hypotheses.Ptr(), hypotheses.Size(), [](const CPictureHypothesis* a, const CPictureHypothesis* b) {
         return a->rect.top < b->rect.top;
     });
+}
+
+// A hypothesis too small to be a picture: narrower than half a text height, or
+// narrower than two and smaller than three square text heights.
+bool IsSmall(const CRectangularArea& rect, long long H) {
+    const int side = rect.MinSide();
+    return 2 * side < H || (side < 2 * H && rect.Area() < 3 * H * H);
 }
 
 // The hypothesis absorbs the other: its rectangle becomes the union.
@@ -2212,12 +2227,81 @@ void CPictureObjectExtractor::MergeCloseHypotheses() {
     }
 }
 
+void CPictureObjectExtractor::JoinScatteredMarks() {
+    const long long H = typicalHeight;
+    const auto isMark = [&](const CRectangularArea& rect) {
+        const int side = rect.MinSide();
+        return IsSmall(rect, H) && 4 * side >= scatterMarkLeastQuarters * H && rect.MaxSide() <= 2 * side;
+    };
+    const auto alike = [](const CRectangularArea& a, const CRectangularArea& b) {
+        const int large = std::max(a.MaxSide(), b.MaxSide());
+        const int small = std::min(a.MaxSide(), b.MaxSide());
+        return 10LL * large <= scatterAlikeTenths * static_cast<long long>(small);
+    };
+    const long long reach = scatterReachHeights * H;
+    const auto near = [&](const CRectangularArea& a, const CRectangularArea& b) {
+        const long long across = std::max({0, a.left - b.right, b.left - a.right});
+        const long long down = std::max({0, a.top - b.bottom, b.top - a.bottom});
+        return across <= reach && down <= reach;
+    };
+    std::vector<int> marks;
+    for (int i = 0; i < hypotheses.Size(); i++) {
+        if (isMark(hypotheses[i]->rect)) {
+            marks.push_back(i);
+        }
+    }
+    // Groups of marks, each mark joined to the group of every alike mark near it.
+    std::vector<size_t> group(marks.size());
+    for (size_t i = 0; i < marks.size(); i++) {
+        group[i] = i;
+    }
+    const auto root = [&](size_t i) {
+        while (group[i] != i) {
+            i = group[i] = group[group[i]];
+        }
+        return i;
+    };
+    for (size_t i = 0; i < marks.size(); i++) {
+        for (size_t j = i + 1; j < marks.size(); j++) {
+            const CRectangularArea& a = hypotheses[marks[i]]->rect;
+            const CRectangularArea& b = hypotheses[marks[j]]->rect;
+            if (alike(a, b) && near(a, b) && !JoinsAcrossGutter(a, b)) {
+                group[root(i)] = root(j);
+            }
+        }
+    }
+    std::vector<int> joined;
+    for (size_t i = 0; i < marks.size(); i++) {
+        if (root(i) != i) {
+            continue;
+        }
+        std::vector<int> members;
+        CRectangularArea box;
+        for (size_t j = 0; j < marks.size(); j++) {
+            if (root(j) == i) {
+                box = members.empty() ? hypotheses[marks[j]]->rect
+                                      : CRectangularArea::UnionOf(box, hypotheses[marks[j]]->rect);
+                members.push_back(marks[j]);
+            }
+        }
+        // Dots among a column's lines (specks, a list's bullets) have text between them.
+        if (members.size() < static_cast<size_t>(scatterLeastMarks) || !HoldsOnlyLabels(box)) {
+            continue;
+        }
+        hypotheses[members.front()]->rect = box;
+        joined.insert(joined.end(), members.begin() + 1, members.end());
+    }
+    std::sort(joined.begin(), joined.end());
+    for (auto it = joined.rbegin(); it != joined.rend(); ++it) {
+        hypotheses.DeleteAt(*it);
+    }
+    SortHypotheses();
+}
+
 void CPictureObjectExtractor::RemoveSmallHypotheses() {
     const long long H = typicalHeight;
     for (int i = hypotheses.Size() - 1; i >= 0; i--) {
-        const CRectangularArea& rect = hypotheses[i]->rect;
-        const int side = rect.MinSide();
-        if (2 * side < H || (side < 2 * H && rect.Area() < 3 * H * H)) {
+        if (IsSmall(hypotheses[i]->rect, H)) {
             hypotheses.DeleteAt(i);
         }
     }
@@ -2495,6 +2579,7 @@ void CPictureObjectExtractor::ExtractInColumn(CPictureArray& pictures, CLineArra
     noise.DeleteAll();
     MakeRawHypotheses();
     MergeCloseHypotheses();
+    JoinScatteredMarks();
     RemoveSmallHypotheses();
     MergePass();
     ExpandByParagraphs();

@@ -329,6 +329,9 @@ private:
     // as one line) joins nothing across it.
     bool JoinsAcrossGutter(const CRectangularArea& a, const CRectangularArea& b) const;
     void MergeCloseHypotheses();
+    // Marks too small to be pictures one by one that are alike in size and scattered
+    // over white near one another (the points of a scatter chart) become one hypothesis.
+    void JoinScatteredMarks();
     void RemoveSmallHypotheses();
     void MergePass();
     void ExpandByParagraphs();
