@@ -26,30 +26,38 @@ size_t CacheBucket(const CRectangularArea& rect, int threshold, bool inverted, s
     return static_cast<size_t>(value % buckets);
 }
 
-// Whether the blocks of the area stand side by side, each apart from the next by at
-// least the gutter: the captions under a row of pictures, not one line of text.
-bool HoldsBlocksApartInARow(const CRXYCCoverage* coverage, const Rgn::CRegion& region, int gutter) {
+// Whether the ink of the area stands in columns side by side, each apart from the next
+// by at least the gutter: the captions under a row of pictures, not one line of text.
+// The objects, not the coverage's blocks: captions that run on to a second line make a
+// band whose cuts between them are too short to be sure, and the coverage keeps the row
+// one block.
+bool HoldsInkApartInARow(const CRXYCCoverage* coverage, const Rgn::CRegion& region, int gutter) {
     if (coverage == nullptr) {
         return false;
     }
-    std::vector<CRectangularArea> blocks;
+    std::vector<std::pair<int, int>> spans;
     for (int i = 0; i < coverage->GetBlockCount(); i++) {
         const CRXYCBlock* block = coverage->GetBlock(i);
-        if (region.IntersectsRect(block->Rect().ToRect())) {
-            blocks.push_back(block->Rect());
+        for (const OxObj::CArray<CImageObject*>* objects : {&block->HorizontalObjects(), &block->VerticalObjects()}) {
+            for (const CImageObject* object : *objects) {
+                if (region.IntersectsRect(object->Rect().ToRect())) {
+                    spans.emplace_back(object->left, object->right);
+                }
+            }
         }
     }
-    if (blocks.size() < 2) {
-        return false;
-    }
-    std::sort(blocks.begin(), blocks.end(),
-              [](const CRectangularArea& a, const CRectangularArea& b) { return a.left < b.left; });
-    for (size_t i = 1; i < blocks.size(); i++) {
-        if (blocks[i].left < blocks[i - 1].right + gutter) {
-            return false;
+    std::sort(spans.begin(), spans.end());
+    int columns = 0;
+    int right = 0;
+    for (const auto& [left, end] : spans) {
+        if (columns == 0 || left >= right + gutter) {
+            columns++;
+            right = end;
+        } else {
+            right = std::max(right, end);
         }
     }
-    return true;
+    return columns >= 2;
 }
 
 // Whether other parts of the page stand both above and below the area: a row of
@@ -487,7 +495,7 @@ CDocumentModelInstancePtr CCompoundPageDocumentModelGenerator::SearchArea(CPageA
         // column: read as one line it fails, and with it the whole page's reading. It
         // is read as any band is.
         if (!line.IsNull() || !LiesBetweenParts(area) ||
-            !HoldsBlocksApartInARow(area.Coverage(), area.Region(), firstSize)) {
+            !HoldsInkApartInARow(area.Coverage(), area.Region(), firstSize)) {
             return line;
         }
     }
