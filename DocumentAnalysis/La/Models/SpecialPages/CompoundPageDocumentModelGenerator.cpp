@@ -47,17 +47,21 @@ bool HoldsInkApartInARow(const CRXYCCoverage* coverage, const Rgn::CRegion& regi
         }
     }
     std::sort(spans.begin(), spans.end());
-    int columns = 0;
-    int right = 0;
-    for (const auto& [left, end] : spans) {
-        if (columns == 0 || left >= right + gutter) {
-            columns++;
-            right = end;
+    // The columns the ink makes, each from its first object to where the next one
+    // starts twice the gutter or more away: the gutter is a text size, and the spaces
+    // between the words of a line reach it. A column narrower than the gutter is a
+    // speck or a dot beside the text, no caption.
+    std::vector<std::pair<int, int>> columns;
+    for (const auto& [left, right] : spans) {
+        if (columns.empty() || left >= columns.back().second + 2 * gutter) {
+            columns.emplace_back(left, right);
         } else {
-            right = std::max(right, end);
+            columns.back().second = std::max(columns.back().second, right);
         }
     }
-    return columns >= 2;
+    const auto wide = std::count_if(columns.begin(), columns.end(),
+                                    [gutter](const auto& column) { return column.second - column.first >= gutter; });
+    return wide >= 2;
 }
 
 // Whether other parts of the page stand both above and below the area: a row of
