@@ -275,19 +275,28 @@ public:
 
 } // namespace
 
-TEST(CompoundPageGenerator, ARowOfCaptionsOneLineHighIsReadAsColumnsAndALineAcrossIsNot) {
+TEST(CompoundPageGenerator, ARowOfLowCaptionsIsReadAsColumnsAndALineAcrossIsNot) {
     const struct {
         const char* what;
         std::vector<std::pair<int, int>> row;
         int top;
         bool read;
+        int lines = 1;
+        bool speck = false;
     } cases[] = {
             {"three captions apart, as under three pictures in a row",
              {{200, 560}, {900, 1200}, {1600, 1980}},
              1100,
              true},
+            {"three captions apart, each run on to a second line",
+             {{200, 560}, {900, 1200}, {1600, 1980}},
+             1100,
+             true,
+             2},
             {"one line across the page", {{200, 2280}}, 1100, false},
+            {"two lines across the page", {{200, 2280}}, 1100, false, 2},
             {"two words a word gap apart", {{200, 560}, {580, 900}}, 1100, false},
+            {"a line of wide word spaces, a speck far beside it", {{200, 560}, {600, 900}}, 1100, false, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,7 +304,10 @@ TEST(CompoundPageGenerator, ARowOfCaptionsOneLineHighIsReadAsColumnsAndALineAcro
         CRXYCTestPage page;
         page.Column(200, 400, 2280, 12);
         for (size_t i = 0; i < c.row.size(); i++) {
-            page.Line(c.row[i].first, c.top, c.row[i].second, static_cast<int>(i));
+            page.Column(c.row[i].first, c.top, c.row[i].second, c.lines, static_cast<int>(i));
+        }
+        if (c.speck) {
+            page.Word(CRectangularArea(2000, c.top + 10, 2006, c.top + 16));
         }
         page.Column(200, 1400, 2280, 30, 5);
         OxObj::CPtr<CRXYCPage> tree = page.Page();

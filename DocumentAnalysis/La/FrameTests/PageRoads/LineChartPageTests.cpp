@@ -176,6 +176,45 @@ TEST(LineChartPageTest, ARowOfFramedChartsOverTwoColumnsOfAStraightenedScanIsOne
     }
 }
 
+TEST(LineChartPageTest, ARowOfThreeChartsWhoseCaptionsRunToTwoLinesKeepsItsPicturesOverTheColumns) {
+    // Three narrow framed charts with keys over two columns, grey at 200 dpi, made level:
+    // two of the captions run on to a second line, so the row of captions is a low band
+    // whose short cuts between them the coverage does not trust. That row still reads,
+    // and with it the page: each chart is a picture holding its plot, the columns text.
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "three-framed-charts-with-keys-and-captions-of-two-lines-over-two-columns-turned-and-straightened-"
+            "200-dpi-scan.png",
+            conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    // Each chart with its labels, and its plot's frame.
+    const struct {
+        CRect chart;
+        CRect plot;
+    } charts[] = {
+            {{185, 273, 556, 559}, {267, 284, 545, 479}},
+            {{642, 273, 1013, 556}, {724, 284, 1002, 479}},
+            {{1098, 273, 1469, 556}, {1180, 284, 1458, 479}},
+    };
+    const auto area = [](const CRect& r) { return 1.0 * std::max(0, r.Width()) * std::max(0, r.Height()); };
+    for (const auto& c : charts) {
+        int pictures = 0;
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect common;
+            const double shared = common.Intersect(block.rect, c.chart) ? area(common) : 0.0;
+            if (block.kind == LBK_Picture && shared > 0) {
+                CRect plot;
+                EXPECT_TRUE(plot.Intersect(block.rect, c.plot) && plot == c.plot)
+                        << "a picture at " << block.rect.left << ", " << block.rect.top << " short of its plot";
+                pictures++;
+            }
+            EXPECT_FALSE(block.kind == LBK_Text && 2 * shared > area(block.rect))
+                    << "a text block inside the chart at " << block.rect.left << ", " << block.rect.top;
+        }
+        EXPECT_EQ(pictures, 1) << "chart at " << c.chart.left;
+    }
+    ExpectColumnsApart(blocks, {180, 770, 580, 790}, {860, 770, 1260, 790});
+}
+
 TEST(LineChartPageTest, TheTurnedAxisTitleLeftBesideAChartsScaleIsThePicturesNoBodyText) {
     // The head of a grey page scanned turned a quarter and straightened: a bar chart
     // whose scale's figures stand beside its upright axis, the axis's title turned

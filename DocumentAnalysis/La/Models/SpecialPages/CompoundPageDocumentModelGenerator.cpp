@@ -26,30 +26,42 @@ size_t CacheBucket(const CRectangularArea& rect, int threshold, bool inverted, s
     return static_cast<size_t>(value % buckets);
 }
 
-// Whether the blocks of the area stand side by side, each apart from the next by at
-// least the gutter: the captions under a row of pictures, not one line of text.
-bool HoldsBlocksApartInARow(const CRXYCCoverage* coverage, const Rgn::CRegion& region, int gutter) {
+// Whether the ink of the area stands in columns side by side, each apart from the next
+// by at least the gutter: the captions under a row of pictures, not one line of text.
+// The objects, not the coverage's blocks: captions that run on to a second line make a
+// band whose cuts between them are too short to be sure, and the coverage keeps the row
+// one block.
+bool HoldsInkApartInARow(const CRXYCCoverage* coverage, const Rgn::CRegion& region, int gutter) {
     if (coverage == nullptr) {
         return false;
     }
-    std::vector<CRectangularArea> blocks;
+    std::vector<std::pair<int, int>> spans;
     for (int i = 0; i < coverage->GetBlockCount(); i++) {
         const CRXYCBlock* block = coverage->GetBlock(i);
-        if (region.IntersectsRect(block->Rect().ToRect())) {
-            blocks.push_back(block->Rect());
+        for (const OxObj::CArray<CImageObject*>* objects : {&block->HorizontalObjects(), &block->VerticalObjects()}) {
+            for (const CImageObject* object : *objects) {
+                if (region.IntersectsRect(object->Rect().ToRect())) {
+                    spans.emplace_back(object->left, object->right);
+                }
+            }
         }
     }
-    if (blocks.size() < 2) {
-        return false;
-    }
-    std::sort(blocks.begin(), blocks.end(),
-              [](const CRectangularArea& a, const CRectangularArea& b) { return a.left < b.left; });
-    for (size_t i = 1; i < blocks.size(); i++) {
-        if (blocks[i].left < blocks[i - 1].right + gutter) {
-            return false;
+    std::sort(spans.begin(), spans.end());
+    // The columns the ink makes, each from its first object to where the next one
+    // starts twice the gutter or more away: the gutter is a text size, and the spaces
+    // between the words of a line reach it. A column narrower than the gutter is a
+    // speck or a dot beside the text, no caption.
+    std::vector<std::pair<int, int>> columns;
+    for (const auto& [left, right] : spans) {
+        if (columns.empty() || left >= columns.back().second + 2 * gutter) {
+            columns.emplace_back(left, right);
+        } else {
+            columns.back().second = std::max(columns.back().second, right);
         }
     }
-    return true;
+    const auto wide = std::count_if(columns.begin(), columns.end(),
+                                    [gutter](const auto& column) { return column.second - column.first >= gutter; });
+    return wide >= 2;
 }
 
 // Whether other parts of the page stand both above and below the area: a row of
@@ -487,7 +499,7 @@ CDocumentModelInstancePtr CCompoundPageDocumentModelGenerator::SearchArea(CPageA
         // column: read as one line it fails, and with it the whole page's reading. It
         // is read as any band is.
         if (!line.IsNull() || !LiesBetweenParts(area) ||
-            !HoldsBlocksApartInARow(area.Coverage(), area.Region(), firstSize)) {
+            !HoldsInkApartInARow(area.Coverage(), area.Region(), firstSize)) {
             return line;
         }
     }
