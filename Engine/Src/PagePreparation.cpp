@@ -410,6 +410,56 @@ struct CSourcePoint {
     int64_t y = 0;
 };
 
+// Eight 16-bit values as the vector unit takes them, and eight bytes.
+using CWords = std::uint16_t __attribute__((vector_size(16)));
+using CBytes = std::uint8_t __attribute__((vector_size(8)));
+static_assert(sizeof(Image::CGrayColor) == 1);
+
+CWords WordsAt(const Image::CGrayColor* pixels) {
+    CBytes bytes;
+    std::memcpy(&bytes, pixels, sizeof(bytes));
+    return __builtin_convertvector(bytes, CWords);
+}
+
+// Writes count pixels of a turned row whose source columns follow each other from
+// the first of upper and lower (the source rows above and below them): the
+// first pixel's position lies across (in 65536ths) right of its column and
+// down below the upper row, and each next one lag less across and fall more
+// down, all within the pair of columns and of rows. Each pixel is the
+// bilinear reading of its four source pixels in 256ths:
+// (high * (256 - down) + low * down + 32768) >> 16, high and low the upper
+// and lower rows' readings. Eight pixels are read at a time in 16-bit lanes:
+// high and low (at most 255 * 256) fit, and the 32-bit sum is taken as its
+// high and low bytes' parts, h * 256 + l: (h + 128 + (l >> 8)) >> 8 gives
+// the same value with nothing past 16 bits.
+void TurnSpan(const Image::CGrayColor* upper, const Image::CGrayColor* lower, int across, int lag, int down, int fall,
+              int count, Image::CGrayColor* row) {
+    int k = 0;
+    if (count >= 8) {
+        const CWords steps = {0, 1, 2, 3, 4, 5, 6, 7};
+        // The positions' fractions wrap in 16 bits as they would in more: each lies within 0 to 65535.
+        const CWords acrossSteps = steps * static_cast<std::uint16_t>(lag);
+        const CWords downSteps = steps * static_cast<std::uint16_t>(fall);
+        for (; k + 8 <= count; k += 8) {
+            const CWords a = (static_cast<std::uint16_t>(across - k * lag) - acrossSteps) >> 8;
+            const CWords d = (static_cast<std::uint16_t>(down + k * fall) + downSteps) >> 8;
+            const CWords high = WordsAt(upper + k) * (256 - a) + WordsAt(upper + k + 1) * a;
+            const CWords low = WordsAt(lower + k) * (256 - a) + WordsAt(lower + k + 1) * a;
+            const CWords h = (high >> 8) * (256 - d) + (low >> 8) * d;
+            const CWords l = (high & 255) * (256 - d) + (low & 255) * d;
+            const CBytes turned = __builtin_convertvector((h + 128 + (l >> 8)) >> 8, CBytes);
+            std::memcpy(row + k, &turned, sizeof(turned));
+        }
+    }
+    for (; k < count; k++) {
+        const int a = (across - k * lag) >> 8;
+        const int d = (down + k * fall) >> 8;
+        const int high = upper[k].Value * 256 + (upper[k + 1].Value - upper[k].Value) * a;
+        const int low = lower[k].Value * 256 + (lower[k + 1].Value - lower[k].Value) * a;
+        row[k].Value = static_cast<BYTE>((high * 256 + (low - high) * d + 32768) >> 16);
+    }
+}
+
 // One row of the turned grey image: each pixel read between the four source
 // pixels around where it came from (bilinear, in 256ths of a pixel), white
 // where that lies off the source. The row is read in runs along which the
@@ -443,13 +493,22 @@ void TurnRow(const std::vector<const Image::CGrayColor*>& rows, int width, CSour
         }
         const Image::CGrayColor* upper = rows[static_cast<size_t>(top)];
         const Image::CGrayColor* lower = rows[static_cast<size_t>(top) + 1];
-        for (int64_t i = 0; i < run; i++, x++, from.x += step.x, from.y += step.y) {
-            const auto column = static_cast<int>(from.x >> 16);
-            const int across = static_cast<int>(from.x >> 8) & 255;
-            const int down = static_cast<int>(from.y >> 8) & 255;
-            const int high = upper[column].Value * 256 + (upper[column + 1].Value - upper[column].Value) * across;
-            const int low = lower[column].Value * 256 + (lower[column + 1].Value - lower[column].Value) * across;
-            row[x].Value = static_cast<BYTE>((high * 256 + (low - high) * down + 32768) >> 16);
+        // A step of at most one column whole: the source column moves on by
+        // one a pixel until the position's fraction runs out (every few
+        // thousand pixels on a page turned by a few degrees).
+        const int64_t lag = 65536 - step.x;
+        for (int64_t i = 0; i < run;) {
+            int64_t span = 1;
+            if (step.x > 0 && lag >= 0) {
+                span = lag == 0 ? run - i : std::min(run - i, (from.x & 0xFFFF) / lag + 1);
+            }
+            TurnSpan(upper + (from.x >> 16), lower + (from.x >> 16), static_cast<int>(from.x & 0xFFFF),
+                     static_cast<int>(lag), static_cast<int>(from.y & 0xFFFF), static_cast<int>(step.y),
+                     static_cast<int>(span), row + x);
+            i += span;
+            x += static_cast<int>(span);
+            from.x += span * step.x;
+            from.y += span * step.y;
         }
     }
 }

@@ -193,6 +193,54 @@ TEST(PagePreparation, AGreyPageIsTurnedAsLeptonicasAreaMapTurnsIt) {
     }
 }
 
+// Each pixel of a turned grey page is the bilinear reading, in 256ths of a
+// pixel, of the four source pixels around the place it came from (white off
+// the page), exactly: on a page of random greys a pixel read from a column
+// or a row next to the right one, or rounded another way, differs. The turns
+// take in one whose step along a row is a whole column (a tenth of a
+// degree), small and larger ones either way, and the page's width leaves an
+// odd number of pixels past each eight.
+TEST(PagePreparation, ATurnedGreyPageReadsEachPixelBetweenItsFourSourcePixels) {
+    const int width = 613, height = 421;
+    CPix noise(pixCreate(width, height, 8));
+    std::srand(7);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            pixSetPixel(noise.get(), x, y, static_cast<l_uint32>(std::rand() % 256));
+        }
+    }
+    OxObj::CPtr<IAnalysisPage> page = HostPageOf(noise.get());
+    const std::vector<uint8_t> source = PixelsOf(page->GetImageDocument());
+    const auto at = [&](int x, int y) { return int(source[static_cast<size_t>(y) * width + x]); };
+    for (const double degrees : {0.1, 0.7, -1.3, 4.0, -9.5}) {
+        SCOPED_TRACE(degrees);
+        OxObj::CPtr<Image::IImageDocument> turned = Engine::StraightenedDocument(page->GetImageDocument(), degrees);
+        const std::vector<uint8_t> ours = PixelsOf(turned.Get());
+        ASSERT_EQ(ours.size(), source.size());
+        const double radians = degrees * M_PI / 180, cosine = std::cos(radians), sine = std::sin(radians);
+        const double centreX = width / 2, centreY = height / 2;
+        const int64_t stepX = std::llround(cosine * 65536), stepY = std::llround(-sine * 65536);
+        int wrong = 0;
+        for (int y = 0; y < height; y++) {
+            const int64_t startX = std::llround((centreX - centreX * cosine + (y - centreY) * sine) * 65536);
+            const int64_t startY = std::llround((centreY + (y - centreY) * cosine + centreX * sine) * 65536);
+            for (int x = 0; x < width; x++) {
+                const int64_t px = startX + x * stepX, py = startY + x * stepY;
+                const auto left = static_cast<int>(px >> 16), top = static_cast<int>(py >> 16);
+                int expected = 255;
+                if (left >= 0 && top >= 0 && left < width - 1 && top < height - 1) {
+                    const int a = static_cast<int>(px >> 8) & 255, d = static_cast<int>(py >> 8) & 255;
+                    const int high = at(left, top) * (256 - a) + at(left + 1, top) * a;
+                    const int low = at(left, top + 1) * (256 - a) + at(left + 1, top + 1) * a;
+                    expected = (high * (256 - d) + low * d + 32768) >> 16;
+                }
+                wrong += ours[static_cast<size_t>(y) * width + x] != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(PagePreparation, APageWithoutLinesOrWithItsOwnTextIsNotTouched) {
     CPix blank(pixCreate(600, 400, 8));
     pixSetAll(blank.get());
