@@ -221,16 +221,7 @@ def build_pages():
 def main():
     if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
-    out = sys.argv[1]
-    os.makedirs(out, exist_ok=True)
-    with open(os.path.join(out, "truth.tsv"), "w") as truth:
-        for page in build_pages():
-            page.img.save(os.path.join(out, page.name + ".png"), dpi=(page.dpi, page.dpi))
-            page.img.save(os.path.join(out, page.name + ".pdf"), "PDF", resolution=page.dpi, quality=85)
-            with open(os.path.join(out, page.name + ".words"), "w") as words:
-                words.write("".join(word + "\n" for word in sorted(page.words)))
-            for box in page.pictures:
-                truth.write("\t".join([page.name, str(page.dpi)] + [str(v) for v in box]) + "\n")
+    pages.write_set(sys.argv[1], build_pages())
 
 
 if __name__ == "__main__":

@@ -216,8 +216,7 @@ TEST(LineChartPageTest, ChartsOfBoxesJoinedByLinesAreOnePictureWithTheirLabels) 
     const CCase cases[] = {
             {"organisation-chart-between-paragraphs-200-dpi-scan.jpg", CRect(270, 654, 1429, 1266),
              CRect(200, 1304, 623, 1341)},
-            {"flow-diagram-beside-text-grey-150-dpi-scan.jpg", CRect(752, 226, 1125, 740),
-             CRect(675, 766, 1000, 790)},
+            {"flow-diagram-beside-text-grey-150-dpi-scan.jpg", CRect(752, 226, 1125, 740), CRect(675, 766, 1000, 790)},
     };
     for (const CCase& one : cases) {
         SCOPED_TRACE(one.page);
