@@ -516,13 +516,11 @@ def build_pages():
     return pages
 
 
-def main():
-    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
-        sys.exit(__doc__)
-    out = sys.argv[1]
+def write_set(out, pages):
+    """Writes the pages' images, PDFs and word lists into the folder, and truth.tsv."""
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "truth.tsv"), "w") as truth:
-        for page in build_pages():
+        for page in pages:
             page.img.save(os.path.join(out, page.name + ".png"), dpi=(page.dpi, page.dpi))
             page.img.save(os.path.join(out, page.name + ".pdf"), "PDF", resolution=page.dpi, quality=85)
             with open(os.path.join(out, page.name + ".words"), "w") as words:
@@ -531,6 +529,12 @@ def main():
                 truth.write(page.name + "\t" + str(page.dpi) + "\n")
             for box in page.pictures:
                 truth.write("\t".join([page.name, str(page.dpi)] + [str(v) for v in box]) + "\n")
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+        sys.exit(__doc__)
+    write_set(sys.argv[1], build_pages())
 
 
 if __name__ == "__main__":

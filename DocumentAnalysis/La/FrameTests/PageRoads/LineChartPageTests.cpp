@@ -262,3 +262,31 @@ TEST(LineChartPageTest, ADiagramOfBoxesAndArrowsIsOnePictureNotATable) {
     }
     ExpectOnePictureOver(blocks, diagram, 0.9);
 }
+
+TEST(LineChartPageTest, ChartsOfBoxesJoinedByLinesAreOnePictureWithTheirLabels) {
+    // Line drawings on white, drawn by Samples/pictures/make-line-drawing-pages.py and
+    // saved as JPEG: an organisation chart across the page between two paragraphs (a
+    // box at the head, three under it, five under those, joined by elbowed lines, a
+    // name in each box two lines of text high), and a flow diagram beside a column on
+    // grey paper (steps in boxes, a decision in a diamond, arrows, one of them bent
+    // round into the side of a box above). Each is one picture with all its boxes and
+    // their names, none of them text; the caption under it and the text around stay text.
+    struct CCase {
+        const char* page;
+        CRect drawing;
+        CRect caption;
+    };
+    const CCase cases[] = {
+            {"organisation-chart-between-paragraphs-200-dpi-scan.jpg", CRect(270, 654, 1429, 1266),
+             CRect(200, 1304, 623, 1341)},
+            {"flow-diagram-beside-text-grey-150-dpi-scan.jpg", CRect(752, 226, 1125, 740), CRect(675, 766, 1000, 790)},
+    };
+    for (const CCase& one : cases) {
+        SCOPED_TRACE(one.page);
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(one.page, conversionFlags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+        ExpectOnePictureOver(blocks, one.drawing, 0.9);
+        EXPECT_GE(BlockOf(blocks, one.caption), 0) << "the caption is no text";
+    }
+}

@@ -76,10 +76,12 @@ constexpr int stackedSideHeights = 6;
 // ... and holds at least this share of the other side's area (its inverse).
 constexpr long long sideAreaRatio = 4;
 constexpr int bigObjectPoints = 12;
-// A diagram is at least this many framed boxes, each joined to another by an arrow.
+// A diagram is at least this many framed boxes, each joined to another by an arrow or
+// a connector.
 constexpr int diagramBoxes = 3;
-// A diagram's box holds a word or two on one line: at most this many text heights high.
-constexpr int diagramBoxHeights = 6;
+// A diagram's box holds a word or two on a line or two (a name and a post in an
+// organisation chart), with room round them: at most this many text heights high.
+constexpr int diagramBoxHeights = 8;
 // A plan's box is this many text heights on each side at least, parted into rooms by at
 // least this many walls (across and down), each this many text heights long at least.
 constexpr int planSideHeights = 12;
@@ -1323,6 +1325,54 @@ std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
         return joinsAcross(first.right, second.left, std::max(a.top, b.top), std::min(a.bottom, b.bottom), true) ||
                joinsAcross(upper.bottom, lower.top, std::max(a.left, b.left), std::min(a.right, b.right), false);
     };
+    // Boxes joined by a connector: rules off the boxes' sides that touch one another,
+    // end to end, from the side of one box to the side of another (the elbows of an
+    // organisation chart, from a box down to a rule across and down again to each box
+    // under it). The connectors touching each box, as the one rule of their run that
+    // stands first among the separators.
+    const int tolerance = std::max(typicalHeight / 4, 2);
+    std::vector<std::size_t> run(nearSeparatorRects.Size());
+    for (std::size_t i = 0; i < run.size(); i++) {
+        run[i] = i;
+    }
+    const auto runOf = [&](std::size_t i) {
+        while (run[i] != i) {
+            i = run[i];
+        }
+        return i;
+    };
+    const auto alongSide = [&](const CRectangularArea& rule) {
+        return std::any_of(small.begin(), small.end(), [&](const CRectangularArea& box) {
+            return box.ContainsWithTolerance(rule, tolerance, tolerance);
+        });
+    };
+    std::vector<std::size_t> connectors;
+    for (std::size_t i = 0; i < run.size(); i++) {
+        if (!alongSide(nearSeparatorRects[static_cast<int>(i)])) {
+            connectors.push_back(i);
+        }
+    }
+    for (std::size_t a : connectors) {
+        for (std::size_t b : connectors) {
+            if (a < b && nearSeparatorRects[static_cast<int>(a)].IntersectsWithTolerance(
+                                 nearSeparatorRects[static_cast<int>(b)], tolerance, tolerance)) {
+                run[runOf(b)] = runOf(a);
+            }
+        }
+    }
+    std::vector<std::vector<std::size_t>> touching(small.size());
+    for (std::size_t i = 0; i < small.size(); i++) {
+        for (std::size_t c : connectors) {
+            if (small[i].IntersectsWithTolerance(nearSeparatorRects[static_cast<int>(c)], tolerance, tolerance)) {
+                touching[i].push_back(runOf(c));
+            }
+        }
+    }
+    const auto connected = [&](std::size_t i, std::size_t j) {
+        return std::any_of(touching[i].begin(), touching[i].end(), [&](std::size_t c) {
+            return std::find(touching[j].begin(), touching[j].end(), c) != touching[j].end();
+        });
+    };
     // The boxes joined to one another, box by box, make one diagram.
     std::vector<std::size_t> group(small.size());
     for (std::size_t i = 0; i < small.size(); i++) {
@@ -1336,7 +1386,7 @@ std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
     };
     for (std::size_t i = 0; i < small.size(); i++) {
         for (std::size_t j = i + 1; j < small.size(); j++) {
-            if (apart[i] && apart[j] && joins(small[i], small[j])) {
+            if (apart[i] && apart[j] && (joins(small[i], small[j]) || connected(i, j))) {
                 group[root(j)] = root(i);
             }
         }
@@ -2605,9 +2655,11 @@ void CPictureObjectExtractor::ExtractInColumn(CPictureArray& pictures, CLineArra
                         ? CPictureQualityCalculator(objects, typicalHeight, switches[2]).RateSize(hypothesis.rect)
                         : RatePicture(hypothesis.rect);
         // A diagram's labels are words on one line each, framed and of one size: read
-        // as lines they look like a run of good text, though they are the drawing's.
+        // as lines they look like a run of good text, though they are the drawing's. A
+        // piece of it rated as a picture (a decision's diamond, an arrow's head) takes in
+        // the rest of the diagram too: its boxes and their labels are no text of the page.
         const CRectangularArea diagram = DiagramIn(hypothesis.rect);
-        if (rating < acceptedPictureQuality && !diagram.IsEmpty()) {
+        if (!diagram.IsEmpty() && (rating < acceptedPictureQuality || !Contains(hypothesis.rect, diagram))) {
             const CRectangularArea drawn = CRectangularArea::UnionOf(hypothesis.rect, diagram);
             if (HoldsOnlyLabels(drawn)) {
                 const CPictureQualityCalculator calculator(objects, typicalHeight, switches[2]);
@@ -2619,6 +2671,16 @@ void CPictureObjectExtractor::ExtractInColumn(CPictureArray& pictures, CLineArra
         hypothesis.quality = CQuality::Product(hypothesis.quality, rating);
         if (hypothesis.quality < acceptedPictureQuality) {
             hypotheses.DeleteAt(i);
+        }
+    }
+    // The pieces of one diagram that each took it in are one picture.
+    for (int i = hypotheses.Size() - 1; i >= 0; i--) {
+        for (int j = 0; j < hypotheses.Size(); j++) {
+            if (j != i && hypotheses[j]->diagram && Contains(hypotheses[j]->rect, hypotheses[i]->rect) &&
+                (j < i || hypotheses[j]->rect != hypotheses[i]->rect)) {
+                hypotheses.DeleteAt(i);
+                break;
+            }
         }
     }
     if (hypotheses.Size() == 0) {
