@@ -1166,3 +1166,44 @@ TEST(PicturePagesFit, APhotographWithItsCaptionBesideItKeepsTheLayoutOrder) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A worn newspaper page: a headline across the three columns, a byline under it over the first
+// column, a photograph over the second and third starting just under the byline's height with its
+// caption under it, the first column running down from under the byline and the other two under the
+// caption. The headline and byline are a section of their own over the columns; the white the
+// photograph keeps over it ends below the byline, which the document sets across the photograph's
+// width: reaching up past the byline, it pushed the byline, and the columns under it, below the
+// photograph, and the first column ran over onto a second page.
+TEST(PicturePagesFit, ABylineOverTheFirstColumnBesideThePhotographsWhiteKeepsThePageOnePage) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    const OxObj::CRect photograph(934, 560, 2319, 1420);
+    const OxObj::CRect byline(190, 480, 486, 526);
+    fixture.AddTextBlock(0, {{{145, 131, 714, 180}, "THE RIVER GAZETTE"}}, 5);
+    fixture.AddTextBlock(0, {{{188, 300, 1964, 390}, "Market Day Draws the Valley"}});
+    fixture.AddTextBlock(0, {{byline, "By Jane Ford"}});
+    fixture.AddTextBlock(0, ShortLines(190, 912, 590, 3075, "First column begins", "market stalls line "), 0, true);
+    fixture.AddPicture(0, photograph);
+    fixture.AddTextBlock(0, {{{950, 1450, 1664, 1497}, "Stalls along the river."}}, 2);
+    fixture.AddTextBlock(0, ShortLines(953, 1622, 1560, 3051, "Second column begins", "second "), 0, true);
+    fixture.AddTextBlock(0, ShortLines(1682, 2352, 1560, 3037, "Third column begins", "third "), 0, true);
+    fixture.AddTextBlock(0, {{{203, 3152, 511, 3201}, "The River Gazette"}}, 5);
+    const std::string docx = fixture.File("byline-beside-white.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Market Day Draws the Valley", "By Jane Ford", "First column begins",
+                                             "Stalls along the river.", "Second column begins", "Third column begins"});
+    ExpectOneSectionOfColumns(document, "First column begins", "Third column begins", 3);
+    ASSERT_EQ(Count(document, "<wp:anchor "), 1);
+    const size_t anchor = document.find("<wp:anchor ");
+    const std::string tag = document.substr(anchor, document.find('>', anchor) - anchor);
+    std::smatch distT;
+    ASSERT_TRUE(std::regex_search(tag, distT, std::regex("distT=\"(\\d+)\""))) << tag;
+    constexpr int emuPerPixel = 914400 / 300;
+    EXPECT_GE(photograph.top - std::stoll(distT[1].str()) / emuPerPixel, byline.bottom)
+            << "the white over the photograph reaches up past the byline";
+    ExpectOnePage(fixture, docx);
+}
+
+} // namespace EngineTesting

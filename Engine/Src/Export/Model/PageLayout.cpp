@@ -863,6 +863,11 @@ void MeasureWrapGaps(CDocPicture& picture, const CDocPage& page) {
 // another column it meets) in that white wherever the line fits there, over the picture. The half
 // line left is room for the text over the picture, which a document's face may set a little longer
 // than the page; a line of text needs more than that to be set there.
+// A line of the flow is set in the document from its start to its column's right edge (the text
+// area's in the section's last column): a short line whose ink ends left of the picture (a byline
+// over the first column, in a section of its own above the columns the picture stands over) is
+// over it all the same, and a white reaching up past it would push it, and the sections under it,
+// below the picture.
 void KeepWhiteOverClearPicture(CDocPicture& picture, const CDocPage& page) {
     const OxObj::CRect& rect = picture.Rect;
     std::optional<int> kept;
@@ -875,12 +880,14 @@ void KeepWhiteOverClearPicture(CDocPicture& picture, const CDocPage& page) {
     };
     for (const CDocSection& section : page.Sections) {
         for (const CDocColumn& column : section.Columns) {
+            const int setRight = &column == &section.Columns.back() ? page.Body.right : column.Rect.right;
             for (const CDocItem& item : column.Items) {
                 const auto* paragraph = std::get_if<CDocParagraph>(&item);
                 if (paragraph != nullptr && paragraph->Frame.IsEmpty()) {
                     for (size_t i = 0; i < paragraph->Lines.size(); i++) {
                         const OxObj::CRect& line = paragraph->Lines[i].Rect;
-                        if (over(line)) {
+                        if (!line.IsEmpty() &&
+                            over(OxObj::CRect(line.left, line.top, std::max(line.right, setRight), line.bottom))) {
                             nearest(std::max(line.bottom,
                                              CParagraphFinder::LineBoxBottom(*paragraph, i, page.Resolution)),
                                     line.Height() / 2);
