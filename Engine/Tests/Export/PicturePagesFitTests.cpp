@@ -1207,3 +1207,65 @@ TEST(PicturePagesFit, ABylineOverTheFirstColumnBesideThePhotographsWhiteKeepsThe
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A magazine page: a title, a byline under it or not, close over photographs across the page (one
+// or two side by side), a caption under them and two columns under it. The document sets the
+// title's box from the top margin at the title's ink top, lower than on the page by what the box
+// reaches above the ink: the title's (or the byline's) box reached into the photographs, and the
+// readers set it under them. In LibreOffice the title and the byline stay over the photographs.
+TEST(PicturePagesFit, ATitleCloseOverPhotographsAcrossThePageStaysOverThem) {
+    struct CCase {
+        const char* Name;
+        std::vector<CFixtureLine> Head; // the title and the byline, one paragraph each
+        std::vector<OxObj::CRect> Photographs;
+    };
+    const CCase cases[] = {
+            {"a title over two photographs",
+             {{{560, 250, 1990, 325}, "Two views of the harbour"}},
+             {OxObj::CRect(470, 350, 1350, 930), OxObj::CRect(1450, 350, 2080, 930)}},
+            {"a title and a byline over one photograph",
+             {{{600, 250, 1900, 325}, "Speaker visits the town"}, {{950, 352, 1550, 392}, "by our science desk"}},
+             {OxObj::CRect(600, 410, 1900, 1500)}},
+    };
+    for (const CCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        for (const CFixtureLine& line : each.Head) {
+            fixture.AddTextBlock(0, {line});
+        }
+        int photographsBottom = 0;
+        for (const OxObj::CRect& photograph : each.Photographs) {
+            fixture.AddPicture(0, photograph);
+            photographsBottom = std::max(photographsBottom, photograph.bottom);
+        }
+        fixture.AddTextBlock(0, {{{900, photographsBottom + 30, 1650, photographsBottom + 70}, "Seen from the quay."}},
+                             2);
+        fixture.AddTextBlock(0, Lines(300, 1225, photographsBottom + 150, 3000, "Left column begins"), 0, true);
+        fixture.AddTextBlock(0, Lines(1325, 2250, photographsBottom + 150, 3000, "Right column begins"), 0, true);
+        const std::string docx = fixture.File("title-over-photographs.docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        if (!CResultRenderer::CanRender(docx)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+        const std::vector<CPdfWord> words = PdfWords(result.Pdf);
+        constexpr double pointsPerPixel = 72.0 / 300;
+        const double photographsTop = each.Photographs.front().top * pointsPerPixel;
+        for (const CFixtureLine& line : each.Head) {
+            const std::string first = line.Text.substr(0, line.Text.find(' '));
+            const CPdfWord* word = FindPdfWord(words, first);
+            ASSERT_NE(word, nullptr) << first;
+            EXPECT_LT(word->Top, photographsTop) << first << " is set under the photographs";
+            EXPECT_NEAR(word->Top, line.Rect.top * pointsPerPixel, 6) << first << " is not at its place";
+        }
+        const CPdfWord* column = FindPdfWord(words, "Left");
+        ASSERT_NE(column, nullptr);
+        EXPECT_GE(column->Top, photographsBottom * pointsPerPixel);
+    }
+}
+
+} // namespace EngineTesting

@@ -905,6 +905,37 @@ void KeepWhiteOverClearPicture(CDocPicture& picture, const CDocPage& page) {
     picture.WhiteKeptAbove = kept.value_or(0);
 }
 
+// Whether the paragraph after a picture is its caption framed under it.
+bool IsCaptionFrameUnder(const CDocParagraph* next, const OxObj::CRect& picture) {
+    return next != nullptr && next->Caption && !next->Frame.IsEmpty() && next->Frame.top >= picture.bottom;
+}
+
+// Whether the paragraph after a picture that no text passes beside is a frame close under it (its
+// caption), which keeps the picture anchored: the frame is kept clear of the flow's lines by the
+// document's face, and the picture's line, set a few points lower than on the page, would meet it
+// and be pushed below it.
+// Not so a caption under a picture stacked under one that stands in the flow: it goes on in the
+// flow after the picture. Anchored, the picture's anchor would come at the foot of the picture
+// above, inside the white it keeps clear of the text, and the readers would push the anchor, the
+// picture and the rest of the column on to the next page.
+bool IsFrameCloseUnder(const CDocParagraph* next, const OxObj::CRect& picture, bool stacked, int resolution) {
+    return next != nullptr && !next->Frame.IsEmpty() && !(IsCaptionFrameUnder(next, picture) && stacked) &&
+           next->Frame.top - picture.bottom < resolution / clearFrameParts;
+}
+
+// Whether a picture that no text passes beside stands in its column's flow unless a frame close
+// under it keeps it anchored: its column leaves no room beside it, or it is a lone one inside its
+// column with no text beside it on the page: anchored, the flow's next lines would come up into
+// the white above it. A picture with another beside it in its rows (two charts side by side, a
+// row of a catalogue's photographs) is no lone one: in the flow each would take a line of its
+// own, one under the other; anchored, the row stays a row. Nor is a logo beside a running title:
+// in the flow it would go down under the header's frames and whatever is anchored under them.
+bool MayStandInTheFlow(const CDocPicture& picture, const CDocColumn& column, const CDocPage& page) {
+    const bool lone = picture.ClearBeside && KeepsWithinColumn(picture.Rect, column.Rect) &&
+                      !BesidePicture(page, picture.Rect) && !BesideRunningTitle(page, picture.Rect);
+    return StandsInTheFlow(picture.Rect, column.Rect) || lone;
+}
+
 // Calls each(picture, column) for each picture of the page anchored at its place out of the flow.
 template <typename TEach>
 void ForEachAnchoredPicture(CDocPage& page, TEach each) {
@@ -930,6 +961,78 @@ void MeasureWhiteRoundPictures(CDocPage& page) {
             KeepWhiteOverClearPicture(picture, page);
         }
     });
+}
+
+// Room for the document's rounding of a line's box (its size to half points, the margin to twips)
+// that a line over a picture keeps from it, as a share of an inch.
+constexpr int boxRoundingParts = 100;
+
+// How much higher than the text area's top the document starts the page's text, so that no line of
+// the text heading the page is set into an anchored picture under it that no text passes beside (a
+// title, or a byline under it, close over photographs across the page). The text is placed from the
+// text area's top, the page's ink top, where the document starts the first line's box: it stands
+// lower than on the page by what that box reaches above the ink, and by what each paragraph's box
+// reaches into the one above it, and a line whose box then reaches into the picture, or into the
+// white it keeps over it, is pushed below the picture with all under it. Raised by what the lowest
+// such line reaches in, the page's text stands about where it stands on the page; by no more than
+// half its first line's height, the most a face set a little taller than the page's accounts for.
+int HeadRaiseOverPictures(const CDocPage& page) {
+    if (page.Sections.empty()) {
+        return 0;
+    }
+    // The tops of the white over the pictures anchored out of the flow that no text passes beside.
+    std::vector<std::pair<OxObj::CRect, int>> pictures;
+    for (const CDocSection& section : page.Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (size_t i = 0; i < column.Items.size(); i++) {
+                const auto* picture = std::get_if<CDocPicture>(&column.Items[i]);
+                if (picture == nullptr || !picture->Anchored || TextPassesBeside(*picture, column.Rect)) {
+                    continue;
+                }
+                const auto* next =
+                        i + 1 < column.Items.size() ? std::get_if<CDocParagraph>(&column.Items[i + 1]) : nullptr;
+                if (!MayStandInTheFlow(*picture, column, page) ||
+                    IsFrameCloseUnder(next, picture->Rect, false, page.Resolution)) {
+                    pictures.emplace_back(picture->Rect, picture->Rect.top - picture->WhiteKeptAbove);
+                }
+            }
+        }
+    }
+    // How far the lowest line of the paragraphs heading the first section's columns reaches into
+    // such a picture under it, with room for rounding: a line is set from its start to its column's
+    // right edge (the text area's in the last column).
+    const CDocSection& head = page.Sections.front();
+    const int rounding = page.Resolution / boxRoundingParts;
+    int reach = 0;
+    int firstLine = 0;
+    for (const CDocColumn& column : head.Columns) {
+        const int setRight = &column == &head.Columns.back() ? page.Body.right : column.Rect.right;
+        int above = page.Body.top;
+        int setAbove = page.Body.top;
+        for (const CDocItem& item : column.Items) {
+            const auto* paragraph = std::get_if<CDocParagraph>(&item);
+            if (paragraph == nullptr || !paragraph->Frame.IsEmpty() || paragraph->Lines.empty()) {
+                break;
+            }
+            firstLine = firstLine > 0 ? firstLine : paragraph->Lines.front().Rect.Height();
+            const int boxTop = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
+            const int setTop = setAbove + std::max(0, boxTop - above);
+            for (size_t i = 0; i < paragraph->Lines.size(); i++) {
+                const OxObj::CRect& line = paragraph->Lines[i].Rect;
+                const int setBottom = CParagraphFinder::LineBoxBottom(*paragraph, i, page.Resolution) + setTop - boxTop;
+                for (const auto& [rect, freeTop] : pictures) {
+                    if (!line.IsEmpty() && line.bottom <= rect.top &&
+                        std::min(std::max(line.right, setRight), rect.right) > std::max(line.left, rect.left)) {
+                        reach = std::max(reach, setBottom + rounding - freeTop);
+                    }
+                }
+            }
+            const int boxBottom = CParagraphFinder::BoxBottom(*paragraph, page.Resolution);
+            setAbove = setTop + boxBottom - boxTop;
+            above = std::max(above, boxBottom);
+        }
+    }
+    return reach <= std::min(page.Body.top, firstLine / 2) ? reach : 0;
 }
 
 // The side white of each anchored picture that text passes beside ends short of the edge of a
@@ -1118,8 +1221,9 @@ void CPageLayout::Place(CDocPage& page) {
     ClearBesideLonePictures(page);
     MeasureWhiteRoundPictures(page);
     int sectionTop = page.Body.top;
+    page.Body.top -= HeadRaiseOverPictures(page);
     for (CDocSection& section : page.Sections) {
-        section.Top = sectionTop;
+        section.Top = &section == &page.Sections.front() ? page.Body.top : sectionTop;
         PutPicturesAcrossInPlace(section);
         SetFrames(section, page.Body);
         WidenColumnsForLines(section, page.Resolution);
@@ -1196,36 +1300,15 @@ void CPageLayout::Place(CDocPage& page) {
                     // and one within its column stands in the flow, in the
                     // white from the flow's foot down to its top.
                     if (!TextPassesBeside(*picture, column.Rect)) {
-                        // A frame close under it (its caption) is kept clear of
-                        // the flow's lines by the document's face: the picture's
-                        // line, set a few points lower than on the page, would
-                        // meet it and be pushed below it. Such a picture stays
-                        // anchored.
-                        // Nor is a caption under a picture stacked under one that stands in the
-                        // flow: it goes on in the flow after the picture (below). Anchored, the
-                        // picture's anchor would come at the foot of the picture above, inside the
-                        // white it keeps clear of the text, and the readers would push the anchor,
-                        // the picture and the rest of the column on to the next page.
+                        // A frame close under it (its caption) keeps it anchored; one inside its
+                        // column with no text beside it stands in the flow.
                         auto* next = i + 1 < column.Items.size() ? std::get_if<CDocParagraph>(&column.Items[i + 1])
                                                                  : nullptr;
                         const auto* previous = i > 0 ? std::get_if<CDocPicture>(&column.Items[i - 1]) : nullptr;
-                        const bool captionUnder = next != nullptr && next->Caption && !next->Frame.IsEmpty() &&
-                                                  next->Frame.top >= rect.bottom;
+                        const bool captionUnder = IsCaptionFrameUnder(next, rect);
                         const bool stacked = previous != nullptr && previous->InFlow;
-                        const bool frameClose = next != nullptr && !next->Frame.IsEmpty() &&
-                                                !(captionUnder && stacked) &&
-                                                next->Frame.top - rect.bottom < page.Resolution / clearFrameParts;
-                        // So does one inside its column with no text beside it on the page: anchored,
-                        // the flow's next lines would come up into the white above it. A picture with
-                        // another beside it in its rows (two charts side by side, a row of a
-                        // catalogue's photographs) is no lone one: in the flow each would take a line
-                        // of its own, one under the other; anchored, the row stays a row. Nor is a
-                        // logo beside a running title: in the flow it would go down under the
-                        // header's frames and whatever is anchored under them.
-                        const bool lone = picture->ClearBeside && KeepsWithinColumn(picture->Rect, column.Rect) &&
-                                          !BesidePicture(page, picture->Rect) &&
-                                          !BesideRunningTitle(page, picture->Rect);
-                        picture->InFlow = (StandsInTheFlow(picture->Rect, column.Rect) || lone) && !frameClose;
+                        const bool frameClose = IsFrameCloseUnder(next, rect, stacked, page.Resolution);
+                        picture->InFlow = MayStandInTheFlow(*picture, column, page) && !frameClose;
                         if (picture->InFlow) {
                             inFlowFoot = std::max(inFlowFoot, rect.bottom);
                             picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
