@@ -5,8 +5,10 @@
 // side's text against what the pages show.
 //
 // The page sets (ProseScans.h): clean black-and-white scans and worn office
-// scans (turned, blurred, grainy grey JPEGs), 10 pages each (4 with --quick;
-// `--draw FOLDER` draws them there, with each set's text, and runs nothing).
+// scans (turned, blurred, grainy grey JPEGs), 10 pages each (4 with --quick,
+// P with --pages P: with few pages each worker reads one page or two and the
+// run's time is that of its slowest page; `--draw FOLDER` draws them there,
+// with each set's text, and runs nothing).
 // The sides:
 //   Calvex searchable PDF  "Calvex -Install" registers the program, then
 //                          calvex-transform hands the file to its automation
@@ -336,11 +338,15 @@ int CompareBornDigital(const std::string& program, const std::string& bornTen, i
 
 CPlan PlanOf(int argc, char** argv) {
     CPlan plan;
+    int pages = 0; // --pages P, before or after --quick
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             plan.pages = 4;
             plan.rounds = 1;
             plan.cores = {1, 4};
+        } else if (std::strcmp(argv[i], "--pages") == 0 && i + 1 < argc) {
+            // Two at the least: the DOCX side converts the set in two halves.
+            pages = std::max(2, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             plan.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--draw") == 0 && i + 1 < argc) {
@@ -348,9 +354,12 @@ CPlan PlanOf(int argc, char** argv) {
         } else {
             // An argument the benchmark does not know (--help too) runs nothing:
             // a whole run takes many minutes of every core.
-            std::fprintf(stderr, "usage: %s [--quick] [--rounds R] [--draw FOLDER]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--pages P] [--rounds R] [--draw FOLDER]\n", argv[0]);
             std::exit(2);
         }
+    }
+    if (pages > 0) {
+        plan.pages = pages;
     }
     return plan;
 }
