@@ -670,7 +670,7 @@ bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCu
         return false;
     }
     const int wordSpacing = std::max(2 * block.wordGap, ch);
-    // A few specks above the line (a picture's edge that reads as text) may stand over it.
+    // A few specks above the line (a picture's edge read as text) may stand over it.
     const int headLimit = text.front()->top + 4 * ch;
     for (size_t first = 0; first < text.size() && text[first]->top < headLimit; first++) {
         if (first > 0 && text[first]->top == text[first - 1]->top) {
@@ -713,6 +713,13 @@ bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCu
         if (restTop == INT_MAX || restLeftInk == INT_MIN || restRightInk == INT_MAX || lineGapAcross > wordSpacing ||
             restRightInk - restLeftInk <= lineGapAcross || block.bottom - lineBottom < 2 * ch) {
             return false;
+        }
+        // Only a line at the head: under a picture set close over it, the line would go
+        // with the picture.
+        for (const CImageObject* o = block.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+            if (o->top < lineTop && o->MaxSide() > ch) {
+                return false;
+            }
         }
         h.direction = CutAlongHorizontalLine;
         h.start = std::min(lineBottom, restTop);
