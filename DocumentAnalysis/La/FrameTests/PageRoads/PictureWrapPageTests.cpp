@@ -1,6 +1,7 @@
 // Pages whose text wraps a photograph: the photograph is one picture of the layout,
 // however the line building strings its pieces onto the lines beside it.
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -189,4 +190,48 @@ TEST(PictureWrapPageRoadTest, APhotographOnTheGutterOfTwoColumnsIsOnePictureBetw
     const int captionBlock = BlockOf(blocks, captionText.lines[0]);
     ASSERT_GE(captionBlock, 0) << "the caption is no text";
     EXPECT_GE(blocks[captionBlock].rect.right, 1600);
+}
+
+// A photograph over two columns with its caption set close under it, centred across the
+// page, the word gap between its two halves over the gutter and no white row between
+// it and the columns' first lines: the caption is one block of its own, above the
+// columns, and neither column takes a half of it.
+TEST(CaptionOverColumnsPageRoadTest, ACaptionRunningOnOverTheGutterIsABlockOfItsOwnAboveTheColumns) {
+    const CRect photograph(560, 300, 1920, 1200);
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    DrawPhotograph(page.Canvas(), photograph);
+    const int points = 10;
+    const QFontMetrics metrics(ProseFont(points));
+    const QString before = QStringLiteral("The visiting speaker at");
+    const QString after = QStringLiteral("the opening of the wing.");
+    // The halves meet at a word space over the middle of the gutter (1180 to 1300).
+    const int leftEnd = 1236;
+    const int rightStart = leftEnd + metrics.horizontalAdvance(QLatin1Char(' '));
+    const int baseline = photograph.bottom + 12 + metrics.ascent();
+    const int leftStart = leftEnd - metrics.horizontalAdvance(before);
+    page.Text(leftStart, baseline, before, points);
+    page.Text(rightStart, baseline, after, points);
+    CDrawnText caption;
+    caption.lines = {CRect(leftStart, baseline - metrics.ascent(), leftEnd, baseline + metrics.descent()),
+                     CRect(rightStart, baseline - metrics.ascent(), rightStart + metrics.horizontalAdvance(after),
+                           baseline + metrics.descent())};
+    caption.texts = {before, after};
+    const int columnsTop = baseline + metrics.descent();
+    const CDrawnText left = DrawProse(page, 200, columnsTop, 980, points, 24, 11);
+    const CDrawnText right = DrawProse(page, 1300, columnsTop, 980, points, 24, 12);
+    const CPtr<IAnalysisPage> host = HostPage(page, {&caption, &left, &right}, "caption-over-columns");
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(host.Get(), EnglishPageParams(conversionFlags).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const int first = BlockOf(blocks, caption.lines[0]);
+    ASSERT_GE(first, 0) << "the caption's first half is in no text block";
+    EXPECT_EQ(first, BlockOf(blocks, caption.lines[1])) << "the caption is cut at the gutter";
+    ExpectApart(blocks, caption, left, "caption and left column");
+    ExpectApart(blocks, caption, right, "caption and right column");
+    ExpectApart(blocks, left, right, "the columns");
+    const auto [leftFirst, leftLast] = BlocksOfPart(blocks, left, "left column");
+    const auto [rightFirst, rightLast] = BlocksOfPart(blocks, right, "right column");
+    EXPECT_LT(first, leftFirst);
+    EXPECT_LT(first, rightFirst);
 }

@@ -1,6 +1,7 @@
 #include "Page/La7Blocks/RXYCCutter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -444,6 +445,10 @@ bool CRXYCCutter::FindGapCut(CRXYCBlock& block) {
     } else if (!VerticalRuleCut(block, winner) && !HorizontalRuleCut(block, winner) && !LineHeightCut(block, winner)) {
         return false;
     }
+    CCut under;
+    if (winner.direction == CutAlongVerticalLine && CutUnderLineAcross(block, winner, under)) {
+        winner = under;
+    }
     block.cutPosition = winner.position;
     block.cutWidth = winner.width;
     block.cutDirection = winner.direction;
@@ -643,6 +648,87 @@ bool CRXYCCutter::PreferHorizontal(const CRXYCBlock& block, const CCut& a, const
     }
     return Exceeds(a.width, factor, 0) && static_cast<std::int64_t>(b.width) * factor.denominator <
                                                   static_cast<std::int64_t>(factor.numerator) * a.width;
+}
+
+bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCut& h) const {
+    // A line at the block's head that runs on over the gutter at its own word spacing (a
+    // caption or a subtitle set close above the columns) belongs to neither column: the
+    // block is cut under it first, even where no white row parts it from the columns.
+    const int ch = block.charHeight;
+    if (ch <= 0) {
+        return false;
+    }
+    std::vector<const CImageObject*> text;
+    for (const CImageObject* o = block.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+        if (Has(o, TextMask)) {
+            text.push_back(o);
+        }
+    }
+    std::stable_sort(text.begin(), text.end(),
+                     [](const CImageObject* a, const CImageObject* b) { return a->top < b->top; });
+    if (text.empty()) {
+        return false;
+    }
+    const int wordSpacing = std::max(2 * block.wordGap, ch);
+    // A few specks above the line (a picture's edge read as text) may stand over it.
+    const int headLimit = text.front()->top + 4 * ch;
+    for (size_t first = 0; first < text.size() && text[first]->top < headLimit; first++) {
+        if (first > 0 && text[first]->top == text[first - 1]->top) {
+            continue;
+        }
+        // The line: the letters that begin in the upper two thirds of a letter's height
+        // from its top; the rest: the text under it.
+        const int lineTop = text[first]->top;
+        int lineBottom = lineTop;
+        int leftInk = INT_MIN;
+        int rightInk = INT_MAX;
+        int restTop = INT_MAX;
+        int restLeftInk = INT_MIN;
+        int restRightInk = INT_MAX;
+        for (size_t i = first; i < text.size(); i++) {
+            const CImageObject* o = text[i];
+            const bool onLine = o->top < lineTop + 2 * ch / 3;
+            if (onLine && o->Height() > 2 * ch) {
+                continue;
+            }
+            if (onLine) {
+                lineBottom = std::max<int>(lineBottom, o->bottom);
+            } else {
+                restTop = std::min<int>(restTop, o->top);
+            }
+            int& left = onLine ? leftInk : restLeftInk;
+            int& right = onLine ? rightInk : restRightInk;
+            if (o->right <= v.start) {
+                left = std::max<int>(left, o->right);
+            } else if (o->left >= v.end) {
+                right = std::min<int>(right, o->left);
+            }
+        }
+        if (leftInk == INT_MIN || rightInk == INT_MAX) {
+            continue;
+        }
+        // Ink on both sides at the line's word spacing, while the columns under it stand
+        // apart by more: the line narrows the gutter, it ends no column's line.
+        const int lineGapAcross = rightInk - leftInk;
+        if (restTop == INT_MAX || restLeftInk == INT_MIN || restRightInk == INT_MAX || lineGapAcross > wordSpacing ||
+            restRightInk - restLeftInk <= lineGapAcross || block.bottom - lineBottom < 2 * ch) {
+            return false;
+        }
+        // Only a line at the head: under a picture set close over it, the line would go
+        // with the picture.
+        for (const CImageObject* o = block.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+            if (o->top < lineTop && o->MaxSide() > ch) {
+                return false;
+            }
+        }
+        h.direction = CutAlongHorizontalLine;
+        h.start = std::min(lineBottom, restTop);
+        h.end = std::max(lineBottom, restTop);
+        h.width = std::max(0, restTop - lineBottom);
+        h.position = (lineBottom + restTop) / 2;
+        return true;
+    }
+    return false;
 }
 
 bool CRXYCCutter::VerticalRuleCut(const CRXYCBlock& block, CCut& cut) const {

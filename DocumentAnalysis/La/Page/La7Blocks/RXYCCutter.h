@@ -127,6 +127,7 @@ private:
     bool RuleCrossingRefuses(const CCut& cut, const CRXYCBlock& block) const;
     bool MarginColumn(int x, const CRXYCBlock& block) const;
     bool PreferHorizontal(const CRXYCBlock& block, const CCut& a, const CCut& b) const;
+    bool CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCut& h) const;
     bool VerticalRuleCut(const CRXYCBlock& block, CCut& cut) const;
     bool HorizontalRuleCut(const CRXYCBlock& block, CCut& cut) const;
     bool LineHeightCut(const CRXYCBlock& block, CCut& cut) const;
