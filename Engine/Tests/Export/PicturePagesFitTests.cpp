@@ -148,12 +148,13 @@ TEST(PicturePagesFit, CaptionUnderAPictureInTheFlowFollowsIt) {
 // place, it pushed the chart's line below it and the page's last lines on to a second page.
 TEST(PicturePagesFit, CaptionCloseOverAPictureInTheFlowLeadsIntoIt) {
     CExportFixture fixture({CTestPage{595, 842, "", false}});
+    const std::string longWords = "the words of the column run on across the width, on line ";
     fixture.AddTextBlock(0, {{{271, 219, 996, 282}, "What the fields grew"}});
-    fixture.AddTextBlock(0, Lines(270, 2100, 400, 1000, "The text above begins"), 0, true);
+    fixture.AddTextBlock(0, ShortLines(270, 2100, 400, 1000, "The text above begins", longWords), 0, true);
     fixture.AddTextBlock(0, {{{985, 1179, 1108, 1203}, "flax 11%"}}, 1);
     fixture.AddPicture(0, OxObj::CRect(746, 1209, 1685, 1872));
     fixture.AddTextBlock(0, {{{542, 2029, 1376, 2065}, "Figure 2. Fields by crop."}});
-    fixture.AddTextBlock(0, Lines(270, 2100, 2197, 3200, "The text below begins"), 0, true);
+    fixture.AddTextBlock(0, ShortLines(270, 2100, 2197, 3300, "The text below begins", longWords), 0, true);
     const std::string docx = fixture.File("label.docx");
     ASSERT_EQ(fixture.Export(3, docx), 0u);
     const std::string document = ReadPackage(docx).at("word/document.xml");
