@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixture.h"
+#include "ResultRenderer.h"
 
 namespace EngineTesting {
 
@@ -88,6 +89,30 @@ TEST(ExportBornDigital, ACaptionUnderAFramedPhotographOnAGutterIsAParagraphOfIts
     }
     ASSERT_GE(photograph, 0) << "the photograph is not in the document";
     EXPECT_EQ(captionAt, photograph + 1) << "the caption does not follow the photograph";
+}
+
+// The same page: the short lines of the second column beside the photograph, two words
+// each that the justification spreads to the photograph's edge, are the column's text in
+// their order, not labels of the photograph taken into it (its description), and the page
+// stays one page, the column's foot not pushed on into the third column.
+TEST(ExportBornDigital, TheShortLinesOfAColumnBesideAPhotographOnAGutterStayItsText) {
+    CExportFixture fixture(
+            std::string(CALVEX_SAMPLES_DIR) +
+            "/layout/born-digital-page-with-a-photograph-framed-with-its-caption-on-the-second-gutter.pdf");
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("beside.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    ExpectInOrder(WordsOf(TextsOf(document, "w:t")),
+                  {"the county winter market the traders the the fish the plans land old the the the.",
+                   "The have monday night at be the and the boats board storm the to the the tides on"});
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    EXPECT_EQ(document.substr(description, document.find('"', description + 7) - description),
+              "descr=\"Tabby, the harbour master's cat, keeps watch over the nets.");
+    if (CResultRenderer::CanRender(path)) {
+        EXPECT_EQ(CResultRenderer::Render(path, fixture.File("rendered")).PageCount, 1);
+    }
 }
 
 } // namespace EngineTesting
