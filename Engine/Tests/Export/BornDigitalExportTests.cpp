@@ -91,6 +91,27 @@ TEST(ExportBornDigital, ACaptionUnderAFramedPhotographOnAGutterIsAParagraphOfIts
     EXPECT_EQ(captionAt, photograph + 1) << "the caption does not follow the photograph";
 }
 
+// A born-digital page of three columns with a photograph across the second and third in the
+// middle of the page, their text above and below it: the columns read left to right, each from
+// its text above the photograph to its text below it, and the page stays one page.
+TEST(ExportBornDigital, ThreeColumnsWithAPhotographOverTheLastTwoReadColumnByColumn) {
+    CExportFixture fixture(std::string(CALVEX_SAMPLES_DIR) +
+                           "/layout/born-digital-three-columns-with-a-photograph-over-the-last-two.pdf");
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("three.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    ExpectInOrder(WordsOf(TextsOf(document, "w:t")),
+                  {"The new quay", "Of the of the of traders could new", "ground and could stood quay",
+                   "the the winter the board would on market", "the stood at quay to pay pier at",
+                   "on whether the the pier since market", "the old winter the on storm old asked stood to.",
+                   "would traders catch dues on traders", "since boats the whether on."});
+    EXPECT_EQ(Count(document, "<w:drawing>"), 1);
+    if (CResultRenderer::CanRender(path)) {
+        EXPECT_EQ(CResultRenderer::Render(path, fixture.File("rendered")).PageCount, 1);
+    }
+}
+
 // The same page: the short lines of the second column beside the photograph, two words
 // each that the justification spreads to the photograph's edge, are the column's text in
 // their order, not labels of the photograph taken into it (its description), and the page
