@@ -1206,9 +1206,8 @@ void CPageLayout::Place(CDocPage& page) {
             int inFlowFoot = sectionTop;
             for (size_t i = 0; i < column.Items.size(); i++) {
                 CDocItem& item = column.Items[i];
-                if (auto* caption = std::get_if<CDocParagraph>(&item); caption && caption->Caption &&
-                                                                      !caption->Frame.IsEmpty() &&
-                                                                      !(caption->Frame == frame)) {
+                if (auto* caption = std::get_if<CDocParagraph>(&item);
+                    caption && caption->Caption && !caption->Frame.IsEmpty() && !(caption->Frame == frame)) {
                     PutCaptionOverPictureInTheFlow(page, column, i);
                 }
                 const OxObj::CRect rect = RectOf(item);
