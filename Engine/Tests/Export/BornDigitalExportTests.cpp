@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixture.h"
+#include "ResultRenderer.h"
 
 namespace EngineTesting {
 
@@ -59,6 +60,21 @@ TEST(ExportBornDigital, APrintedParagraphPastedAsAPictureIntoABlockOfOwnWordsIsR
 
 namespace EngineTesting {
 
+namespace {
+
+// The path of a born-digital sample page of the layout samples.
+std::string LayoutSample(const std::string& name) {
+    return std::string(CALVEX_SAMPLES_DIR) + "/layout/" + name + ".pdf";
+}
+
+// The fixture's pages recognised and exported as a DOCX document to the path.
+void RecogniseAndExportDocx(CExportFixture& fixture, const std::string& path) {
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+}
+
+} // namespace
+
 // A born-digital page of three columns with a photograph on the second gutter, the text
 // of both columns wrapped round it, and its caption under it, the page's own drawing
 // framing photograph and caption with rules that reach below the caption. The photograph
@@ -66,11 +82,9 @@ namespace EngineTesting {
 // the caption's words is read into the columns' text.
 TEST(ExportBornDigital, ACaptionUnderAFramedPhotographOnAGutterIsAParagraphOfItsOwn) {
     CExportFixture fixture(
-            std::string(CALVEX_SAMPLES_DIR) +
-            "/layout/born-digital-page-with-a-photograph-framed-with-its-caption-on-the-second-gutter.pdf");
-    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+            LayoutSample("born-digital-page-with-a-photograph-framed-with-its-caption-on-the-second-gutter"));
     const std::string path = fixture.File("framed.docx");
-    ASSERT_EQ(fixture.Export(3, path), 0u);
+    ASSERT_NO_FATAL_FAILURE(RecogniseAndExportDocx(fixture, path));
     const std::vector<std::string> paragraphs = DocumentParagraphs(ReadPackage(path).at("word/document.xml"));
     const std::string caption = "Tabby, the harbour master's cat, keeps watch over the nets.";
     int photograph = -1;
@@ -88,6 +102,47 @@ TEST(ExportBornDigital, ACaptionUnderAFramedPhotographOnAGutterIsAParagraphOfIts
     }
     ASSERT_GE(photograph, 0) << "the photograph is not in the document";
     EXPECT_EQ(captionAt, photograph + 1) << "the caption does not follow the photograph";
+}
+
+// The same page: the short lines of the second column beside the photograph, two words
+// each that the justification spreads to the photograph's edge, are the column's text in
+// their order, not labels of the photograph taken into it (its description), and the page
+// stays one page, the column's foot not pushed on into the third column.
+TEST(ExportBornDigital, TheShortLinesOfAColumnBesideAPhotographOnAGutterStayItsText) {
+    CExportFixture fixture(
+            LayoutSample("born-digital-page-with-a-photograph-framed-with-its-caption-on-the-second-gutter"));
+    const std::string path = fixture.File("beside.docx");
+    ASSERT_NO_FATAL_FAILURE(RecogniseAndExportDocx(fixture, path));
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    ExpectInOrder(WordsOf(TextsOf(document, "w:t")),
+                  {"the county winter market the traders the the fish the plans land old the the the.",
+                   "The have monday night at be the and the boats board storm the to the the tides on"});
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    EXPECT_EQ(document.substr(description, document.find('"', description + 7) - description),
+              "descr=\"Tabby, the harbour master's cat, keeps watch over the nets.");
+    if (CResultRenderer::CanRender(path)) {
+        EXPECT_EQ(CResultRenderer::Render(path, fixture.File("rendered")).PageCount, 1);
+    }
+}
+
+// A born-digital page of three columns with a photograph across the second and third in the
+// middle of the page, their text above and below it: the columns read left to right, each from
+// its text above the photograph to its text below it, and the page stays one page.
+TEST(ExportBornDigital, ThreeColumnsWithAPhotographOverTheLastTwoReadColumnByColumn) {
+    CExportFixture fixture(LayoutSample("born-digital-three-columns-with-a-photograph-over-the-last-two"));
+    const std::string path = fixture.File("three.docx");
+    ASSERT_NO_FATAL_FAILURE(RecogniseAndExportDocx(fixture, path));
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    ExpectInOrder(WordsOf(TextsOf(document, "w:t")),
+                  {"The new quay", "Of the of the of traders could new", "ground and could stood quay",
+                   "the the winter the board would on market", "the stood at quay to pay pier at",
+                   "on whether the the pier since market", "the old winter the on storm old asked stood to.",
+                   "would traders catch dues on traders", "since boats the whether on."});
+    EXPECT_EQ(Count(document, "<w:drawing>"), 1);
+    if (CResultRenderer::CanRender(path)) {
+        EXPECT_EQ(CResultRenderer::Render(path, fixture.File("rendered")).PageCount, 1);
+    }
 }
 
 } // namespace EngineTesting

@@ -141,6 +141,37 @@ TEST(PicturePagesFit, CaptionUnderAPictureInTheFlowFollowsIt) {
     ExpectOnePage(fixture, docx);
 }
 
+// An A4 page of one column: text, a chart in the column leaving too little room beside it for
+// text, the one short line the layout marked as its caption close over it (a label at the chart's
+// top), the chart's own caption farther under it, then text to the foot of the page. The line over
+// the chart goes on in the flow right before the picture's paragraph, in no frame: framed at its
+// place, it pushed the chart's line below it and the page's last lines on to a second page.
+TEST(PicturePagesFit, CaptionCloseOverAPictureInTheFlowLeadsIntoIt) {
+    CExportFixture fixture({CTestPage{595, 842, "", false}});
+    const std::string longWords = "the words of the column run on across the width, on line ";
+    fixture.AddTextBlock(0, {{{271, 219, 996, 282}, "What the fields grew"}});
+    fixture.AddTextBlock(0, ShortLines(270, 2100, 400, 1000, "The text above begins", longWords), 0, true);
+    fixture.AddTextBlock(0, {{{985, 1179, 1108, 1203}, "flax 11%"}}, 1);
+    fixture.AddPicture(0, OxObj::CRect(746, 1209, 1685, 1872));
+    fixture.AddTextBlock(0, {{{542, 2029, 1376, 2065}, "Figure 2. Fields by crop."}});
+    fixture.AddTextBlock(0, ShortLines(270, 2100, 2197, 3300, "The text below begins", longWords), 0, true);
+    const std::string docx = fixture.File("label.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"),
+                  {"The text above begins", "flax 11%", "Figure 2. Fields by crop.", "The text below begins"});
+    const size_t label = document.find(">flax 11%");
+    const size_t picture = document.find("<wp:inline");
+    ASSERT_NE(label, std::string::npos);
+    ASSERT_NE(picture, std::string::npos) << "the picture does not stand in the flow";
+    const size_t labelStart = document.rfind("<w:p>", label);
+    ASSERT_NE(labelStart, std::string::npos);
+    EXPECT_EQ(document.substr(labelStart, label - labelStart).find("<w:framePr"), std::string::npos);
+    // Right before the picture's paragraph.
+    EXPECT_EQ(document.find("<w:p>", label), document.rfind("<w:p>", picture));
+    ExpectOnePage(fixture, docx);
+}
+
 // A letter page: a title, a left column down the whole page, and at the head of the right column
 // two pictures as wide as it, one under the other, the caption of both close under the second
 // (closer than the white a frame under a picture needs), then the column's text. Both pictures stand

@@ -1639,7 +1639,7 @@ private:
                     const int slack = (row ? picture.Width() : picture.Height()) / 20;
                     const bool beside = row ? rect.left >= picture.left - slack && rect.right <= picture.right + slack
                                             : rect.top >= picture.top - slack && rect.bottom <= picture.bottom + slack;
-                    if (!beside || gap < -height / 2 || gap > height) {
+                    if (!beside || gap < -height / 2 || gap > height || (!row && WithinRunningText(items, i))) {
                         continue;
                     }
                     // A row's labels are the words of its one line; a column's
@@ -1672,6 +1672,24 @@ private:
                 }
             }
         }
+    }
+
+    // Whether items[i] stands between paragraphs of its own layout block over and under it that run
+    // more lines than a caption: a line of a column wrapped round a picture, its few words spread by
+    // the justification to the picture's edge, not a chart's label down its side.
+    static bool WithinRunningText(const std::vector<CPlacedItem>& items, size_t i) {
+        bool over = false;
+        bool under = false;
+        for (size_t k = 0; k < items.size(); k++) {
+            const auto* paragraph = std::get_if<CDocParagraph>(&items[k].Item);
+            if (k == i || items[k].Block != items[i].Block || paragraph == nullptr ||
+                paragraph->Lines.size() <= captionLines) {
+                continue;
+            }
+            over = over || items[k].Rect.bottom <= items[i].Rect.top;
+            under = under || items[k].Rect.top >= items[i].Rect.bottom;
+        }
+        return over && under;
     }
 
     // A paragraph at a picture's edge whose first lines are a chart's labels

@@ -905,35 +905,41 @@ void KeepWhiteOverClearPicture(CDocPicture& picture, const CDocPage& page) {
     picture.WhiteKeptAbove = kept.value_or(0);
 }
 
-// Whether the paragraph after a picture is its caption framed under it.
-bool IsCaptionFrameUnder(const CDocParagraph* next, const OxObj::CRect& picture) {
-    return next != nullptr && next->Caption && !next->Frame.IsEmpty() && next->Frame.top >= picture.bottom;
+// The paragraph after the picture at column.Items[i] where it is the picture's caption framed under
+// it, or null.
+const CDocParagraph* CaptionFramedUnder(const CDocColumn& column, size_t i) {
+    const auto* next = i + 1 < column.Items.size() ? std::get_if<CDocParagraph>(&column.Items[i + 1]) : nullptr;
+    const OxObj::CRect picture = CPageLayout::RectOf(column.Items[i]);
+    return next != nullptr && next->Caption && !next->Frame.IsEmpty() && next->Frame.top >= picture.bottom ? next
+                                                                                                           : nullptr;
 }
 
-// Whether the paragraph after a picture that no text passes beside is a frame close under it (its
-// caption), which keeps the picture anchored: the frame is kept clear of the flow's lines by the
-// document's face, and the picture's line, set a few points lower than on the page, would meet it
-// and be pushed below it.
-// Not so a caption under a picture stacked under one that stands in the flow: it goes on in the
-// flow after the picture. Anchored, the picture's anchor would come at the foot of the picture
-// above, inside the white it keeps clear of the text, and the readers would push the anchor, the
-// picture and the rest of the column on to the next page.
-bool IsFrameCloseUnder(const CDocParagraph* next, const OxObj::CRect& picture, bool stacked, int resolution) {
-    return next != nullptr && !next->Frame.IsEmpty() && !(IsCaptionFrameUnder(next, picture) && stacked) &&
-           next->Frame.top - picture.bottom < resolution / clearFrameParts;
-}
-
-// Whether a picture that no text passes beside stands in its column's flow unless a frame close
-// under it keeps it anchored: its column leaves no room beside it, or it is a lone one inside its
-// column with no text beside it on the page: anchored, the flow's next lines would come up into
-// the white above it. A picture with another beside it in its rows (two charts side by side, a
-// row of a catalogue's photographs) is no lone one: in the flow each would take a line of its
-// own, one under the other; anchored, the row stays a row. Nor is a logo beside a running title:
-// in the flow it would go down under the header's frames and whatever is anchored under them.
-bool MayStandInTheFlow(const CDocPicture& picture, const CDocColumn& column, const CDocPage& page) {
+// Whether the picture anchored at column.Items[i], which no text of its column passes beside, goes in
+// the column's flow, in the white from the flow's foot down to its top, rather than at its place.
+bool GoesInTheFlow(const CDocPage& page, const CDocColumn& column, size_t i) {
+    const auto& picture = std::get<CDocPicture>(column.Items[i]);
+    // A frame close under it (its caption) is kept clear of the flow's lines by the document's face:
+    // the picture's line, set a few points lower than on the page, would meet it and be pushed below
+    // it. Such a picture stays anchored.
+    // Nor is a caption under a picture stacked under one that stands in the flow: it goes on in the
+    // flow after the picture. Anchored, the picture's anchor would come at the foot of the picture
+    // above, inside the white it keeps clear of the text, and the readers would push the anchor, the
+    // picture and the rest of the column on to the next page.
+    const auto* next = i + 1 < column.Items.size() ? std::get_if<CDocParagraph>(&column.Items[i + 1]) : nullptr;
+    const auto* previous = i > 0 ? std::get_if<CDocPicture>(&column.Items[i - 1]) : nullptr;
+    const bool stacked = previous != nullptr && previous->InFlow;
+    const bool frameClose = next != nullptr && !next->Frame.IsEmpty() &&
+                            !(CaptionFramedUnder(column, i) != nullptr && stacked) &&
+                            next->Frame.top - picture.Rect.bottom < page.Resolution / clearFrameParts;
+    // So does one inside its column with no text beside it on the page: anchored, the flow's next
+    // lines would come up into the white above it. A picture with another beside it in its rows (two
+    // charts side by side, a row of a catalogue's photographs) is no lone one: in the flow each would
+    // take a line of its own, one under the other; anchored, the row stays a row. Nor is a logo beside
+    // a running title: in the flow it would go down under the header's frames and whatever is anchored
+    // under them.
     const bool lone = picture.ClearBeside && KeepsWithinColumn(picture.Rect, column.Rect) &&
                       !BesidePicture(page, picture.Rect) && !BesideRunningTitle(page, picture.Rect);
-    return StandsInTheFlow(picture.Rect, column.Rect) || lone;
+    return (StandsInTheFlow(picture.Rect, column.Rect) || lone) && !frameClose;
 }
 
 // Calls each(picture, column) for each picture of the page anchored at its place out of the flow.
@@ -989,10 +995,7 @@ int HeadRaiseOverPictures(const CDocPage& page) {
                 if (picture == nullptr || !picture->Anchored || TextPassesBeside(*picture, column.Rect)) {
                     continue;
                 }
-                const auto* next =
-                        i + 1 < column.Items.size() ? std::get_if<CDocParagraph>(&column.Items[i + 1]) : nullptr;
-                if (!MayStandInTheFlow(*picture, column, page) ||
-                    IsFrameCloseUnder(next, picture->Rect, false, page.Resolution)) {
+                if (!GoesInTheFlow(page, column, i)) {
                     pictures.emplace_back(picture->Rect, picture->Rect.top - picture->WhiteKeptAbove);
                 }
             }
@@ -1174,6 +1177,31 @@ bool CaptionInAnotherColumn(const CDocSection& section, const CDocColumn& own, c
     return false;
 }
 
+// A caption framed close over a picture that goes in the flow (the paragraphs of the frame from
+// column.Items[i] on, the picture right after them) goes in the flow before it: framed at its place,
+// no text beside it, it would push the picture's line below the frame, and the picture and the text
+// under it down the page by the frame's height and more.
+void PutCaptionOverPictureInTheFlow(const CDocPage& page, CDocColumn& column, size_t i) {
+    const OxObj::CRect frame = std::get<CDocParagraph>(column.Items[i]).Frame;
+    size_t end = i;
+    while (end < column.Items.size()) {
+        const auto* part = std::get_if<CDocParagraph>(&column.Items[end]);
+        if (part == nullptr || !(part->Frame == frame)) {
+            break;
+        }
+        end++;
+    }
+    const auto* picture = end < column.Items.size() ? std::get_if<CDocPicture>(&column.Items[end]) : nullptr;
+    if (picture == nullptr || !picture->Anchored || TextPassesBeside(*picture, column.Rect) ||
+        frame.bottom > picture->Rect.top || picture->Rect.top - frame.bottom >= page.Resolution / clearFrameParts ||
+        !GoesInTheFlow(page, column, end)) {
+        return;
+    }
+    for (size_t k = i; k < end; k++) {
+        std::get<CDocParagraph>(column.Items[k]).Frame = OxObj::CRect();
+    }
+}
+
 // A picture across columns that no text of its column passes beside (a photograph over the first two
 // of three columns, the third running on beside it), held by the first column it meets, before the
 // section is placed: its column's text under it, and under its caption, goes on below their foot as
@@ -1255,6 +1283,10 @@ void CPageLayout::Place(CDocPage& page) {
             int inFlowFoot = sectionTop;
             for (size_t i = 0; i < column.Items.size(); i++) {
                 CDocItem& item = column.Items[i];
+                if (auto* caption = std::get_if<CDocParagraph>(&item);
+                    caption && caption->Caption && !caption->Frame.IsEmpty() && !(caption->Frame == frame)) {
+                    PutCaptionOverPictureInTheFlow(page, column, i);
+                }
                 const OxObj::CRect rect = RectOf(item);
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item); paragraph && !paragraph->Frame.IsEmpty()) {
                     // Out of the flow: placed in its frame, below the paragraph before in it.
@@ -1300,15 +1332,9 @@ void CPageLayout::Place(CDocPage& page) {
                     // and one within its column stands in the flow, in the
                     // white from the flow's foot down to its top.
                     if (!TextPassesBeside(*picture, column.Rect)) {
-                        // A frame close under it (its caption) keeps it anchored; one inside its
-                        // column with no text beside it stands in the flow.
-                        auto* next = i + 1 < column.Items.size() ? std::get_if<CDocParagraph>(&column.Items[i + 1])
-                                                                 : nullptr;
-                        const auto* previous = i > 0 ? std::get_if<CDocPicture>(&column.Items[i - 1]) : nullptr;
-                        const bool captionUnder = IsCaptionFrameUnder(next, rect);
-                        const bool stacked = previous != nullptr && previous->InFlow;
-                        const bool frameClose = IsFrameCloseUnder(next, rect, stacked, page.Resolution);
-                        picture->InFlow = MayStandInTheFlow(*picture, column, page) && !frameClose;
+                        const CDocParagraph* next = CaptionFramedUnder(column, i);
+                        const bool captionUnder = next != nullptr;
+                        picture->InFlow = GoesInTheFlow(page, column, i);
                         if (picture->InFlow) {
                             inFlowFoot = std::max(inFlowFoot, rect.bottom);
                             picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
