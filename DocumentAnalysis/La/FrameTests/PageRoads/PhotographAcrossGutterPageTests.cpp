@@ -392,3 +392,35 @@ TEST(PhotographAcrossGutterPageTest, APalePhotographWhosePiecesLieOverOneAnother
              20,
              2290});
 }
+
+// A magazine page of two columns under a title, scanned in grey at 300 dpi with a slight
+// skew (drawn by Samples/magazine/make-magazine-pages.py), broken by a photograph as
+// wide as both columns, its one-line caption over it. In a conversion the texture
+// search finds the photograph's grain as a picture's tone; erased from the page, it
+// left the photograph's darkest shapes alone in its right half, which were read as
+// lines of text, and the picture ended at the gutter. The photograph is one picture of
+// its whole width, no text block takes in a part of it, and no text block runs across
+// the gutter beside or under it.
+TEST(PhotographAcrossGutterPageTest, AGreyPhotographAcrossBothColumnsUnderItsCaptionIsOnePictureOfItsWholeWidth) {
+    const CRect grey(234, 1582, 2311, 2378);
+    const int gutter = 1280;
+    const int captionTop = 1500;
+    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+        SCOPED_TRACE(flags);
+        const std::vector<CLayoutBlockFound> blocks =
+                SampleLayoutBlocks("grey-photograph-across-two-columns-under-its-caption-300-dpi-scan.jpg", flags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+        const int picture = OnePictureOver(blocks, grey, 0.9);
+        ASSERT_GE(picture, 0) << "the photograph is no picture";
+        EXPECT_GE(blocks[picture].rect.right, grey.right - 20) << "the picture ends short of the photograph's right";
+        for (const CLayoutBlockFound& block : blocks) {
+            if (block.kind == LBK_Text) {
+                ExpectTakesNoPartOf(block, grey);
+                if (block.rect.bottom > captionTop) {
+                    ExpectNotAcross(block, gutter);
+                }
+            }
+        }
+    }
+}

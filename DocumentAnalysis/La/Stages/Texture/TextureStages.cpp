@@ -165,14 +165,23 @@ void ExtractStoreTextures(CImagesAndObjectsStore& store, bool plain, bool negati
 
 void EraseStoreTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& zones) {
     CImageForAnalysis& view = store.GetImageView();
+    const OxObj::CPtr<CRLEImageBody> body = BodyOfImageData(*view.GetBinarisedImage());
+    const CPictureTextureJudge judge(*body, store.GetImageDocument()->GetColorImage(), view.GetResolution());
     std::vector<CTextureZone> list;
     for (const CTextureRect& rect : zones) {
+        // A photograph's smooth tone stays: its specks are the photograph, and
+        // erased they leave only its darkest shapes, which read as lines of text
+        // and cut the picture where they begin. A halftone's dots and a tint
+        // screen are erased, as is every other texture.
+        if (rect.picture && judge.IsPhotograph(CRectangularArea(rect.left, rect.top, rect.right, rect.bottom))) {
+            continue;
+        }
         list.push_back(TextureZoneOf(rect));
     }
     if (list.empty()) {
         return;
     }
-    CTextureEraser eraser(BodyOfImageData(*view.GetBinarisedImage()), view.GetResolution());
+    CTextureEraser eraser(body, view.GetResolution());
     const OxObj::CPtr<CRLEImageBody> cleaned = eraser.Erase(list);
     store.SetImageBody(*cleaned);
 }
