@@ -1200,20 +1200,31 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
 void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
     const int H = typicalHeight;
     CRectangularArea& rect = hypothesis.rect;
+    // The chart is a scatter: its points are most of its ink, not the specks of a
+    // photograph's grain or the dots beside a pie's or a bar chart's large shapes.
     std::vector<CRectangularArea> marks;
+    long long markArea = 0;
+    long long allArea = 0;
     for (const CImageObject* object : mappedObjects) {
-        if (Contains(rect, object->Rect()) && IsScatterMark(object->Rect(), H)) {
+        if (!Contains(rect, object->Rect())) {
+            continue;
+        }
+        allArea += object->Rect().Area();
+        if (IsScatterMark(object->Rect(), H)) {
             marks.push_back(object->Rect());
+            markArea += object->Rect().Area();
         }
     }
-    if (marks.size() < static_cast<size_t>(scatterLeastMarks)) {
+    if (marks.size() < static_cast<size_t>(scatterLeastMarks) || 4 * markArea < 3 * allArea) {
         return;
     }
-    // An entry of the key starts with a mark alike the chart's points, and the chart
-    // has more than one point of that size: a speck alike one dot leads no entry.
+    // An entry of the key starts with a mark alike the chart's points, set apart from
+    // its word as a letter is not from the next, and the chart has more than one point
+    // of that size: a speck alike one dot leads no entry.
     const auto ledByMark = [&](const CLineDocumentModelObject& line) {
         const std::vector<const CImageObject*> words = WordsLeftToRight(line);
-        if (words.size() < 2 || !IsScatterMark(words.front()->Rect(), H)) {
+        if (words.size() < 2 || !IsScatterMark(words.front()->Rect(), H) ||
+            2 * (words[1]->left - words.front()->right) < H) {
             return false;
         }
         const CRectangularArea& lead = words.front()->Rect();
