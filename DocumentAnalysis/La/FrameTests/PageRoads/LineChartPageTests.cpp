@@ -101,6 +101,30 @@ TEST(LineChartPageTest, ASparseScatterOverThinAxesBesideAColumnIsOnePictureWithI
     EXPECT_NE(BlockOf(blocks, title), BlockOf(blocks, leftColumnLine));
 }
 
+TEST(LineChartPageTest, TheUnframedKeyOverAScatterIsPartOfItsPictureAndTheCaptionUnderItStaysText) {
+    // A 150 dpi colour scan (the page of a scatter without axes drawn by
+    // Samples/pictures/make-scatter-heat-pages.py): a column of text at the left, at
+    // the right a scatter of red and blue dots with its key at its top right, two
+    // entries each a dot of the chart's with a word, set over the plot, and the
+    // sentence of its caption under it. The key is the chart's, not a heading over
+    // the picture: the picture reaches up over it and no text block holds it, while
+    // the caption stays text.
+    const CRect chart(704, 231, 1069, 496);
+    const CRect key(983, 232, 1042, 270);
+    const CRect caption(632, 615, 1064, 643);
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleLayoutBlocks("scatter-with-an-unframed-key-beside-text-colour-150-dpi-scan.jpg", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectOnePictureOver(blocks, chart, 0.9);
+    for (const CLayoutBlockFound& block : blocks) {
+        CRect common;
+        EXPECT_FALSE(block.kind == LBK_Text && common.Intersect(block.rect, key))
+                << "a text block holds the key at " << block.rect.left << ", " << block.rect.top;
+    }
+    EXPECT_GE(BlockOf(blocks, caption), 0) << "no text block holds the caption";
+}
+
 TEST(LineChartPageTest, ASparseBarChartOverTwoColumnsOfAStraightenedScanIsOnePicture) {
     // A grey page scanned turned over and slightly skewed, as the engine hands it to
     // the layout once it is turned upright and made level: a bar chart of three bars

@@ -50,6 +50,10 @@ constexpr int scatterLeastMarks = 8;
 constexpr int scatterMarkLeastQuarters = 1;
 constexpr int scatterAlikeTenths = 15;
 constexpr int scatterReachHeights = 8;
+// A chart's key: at most this many entries, set within this many text heights over
+// or under its plot.
+constexpr int keyEntriesMost = 6;
+constexpr int keyReachHeights = 2;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
@@ -231,6 +235,20 @@ void SortByTop(OxObj::CPointerArray<CPictureHypothesis>& hypotheses) {
 bool IsSmall(const CRectangularArea& rect, long long H) {
     const int side = rect.MinSide();
     return 2 * side < H || (side < 2 * H && rect.Area() < 3 * H * H);
+}
+
+// A point of a scatter chart: too small to be a picture on its own, no thinner than a
+// share of a text height, and about as high as it is wide.
+bool IsScatterMark(const CRectangularArea& rect, long long H) {
+    const int side = rect.MinSide();
+    return IsSmall(rect, H) && 4LL * side >= scatterMarkLeastQuarters * H && rect.MaxSide() <= 2 * side;
+}
+
+// Whether two marks are alike in size.
+bool MarksAlike(const CRectangularArea& a, const CRectangularArea& b) {
+    const int large = std::max(a.MaxSide(), b.MaxSide());
+    const int small = std::min(a.MaxSide(), b.MaxSide());
+    return 10LL * large <= scatterAlikeTenths * static_cast<long long>(small);
 }
 
 // The hypothesis absorbs the other: its rectangle becomes the union.
@@ -1178,6 +1196,76 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
             }
             rect = chart;
         }
+    }
+}
+
+void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
+    const int H = typicalHeight;
+    CRectangularArea& rect = hypothesis.rect;
+    // The chart is a scatter: its points are most of its ink, not the specks of a
+    // photograph's grain or the dots beside a pie's or a bar chart's large shapes.
+    std::vector<CRectangularArea> marks;
+    long long markArea = 0;
+    long long allArea = 0;
+    for (const CImageObject* object : mappedObjects) {
+        if (!Contains(rect, object->Rect())) {
+            continue;
+        }
+        allArea += object->Rect().Area();
+        if (IsScatterMark(object->Rect(), H)) {
+            marks.push_back(object->Rect());
+            markArea += object->Rect().Area();
+        }
+    }
+    if (marks.size() < static_cast<size_t>(scatterLeastMarks) || 4 * markArea < 3 * allArea) {
+        return;
+    }
+    // An entry of the key starts with a mark alike the chart's points, set apart from
+    // its word as a letter is not from the next, and the chart has more than one point
+    // of that size: a speck alike one dot leads no entry.
+    const auto ledByMark = [&](const CLineDocumentModelObject& line) {
+        const std::vector<const CImageObject*> words = WordsLeftToRight(line);
+        if (words.size() < 2 || !IsScatterMark(words.front()->Rect(), H) ||
+            2 * (words[1]->left - words.front()->right) < H) {
+            return false;
+        }
+        const CRectangularArea& lead = words.front()->Rect();
+        return std::count_if(marks.begin(), marks.end(),
+                             [&](const CRectangularArea& mark) { return MarksAlike(lead, mark); }) >= 2;
+    };
+    const CRectangularArea before = rect;
+    // Within the chart's width, and over or under its plot with no more than a few
+    // text heights between them.
+    const auto nextToPlot = [&](const CRectangularArea& r) {
+        return r.left >= before.left - H && r.right <= before.right + H &&
+               r.bottom >= before.top - keyReachHeights * H && r.top <= before.bottom + keyReachHeights * H;
+    };
+    std::vector<const CRatedParagraph*> keys;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        const CParagraphDocumentModelObject& paragraph = *rated->paragraph;
+        const int entries = paragraph.Lines().Size();
+        if (Contains(before, paragraph.Rect()) || !nextToPlot(paragraph.Rect()) || entries == 0 ||
+            entries > keyEntriesMost || JoinsAcrossGutter(before, paragraph.Rect())) {
+            continue;
+        }
+        const auto& lines = paragraph.Lines();
+        if (std::all_of(lines.begin(), lines.end(),
+                        [&](const CLineDocumentModelObject* line) { return ledByMark(*line); })) {
+            keys.push_back(rated);
+        }
+    }
+    CRectangularArea grown = before;
+    for (const CRatedParagraph* key : keys) {
+        grown.Union(grown, key->paragraph->Rect());
+    }
+    // The key takes in no other text beside the chart.
+    const bool takesText =
+            std::any_of(ratedParagraphs.begin(), ratedParagraphs.end(), [&](const CRatedParagraph* other) {
+                return std::find(keys.begin(), keys.end(), other) == keys.end() &&
+                       other->paragraph->Rect().Intersects(grown) && !other->paragraph->Rect().Intersects(before);
+            });
+    if (!takesText) {
+        rect = grown;
     }
 }
 
@@ -2279,15 +2367,6 @@ void CPictureObjectExtractor::MergeCloseHypotheses() {
 
 void CPictureObjectExtractor::JoinScatteredMarks() {
     const long long H = typicalHeight;
-    const auto isMark = [&](const CRectangularArea& rect) {
-        const int side = rect.MinSide();
-        return IsSmall(rect, H) && 4 * side >= scatterMarkLeastQuarters * H && rect.MaxSide() <= 2 * side;
-    };
-    const auto alike = [](const CRectangularArea& a, const CRectangularArea& b) {
-        const int large = std::max(a.MaxSide(), b.MaxSide());
-        const int small = std::min(a.MaxSide(), b.MaxSide());
-        return 10LL * large <= scatterAlikeTenths * static_cast<long long>(small);
-    };
     const long long reach = scatterReachHeights * H;
     const auto near = [&](const CRectangularArea& a, const CRectangularArea& b) {
         const long long across = std::max({0, a.left - b.right, b.left - a.right});
@@ -2296,7 +2375,7 @@ void CPictureObjectExtractor::JoinScatteredMarks() {
     };
     std::vector<int> marks;
     for (int i = 0; i < hypotheses.Size(); i++) {
-        if (isMark(hypotheses[i]->rect)) {
+        if (IsScatterMark(hypotheses[i]->rect, H)) {
             marks.push_back(i);
         }
     }
@@ -2315,7 +2394,7 @@ void CPictureObjectExtractor::JoinScatteredMarks() {
         for (size_t j = i + 1; j < marks.size(); j++) {
             const CRectangularArea& a = hypotheses[marks[i]]->rect;
             const CRectangularArea& b = hypotheses[marks[j]]->rect;
-            if (alike(a, b) && near(a, b) && !JoinsAcrossGutter(a, b)) {
+            if (MarksAlike(a, b) && near(a, b) && !JoinsAcrossGutter(a, b)) {
                 group[root(i)] = root(j);
             }
         }
@@ -2453,6 +2532,7 @@ void CPictureObjectExtractor::CorrectInColumn() {
     }
     for (CPictureHypothesis* hypothesis : hypotheses) {
         GrowOverAxes(*hypothesis);
+        TakeInKey(*hypothesis);
     }
     for (CPictureHypothesis* hypothesis : hypotheses) {
         AttachFrameSeparators(*hypothesis);

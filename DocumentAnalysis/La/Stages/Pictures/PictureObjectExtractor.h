@@ -193,6 +193,9 @@ public:
     // over the short paragraphs along them: the scale's figures, the categories
     // under the foot and a key set over the plot are the chart's, not body text.
     void GrowOverAxes(CPictureHypothesis& hypothesis) const;
+    // Takes in the chart's key set over or under its plot within its width: a few
+    // short entries, each led by a mark alike the chart's points.
+    void TakeInKey(CPictureHypothesis& hypothesis) const;
     // Grows a chart whose plot is framed over the words under the frame within the
     // reach of its labels, row by row while each row starts within a text height of it.
     void TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& labels) const;
