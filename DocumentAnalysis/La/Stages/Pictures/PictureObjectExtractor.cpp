@@ -1235,8 +1235,8 @@ void CPictureObjectExtractor::TakeInRowsUnder(CRectangularArea& chart, const CRe
         for (const CImageObject* line : lines) {
             for (const CImageObject* word : static_cast<const CLineImageObject*>(line)->Words) {
                 const CRectangularArea& w = word->Rect();
-                if (w.top > chart.bottom + axisTitleGapHeights * H || !takeable(w, chart) ||
-                    w.right <= chart.left || w.left >= chart.right) {
+                if (w.top > chart.bottom + axisTitleGapHeights * H || !takeable(w, chart) || w.right <= chart.left ||
+                    w.left >= chart.right) {
                     continue;
                 }
                 within = within && w.left >= chart.left && w.right <= chart.right;
