@@ -205,8 +205,8 @@ TEST(LineChartPageTest, EachChartOfARowTakesInItsAxisTitlesUnderAndBesideItsScal
         const char* title;
         CRect ink;
     } titles[] = {
-            {"Wind (knots)", {351, 542, 469, 559}}, {"Month", {839, 542, 895, 556}},   {"Year", {1304, 542, 1344, 556}},
-            {"Delay (min)", {185, 330, 203, 438}},  {"Fares", {1098, 360, 1112, 407}},
+            {"Wind (knots)", {351, 542, 469, 559}}, {"Month", {839, 542, 895, 556}},  {"Year", {1304, 542, 1344, 556}},
+            {"Delay (min)", {185, 330, 203, 438}},  {"Tonnes", {642, 352, 656, 417}}, {"Fares", {1098, 360, 1112, 407}},
     };
     for (const auto& t : titles) {
         bool held = false;

@@ -1174,7 +1174,8 @@ void CPictureObjectExtractor::TakeInTurnedTitle(CRectangularArea& chart, const C
     // The title of the upright axis is turned up the chart's left edge, beside the
     // figures of its scale the chart already holds: what stands there within the
     // plot's rows and within the reach of those figures is taken when it is all a
-    // narrow upright column of ink. A line that runs on out of that strip is text.
+    // narrow upright column of ink. A line that runs on out of that strip other than
+    // into the chart is text.
     const int H = typicalHeight;
     const CRectangularArea strip(chart.left - axisLabelReachHeights * H, plot.top - H, chart.left, plot.bottom + H);
     if (strip.IsEmpty()) {
@@ -1182,14 +1183,29 @@ void CPictureObjectExtractor::TakeInTurnedTitle(CRectangularArea& chart, const C
     }
     OxObj::CArray<CImageObject*> lines;
     LinesMeeting(strip, lines);
+    // The line building may have joined the title's foot to a figure of the scale
+    // beside it: a line may run on into the chart, and of it only the piece under the
+    // column of the lines within the strip counts towards the title.
+    const CRectangularArea beside = CRectangularArea::UnionOf(strip, chart);
     CRectangularArea title;
     for (const CImageObject* line : lines) {
-        if (!strip.ContainsWithTolerance(line->Rect(), 0, 0) || JoinsAcrossGutter(chart, line->Rect())) {
+        if (!beside.ContainsWithTolerance(line->Rect(), 0, 0) || JoinsAcrossGutter(chart, line->Rect())) {
             return;
         }
-        title.Union(title, line->Rect());
+        if (strip.ContainsWithTolerance(line->Rect(), 0, 0)) {
+            title.Union(title, line->Rect());
+        }
     }
-    if (!title.IsEmpty() && title.Width() <= 2 * H && title.Height() >= turnedTitleLeastRatio * title.Width()) {
+    if (title.IsEmpty()) {
+        return;
+    }
+    for (const CImageObject* line : lines) {
+        const CRectangularArea& r = line->Rect();
+        if (!strip.ContainsWithTolerance(r, 0, 0) && r.left < title.right) {
+            title.Union(title, CRectangularArea(r.left, r.top, title.right, r.bottom));
+        }
+    }
+    if (title.Width() <= 2 * H && title.Height() >= turnedTitleLeastRatio * title.Width()) {
         chart.Union(chart, title);
     }
 }
