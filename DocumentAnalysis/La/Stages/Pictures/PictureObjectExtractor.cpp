@@ -42,10 +42,8 @@ constexpr int axisLeastHeights = 6;
 // its axes (in typical text heights), and are a few lines each.
 constexpr int axisLabelReachHeights = 4;
 constexpr int axisLabelLinesMost = 3;
-// An axis's title is set a line under the figures of its scale (starting within this
-// many text heights of them), or turned up beside them, one text line wide and at
-// least this many times as high as it is wide.
-constexpr int axisTitleGapHeights = 2;
+// The title of a chart's upright axis is turned up beside the figures of its scale,
+// one text line wide and at least this many times as high as it is wide.
 constexpr int turnedTitleLeastRatio = 2;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
@@ -1153,7 +1151,7 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
             labels.right += 2 * H;
             if (plotFrame) {
                 TakeInTurnedTitle(chart, plot);
-                TakeInRowsUnder(chart, plot, labels);
+                TakeInRowsUnder(chart, labels);
                 rect = chart;
                 continue;
             }
@@ -1210,59 +1208,32 @@ void CPictureObjectExtractor::TakeInTurnedTitle(CRectangularArea& chart, const C
     }
 }
 
-void CPictureObjectExtractor::TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& plot,
-                                              const CRectangularArea& labels) const {
+void CPictureObjectExtractor::TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& labels) const {
     // Under a framed plot only the rows set close under it are its (the figures under
     // its foot, then the axis's title), a row at a time, each starting within a text
     // height under what the chart holds, and of them only the words within the reach of
     // its labels: the line building may have run a row on into the next chart's names,
-    // and a caption set apart under the chart is its own. The axis's title may stand
-    // a little further under the figures: a row of one line within the chart's width,
-    // no word of it across the chart's sides, is taken as the last row.
+    // and a caption set apart under the chart is its own.
     const int H = typicalHeight;
     CRectangularArea reach = labels;
     reach.bottom = static_cast<std::int16_t>(std::max<int>(reach.bottom, chart.bottom + axisLabelLinesMost * 2 * H));
     OxObj::CArray<CImageObject*> lines;
     LinesMeeting(reach, lines);
-    const auto takeable = [&](const CRectangularArea& w, const CRectangularArea& held) {
-        return reach.ContainsWithTolerance(w, 0, 0) && !held.ContainsWithTolerance(w, 0, 0) &&
-               !JoinsAcrossGutter(held, w);
-    };
     for (int row = 0; row < axisLabelLinesMost; row++) {
         const int below = chart.bottom + H;
         const CRectangularArea before = chart;
         for (const CImageObject* line : lines) {
             for (const CImageObject* word : static_cast<const CLineImageObject*>(line)->Words) {
                 const CRectangularArea& w = word->Rect();
-                if (w.top <= below && takeable(w, before)) {
+                if (reach.ContainsWithTolerance(w, 0, 0) && w.top <= below && !before.ContainsWithTolerance(w, 0, 0) &&
+                    !JoinsAcrossGutter(before, w)) {
                     chart.Union(chart, w);
                 }
             }
         }
-        if (chart != before) {
-            continue;
-        }
-        // No row starts close under the chart: the title under the foot's figures.
-        if (chart.bottom <= plot.bottom) {
+        if (chart == before) {
             break;
         }
-        CRectangularArea title;
-        bool within = true;
-        for (const CImageObject* line : lines) {
-            for (const CImageObject* word : static_cast<const CLineImageObject*>(line)->Words) {
-                const CRectangularArea& w = word->Rect();
-                if (w.top > chart.bottom + axisTitleGapHeights * H || !takeable(w, chart) || w.right <= chart.left ||
-                    w.left >= chart.right) {
-                    continue;
-                }
-                within = within && w.left >= chart.left && w.right <= chart.right;
-                title.Union(title, w);
-            }
-        }
-        if (within && !title.IsEmpty() && title.Height() <= 2 * H) {
-            chart.Union(chart, title);
-        }
-        break;
     }
 }
 

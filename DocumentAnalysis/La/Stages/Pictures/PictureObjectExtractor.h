@@ -194,9 +194,8 @@ public:
     // under the foot and a key set over the plot are the chart's, not body text.
     void GrowOverAxes(CPictureHypothesis& hypothesis) const;
     // Grows a chart whose plot is framed over the words under the frame within the
-    // reach of its labels, row by row while each row starts within a text height of it,
-    // and over the axis's title set a line under the foot's figures.
-    void TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& plot, const CRectangularArea& labels) const;
+    // reach of its labels, row by row while each row starts within a text height of it.
+    void TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& labels) const;
     // Grows a chart whose plot is framed over the title turned up beside its scale's
     // figures at its left edge.
     void TakeInTurnedTitle(CRectangularArea& chart, const CRectangularArea& plot) const;
