@@ -200,15 +200,18 @@ TEST(LineChartPageTest, ARowOfFramedChartsOverTwoColumnsOfAStraightenedScanIsOne
     }
 }
 
+// A row of three narrow framed charts with keys over two columns of a grey 200 dpi
+// scan made level, the captions of two of them running on to a second line.
+constexpr const char* threeChartRowSample =
+        "three-framed-charts-with-keys-and-captions-of-two-lines-over-two-columns-turned-and-straightened-200-dpi-"
+        "scan.png";
+
 TEST(LineChartPageTest, ARowOfThreeChartsWhoseCaptionsRunToTwoLinesKeepsItsPicturesOverTheColumns) {
     // Three narrow framed charts with keys over two columns, grey at 200 dpi, made level:
     // two of the captions run on to a second line, so the row of captions is a low band
     // whose short cuts between them the coverage does not trust. That row still reads,
     // and with it the page: each chart is a picture holding its plot, the columns text.
-    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
-            "three-framed-charts-with-keys-and-captions-of-two-lines-over-two-columns-turned-and-straightened-"
-            "200-dpi-scan.png",
-            conversionFlags);
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(threeChartRowSample, conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
     // Each chart with its labels, and its plot's frame.
     const struct {
@@ -237,6 +240,32 @@ TEST(LineChartPageTest, ARowOfThreeChartsWhoseCaptionsRunToTwoLinesKeepsItsPictu
         EXPECT_EQ(pictures, 1) << "chart at " << c.chart.left;
     }
     ExpectColumnsApart(blocks, {180, 770, 580, 790}, {860, 770, 1260, 790});
+}
+
+TEST(LineChartPageTest, EachChartOfARowTakesInTheTitleTurnedBesideItsScale) {
+    // The same row of three framed charts: each upright axis's title, turned up beside
+    // the figures of its scale, is its chart's, though the line building joined the
+    // foot of one of them to the scale's lowest figure.
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(threeChartRowSample, conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const struct {
+        const char* title;
+        CRect ink;
+    } titles[] = {
+            {"Delay (min)", {185, 330, 203, 438}},
+            {"Tonnes", {642, 352, 656, 417}},
+            {"Fares", {1098, 360, 1112, 407}},
+    };
+    for (const auto& t : titles) {
+        bool held = false;
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect common;
+            held = held || (block.kind == LBK_Picture && common.Intersect(block.rect, t.ink) && common == t.ink);
+            EXPECT_FALSE(block.kind == LBK_Text && common.Intersect(block.rect, t.ink))
+                    << t.title << " in a text block at " << block.rect.left << ", " << block.rect.top;
+        }
+        EXPECT_TRUE(held) << t.title << " outside its chart's picture";
+    }
 }
 
 TEST(LineChartPageTest, TheTurnedAxisTitleLeftBesideAChartsScaleIsThePicturesNoBodyText) {

@@ -54,6 +54,9 @@ constexpr int scatterReachHeights = 8;
 // or under its plot.
 constexpr int keyEntriesMost = 6;
 constexpr int keyReachHeights = 2;
+// The title of a chart's upright axis is turned up beside the figures of its scale,
+// one text line wide and at least this many times as high as it is wide.
+constexpr int turnedTitleLeastRatio = 2;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
@@ -1182,6 +1185,7 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
             labels.top -= H;
             labels.right += 2 * H;
             if (plotFrame) {
+                TakeInTurnedTitle(chart, plot);
                 TakeInRowsUnder(chart, labels);
                 rect = chart;
                 continue;
@@ -1266,6 +1270,46 @@ void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
             });
     if (!takesText) {
         rect = grown;
+    }
+}
+
+void CPictureObjectExtractor::TakeInTurnedTitle(CRectangularArea& chart, const CRectangularArea& plot) const {
+    // The title of the upright axis is turned up the chart's left edge, beside the
+    // figures of its scale the chart already holds: what stands there within the
+    // plot's rows and within the reach of those figures is taken when it is all a
+    // narrow upright column of ink. A line that runs on out of that strip other than
+    // into the chart is text.
+    const int H = typicalHeight;
+    const CRectangularArea strip(chart.left - axisLabelReachHeights * H, plot.top - H, chart.left, plot.bottom + H);
+    if (strip.IsEmpty()) {
+        return;
+    }
+    OxObj::CArray<CImageObject*> lines;
+    LinesMeeting(strip, lines);
+    // The line building may have joined the title's foot to a figure of the scale
+    // beside it: a line may run on into the chart, and of it only the piece under the
+    // column of the lines within the strip counts towards the title.
+    const CRectangularArea beside = CRectangularArea::UnionOf(strip, chart);
+    CRectangularArea title;
+    for (const CImageObject* line : lines) {
+        if (!beside.ContainsWithTolerance(line->Rect(), 0, 0) || JoinsAcrossGutter(chart, line->Rect())) {
+            return;
+        }
+        if (strip.ContainsWithTolerance(line->Rect(), 0, 0)) {
+            title.Union(title, line->Rect());
+        }
+    }
+    if (title.IsEmpty()) {
+        return;
+    }
+    for (const CImageObject* line : lines) {
+        const CRectangularArea& r = line->Rect();
+        if (!strip.ContainsWithTolerance(r, 0, 0) && r.left < title.right) {
+            title.Union(title, CRectangularArea(r.left, r.top, title.right, r.bottom));
+        }
+    }
+    if (title.Width() <= 2 * H && title.Height() >= turnedTitleLeastRatio * title.Width()) {
+        chart.Union(chart, title);
     }
 }
 

@@ -199,6 +199,9 @@ public:
     // Grows a chart whose plot is framed over the words under the frame within the
     // reach of its labels, row by row while each row starts within a text height of it.
     void TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& labels) const;
+    // Grows a chart whose plot is framed over the title turned up beside its scale's
+    // figures at its left edge.
+    void TakeInTurnedTitle(CRectangularArea& chart, const CRectangularArea& plot) const;
     // Widens a hypothesis of a logo's size over its wordmark: a paragraph of one line
     // in display type (half again the typical text height or more) set over, under or
     // beside it within the height of its own letters and no more than a few times the
