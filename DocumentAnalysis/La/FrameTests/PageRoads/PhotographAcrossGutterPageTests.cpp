@@ -424,3 +424,31 @@ TEST(PhotographAcrossGutterPageTest, AGreyPhotographAcrossBothColumnsUnderItsCap
         }
     }
 }
+
+// A magazine page of four columns drawn at 300 dpi (Samples/magazine/make-magazine-pages.py),
+// a photograph over the third and fourth columns and a one-line caption set a sixteenth
+// of an inch under it. The line building leaves the caption's last letter out of its
+// line; taken into the photograph, it carried the picture down over the caption's
+// letters, which the picture's block then cut off the caption and exported as part of
+// the image. The photograph is one picture that ends above its caption, and the caption
+// is one text block of its whole line, letters and their feet, right after it.
+TEST(PhotographAcrossGutterPageTest, APhotographsPictureEndsAboveItsCaptionLine) {
+    const CRect photograph(1680, 244, 3119, 1005);
+    const CRect caption(1685, 1020, 2401, 1058);
+    for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+        SCOPED_TRACE(flags);
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+                "photograph-over-two-columns-of-four-its-caption-a-line-under-it-300-dpi.jpg", flags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        const int picture = OnePictureOver(blocks, photograph, 0.9);
+        ASSERT_GE(picture, 0) << "the photograph is no picture";
+        EXPECT_LE(blocks[picture].rect.bottom, caption.top) << "the picture takes in its caption's letters";
+        ASSERT_LT(picture + 1, static_cast<int>(blocks.size())) << "no block after the picture";
+        const CLayoutBlockFound& line = blocks[picture + 1];
+        EXPECT_EQ(line.kind, LBK_Text) << "the caption does not follow the picture";
+        EXPECT_LE(line.rect.top, caption.top) << "the caption's letters are cut off its block";
+        EXPECT_GE(line.rect.bottom, caption.bottom);
+        EXPECT_GE(line.rect.right, caption.right - 25) << "the caption's last letter is not in its block";
+        EXPECT_LT(line.rect.Height(), 2 * caption.Height()) << "the caption takes in more than its line";
+    }
+}

@@ -418,10 +418,42 @@ bool CPictureBuilder::IsSeed(const CImageObject* element) const {
     return !IsHorizontalBar(x) && !IsVerticalBar(x);
 }
 
+// Whether x is a letter left over at a text line's end, beside the line and apart
+// from the picture across white: the last letter of a caption set under a photograph,
+// which the line building left out of its line. It goes with its line, not with the
+// picture. A line is a sentence when it runs over eight of its line heights; a
+// chart's scale figures are shorter and are still taken with the chart.
+bool CPictureBuilder::EndsTextLineApart(const COldImageObject& picture, const COldImageObject& x) const {
+    const CRectangularArea& area = picture;
+    if (x.Intersects(area) || x.ClassBits().HasAll(TextBlockClass) || x.ClassBits().HasAny(LineClasses)) {
+        return false;
+    }
+    for (const CImageObject* o = objects.First(); o != nullptr && o->top <= x.bottom; o = CImageObjectList::Next(o)) {
+        const COldImageObject& line = Old(o);
+        if (&line == &x || !(line.ClassBits().HasAll(TextBlockClass) || line.ClassBits().HasAny(LineClasses)) ||
+            line.Intersects(area)) {
+            continue;
+        }
+        const int height = LineHeightOf(line);
+        if (height <= 0 || line.Width() < 8 * height || x.MaxSide() > 2 * height) {
+            continue;
+        }
+        const int gap = std::max(line.left - x.right, x.left - line.right);
+        if (x.top >= line.top && x.bottom <= line.bottom && gap <= height) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CPictureBuilder::TryMerge(CImageObject*& seed, CImageObject* element) {
     auto* q = static_cast<COldImageObject*>(seed);
     auto* x = static_cast<COldImageObject*>(element);
     if (x->ClassBits().HasAll(ExcludedClass) || x->ClassBits().HasAll(InvertedClass)) {
+        return false;
+    }
+    if (EndsTextLineApart(*q, *x)) {
+        DropPendingUnion();
         return false;
     }
     const bool nonText = IsNonTextClass(x->ClassBits()) || IsPictureLike(*x);

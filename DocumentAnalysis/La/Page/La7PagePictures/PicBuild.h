@@ -102,6 +102,7 @@ private:
     bool UnionTest(COldImageObject& picture, COldImageObject& x);
     static bool OutlinesWithin(COldImageObject& picture, const COldImageObject& x, int distance);
     long long TextAreaUnder(const COldImageObject& x) const;
+    bool EndsTextLineApart(const COldImageObject& picture, const COldImageObject& x) const;
     void DropPendingUnion();
 
     // Preparation and clean-up passes (PicBuildPasses.cpp).
