@@ -452,14 +452,11 @@ bool CPictureBuilder::TryMerge(CImageObject*& seed, CImageObject* element) {
     if (x->ClassBits().HasAll(ExcludedClass) || x->ClassBits().HasAll(InvertedClass)) {
         return false;
     }
-    if (EndsTextLineApart(*q, *x)) {
-        DropPendingUnion();
-        return false;
-    }
     const bool nonText = IsNonTextClass(x->ClassBits()) || IsPictureLike(*x);
     const bool merge = Covers(*q, *x) || (nonText && JoinTest(*q, *x, true)) ||
                        (!Contains(*q, *x) && IsPictureCandidate(*x) && JoinTest(*q, *x, false));
-    if (!merge) {
+    // Asked only of a merge the tests allow: it walks the page's objects down to x.
+    if (!merge || EndsTextLineApart(*q, *x)) {
         DropPendingUnion();
         return false;
     }
