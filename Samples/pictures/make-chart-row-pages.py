@@ -14,7 +14,10 @@ conversion hands it to the layout once it has made the lines level: the page
 turned back by its skew, in grey, as NAME-straightened.png (its pictures' boxes in
 NAME-straightened.truth, a line left top right bottom each). The layout
 sample two-framed-charts-with-keys-over-two-columns-turned-and-straightened-
-200-dpi-black-and-white-scan.png is chart-row-two-bw-200-straightened.png.
+200-dpi-black-and-white-scan.png is chart-row-two-bw-200-straightened.png; the
+sample three-framed-charts-with-keys-over-two-columns-head-of-a-page-turned-and-
+straightened-300-dpi-scan.png is the head (the top 1700 rows) of
+chart-row-three-grey-300-straightened.png.
 
 Usage: make-chart-row-pages.py OUTPUT_FOLDER
 """

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "Models/MultiColumn/InterColumnBoundAdapter.h"
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
@@ -266,6 +267,55 @@ TEST_F(MultiColumnPage, APageNumberBetweenDashesStaysInTheWorkRectangleAsTheFoot
     auto& reading = dynamic_cast<CMultyColumnDocumentModelInstance&>(*instance);
     EXPECT_EQ(reading.Columns().Size(), 2);
     EXPECT_NE(reading.Footer(), nullptr);
+}
+
+// A photograph across both columns of a two-column page whose top and bottom rows were
+// found as two separators on its edges, the columns' text above and below it.
+const CRectangularArea photograph(300, 1300, 2200, 1800);
+std::unique_ptr<CDocumentModelObject> photographPicture;
+// A column read over a region that holds the whole photograph is the photograph alone.
+CTextColumnDocumentModelObject* ColumnWithPhotograph(const CDocumentModelContext& context,
+                                                     const CColumnExtractorSettings& settings,
+                                                     CTextColumnIncutArray& incuts, CModelObjectArray& objects,
+                                                     CImageObjectList& list) {
+    if (!context.Region.ContainsRect(photograph.ToRect())) {
+        return ColumnOfRegion(context, settings, incuts, objects, list);
+    }
+    CPictureDocumentModelObject* picture =
+            CPictureDocumentModelObject::Create(Rgn::CRegion(photograph.ToRect()), CQuality::Maximum, {}, {});
+    picture->Finish();
+    photographPicture.reset(picture);
+    return ColumnServiceDoubles::FinishedColumnOf({photographPicture.get()});
+}
+
+// Two separators of like ends over one another frame what lies between them: a box of
+// text across the columns is a frame no bound may cross, but the top and bottom edges of
+// a picture that the column of the page finds there are the picture's own.
+TEST_F(MultiColumnPage, APicturesOwnEdgesAreNoFrameAcrossTheColumns) {
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "a picture between the separators" : "text between the separators");
+        const CObjectPageServices services;
+        if (picture) {
+            TextColumnServices().ExtractColumn = &ColumnWithPhotograph;
+        }
+        tree = OxObj::CPtr<CRXYCPage>();
+        page = CRXYCTestPage();
+        for (const int left : {200, 1280}) {
+            page.Column(left, 600, left + 1000, 14);
+            page.Column(left, 1900, left + 1000, 20);
+        }
+        page.Rule(CRectangularArea(photograph.left, photograph.top, photograph.right, photograph.top + 8));
+        page.Rule(CRectangularArea(photograph.left, photograph.bottom - 8, photograph.right, photograph.bottom));
+        Finish();
+        CMultyColumnDocumentModelGenerator generator;
+        generator.InitOnce(context, nullptr);
+        ASSERT_FALSE(generator.IsStopped());
+        const CRectangularArea& work = generator.WorkRect();
+        EXPECT_EQ(generator.IsCrossedBySeparatorLine((work.left + work.right) / 2), !picture);
+        // Beyond its ends (within a text height of them) nothing crosses.
+        EXPECT_FALSE(generator.IsCrossedBySeparatorLine(photograph.left + 10));
+        photographPicture.reset();
+    }
 }
 
 } // namespace

@@ -268,6 +268,37 @@ TEST(LineChartPageTest, EachChartOfARowTakesInTheTitleTurnedBesideItsScale) {
     }
 }
 
+TEST(LineChartPageTest, EachChartOfARowTakesInTheTitleUnderTheFiguresOfItsFoot) {
+    // Rows of three framed charts in grey, made level: under each plot's foot its
+    // figures, and a little further under them the axis's title. Each title is its
+    // chart's, so the titles make no line of text across the row; and a chart of small
+    // type that holds its titles is still a picture (at 300 dpi the head of a page).
+    struct Case {
+        const char* sample;
+        std::vector<CRect> titles;
+    };
+    const Case cases[] = {
+            {threeChartRowSample, {{351, 542, 469, 559}, {839, 542, 896, 556}, {1303, 542, 1344, 556}}},
+            {"three-framed-charts-with-keys-over-two-columns-head-of-a-page-turned-and-straightened-300-dpi-scan.png",
+             {{573, 812, 658, 834}, {1270, 813, 1331, 834}, {1894, 812, 2075, 838}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(c.sample, conversionFlags);
+        SCOPED_TRACE(std::string(c.sample) + "\n" + DescribeLayoutBlocks(blocks));
+        for (const CRect& title : c.titles) {
+            bool held = false;
+            for (const CLayoutBlockFound& block : blocks) {
+                CRect common;
+                held = held || (block.kind == LBK_Picture && common.Intersect(block.rect, title) && common == title);
+                EXPECT_FALSE(block.kind == LBK_Text && common.Intersect(block.rect, title))
+                        << "a text block at " << block.rect.left << ", " << block.rect.top << " over the title at "
+                        << title.left;
+            }
+            EXPECT_TRUE(held) << "the title at " << title.left << " outside its chart's picture";
+        }
+    }
+}
+
 TEST(LineChartPageTest, TheTurnedAxisTitleLeftBesideAChartsScaleIsThePicturesNoBodyText) {
     // The head of a grey page scanned turned a quarter and straightened: a bar chart
     // whose scale's figures stand beside its upright axis, the axis's title turned

@@ -852,9 +852,31 @@ bool CMultyColumnDocumentModelGenerator::OnGutterPictureFrame(const CRectangular
     return false;
 }
 
-bool CMultyColumnDocumentModelGenerator::IsCrossedBySeparatorLine(int x) const {
+bool CMultyColumnDocumentModelGenerator::IsEdgeOfPicture(const CRectangularArea& frame) {
+    if (!regionPicturesRead) {
+        regionPicturesRead = true;
+        CTextColumnIncutArray incuts;
+        CModelObjectArray objects;
+        CImageObjectList list;
+        const std::unique_ptr<CTextColumnDocumentModelObject> column(
+                TextColumnServices().ExtractColumn(Context(), ExtractorSettings(), incuts, objects, list));
+        if (column) {
+            for (const CDocumentModelObject* object : column->Objects()) {
+                if (object->Kind() == DMOK_Picture) {
+                    regionPictures.push_back(object->Rect());
+                }
+            }
+        }
+    }
+    return std::any_of(regionPictures.begin(), regionPictures.end(), [&](CRectangularArea picture) {
+        picture.Inflate(textHeight / 2, textHeight / 2);
+        return LiesInside(frame, picture);
+    });
+}
+
+bool CMultyColumnDocumentModelGenerator::IsCrossedBySeparatorLine(int x) {
     for (const CRectangularArea& r : separatorGroups) {
-        if (r.left + textHeight < x && x < r.right - textHeight && !OnGutterPictureFrame(r)) {
+        if (r.left + textHeight < x && x < r.right - textHeight && !OnGutterPictureFrame(r) && !IsEdgeOfPicture(r)) {
             return true;
         }
     }

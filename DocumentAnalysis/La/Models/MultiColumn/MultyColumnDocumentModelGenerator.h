@@ -103,7 +103,11 @@ public:
     bool FitsColumnGrid(const CRectangularArea& rect, const CRectangularArea& columns, bool loose) const;
     bool IsColumnBlock(const CRectangularArea& rect, int blockTextHeight) const;
     bool CrossesColumnBoundary(const CRectangularArea& rect) const;
-    bool IsCrossedBySeparatorLine(int x) const;
+    // Whether a frame of separators runs across the division line at x, H to spare at both
+    // ends. The two edges of a picture with no lines of its own (a photograph's top and
+    // bottom rows, found as separators) are no frame across the columns: the picture is
+    // read as an incut over them.
+    bool IsCrossedBySeparatorLine(int x);
     // The bottom of the lines at the head of the work rectangle that the bounds cut at a
     // word's spacing (a title of large type whose words run across a gutter): two
     // objects side by side in neighbouring column regions, of like height, on one line,
@@ -189,6 +193,12 @@ private:
     // alone, covers but a small part of the hole that the photograph leaves in the text.
     bool FillsHole(const CRectangularArea& rect, const CRectangularArea& hole) const;
     CIncutLayoutArray gutterPictures;
+    // Whether the frame of separators is a picture's own edges: it lies in a picture of
+    // the column read over the whole region, grown by half a text height.
+    bool IsEdgeOfPicture(const CRectangularArea& frame);
+    // The pictures of the column read over the whole region, read on first need.
+    std::vector<CRectangularArea> regionPictures;
+    bool regionPicturesRead = false;
 
     // Coverage phase.
     // One attempt, with running lines set apart from the columns or left in them.

@@ -55,8 +55,11 @@ constexpr int scatterReachHeights = 8;
 constexpr int keyEntriesMost = 6;
 constexpr int keyReachHeights = 2;
 // The title of a chart's upright axis is turned up beside the figures of its scale,
-// one text line wide and at least this many times as high as it is wide.
+// one text line wide and at least this many times as high as it is wide; the title of
+// its foot is a row set under the foot's figures, starting within this many text
+// heights of them.
 constexpr int turnedTitleLeastRatio = 2;
+constexpr int footTitleGapHeights = 2;
 // The quality a penalised hypothesis keeps.
 constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
@@ -1188,6 +1191,8 @@ void CPictureObjectExtractor::GrowOverAxes(CPictureHypothesis& hypothesis) const
                 TakeInTurnedTitle(chart, plot);
                 TakeInRowsUnder(chart, labels);
                 rect = chart;
+                hypothesis.framedPlot = plot;
+                hypothesis.plotLabels = labels;
                 continue;
             }
             for (const CRatedParagraph* rated : ratedParagraphs) {
@@ -1339,6 +1344,42 @@ void CPictureObjectExtractor::TakeInRowsUnder(CRectangularArea& chart, const CRe
         if (chart == before) {
             break;
         }
+    }
+}
+
+void CPictureObjectExtractor::TakeInFootTitle(CPictureHypothesis& hypothesis) const {
+    // The foot's title stands a little further under the figures than they stand
+    // under the frame: a row of one line starting within a couple of text heights
+    // under the chart, within its labels' reach, no word of it across the chart's
+    // sides. It is taken only once the chart is rated a picture: a title reads as a
+    // line of good text, and with the figures over it makes a chart of small type
+    // rate as a run of text lines.
+    const CRectangularArea& plot = hypothesis.framedPlot;
+    CRectangularArea& chart = hypothesis.rect;
+    if (plot.IsEmpty() || chart.bottom <= plot.bottom) {
+        return;
+    }
+    const int H = typicalHeight;
+    CRectangularArea reach = hypothesis.plotLabels;
+    reach.bottom = static_cast<std::int16_t>(std::max<int>(reach.bottom, chart.bottom + (footTitleGapHeights + 2) * H));
+    OxObj::CArray<CImageObject*> lines;
+    LinesMeeting(reach, lines);
+    CRectangularArea title;
+    bool within = true;
+    for (const CImageObject* line : lines) {
+        for (const CImageObject* word : static_cast<const CLineImageObject*>(line)->Words) {
+            const CRectangularArea& w = word->Rect();
+            if (w.top > chart.bottom + footTitleGapHeights * H || w.top < chart.bottom ||
+                !reach.ContainsWithTolerance(w, 0, 0) || JoinsAcrossGutter(chart, w) || w.right <= chart.left ||
+                w.left >= chart.right) {
+                continue;
+            }
+            within = within && w.left >= chart.left && w.right <= chart.right;
+            title.Union(title, w);
+        }
+    }
+    if (within && !title.IsEmpty() && title.Height() <= 2 * H) {
+        chart.Union(chart, title);
     }
 }
 
@@ -2813,6 +2854,7 @@ void CPictureObjectExtractor::ExtractInColumn(CPictureArray& pictures, CLineArra
     // A mark rated as a picture takes in its name set beside it in display type.
     for (CPictureHypothesis* hypothesis : hypotheses) {
         TakeInWordmarks(*hypothesis);
+        TakeInFootTitle(*hypothesis);
     }
     FindCaptions(lines, paragraphs, noise);
     DropSharedCaptions();

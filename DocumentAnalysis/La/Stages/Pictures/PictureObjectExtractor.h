@@ -101,6 +101,10 @@ struct CPictureHypothesis {
     bool strungOnLines = false;
     // Whether the hypothesis is a diagram of framed boxes joined by arrows.
     bool diagram = false;
+    // A chart's framed plot and the reach of its labels round it, once the chart has
+    // grown over its axes (empty otherwise).
+    CRectangularArea framedPlot;
+    CRectangularArea plotLabels;
 };
 
 // White free of ink that parts what stands on its two sides over a band of rows.
@@ -202,6 +206,9 @@ public:
     // Grows a chart whose plot is framed over the title turned up beside its scale's
     // figures at its left edge.
     void TakeInTurnedTitle(CRectangularArea& chart, const CRectangularArea& plot) const;
+    // Grows a chart rated a picture whose plot is framed over its foot's title: one row
+    // set a little under the figures of the foot, within the chart's sides.
+    void TakeInFootTitle(CPictureHypothesis& hypothesis) const;
     // Widens a hypothesis of a logo's size over its wordmark: a paragraph of one line
     // in display type (half again the typical text height or more) set over, under or
     // beside it within the height of its own letters and no more than a few times the
