@@ -73,6 +73,10 @@ const int paperGrain = 20;
 // than the letters of a heading are high, so that a letter touching the
 // picture stays text.
 const int drawingLeastHundredths = 30;
+// A drawing's strokes followed past a picture's side ink less than this share
+// (1/n) of the area they add: lines and arrows between boxes, not a photograph's
+// dark masses.
+const long long drawingInkShare = 6;
 // A key's swatch is a patch of this side (in 1/100 inch) at least and at
 // most, its sides within this ratio (in 1/10) of each other, and this share
 // (in 1/100) of its bounding box is of its tone: a letter's strokes fill far
@@ -762,6 +766,7 @@ OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect, const std::vec
         std::vector<unsigned char> seen(band.dark.size(), 0);
         std::vector<std::pair<int, int>> stack;
         grown = inside;
+        long long followed = 0;
         // Each stroke that crosses a side: the ink at the side's outer strip, and all the ink joined to it.
         const auto follow = [&](int x, int y) {
             if (!ink(x, y) || seen[band.Index(x, y)] != 0) {
@@ -770,9 +775,11 @@ OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect, const std::vec
             OxObj::CRect outside(x, y, x + 1, y + 1);
             seen[band.Index(x, y)] = 1;
             stack.assign(1, {x, y});
+            long long pixels = 0;
             while (!stack.empty()) {
                 const auto [px, py] = stack.back();
                 stack.pop_back();
+                pixels++;
                 outside = OxObj::CRect(std::min(outside.left, px), std::min(outside.top, py),
                                        std::max(outside.right, px + 1), std::max(outside.bottom, py + 1));
                 for (int ny = std::max(limit.top, py - 1); ny <= std::min(limit.bottom - 1, py + 1); ny++) {
@@ -787,6 +794,7 @@ OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect, const std::vec
             if (outside.Width() >= least || outside.Height() >= least) {
                 grown = OxObj::CRect(std::min(grown.left, outside.left), std::min(grown.top, outside.top),
                                      std::max(grown.right, outside.right), std::max(grown.bottom, outside.bottom));
+                followed += pixels;
             }
         };
         // The strips just outside the sides, where their pixels touch ink at the side inside.
@@ -819,7 +827,10 @@ OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect, const std::vec
         if (grown.bottom == read.bottom && read.bottom < height) {
             limit.bottom = std::min(height, read.bottom + reach);
         }
-        atLimit = limit != read;
+        // Only a drawing's thin strokes read on: the dark masses of a photograph
+        // the ink ran through stop at the inch.
+        const long long beyond = RectArea(grown) - RectArea(inside);
+        atLimit = limit != read && followed * drawingInkShare < beyond;
     }
     return grown == inside ? rect : grown;
 }
