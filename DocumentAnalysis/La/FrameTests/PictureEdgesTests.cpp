@@ -70,3 +70,69 @@ TEST(PictureEdgesFrame, FrameOnThePageEdgesIsFound) {
     const CPictureEdges edges(page.Get());
     EXPECT_EQ(edges.FrameAround(picture, frameReach), CRect(0, 0, pageSide, pageSide));
 }
+
+namespace {
+
+// A white grey page at 300 dpi, side pixels square, with the given boxes black.
+OxObj::CPtr<Image::IImageDocument> GreyPageOf(int side, const std::vector<CRect>& black) {
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(255);
+    for (const CRect& box : black) {
+        for (int y = box.top; y < box.bottom; y++) {
+            std::fill_n(image.scanLine(y) + box.left, box.Width(), 0);
+        }
+    }
+    return GreyDocumentOf(image);
+}
+
+// The sides, three pixels wide, of a box drawn round outer.
+std::vector<CRect> BoxSides(const CRect& outer) {
+    return {CRect(outer.left, outer.top, outer.right, outer.top + 3),
+            CRect(outer.left, outer.bottom - 3, outer.right, outer.bottom),
+            CRect(outer.left, outer.top, outer.left + 3, outer.bottom),
+            CRect(outer.right - 3, outer.top, outer.right, outer.bottom)};
+}
+
+} // namespace
+
+TEST(PictureEdgesDrawing, StrokesRunningOnPastTheInchBeyondASideAreFollowedToTheirEnd) {
+    // A flow diagram found from its middle box (300 dpi): a line runs from the box's right
+    // side two inches to a box beyond, another from its top an inch and a half up to a
+    // box over it, a loop joins the far box's right side to the top box. All of it is
+    // the picture, though it reaches far past the inch read beyond each side.
+    const CRect middle(800, 1000, 1100, 1150);
+    const CRect right(1700, 1000, 2000, 1150);
+    const CRect top(800, 400, 1100, 550);
+    std::vector<CRect> ink;
+    for (const CRect& box : {middle, right, top}) {
+        const std::vector<CRect> sides = BoxSides(box);
+        ink.insert(ink.end(), sides.begin(), sides.end());
+    }
+    ink.push_back(CRect(1100, 1074, 1700, 1077)); // middle to right
+    ink.push_back(CRect(949, 550, 952, 1000));    // top to middle
+    ink.push_back(CRect(1900, 474, 1903, 1000));  // up from the right box
+    ink.push_back(CRect(1100, 474, 1903, 477));   // and across to the top box
+    const OxObj::CPtr<Image::IImageDocument> page = GreyPageOf(2400, ink);
+    const CPictureEdges edges(page.Get());
+    ASSERT_TRUE(edges.CanRead());
+    EXPECT_EQ(edges.OverDrawing(middle), CRect(800, 400, 2000, 1150));
+}
+
+TEST(PictureEdgesDrawing, APhotographsDarkMassStopsAnInchPastTheSide) {
+    // A dense screen of dots (every other pixel of every other row, half the area
+    // ink, each dot touching the next at its corner) runs two inches past the
+    // picture's right side: no drawing's strokes, it is followed only over the inch.
+    const CRect picture(400, 400, 700, 700);
+    std::vector<CRect> ink = BoxSides(picture);
+    for (int y = 500; y < 600; y++) {
+        for (int x = 697 + (y % 2); x < 1300; x += 2) {
+            ink.push_back(CRect(x, y, x + 1, y + 1));
+        }
+    }
+    const OxObj::CPtr<Image::IImageDocument> page = GreyPageOf(1600, ink);
+    const CPictureEdges edges(page.Get());
+    ASSERT_TRUE(edges.CanRead());
+    const CRect grown = edges.OverDrawing(picture);
+    EXPECT_EQ(grown.right, picture.right + 300);
+    EXPECT_EQ(grown.left, picture.left);
+}
