@@ -38,8 +38,8 @@ std::vector<CRect> PicturesOver(const std::vector<CLayoutBlockFound>& blocks, co
 } // namespace
 
 TEST(PhotographRowPageTest, TwoPhotographsAFewMillimetresApartAreTwoPicturesWithTheirCaptions) {
-    const std::vector<CLayoutBlockFound> blocks =
-            SampleLayoutBlocks("two-colour-photographs-4-mm-apart-each-with-its-caption-200-dpi-scan.jpg", conversionFlags);
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "two-colour-photographs-4-mm-apart-each-with-its-caption-200-dpi-scan.jpg", conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
     struct CPhotograph {
         CRect rect;
@@ -55,8 +55,7 @@ TEST(PhotographRowPageTest, TwoPhotographsAFewMillimetresApartAreTwoPicturesWith
         ASSERT_EQ(over.size(), 1u);
         CRect common;
         ASSERT_TRUE(common.Intersect(over[0], photograph.rect));
-        EXPECT_GE(10LL * common.Width() * common.Height(),
-                  9LL * photograph.rect.Width() * photograph.rect.Height());
+        EXPECT_GE(10LL * common.Width() * common.Height(), 9LL * photograph.rect.Width() * photograph.rect.Height());
         EXPECT_LE(over[0].Width(), photograph.rect.Width() * 21 / 20) << "the picture reaches into its neighbour";
         EXPECT_GE(BlockOf(blocks, photograph.caption), 0) << "the caption is no text";
     }

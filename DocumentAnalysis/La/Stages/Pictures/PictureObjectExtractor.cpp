@@ -2097,9 +2097,7 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
         }
         // The white spans of the band between its ink, and what stands between them.
         // White narrower than a gutter (photographs set a few millimetres apart) is
-        // taken too; it parts only pictures of their own: no text on either side, a
-        // mass of ink in each (a photograph's dark shapes, not letters) and straight
-        // edges facing it on both sides, the paper between them of one even tone.
+        // taken too, where it stands between photographs.
         std::vector<std::pair<int, int>> whites;
         int reach = band.left;
         for (const auto& [left, right] : InkColumns(band)) {
@@ -2117,8 +2115,11 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
             }
             pieces[k] = pieces[k].IsEmpty() ? rect : CRectangularArea::UnionOf(pieces[k], rect);
         }
-        // A narrow white parts only what is a photograph's size on both its sides as it
-        // stands: the white between lines or words (text read turned) joins them.
+        // A narrow white parts only photographs of their own: a photograph's size on
+        // both its sides, no text there (the white between lines or words of text read
+        // turned joins them), a mass of ink in each (a photograph's dark shapes, not
+        // letters) and straight edges facing the white, the paper between them of one
+        // even tone. Any other narrow white joins what stands on its sides again.
         const auto isText = [&](const CRectangularArea& rect) {
             long long text = 0;
             for (const CRatedParagraph* rated : ratedParagraphs) {
@@ -2130,12 +2131,26 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
             }
             return 2 * text >= rect.Area();
         };
+        const auto isPhotograph = [&](const CRectangularArea& piece, TPieceEdge facing) {
+            if (piece.IsEmpty() || piece.MinSide() < pictureSide || isText(piece)) {
+                return false;
+            }
+            std::vector<const CImageObject*> inside;
+            for (const CImageObject* member : members) {
+                if (Contains(piece, member->Rect())) {
+                    inside.push_back(member);
+                }
+            }
+            return std::any_of(inside.begin(), inside.end(),
+                               [&](const CImageObject* object) { return object->Rect().MaxSide() >= pictureSide; }) &&
+                   StraightEdge(inside, piece, facing);
+        };
         for (std::size_t k = whites.size(); k-- > 0;) {
             const CRectangularArea& before = pieces[k];
             const CRectangularArea& after = pieces[k + 1];
             if (whites[k].second - whites[k].first >= gutterLeast ||
-                (!before.IsEmpty() && !after.IsEmpty() && before.MinSide() >= pictureSide &&
-                 after.MinSide() >= pictureSide && !isText(before) && !isText(after))) {
+                (isPhotograph(before, PE_Right) && isPhotograph(after, PE_Left) &&
+                 !WhiteShowsPictureTone(CRectangularArea(whites[k].first, band.top, whites[k].second, band.bottom)))) {
                 continue;
             }
             pieces[k] = before.IsEmpty() ? after : after.IsEmpty() ? before : CRectangularArea::UnionOf(before, after);
@@ -2151,26 +2166,6 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
                 continue;
             }
             const CRectangularArea white(whites[k].first, band.top, whites[k].second, band.bottom);
-            if (white.Width() < gutterLeast) {
-                std::vector<const CImageObject*> left;
-                std::vector<const CImageObject*> right;
-                for (const CImageObject* member : members) {
-                    if (Contains(before, member->Rect())) {
-                        left.push_back(member);
-                    } else if (Contains(after, member->Rect())) {
-                        right.push_back(member);
-                    }
-                }
-                const auto holdsMass = [&](const std::vector<const CImageObject*>& side) {
-                    return std::any_of(side.begin(), side.end(), [&](const CImageObject* object) {
-                        return object->Rect().MaxSide() >= pictureSide;
-                    });
-                };
-                if (!holdsMass(left) || !holdsMass(right) || !StraightEdge(left, before, PE_Right) ||
-                    !StraightEdge(right, after, PE_Left) || WhiteShowsPictureTone(white)) {
-                    continue;
-                }
-            }
             gutters.push_back({white, before, after});
         }
     }
