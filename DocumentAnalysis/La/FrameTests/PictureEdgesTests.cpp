@@ -1,5 +1,6 @@
 // The frame of rules round a picture, read on the page's grey image, for
-// pictures near the page's edges.
+// pictures near the page's edges; the strokes of a drawing followed past a
+// picture's sides.
 #include <QImage>
 
 #include <algorithm>
@@ -20,9 +21,10 @@ const int pageSide = 600;
 const int frameOff = 15;
 const int frameReach = 180;
 
-// A white grey page at 300 dpi with the given boxes black.
-OxObj::CPtr<Image::IImageDocument> GreyPage(const std::vector<CRect>& black) {
-    QImage image(pageSide, pageSide, QImage::Format_Grayscale8);
+// A white grey page at 300 dpi, side pixels square (a test page's side unless
+// given), with the given boxes black.
+OxObj::CPtr<Image::IImageDocument> GreyPage(const std::vector<CRect>& black, int side = pageSide) {
+    QImage image(side, side, QImage::Format_Grayscale8);
     image.fill(255);
     for (const CRect& box : black) {
         for (int y = box.top; y < box.bottom; y++) {
@@ -32,12 +34,12 @@ OxObj::CPtr<Image::IImageDocument> GreyPage(const std::vector<CRect>& black) {
     return GreyDocumentOf(image);
 }
 
-// The four rules, a pixel wide, of a frame round the inside of outer.
-std::vector<CRect> FrameRules(const CRect& outer) {
-    return {CRect(outer.left, outer.top, outer.right, outer.top + 1),
-            CRect(outer.left, outer.bottom - 1, outer.right, outer.bottom),
-            CRect(outer.left, outer.top, outer.left + 1, outer.bottom),
-            CRect(outer.right - 1, outer.top, outer.right, outer.bottom)};
+// The four rules, width pixels wide (one unless given), of a frame round the inside of outer.
+std::vector<CRect> FrameRules(const CRect& outer, int width = 1) {
+    return {CRect(outer.left, outer.top, outer.right, outer.top + width),
+            CRect(outer.left, outer.bottom - width, outer.right, outer.bottom),
+            CRect(outer.left, outer.top, outer.left + width, outer.bottom),
+            CRect(outer.right - width, outer.top, outer.right, outer.bottom)};
 }
 
 } // namespace
@@ -69,4 +71,47 @@ TEST(PictureEdgesFrame, FrameOnThePageEdgesIsFound) {
     const OxObj::CPtr<Image::IImageDocument> page = GreyPage(FrameRules(CRect(0, 0, pageSide, pageSide)));
     const CPictureEdges edges(page.Get());
     EXPECT_EQ(edges.FrameAround(picture, frameReach), CRect(0, 0, pageSide, pageSide));
+}
+
+
+TEST(PictureEdgesDrawing, StrokesRunningOnPastTheInchBeyondASideAreFollowedToTheirEnd) {
+    // A flow diagram found from its middle box (300 dpi): a line runs from the box's right
+    // side two inches to a box beyond, another from its top an inch and a half up to a
+    // box over it, a loop joins the far box's right side to the top box. All of it is
+    // the picture, though it reaches far past the inch read beyond each side.
+    const CRect middle(800, 1000, 1100, 1150);
+    const CRect right(1700, 1000, 2000, 1150);
+    const CRect top(800, 400, 1100, 550);
+    std::vector<CRect> ink;
+    for (const CRect& box : {middle, right, top}) {
+        const std::vector<CRect> sides = FrameRules(box, 3);
+        ink.insert(ink.end(), sides.begin(), sides.end());
+    }
+    ink.push_back(CRect(1100, 1074, 1700, 1077)); // middle to right
+    ink.push_back(CRect(949, 550, 952, 1000));    // top to middle
+    ink.push_back(CRect(1900, 474, 1903, 1000));  // up from the right box
+    ink.push_back(CRect(1100, 474, 1903, 477));   // and across to the top box
+    const OxObj::CPtr<Image::IImageDocument> page = GreyPage(ink, 2400);
+    const CPictureEdges edges(page.Get());
+    ASSERT_TRUE(edges.CanRead());
+    EXPECT_EQ(edges.OverDrawing(middle), CRect(800, 400, 2000, 1150));
+}
+
+TEST(PictureEdgesDrawing, APhotographsDarkMassStopsAnInchPastTheSide) {
+    // A dense screen of dots (every other pixel of every other row, half the area
+    // ink, each dot touching the next at its corner) runs two inches past the
+    // picture's right side: no drawing's strokes, it is followed only over the inch.
+    const CRect picture(400, 400, 700, 700);
+    std::vector<CRect> ink = FrameRules(picture, 3);
+    for (int y = 500; y < 600; y++) {
+        for (int x = 697 + (y % 2); x < 1300; x += 2) {
+            ink.push_back(CRect(x, y, x + 1, y + 1));
+        }
+    }
+    const OxObj::CPtr<Image::IImageDocument> page = GreyPage(ink, 1600);
+    const CPictureEdges edges(page.Get());
+    ASSERT_TRUE(edges.CanRead());
+    const CRect grown = edges.OverDrawing(picture);
+    EXPECT_EQ(grown.right, picture.right + 300);
+    EXPECT_EQ(grown.left, picture.left);
 }

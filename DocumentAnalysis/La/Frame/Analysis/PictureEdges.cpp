@@ -73,6 +73,10 @@ const int paperGrain = 20;
 // than the letters of a heading are high, so that a letter touching the
 // picture stays text.
 const int drawingLeastHundredths = 30;
+// A drawing's strokes followed past a picture's side ink less than this share
+// (1/n) of the area they add: lines and arrows between boxes, not a photograph's
+// dark masses.
+const long long drawingInkShare = 6;
 // A key's swatch is a patch of this side (in 1/100 inch) at least and at
 // most, its sides within this ratio (in 1/10) of each other, and this share
 // (in 1/100) of its bounding box is of its tone: a letter's strokes fill far
@@ -741,65 +745,92 @@ OxObj::CRect CPictureEdges::OverDrawing(const OxObj::CRect& rect, const std::vec
     if (!CanRead() || inside.IsEmpty()) {
         return rect;
     }
-    const OxObj::CRect limit(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
-                             std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
-    const CBand band = Read(limit, grounds);
-    const std::vector<unsigned char> lightness = ReadLightness(*image, limit);
-    // Ink: darker than the paper around and as dark as a stroke of ink.
-    const auto ink = [&](int x, int y) {
-        const size_t at = band.Index(x, y);
-        return band.dark[at] != 0 && lightness[at] < inkLightness;
-    };
-    const auto within = [&inside](int x, int y) {
-        return x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
-    };
     const int least = std::max(2, resolution * drawingLeastHundredths / 100);
-    std::vector<unsigned char> seen(band.dark.size(), 0);
-    std::vector<std::pair<int, int>> stack;
+    OxObj::CRect limit(std::max(0, inside.left - reach), std::max(0, inside.top - reach),
+                       std::min(width, inside.right + reach), std::min(height, inside.bottom + reach));
     OxObj::CRect grown = inside;
-    // Each stroke that crosses a side: the ink at the side's outer strip, and all the ink joined to it.
-    const auto follow = [&](int x, int y) {
-        if (!ink(x, y) || seen[band.Index(x, y)] != 0) {
-            return;
-        }
-        OxObj::CRect outside(x, y, x + 1, y + 1);
-        seen[band.Index(x, y)] = 1;
-        stack.assign(1, {x, y});
-        while (!stack.empty()) {
-            const auto [px, py] = stack.back();
-            stack.pop_back();
-            outside = OxObj::CRect(std::min(outside.left, px), std::min(outside.top, py),
-                                   std::max(outside.right, px + 1), std::max(outside.bottom, py + 1));
-            for (int ny = std::max(limit.top, py - 1); ny <= std::min(limit.bottom - 1, py + 1); ny++) {
-                for (int nx = std::max(limit.left, px - 1); nx <= std::min(limit.right - 1, px + 1); nx++) {
-                    if (!within(nx, ny) && ink(nx, ny) && seen[band.Index(nx, ny)] == 0) {
-                        seen[band.Index(nx, ny)] = 1;
-                        stack.emplace_back(nx, ny);
+    // A stroke followed up to a side of the band read goes on past it (the
+    // far boxes of a flow diagram found from its middle): that side reads on
+    // by the reach, and the strokes are followed again over the wider band.
+    for (bool atLimit = true; atLimit;) {
+        const CBand band = Read(limit, grounds);
+        const std::vector<unsigned char> lightness = ReadLightness(*image, limit);
+        // Ink: darker than the paper around and as dark as a stroke of ink.
+        const auto ink = [&](int x, int y) {
+            const size_t at = band.Index(x, y);
+            return band.dark[at] != 0 && lightness[at] < inkLightness;
+        };
+        const auto within = [&inside](int x, int y) {
+            return x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
+        };
+        std::vector<unsigned char> seen(band.dark.size(), 0);
+        std::vector<std::pair<int, int>> stack;
+        grown = inside;
+        long long followed = 0;
+        // Each stroke that crosses a side: the ink at the side's outer strip, and all the ink joined to it.
+        const auto follow = [&](int x, int y) {
+            if (!ink(x, y) || seen[band.Index(x, y)] != 0) {
+                return;
+            }
+            OxObj::CRect outside(x, y, x + 1, y + 1);
+            seen[band.Index(x, y)] = 1;
+            stack.assign(1, {x, y});
+            long long pixels = 0;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                pixels++;
+                outside = OxObj::CRect(std::min(outside.left, px), std::min(outside.top, py),
+                                       std::max(outside.right, px + 1), std::max(outside.bottom, py + 1));
+                for (int ny = std::max(limit.top, py - 1); ny <= std::min(limit.bottom - 1, py + 1); ny++) {
+                    for (int nx = std::max(limit.left, px - 1); nx <= std::min(limit.right - 1, px + 1); nx++) {
+                        if (!within(nx, ny) && ink(nx, ny) && seen[band.Index(nx, ny)] == 0) {
+                            seen[band.Index(nx, ny)] = 1;
+                            stack.emplace_back(nx, ny);
+                        }
                     }
                 }
             }
+            if (outside.Width() >= least || outside.Height() >= least) {
+                grown = OxObj::CRect(std::min(grown.left, outside.left), std::min(grown.top, outside.top),
+                                     std::max(grown.right, outside.right), std::max(grown.bottom, outside.bottom));
+                followed += pixels;
+            }
+        };
+        // The strips just outside the sides, where their pixels touch ink at the side inside.
+        for (int x = inside.left; x < inside.right; x++) {
+            if (inside.top > limit.top && ink(x, inside.top)) {
+                follow(x, inside.top - 1);
+            }
+            if (inside.bottom < limit.bottom && ink(x, inside.bottom - 1)) {
+                follow(x, inside.bottom);
+            }
         }
-        if (outside.Width() >= least || outside.Height() >= least) {
-            grown = OxObj::CRect(std::min(grown.left, outside.left), std::min(grown.top, outside.top),
-                                 std::max(grown.right, outside.right), std::max(grown.bottom, outside.bottom));
+        for (int y = inside.top; y < inside.bottom; y++) {
+            if (inside.left > limit.left && ink(inside.left, y)) {
+                follow(inside.left - 1, y);
+            }
+            if (inside.right < limit.right && ink(inside.right - 1, y)) {
+                follow(inside.right, y);
+            }
         }
-    };
-    // The strips just outside the sides, where their pixels touch ink at the side inside.
-    for (int x = inside.left; x < inside.right; x++) {
-        if (inside.top > limit.top && ink(x, inside.top)) {
-            follow(x, inside.top - 1);
+        const OxObj::CRect read = limit;
+        if (grown.left == read.left && read.left > 0) {
+            limit.left = std::max(0, read.left - reach);
         }
-        if (inside.bottom < limit.bottom && ink(x, inside.bottom - 1)) {
-            follow(x, inside.bottom);
+        if (grown.top == read.top && read.top > 0) {
+            limit.top = std::max(0, read.top - reach);
         }
-    }
-    for (int y = inside.top; y < inside.bottom; y++) {
-        if (inside.left > limit.left && ink(inside.left, y)) {
-            follow(inside.left - 1, y);
+        if (grown.right == read.right && read.right < width) {
+            limit.right = std::min(width, read.right + reach);
         }
-        if (inside.right < limit.right && ink(inside.right - 1, y)) {
-            follow(inside.right, y);
+        if (grown.bottom == read.bottom && read.bottom < height) {
+            limit.bottom = std::min(height, read.bottom + reach);
         }
+        // Only a drawing's thin strokes read on: the dark masses of a photograph
+        // the ink ran through stop at the inch.
+        const long long beyond = RectArea(grown) - RectArea(inside);
+        atLimit = limit != read && followed * drawingInkShare < beyond;
     }
     return grown == inside ? rect : grown;
 }

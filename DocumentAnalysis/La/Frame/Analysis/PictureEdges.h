@@ -45,7 +45,9 @@ public:
     // ink inside it, that the black-and-white analysis left out as lines too
     // thin for a picture. A stroke beyond a side counts only where it reaches
     // farther than a letter is high (a letter the picture touches is no part
-    // of it); the drawing grows an inch a side at most.
+    // of it); thin strokes followed to the edge of the inch read past a side
+    // (a flow diagram's far boxes) are followed on, over as much of the page as
+    // they run, a photograph's dark masses no farther than the inch.
     // A pixel of one of the grounds' colours is paper, as for Grown.
     OxObj::CRect OverDrawing(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds = {}) const;
     // rect (page pixels) grown at its left and right sides over the words

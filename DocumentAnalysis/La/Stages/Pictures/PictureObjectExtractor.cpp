@@ -2100,6 +2100,7 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
     const int H = typicalHeight;
     const int speck = PointsToPixels(speckPoints, resolution);
     const int gutterLeast = PointsToPixels(gutterLeastPoints, resolution);
+    const int narrowWhiteLeast = std::max(1, PointsToPixels(stackedWhiteLeastPoints, resolution));
     const int pictureSide = pictureSideHeights * H;
     free.erase(std::remove_if(free.begin(), free.end(),
                               [&](const CImageObject* object) { return object->Rect().MaxSide() < speck; }),
@@ -2136,10 +2137,12 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
             }
         }
         // The white spans of the band between its ink, and what stands between them.
+        // White narrower than a gutter (photographs set a few millimetres apart) is
+        // taken too, where it stands between photographs.
         std::vector<std::pair<int, int>> whites;
         int reach = band.left;
         for (const auto& [left, right] : InkColumns(band)) {
-            if (left - reach >= gutterLeast && reach > band.left && left < band.right) {
+            if (left - reach >= narrowWhiteLeast && reach > band.left && left < band.right) {
                 whites.emplace_back(reach, left);
             }
             reach = std::max(reach, right);
@@ -2153,15 +2156,58 @@ void CPictureObjectExtractor::FindGutters(std::vector<const CImageObject*> free)
             }
             pieces[k] = pieces[k].IsEmpty() ? rect : CRectangularArea::UnionOf(pieces[k], rect);
         }
+        // A narrow white parts only photographs of their own: a photograph's size on
+        // both its sides, no text there (the white between lines or words of text read
+        // turned joins them), a mass of ink in each (a photograph's dark shapes, not
+        // letters) and straight edges facing the white, the paper between them of one
+        // even tone. Any other narrow white joins what stands on its sides again.
+        const auto isText = [&](const CRectangularArea& rect) {
+            long long text = 0;
+            for (const CRatedParagraph* rated : ratedParagraphs) {
+                for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+                    if (rated->quality >= goodTextQuality && line->Rect().Intersects(rect)) {
+                        text += CRectangularArea::IntersectionOf(line->Rect(), rect).Area();
+                    }
+                }
+            }
+            return 2 * text >= rect.Area();
+        };
+        const auto isPhotograph = [&](const CRectangularArea& piece, TPieceEdge facing) {
+            if (piece.IsEmpty() || piece.MinSide() < pictureSide || isText(piece)) {
+                return false;
+            }
+            std::vector<const CImageObject*> inside;
+            for (const CImageObject* member : members) {
+                if (Contains(piece, member->Rect())) {
+                    inside.push_back(member);
+                }
+            }
+            return std::any_of(inside.begin(), inside.end(),
+                               [&](const CImageObject* object) { return object->Rect().MaxSide() >= pictureSide; }) &&
+                   StraightEdge(inside, piece, facing);
+        };
+        for (std::size_t k = whites.size(); k-- > 0;) {
+            const CRectangularArea& before = pieces[k];
+            const CRectangularArea& after = pieces[k + 1];
+            if (whites[k].second - whites[k].first >= gutterLeast ||
+                (isPhotograph(before, PE_Right) && isPhotograph(after, PE_Left) &&
+                 !WhiteShowsPictureTone(CRectangularArea(whites[k].first, band.top, whites[k].second, band.bottom)))) {
+                continue;
+            }
+            pieces[k] = before.IsEmpty() ? after : after.IsEmpty() ? before : CRectangularArea::UnionOf(before, after);
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            whites.erase(whites.begin() + static_cast<std::ptrdiff_t>(k));
+        }
         JoinPiecesTooSmall(whites, pieces, pictureSide);
         for (std::size_t k = 0; k < whites.size(); k++) {
             const CRectangularArea& before = pieces[k];
             const CRectangularArea& after = pieces[k + 1];
-            if (!before.IsEmpty() && !after.IsEmpty() && before.MinSide() >= pictureSide &&
-                after.MinSide() >= pictureSide && PicturesAlike(before.Area(), after.Area())) {
-                gutters.push_back(
-                        {CRectangularArea(whites[k].first, band.top, whites[k].second, band.bottom), before, after});
+            if (before.IsEmpty() || after.IsEmpty() || before.MinSide() < pictureSide ||
+                after.MinSide() < pictureSide || !PicturesAlike(before.Area(), after.Area())) {
+                continue;
             }
+            const CRectangularArea white(whites[k].first, band.top, whites[k].second, band.bottom);
+            gutters.push_back({white, before, after});
         }
     }
     FindStackedGutters(free);
