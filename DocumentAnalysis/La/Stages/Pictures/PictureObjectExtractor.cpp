@@ -54,6 +54,9 @@ constexpr int scatterReachHeights = 8;
 // or under its plot.
 constexpr int keyEntriesMost = 6;
 constexpr int keyReachHeights = 2;
+// A chart's label at its edge (a slice's name and share) is one short line, no
+// wider than this many times its height.
+constexpr int edgeLabelMostHeights = 6;
 // The title of a chart's upright axis is turned up beside the figures of its scale,
 // one text line wide and at least this many times as high as it is wide.
 constexpr int turnedTitleLeastRatio = 2;
@@ -1237,6 +1240,37 @@ void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
         return std::count_if(marks.begin(), marks.end(),
                              [&](const CRectangularArea& mark) { return MarksAlike(lead, mark); }) >= 2;
     };
+    // The scatter's points that the hypothesis left out (a few set apart over the
+    // rest, each maybe a weak paragraph of its own) are its own as well: a point alike
+    // the chart's within a scatter's reach of the points taken, where it takes in no
+    // good text.
+    std::vector<CRectangularArea> loose;
+    for (const CImageObject* object : mappedObjects) {
+        loose.push_back(object->Rect());
+    }
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        if (rated->quality < goodTextQuality) {
+            loose.push_back(rated->paragraph->Rect());
+        }
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const CRectangularArea& mark : loose) {
+            if (Contains(rect, mark) || !IsScatterMark(mark, H) ||
+                std::count_if(marks.begin(), marks.end(),
+                              [&](const CRectangularArea& point) { return MarksAlike(mark, point); }) < 2) {
+                continue;
+            }
+            const int across = std::max({0, mark.left - rect.right, rect.left - mark.right});
+            const int down = std::max({0, mark.top - rect.bottom, rect.top - mark.bottom});
+            const CRectangularArea grown = CRectangularArea::UnionOf(rect, mark);
+            if (across <= scatterReachHeights * H && down <= scatterReachHeights * H &&
+                !JoinsAcrossGutter(rect, mark) && GoodTextArea(rect, grown, goodTextQuality) == 0) {
+                rect = grown;
+                grew = true;
+            }
+        }
+    }
     const CRectangularArea before = rect;
     // Within the chart's width, and over or under its plot with no more than a few
     // text heights between them.
@@ -1269,6 +1303,42 @@ void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
                        other->paragraph->Rect().Intersects(grown) && !other->paragraph->Rect().Intersects(before);
             });
     if (!takesText) {
+        rect = grown;
+    }
+}
+
+void CPictureObjectExtractor::TakeInLabelsAtEdge(CPictureHypothesis& hypothesis) const {
+    const int H = typicalHeight;
+    CRectangularArea& rect = hypothesis.rect;
+    if (H <= 0 || rect.Height() < axisLeastHeights * H || rect.Width() < axisLeastHeights * H) {
+        return;
+    }
+    const CRectangularArea before = rect;
+    std::vector<const CRatedParagraph*> labels;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        const CRectangularArea& label = rated->paragraph->Rect();
+        if (rated->paragraph->Lines().Size() != 1 || label.Intersects(before) || label.left < before.left ||
+            label.right > before.right || label.Width() > edgeLabelMostHeights * label.Height()) {
+            continue;
+        }
+        // Touching the drawing over or under it, and set off its middle: a title or
+        // a caption centred on the chart stands apart from it.
+        const int gap = std::max(before.top - label.bottom, label.top - before.bottom);
+        const int offCentre = std::abs((label.left + label.right) - (before.left + before.right));
+        if (gap >= 0 && 2 * gap <= H && 5 * offCentre > before.Width()) {
+            labels.push_back(rated);
+        }
+    }
+    CRectangularArea grown = before;
+    for (const CRatedParagraph* label : labels) {
+        grown.Union(grown, label->paragraph->Rect());
+    }
+    const bool takesText =
+            std::any_of(ratedParagraphs.begin(), ratedParagraphs.end(), [&](const CRatedParagraph* other) {
+                return std::find(labels.begin(), labels.end(), other) == labels.end() &&
+                       other->paragraph->Rect().Intersects(grown) && !other->paragraph->Rect().Intersects(before);
+            });
+    if (!takesText && !JoinsAcrossGutter(before, grown)) {
         rect = grown;
     }
 }
@@ -2577,6 +2647,7 @@ void CPictureObjectExtractor::CorrectInColumn() {
     for (CPictureHypothesis* hypothesis : hypotheses) {
         GrowOverAxes(*hypothesis);
         TakeInKey(*hypothesis);
+        TakeInLabelsAtEdge(*hypothesis);
     }
     for (CPictureHypothesis* hypothesis : hypotheses) {
         AttachFrameSeparators(*hypothesis);

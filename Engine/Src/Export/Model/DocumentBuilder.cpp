@@ -1461,12 +1461,24 @@ private:
         if (line.Words.empty() || line.Words.size() > maxLabelWords) {
             return false;
         }
-        const auto ends = [](const CDocWord& word) {
-            return !word.Text.empty() && (word.Text.back() == u'.' || word.Text.back() == u':');
-        };
-        const bool shortened = ends(line.Words[0]) && !IsFigureWord(line.Words[0]);
-        const bool numbered = line.Words.size() > 1 && IsFigureWord(line.Words[1]) && ends(line.Words[1]);
-        return !shortened && !numbered;
+        const bool shortened = EndsLead(line.Words[0]) && !IsFigureWord(line.Words[0]);
+        return !shortened && !LeadsAsNumberedCaption(line);
+    }
+
+    // Whether the word ends a caption's lead ("Fig.", "4.", "2:").
+    static bool EndsLead(const CDocWord& word) {
+        return !word.Text.empty() && (word.Text.back() == u'.' || word.Text.back() == u':');
+    }
+
+    // Whether the line starts as a numbered caption does: a word and its figure
+    // ending the lead ("Figure 4.", "Table 2:"), or a shortened word and its
+    // figure ("Fig. 2").
+    static bool LeadsAsNumberedCaption(const CDocLine& line) {
+        if (line.Words.size() < 2 || !IsFigureWord(line.Words[1])) {
+            return false;
+        }
+        const bool shortened = EndsLead(line.Words[0]) && !IsFigureWord(line.Words[0]);
+        return shortened || EndsLead(line.Words[1]);
     }
 
     // A text block of figures alone at the edge of a picture (a chart's
@@ -1958,6 +1970,16 @@ private:
         if (block.IsEmpty() || (!marked && lines > captionLines)) {
             return -1;
         }
+        // A caption that says it is one ("Figure 2.") may stand farther off its picture,
+        // where nothing stands between them.
+        const auto& lead = std::get<CDocParagraph>(items[first].Item).Lines;
+        if (!marked && !lead.empty() && LeadsAsNumberedCaption(lead.front())) {
+            const int numbered = PictureNextTo(items, block, resolution * 3 / 4);
+            if (numbered >= 0 && !ItemBetween(items, first, end, static_cast<size_t>(numbered)) &&
+                HeadingOver(items, first, end, items[numbered].Rect) < 0) {
+                return numbered;
+            }
+        }
         const int best = PictureNextTo(items, block, marked ? resolution / 2 : resolution / 4);
         if (!marked && best >= 0 && HeadingOver(items, first, end, items[best].Rect) >= 0) {
             return -1; // a byline or a subtitle: it reads with its heading
@@ -1970,6 +1992,27 @@ private:
             return -1; // the name typed under a signature, the text beside a wordmark
         }
         return picture;
+    }
+
+    // Whether an item other than the text block of items[first, end) stands between
+    // it and the picture of items[p] under or over it, within the columns of both.
+    static bool ItemBetween(const std::vector<CPlacedItem>& items, size_t first, size_t end, size_t p) {
+        const OxObj::CRect block = BlockBounds(items, first, end).first;
+        const OxObj::CRect picture = Joined(items[p].Rect, items[p].Labelled);
+        const int top = std::min(block.bottom, picture.bottom);
+        const int bottom = std::max(block.top, picture.top);
+        const int left = std::max(block.left, picture.left);
+        const int right = std::min(block.right, picture.right);
+        for (size_t k = 0; k < items.size(); k++) {
+            const OxObj::CRect& other = items[k].Rect;
+            if ((k >= first && k < end) || k == p || other.IsEmpty() || items[k].TextType == pictureTextType) {
+                continue;
+            }
+            if (other.top < bottom && other.bottom > top && other.left < right && other.right > left) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The rules measured over and under the layout block of that index, or null.
