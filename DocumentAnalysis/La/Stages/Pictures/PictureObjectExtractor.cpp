@@ -50,6 +50,9 @@ constexpr int scatterLeastMarks = 8;
 constexpr int scatterMarkLeastQuarters = 1;
 constexpr int scatterAlikeTenths = 15;
 constexpr int scatterReachHeights = 8;
+// A point of a scatter that its picture left out stands within this many text
+// heights of the points taken.
+constexpr int looseMarkReachHeights = 4;
 // A chart's key: at most this many entries, set within this many text heights over
 // or under its plot.
 constexpr int keyEntriesMost = 6;
@@ -1242,8 +1245,7 @@ void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
     };
     // The scatter's points that the hypothesis left out (a few set apart over the
     // rest, each maybe a weak paragraph of its own) are its own as well: a point alike
-    // the chart's within a scatter's reach of the points taken, where it takes in no
-    // good text.
+    // the chart's near the points taken, where it takes in no good text.
     std::vector<CRectangularArea> loose;
     for (const CImageObject* object : mappedObjects) {
         loose.push_back(object->Rect());
@@ -1264,7 +1266,7 @@ void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
             const int across = std::max({0, mark.left - rect.right, rect.left - mark.right});
             const int down = std::max({0, mark.top - rect.bottom, rect.top - mark.bottom});
             const CRectangularArea grown = CRectangularArea::UnionOf(rect, mark);
-            if (across <= scatterReachHeights * H && down <= scatterReachHeights * H &&
+            if (across <= looseMarkReachHeights * H && down <= looseMarkReachHeights * H &&
                 !JoinsAcrossGutter(rect, mark) && GoodTextArea(rect, grown, goodTextQuality) == 0) {
                 rect = grown;
                 grew = true;
