@@ -109,6 +109,9 @@ constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
 // when nothing says otherwise.
 constexpr size_t captionLines = 3;
+// Lines of white at the least between a numbered caption set off its picture and the
+// text beyond it.
+constexpr int captionWhiteLines = 2;
 // A picture no taller than this many lines of the text beside it is a line of strokes (a
 // signature, a wordmark) that only a caption the layout marks belongs to.
 constexpr size_t captionlessPictureLines = 4;
@@ -1970,13 +1973,19 @@ private:
         if (block.IsEmpty() || (!marked && lines > captionLines)) {
             return -1;
         }
-        // A caption that says it is one ("Figure 2.") may stand farther off its picture,
-        // where nothing stands between them.
+        // A caption that says it is one ("Figure 2.") and that the layout found as a
+        // block of its own may stand farther under or over its picture's drawing, where
+        // nothing stands between them and it stands apart from the text beyond it.
         const auto& lead = std::get<CDocParagraph>(items[first].Item).Lines;
-        if (!marked && !lead.empty() && LeadsAsNumberedCaption(lead.front())) {
-            const int numbered = PictureNextTo(items, block, resolution * 3 / 4);
-            if (numbered >= 0 && !ItemBetween(items, first, end, static_cast<size_t>(numbered)) &&
-                HeadingOver(items, first, end, items[numbered].Rect) < 0) {
+        const bool own = IsBlockOfItsOwn(items[first].Block, block);
+        if (!marked && own && !lead.empty() && LeadsAsNumberedCaption(lead.front())) {
+            const int reach = resolution * 5 / 8;
+            const int numbered = PictureNextTo(items, block, reach);
+            const OxObj::CRect drawing = numbered >= 0 ? items[numbered].Rect : OxObj::CRect();
+            const int gap = std::max(block.top - drawing.bottom, drawing.top - block.bottom);
+            if (numbered >= 0 && gap >= -resolution / 50 && gap <= reach &&
+                !ItemBetween(items, first, end, static_cast<size_t>(numbered)) &&
+                StandsApartBeyond(items, first, end, drawing, lines) && HeadingOver(items, first, end, drawing) < 0) {
                 return numbered;
             }
         }
@@ -1992,6 +2001,41 @@ private:
             return -1; // the name typed under a signature, the text beside a wordmark
         }
         return picture;
+    }
+
+    // Whether the layout block of that index holds the text of the rectangle alone,
+    // not with other lines over or under it (a chart's labels the picture took).
+    bool IsBlockOfItsOwn(int index, const OxObj::CRect& text) const {
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        if (index < 0 || index >= blocks->GetCount()) {
+            return false;
+        }
+        const OxObj::CRect rect = blocks->GetItem(index)->GetRegion()->GetBoundingRect();
+        const int slack = resolution / 50;
+        return rect.top >= text.top - slack && rect.bottom <= text.bottom + slack;
+    }
+
+    // Whether the text block of items[first, end) (of that many lines), under or over
+    // the picture, has a few lines' height of white between it and the nearest
+    // item beyond it in its columns: a caption set off on both sides, not the head of
+    // the text under it.
+    static bool StandsApartBeyond(const std::vector<CPlacedItem>& items, size_t first, size_t end,
+                                  const OxObj::CRect& picture, size_t lines) {
+        const OxObj::CRect block = BlockBounds(items, first, end).first;
+        const bool under = block.top >= picture.bottom - (picture.bottom - picture.top) / 2;
+        const int lineHeight = block.Height() / static_cast<int>(std::max<size_t>(lines, 1));
+        for (size_t k = 0; k < items.size(); k++) {
+            const OxObj::CRect& other = items[k].Rect;
+            if ((k >= first && k < end) || other.IsEmpty() || other.right <= block.left || other.left >= block.right ||
+                items[k].TextType == pictureTextType) {
+                continue;
+            }
+            const int white = under ? other.top - block.bottom : block.top - other.bottom;
+            if (white >= -lineHeight / 2 && white < captionWhiteLines * lineHeight) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // Whether an item other than the text block of items[first, end) stands between
