@@ -1294,19 +1294,22 @@ void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
             keys.push_back(rated);
         }
     }
-    CRectangularArea grown = before;
-    for (const CRatedParagraph* key : keys) {
-        grown.Union(grown, key->paragraph->Rect());
-    }
     // The key takes in no other text beside the chart.
+    rect = GrownOver(before, keys);
+}
+
+CRectangularArea CPictureObjectExtractor::GrownOver(const CRectangularArea& rect,
+                                                    const std::vector<const CRatedParagraph*>& taken) const {
+    CRectangularArea grown = rect;
+    for (const CRatedParagraph* paragraph : taken) {
+        grown.Union(grown, paragraph->paragraph->Rect());
+    }
     const bool takesText =
             std::any_of(ratedParagraphs.begin(), ratedParagraphs.end(), [&](const CRatedParagraph* other) {
-                return std::find(keys.begin(), keys.end(), other) == keys.end() &&
-                       other->paragraph->Rect().Intersects(grown) && !other->paragraph->Rect().Intersects(before);
+                return std::find(taken.begin(), taken.end(), other) == taken.end() &&
+                       other->paragraph->Rect().Intersects(grown) && !other->paragraph->Rect().Intersects(rect);
             });
-    if (!takesText) {
-        rect = grown;
-    }
+    return takesText ? rect : grown;
 }
 
 void CPictureObjectExtractor::TakeInLabelsAtEdge(CPictureHypothesis& hypothesis) const {
@@ -1331,16 +1334,8 @@ void CPictureObjectExtractor::TakeInLabelsAtEdge(CPictureHypothesis& hypothesis)
             labels.push_back(rated);
         }
     }
-    CRectangularArea grown = before;
-    for (const CRatedParagraph* label : labels) {
-        grown.Union(grown, label->paragraph->Rect());
-    }
-    const bool takesText =
-            std::any_of(ratedParagraphs.begin(), ratedParagraphs.end(), [&](const CRatedParagraph* other) {
-                return std::find(labels.begin(), labels.end(), other) == labels.end() &&
-                       other->paragraph->Rect().Intersects(grown) && !other->paragraph->Rect().Intersects(before);
-            });
-    if (!takesText && !JoinsAcrossGutter(before, grown)) {
+    const CRectangularArea grown = GrownOver(before, labels);
+    if (!JoinsAcrossGutter(before, grown)) {
         rect = grown;
     }
 }

@@ -201,6 +201,9 @@ public:
     // width, touching it and off its middle, where they take in no other text. The
     // caption search would find such a label for the chart's header or footer.
     void TakeInLabelsAtEdge(CPictureHypothesis& hypothesis) const;
+    // The rectangle grown over the paragraphs taken, where it meets no other paragraph
+    // that the rectangle does not meet; else the rectangle as it is.
+    CRectangularArea GrownOver(const CRectangularArea& rect, const std::vector<const CRatedParagraph*>& taken) const;
     // Grows a chart whose plot is framed over the words under the frame within the
     // reach of its labels, row by row while each row starts within a text height of it.
     void TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& labels) const;
