@@ -203,6 +203,43 @@ TEST(CaptionPlace, ACaptionUnderAChartsAxisFiguresIsTheChartsCaption) {
     }
 }
 
+// A caption that leads with its number ("Figure 2.") under a chart is its
+// caption though it stands half an inch off the chart's drawing, nearer the
+// text under it than the chart; a line that does not say it is a caption stays
+// body text at that distance, and so does a numbered one with a paragraph
+// between it and the picture.
+TEST(CaptionPlace, ANumberedCaptionHalfAnInchUnderAChartIsItsCaption) {
+    struct CCase {
+        const char* Name;
+        std::string Text;
+        bool Between;
+        bool Caption;
+    };
+    const CCase cases[] = {
+            {"numbered", "Figure 2. Fields by crop, in the year of the survey.", false, true},
+            {"shortened", "Fig. 2 Fields by crop, in the year of the survey.", false, true},
+            {"unnumbered", "Fields by crop, in the year of the survey.", false, false},
+            {"text between", "Figure 2. Fields by crop, in the year of the survey.", true, false},
+    };
+    for (const CCase& one : cases) {
+        SCOPED_TRACE(one.Name);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 300, 2000, 400}, "What the Fields Grew"}});
+        fixture.AddPicture(0, photoRect);
+        if (one.Between) {
+            fixture.AddTextBlock(0, {{{300, 1440, 1100, 1476}, "A line of text set under it."}});
+        }
+        fixture.AddTextBlock(0, {{{500, 1556, 1400, 1592}, one.Text}});
+        fixture.AddTextBlock(0, ColumnLines(300, 2200, 1720, "More body text begins"));
+        const std::string path = fixture.File("numbered.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        const std::string caption = ParagraphWith(document, one.Text.substr(0, 8));
+        ASSERT_NE(caption, "");
+        EXPECT_EQ(caption.find("<w:pStyle w:val=\"Caption\"/>") != std::string::npos, one.Caption);
+    }
+}
+
 // A caption under a photograph across the columns, the columns' text under
 // it: nothing stands beside the caption on the page, so its frame keeps the
 // text off its band (DOCX "notBeside", RTF "\nowrap"), and rendered the

@@ -374,3 +374,45 @@ TEST(LineChartPageTest, ChartsOfBoxesJoinedByLinesAreOnePictureWithTheirLabels) 
         EXPECT_GE(BlockOf(blocks, one.caption), 0) << "the caption is no text";
     }
 }
+
+TEST(LineChartPageTest, AChartsLabelsAndKeyOverItsDrawingArePartOfItsPictureAndTheCaptionUnderItStaysText) {
+    // Pages scanned at 150 dpi as a conversion hands them to the layout: made level
+    // and at 300 dpi, with the conversion's page flags. A pie (grey, drawn by
+    // Samples/pictures/make-chart-pages.py) with the name and share of each slice
+    // round it, the top one touching the pie's edge; a scatter without axes (colour,
+    // make-scatter-heat-pages.py) whose topmost points stand apart over the rest, its
+    // unframed key of a dot and a word an entry over them. The label and the key are
+    // the chart's: its picture reaches over them and no text block holds them, so
+    // that no caption search takes them for the chart's caption; the sentence of the
+    // caption under the chart stays text.
+    const std::uint32_t convertedPageFlags = 0x302018;
+    struct CCase {
+        const char* page;
+        CRect chart;
+        CRect label;
+        CRect caption;
+    };
+    const CCase cases[] = {
+            {"pie-with-labels-round-it-straightened-grey-150-dpi-scan-at-300-dpi.jpg", CRect(746, 1209, 1684, 1872),
+             CRect(985, 1182, 1110, 1206), CRect(537, 2024, 1381, 2070)},
+            {"scatter-with-an-unframed-key-straightened-colour-150-dpi-scan-at-300-dpi.jpg",
+             CRect(1408, 462, 2122, 980), CRect(1956, 465, 2066, 525), CRect(1258, 1230, 2122, 1276)},
+    };
+    for (const CCase& one : cases) {
+        SCOPED_TRACE(one.page);
+        const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(one.page, convertedPageFlags);
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+        ExpectOnePictureOver(blocks, one.chart, 0.9);
+        bool labelInPicture = false;
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect common;
+            const bool meets = common.Intersect(block.rect, one.label);
+            EXPECT_FALSE(block.kind == LBK_Text && meets)
+                    << "a text block holds the chart's label at " << block.rect.left << ", " << block.rect.top;
+            labelInPicture = labelInPicture || (block.kind == LBK_Picture && meets && common == one.label);
+        }
+        EXPECT_TRUE(labelInPicture) << "the picture leaves out the chart's label";
+        EXPECT_GE(BlockOf(blocks, one.caption), 0) << "no text block holds the caption";
+    }
+}

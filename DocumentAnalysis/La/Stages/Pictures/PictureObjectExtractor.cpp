@@ -50,10 +50,16 @@ constexpr int scatterLeastMarks = 8;
 constexpr int scatterMarkLeastQuarters = 1;
 constexpr int scatterAlikeTenths = 15;
 constexpr int scatterReachHeights = 8;
+// A point of a scatter that its picture left out stands within this many text
+// heights of the points taken.
+constexpr int looseMarkReachHeights = 4;
 // A chart's key: at most this many entries, set within this many text heights over
 // or under its plot.
 constexpr int keyEntriesMost = 6;
 constexpr int keyReachHeights = 2;
+// A chart's label at its edge (a slice's name and share) is one short line, no
+// wider than this many times its height.
+constexpr int edgeLabelMostHeights = 6;
 // The title of a chart's upright axis is turned up beside the figures of its scale,
 // one text line wide and at least this many times as high as it is wide; the title of
 // its foot is a row set under the foot's figures, starting within this many text
@@ -1242,6 +1248,36 @@ void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
         return std::count_if(marks.begin(), marks.end(),
                              [&](const CRectangularArea& mark) { return MarksAlike(lead, mark); }) >= 2;
     };
+    // The scatter's points that the hypothesis left out (a few set apart over the
+    // rest, each maybe a weak paragraph of its own) are its own as well: a point alike
+    // the chart's near the points taken, where it takes in no good text.
+    std::vector<CRectangularArea> loose;
+    for (const CImageObject* object : mappedObjects) {
+        loose.push_back(object->Rect());
+    }
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        if (rated->quality < goodTextQuality) {
+            loose.push_back(rated->paragraph->Rect());
+        }
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const CRectangularArea& mark : loose) {
+            if (Contains(rect, mark) || !IsScatterMark(mark, H) ||
+                std::count_if(marks.begin(), marks.end(),
+                              [&](const CRectangularArea& point) { return MarksAlike(mark, point); }) < 2) {
+                continue;
+            }
+            const int across = std::max({0, mark.left - rect.right, rect.left - mark.right});
+            const int down = std::max({0, mark.top - rect.bottom, rect.top - mark.bottom});
+            const CRectangularArea grown = CRectangularArea::UnionOf(rect, mark);
+            if (across <= looseMarkReachHeights * H && down <= looseMarkReachHeights * H &&
+                !JoinsAcrossGutter(rect, mark) && GoodTextArea(rect, grown, goodTextQuality) == 0) {
+                rect = grown;
+                grew = true;
+            }
+        }
+    }
     const CRectangularArea before = rect;
     // Within the chart's width, and over or under its plot with no more than a few
     // text heights between them.
@@ -1263,17 +1299,48 @@ void CPictureObjectExtractor::TakeInKey(CPictureHypothesis& hypothesis) const {
             keys.push_back(rated);
         }
     }
-    CRectangularArea grown = before;
-    for (const CRatedParagraph* key : keys) {
-        grown.Union(grown, key->paragraph->Rect());
-    }
     // The key takes in no other text beside the chart.
+    rect = GrownOver(before, keys);
+}
+
+CRectangularArea CPictureObjectExtractor::GrownOver(const CRectangularArea& rect,
+                                                    const std::vector<const CRatedParagraph*>& taken) const {
+    CRectangularArea grown = rect;
+    for (const CRatedParagraph* paragraph : taken) {
+        grown.Union(grown, paragraph->paragraph->Rect());
+    }
     const bool takesText =
             std::any_of(ratedParagraphs.begin(), ratedParagraphs.end(), [&](const CRatedParagraph* other) {
-                return std::find(keys.begin(), keys.end(), other) == keys.end() &&
-                       other->paragraph->Rect().Intersects(grown) && !other->paragraph->Rect().Intersects(before);
+                return std::find(taken.begin(), taken.end(), other) == taken.end() &&
+                       other->paragraph->Rect().Intersects(grown) && !other->paragraph->Rect().Intersects(rect);
             });
-    if (!takesText) {
+    return takesText ? rect : grown;
+}
+
+void CPictureObjectExtractor::TakeInLabelsAtEdge(CPictureHypothesis& hypothesis) const {
+    const int H = typicalHeight;
+    CRectangularArea& rect = hypothesis.rect;
+    if (H <= 0 || rect.Height() < axisLeastHeights * H || rect.Width() < axisLeastHeights * H) {
+        return;
+    }
+    const CRectangularArea before = rect;
+    std::vector<const CRatedParagraph*> labels;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        const CRectangularArea& label = rated->paragraph->Rect();
+        if (rated->paragraph->Lines().Size() != 1 || label.Intersects(before) || label.left < before.left ||
+            label.right > before.right || label.Width() > edgeLabelMostHeights * label.Height()) {
+            continue;
+        }
+        // Touching the drawing over or under it, and set off its middle: a title or
+        // a caption centred on the chart stands apart from it.
+        const int gap = std::max(before.top - label.bottom, label.top - before.bottom);
+        const int offCentre = std::abs((label.left + label.right) - (before.left + before.right));
+        if (gap >= 0 && 2 * gap <= H && 5 * offCentre > before.Width()) {
+            labels.push_back(rated);
+        }
+    }
+    const CRectangularArea grown = GrownOver(before, labels);
+    if (!JoinsAcrossGutter(before, grown)) {
         rect = grown;
     }
 }
@@ -2664,6 +2731,7 @@ void CPictureObjectExtractor::CorrectInColumn() {
     for (CPictureHypothesis* hypothesis : hypotheses) {
         GrowOverAxes(*hypothesis);
         TakeInKey(*hypothesis);
+        TakeInLabelsAtEdge(*hypothesis);
     }
     for (CPictureHypothesis* hypothesis : hypotheses) {
         AttachFrameSeparators(*hypothesis);

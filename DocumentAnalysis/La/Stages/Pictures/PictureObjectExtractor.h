@@ -200,6 +200,14 @@ public:
     // Takes in the chart's key set over or under its plot within its width: a few
     // short entries, each led by a mark alike the chart's points.
     void TakeInKey(CPictureHypothesis& hypothesis) const;
+    // Takes in the labels a chart sets at its edge just over or under its drawing (a
+    // pie's slice names with their shares): short lines of one row, within the chart's
+    // width, touching it and off its middle, where they take in no other text. The
+    // caption search would find such a label for the chart's header or footer.
+    void TakeInLabelsAtEdge(CPictureHypothesis& hypothesis) const;
+    // The rectangle grown over the paragraphs taken, where it meets no other paragraph
+    // that the rectangle does not meet; else the rectangle as it is.
+    CRectangularArea GrownOver(const CRectangularArea& rect, const std::vector<const CRatedParagraph*>& taken) const;
     // Grows a chart whose plot is framed over the words under the frame within the
     // reach of its labels, row by row while each row starts within a text height of it.
     void TakeInRowsUnder(CRectangularArea& chart, const CRectangularArea& labels) const;

@@ -109,6 +109,9 @@ constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
 // when nothing says otherwise.
 constexpr size_t captionLines = 3;
+// Lines of white at the least between a numbered caption set off its picture and the
+// text beyond it.
+constexpr int captionWhiteLines = 2;
 // A picture no taller than this many lines of the text beside it is a line of strokes (a
 // signature, a wordmark) that only a caption the layout marks belongs to.
 constexpr size_t captionlessPictureLines = 4;
@@ -1461,12 +1464,24 @@ private:
         if (line.Words.empty() || line.Words.size() > maxLabelWords) {
             return false;
         }
-        const auto ends = [](const CDocWord& word) {
-            return !word.Text.empty() && (word.Text.back() == u'.' || word.Text.back() == u':');
-        };
-        const bool shortened = ends(line.Words[0]) && !IsFigureWord(line.Words[0]);
-        const bool numbered = line.Words.size() > 1 && IsFigureWord(line.Words[1]) && ends(line.Words[1]);
-        return !shortened && !numbered;
+        const bool shortened = EndsLead(line.Words[0]) && !IsFigureWord(line.Words[0]);
+        return !shortened && !LeadsAsNumberedCaption(line);
+    }
+
+    // Whether the word ends a caption's lead ("Fig.", "4.", "2:").
+    static bool EndsLead(const CDocWord& word) {
+        return !word.Text.empty() && (word.Text.back() == u'.' || word.Text.back() == u':');
+    }
+
+    // Whether the line starts as a numbered caption does: a word and its figure
+    // ending the lead ("Figure 4.", "Table 2:"), or a shortened word and its
+    // figure ("Fig. 2").
+    static bool LeadsAsNumberedCaption(const CDocLine& line) {
+        if (line.Words.size() < 2 || !IsFigureWord(line.Words[1])) {
+            return false;
+        }
+        const bool shortened = EndsLead(line.Words[0]) && !IsFigureWord(line.Words[0]);
+        return shortened || EndsLead(line.Words[1]);
     }
 
     // A text block of figures alone at the edge of a picture (a chart's
@@ -1958,6 +1973,22 @@ private:
         if (block.IsEmpty() || (!marked && lines > captionLines)) {
             return -1;
         }
+        // A caption that says it is one ("Figure 2.") and that the layout found as a
+        // block of its own may stand farther under or over its picture's drawing, where
+        // nothing stands between them and it stands apart from the text beyond it.
+        const auto& lead = std::get<CDocParagraph>(items[first].Item).Lines;
+        const bool own = IsBlockOfItsOwn(items[first].Block, block);
+        if (!marked && own && !lead.empty() && LeadsAsNumberedCaption(lead.front())) {
+            const int reach = resolution * 5 / 8;
+            const int numbered = PictureNextTo(items, block, reach);
+            const OxObj::CRect drawing = numbered >= 0 ? items[numbered].Rect : OxObj::CRect();
+            const int gap = std::max(block.top - drawing.bottom, drawing.top - block.bottom);
+            if (numbered >= 0 && gap >= -resolution / 50 && gap <= reach &&
+                !ItemBetween(items, first, end, static_cast<size_t>(numbered)) &&
+                StandsApartBeyond(items, first, end, drawing, lines) && HeadingOver(items, first, end, drawing) < 0) {
+                return numbered;
+            }
+        }
         const int best = PictureNextTo(items, block, marked ? resolution / 2 : resolution / 4);
         if (!marked && best >= 0 && HeadingOver(items, first, end, items[best].Rect) >= 0) {
             return -1; // a byline or a subtitle: it reads with its heading
@@ -1970,6 +2001,62 @@ private:
             return -1; // the name typed under a signature, the text beside a wordmark
         }
         return picture;
+    }
+
+    // Whether the layout block of that index holds the text of the rectangle alone,
+    // not with other lines over or under it (a chart's labels the picture took).
+    bool IsBlockOfItsOwn(int index, const OxObj::CRect& text) const {
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        if (index < 0 || index >= blocks->GetCount()) {
+            return false;
+        }
+        const OxObj::CRect rect = blocks->GetItem(index)->GetRegion()->GetBoundingRect();
+        const int slack = resolution / 50;
+        return rect.top >= text.top - slack && rect.bottom <= text.bottom + slack;
+    }
+
+    // Whether the text block of items[first, end) (of that many lines), under or over
+    // the picture, has a few lines' height of white between it and the nearest
+    // item beyond it in its columns: a caption set off on both sides, not the head of
+    // the text under it.
+    static bool StandsApartBeyond(const std::vector<CPlacedItem>& items, size_t first, size_t end,
+                                  const OxObj::CRect& picture, size_t lines) {
+        const OxObj::CRect block = BlockBounds(items, first, end).first;
+        const bool under = block.top >= picture.bottom - (picture.bottom - picture.top) / 2;
+        const int lineHeight = block.Height() / static_cast<int>(std::max<size_t>(lines, 1));
+        for (size_t k = 0; k < items.size(); k++) {
+            const OxObj::CRect& other = items[k].Rect;
+            if ((k >= first && k < end) || other.IsEmpty() || other.right <= block.left || other.left >= block.right ||
+                items[k].TextType == pictureTextType) {
+                continue;
+            }
+            const int white = under ? other.top - block.bottom : block.top - other.bottom;
+            if (white >= -lineHeight / 2 && white < captionWhiteLines * lineHeight) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether an item other than the text block of items[first, end) stands between
+    // it and the picture of items[p] under or over it, within the columns of both.
+    static bool ItemBetween(const std::vector<CPlacedItem>& items, size_t first, size_t end, size_t p) {
+        const OxObj::CRect block = BlockBounds(items, first, end).first;
+        const OxObj::CRect picture = Joined(items[p].Rect, items[p].Labelled);
+        const int top = std::min(block.bottom, picture.bottom);
+        const int bottom = std::max(block.top, picture.top);
+        const int left = std::max(block.left, picture.left);
+        const int right = std::min(block.right, picture.right);
+        for (size_t k = 0; k < items.size(); k++) {
+            const OxObj::CRect& other = items[k].Rect;
+            if ((k >= first && k < end) || k == p || other.IsEmpty() || items[k].TextType == pictureTextType) {
+                continue;
+            }
+            if (other.top < bottom && other.bottom > top && other.left < right && other.right > left) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The rules measured over and under the layout block of that index, or null.
