@@ -3482,6 +3482,7 @@ private:
         const OxObj::CRect& first = items[index].Rect;
         const int slack = first.Width() / 8;
         const bool shortenedByPicture = IsBesideLaterPicture(items, index, column);
+        const bool endsColumnText = IsLastLineOfColumnText(items[index], column);
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             if (later.IsEmpty() || IsAnchoredPicture(items[k])) {
@@ -3503,11 +3504,26 @@ private:
                 // caption of a picture beside a picture sets the two side by side).
                 continue;
             }
+            if (endsColumnText && later.top >= first.bottom) {
+                continue; // under the column's last line, as the column's text goes on, not beside it
+            }
             if (ReachesBeyond(later, first, slack, column) && later.top >= first.top - first.Height()) {
                 return true;
             }
         }
         return false;
+    }
+
+    // Whether the item is one line of text set right under the column's text at its left edge, no
+    // further below it than a line's height: the last line of the column's paragraph, which the
+    // paragraphs' finder may set apart (one short word measured a smaller size than the lines above
+    // it). What stands under it in the column (a pull quote centred in it) stands under that
+    // paragraph, and starts no column beside it.
+    static bool IsLastLineOfColumnText(const CPlacedItem& placed, const OxObj::CRect& column) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
+        const OxObj::CRect& line = placed.Rect;
+        return paragraph != nullptr && paragraph->Lines.size() == 1 && !column.IsEmpty() && line.top >= column.bottom &&
+               line.top - column.bottom <= line.Height() && std::abs(line.left - column.left) <= line.Height();
     }
 
     // Whether a picture anchored at its place, read after items[index], stands beside it at its height
