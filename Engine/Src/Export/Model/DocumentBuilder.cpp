@@ -3482,7 +3482,7 @@ private:
         const OxObj::CRect& first = items[index].Rect;
         const int slack = first.Width() / 8;
         const bool shortenedByPicture = IsBesideLaterPicture(items, index, column);
-        const bool endsColumnText = IsLastLineOfColumnText(items[index], column);
+        const bool endsParagraphAbove = IsLastLineOfParagraphAbove(items, index);
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             if (later.IsEmpty() || IsAnchoredPicture(items[k])) {
@@ -3504,8 +3504,8 @@ private:
                 // caption of a picture beside a picture sets the two side by side).
                 continue;
             }
-            if (endsColumnText && later.top >= first.bottom) {
-                continue; // under the column's last line, as the column's text goes on, not beside it
+            if (endsParagraphAbove && later.top >= first.bottom) {
+                continue; // under the paragraph's last line, as the column's text goes on, not beside it
             }
             if (ReachesBeyond(later, first, slack, column) && later.top >= first.top - first.Height()) {
                 return true;
@@ -3514,16 +3514,22 @@ private:
         return false;
     }
 
-    // Whether the item is one line of text set right under the column's text at its left edge, no
-    // further below it than a line's height: the last line of the column's paragraph, which the
-    // paragraphs' finder may set apart (one short word measured a smaller size than the lines above
-    // it). What stands under it in the column (a pull quote centred in it) stands under that
-    // paragraph, and starts no column beside it.
-    static bool IsLastLineOfColumnText(const CPlacedItem& placed, const OxObj::CRect& column) {
-        const auto* paragraph = std::get_if<CDocParagraph>(&placed.Item);
-        const OxObj::CRect& line = placed.Rect;
-        return paragraph != nullptr && paragraph->Lines.size() == 1 && !column.IsEmpty() && line.top >= column.bottom &&
-               line.top - column.bottom <= line.Height() && std::abs(line.left - column.left) <= line.Height();
+    // Whether items[index] is one line of text read right after a paragraph at least two lines tall, set
+    // under it at its left edge, no further below it than a line's height: the paragraph's last line,
+    // which the paragraphs' finder may set apart (one short word measured a smaller size than the
+    // lines above it). What stands under it in the column (a pull quote centred in it) stands under
+    // that paragraph, and starts no column beside it.
+    static bool IsLastLineOfParagraphAbove(const std::vector<CPlacedItem>& items, size_t index) {
+        if (index == 0) {
+            return false;
+        }
+        const auto* line = std::get_if<CDocParagraph>(&items[index].Item);
+        const auto* above = std::get_if<CDocParagraph>(&items[index - 1].Item);
+        const OxObj::CRect& rect = items[index].Rect;
+        const OxObj::CRect& aboveRect = items[index - 1].Rect;
+        return line != nullptr && above != nullptr && line->Lines.size() == 1 &&
+               aboveRect.Height() >= 2 * rect.Height() && !aboveRect.IsEmpty() && rect.top >= aboveRect.bottom &&
+               rect.top - aboveRect.bottom <= rect.Height() && std::abs(rect.left - aboveRect.left) <= rect.Height();
     }
 
     // Whether a picture anchored at its place, read after items[index], stands beside it at its height
