@@ -1369,3 +1369,54 @@ TEST(PlacedItems, ATitleOverAPhotographAndTheTableBesideItStaysOverBoth) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// Three columns under a title across the page, the middle one broken by a boxed pull quote centred
+// in it, under a paragraph whose last line holds one short word ("a."), which the paragraphs'
+// finder sets apart. The DOCX keeps the three columns side by side in one section, the quote read
+// in the middle column between its text above and below it: rendered by LibreOffice, one page.
+TEST(PlacedItems, APullQuoteInTheMiddleColumnUnderAShortLineKeepsTheColumnsSideBySide) {
+    const auto column = [](int left, int right, int top, int count, const std::string& first) {
+        std::vector<CFixtureLine> lines;
+        for (int i = 0; i < count; i++) {
+            const std::string text = i == 0 ? first : "and the line goes on with words of the text";
+            lines.push_back({{left, top + i * 44, right, top + i * 44 + 30}, text});
+        }
+        return lines;
+    };
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{278, 192, 2297, 325}, "Readers return to the reading rooms"}});
+    fixture.AddTextBlock(0, column(205, 884, 360, 32, "First column we read"), 0, true);
+    std::vector<CFixtureLine> middle = column(946, 1621, 362, 14, "Middle column above the quote");
+    middle.push_back({{950, 978, 990, 1008}, "a."});
+    fixture.AddTextBlock(0, middle, 0, true);
+    fixture.AddTextBlock(0, {{{1085, 1115, 1470, 1170}, "Quoted: we open every"},
+                             {{1030, 1180, 1520, 1235}, "morning, even in the"},
+                             {{980, 1240, 1575, 1290}, "coldest weeks of winter."}});
+    fixture.AddTextBlock(0, column(936, 1612, 1361, 20, "Middle column below the quote"), 0, true);
+    fixture.AddTextBlock(0, column(1670, 2355, 367, 44, "Last column we read"), 0, true);
+    const std::string path = fixture.File("quote.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const size_t first = document.find("First column");
+    const size_t above = document.find("Middle column above");
+    const size_t quote = document.find("Quoted:");
+    const size_t below = document.find("Middle column below");
+    const size_t last = document.find("Last column");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_TRUE(first < above && above < quote && quote < below && below < last) << "the columns are read out of order";
+    // One section ends after the title and the next after the last column: the columns share it.
+    const size_t columnsSection = document.find("<w:sectPr", first);
+    EXPECT_GT(columnsSection, last) << "a section ends inside the columns";
+    EXPECT_NE(document.find("<w:cols w:num=\"3\"", columnsSection), std::string::npos);
+
+    if (!CResultRenderer::CanRender(path)) {
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
+    ASSERT_EQ(rendered.Error, "");
+    EXPECT_EQ(rendered.PageCount, 1);
+}
+
+} // namespace EngineTesting

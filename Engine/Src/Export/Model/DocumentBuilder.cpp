@@ -3569,6 +3569,7 @@ private:
         const OxObj::CRect& first = items[index].Rect;
         const int slack = first.Width() / 8;
         const bool shortenedByPicture = IsBesideLaterPicture(items, index, column);
+        const bool endsParagraphAbove = IsLastLineOfParagraphAbove(items, index);
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             if (later.IsEmpty() || IsAnchoredPicture(items[k])) {
@@ -3590,11 +3591,32 @@ private:
                 // caption of a picture beside a picture sets the two side by side).
                 continue;
             }
+            if (endsParagraphAbove && later.top >= first.bottom) {
+                continue; // under the paragraph's last line, as the column's text goes on, not beside it
+            }
             if (ReachesBeyond(later, first, slack, column) && later.top >= first.top - first.Height()) {
                 return true;
             }
         }
         return false;
+    }
+
+    // Whether items[index] is one line of text read right after a paragraph at least two lines tall, set
+    // under it at its left edge, no further below it than a line's height: the paragraph's last line,
+    // which the paragraphs' finder may set apart (one short word measured a smaller size than the
+    // lines above it). What stands under it in the column (a pull quote centred in it) stands under
+    // that paragraph, and starts no column beside it.
+    static bool IsLastLineOfParagraphAbove(const std::vector<CPlacedItem>& items, size_t index) {
+        if (index == 0) {
+            return false;
+        }
+        const auto* line = std::get_if<CDocParagraph>(&items[index].Item);
+        const auto* above = std::get_if<CDocParagraph>(&items[index - 1].Item);
+        const OxObj::CRect& rect = items[index].Rect;
+        const OxObj::CRect& aboveRect = items[index - 1].Rect;
+        return line != nullptr && above != nullptr && line->Lines.size() == 1 &&
+               aboveRect.Height() >= 2 * rect.Height() && !aboveRect.IsEmpty() && rect.top >= aboveRect.bottom &&
+               rect.top - aboveRect.bottom <= rect.Height() && std::abs(rect.left - aboveRect.left) <= rect.Height();
     }
 
     // Whether a picture anchored at its place, read after items[index], stands beside it at its height
