@@ -65,3 +65,34 @@ TEST(InkPhotographPageTest, TheThresholdedPhotographIsOnePictureAndTheChartAnoth
     }
     EXPECT_TRUE(caption) << "the caption under the photograph is no text block";
 }
+
+// A page typeset as a title with its byline, a photograph across both columns under
+// them and its caption, the two columns under that, scanned at 300 dpi and
+// thresholded to black and white. The photograph's mid tones break into specks
+// found as many overlapping texture zones, only some of them seen from both sides
+// of the image: erased as tints, the others used to leave the photograph as two
+// pictures, its middle read as nothing and the byline run into the title.
+TEST(InkPhotographPageTest, AThresholdedPhotographOverTwoColumnsIsOnePictureUnderItsTitle) {
+    const CRect photo(622, 338, 1884, 1560);
+    const int bylineTop = 293;
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(
+            CALVEX_SAMPLES_DIR "/layout/photograph-over-two-columns-under-a-title-black-and-white-300-dpi-scan.png"));
+    const std::vector<CLayoutBlockFound> blocks = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x302018).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    int pictures = 0;
+    int overTheTitle = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == LBK_Picture) {
+            pictures++;
+            EXPECT_GT(Covered(photo, block.rect), 0.95) << "the picture is a piece of the photograph";
+        } else if (block.kind == LBK_Text && block.rect.bottom <= photo.top + 20) {
+            // The title and the byline, each a block of its own.
+            overTheTitle++;
+            EXPECT_TRUE(block.rect.bottom < bylineTop + 10 || block.rect.top >= bylineTop - 10)
+                    << "the byline runs into the title";
+        }
+    }
+    EXPECT_EQ(pictures, 1) << "the photograph is one picture";
+    EXPECT_EQ(overTheTitle, 2);
+}
