@@ -44,6 +44,9 @@ private:
     mutable int paper = -1;
 
     int PaperLightness() const;
+    // Whether every pixel of every row read (one row in a 25th of an inch) is
+    // black or white on the tone image.
+    bool OnlyBlackAndWhite() const;
     // The lightness of each pixel of rect (tone image coordinates), row by row.
     std::vector<unsigned char> ReadTones(const OxObj::CRect& rect) const;
 };
