@@ -120,7 +120,8 @@ void SpreadTwoSidedTones(OxObj::CArray<CTextureRect>& zones, int first, std::vec
                 continue;
             }
             for (int j = first; j < zones.Size(); j++) {
-                if (tones[j - first] == CToneSpread::Tone && !CRectangularArea::IntersectionOf(areaOf(zones[i]), areaOf(zones[j])).IsEmpty()) {
+                if (tones[j - first] == CToneSpread::Tone &&
+                    !CRectangularArea::IntersectionOf(areaOf(zones[i]), areaOf(zones[j])).IsEmpty()) {
                     tones[i - first] = CToneSpread::Tone;
                     zones[i].picture = true;
                     spread = true;
@@ -231,7 +232,8 @@ void EraseStoreTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CText
         // erased they leave only its darkest shapes, which read as lines of text
         // and cut the picture where they begin. A halftone's dots and a tint
         // screen are erased, as is every other texture.
-        if (rect.picture && (!judge.HasTones() || judge.IsPhotograph(CRectangularArea(rect.left, rect.top, rect.right, rect.bottom)))) {
+        if (rect.picture &&
+            (!judge.HasTones() || judge.IsPhotograph(CRectangularArea(rect.left, rect.top, rect.right, rect.bottom)))) {
             continue;
         }
         list.push_back(TextureZoneOf(rect));
