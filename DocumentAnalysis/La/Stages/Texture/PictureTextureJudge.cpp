@@ -248,23 +248,6 @@ bool CPictureTextureJudge::IsPhotograph(const CRectangularArea& zone) const {
     return smooth && 100LL * darkCells >= static_cast<long long>(photographDarkShare) * columns * rows;
 }
 
-int CPictureTextureJudge::InkShare(const CRectangularArea& zone) const {
-    const int top = std::max(0, static_cast<int>(zone.top));
-    const int bottom = std::min(image.Height(), static_cast<int>(zone.bottom));
-    const int left = std::max(0, static_cast<int>(zone.left));
-    const int right = std::min(image.Width(), static_cast<int>(zone.right));
-    if (top >= bottom || left >= right) {
-        return 0;
-    }
-    long long ink = 0;
-    for (int y = top; y < bottom; y++) {
-        for (const RLELine::CRun* run = image.RowStart(y); !run->IsTerminator(); run++) {
-            ink += std::max(0, std::min(run->End(), right) - std::max(static_cast<int>(run->start), left));
-        }
-    }
-    return static_cast<int>(100 * ink / (static_cast<long long>(right - left) * (bottom - top)));
-}
-
 bool CPictureTextureJudge::IsDotScreen(const CRectangularArea& zone, int maxArea, int maxExtent) const {
     std::vector<double> xs;
     std::vector<double> ys;

@@ -29,8 +29,6 @@ public:
     bool IsPictureTexture(const CRectangularArea& zone, int maxArea, int maxExtent) const;
     // The zone is smooth and darker than paper on the tone image (false without one).
     bool IsPhotograph(const CRectangularArea& zone) const;
-    // The share (in 1/100) of the zone's pixels that are ink on the binarised image.
-    int InkShare(const CRectangularArea& zone) const;
     // Whether the page has a grey or colour image to read the tones on.
     bool HasTones() const { return tones != nullptr; }
     // The zone's specks (components within the limits) stand on a regular screen.

@@ -93,6 +93,7 @@ CRectangularArea TwoSidedPart(const CRectangularArea& zone, const std::vector<CT
 // between them read as text. On a page without a grey or colour image to judge
 // the zones by, a zone that overlaps the photograph's tone, itself
 // or through other such zones, is of the same photograph.
+//
 // A zone that holds its own tone within it and reaches past it on three sides or
 // more (by a twentieth of an inch) rings the photograph over the specks of scan
 // noise around it: it stays a tint, erased. A zone past its tone on one or two
@@ -230,11 +231,16 @@ void EraseStoreTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CText
     for (const CTextureRect& rect : zones) {
         // A photograph's smooth tone stays: its specks are the photograph, and
         // erased they leave only its darkest shapes, which read as lines of text
-        // and cut the picture where they begin. A halftone's dots and a tint
+        // and cut the picture where they begin. On a page without a grey or
+        // colour image, a picture's tone that is no dot screen is a thresholded
+        // or dithered photograph's and stays too. A halftone's dots and a tint
         // screen are erased, as is every other texture.
-        if (rect.picture &&
-            (!judge.HasTones() || judge.IsPhotograph(CRectangularArea(rect.left, rect.top, rect.right, rect.bottom)))) {
-            continue;
+        if (rect.picture) {
+            const CRectangularArea area(rect.left, rect.top, rect.right, rect.bottom);
+            if (judge.HasTones() ? judge.IsPhotograph(area)
+                                 : !judge.IsDotScreen(area, rect.secondMeasure, rect.thirdMeasure)) {
+                continue;
+            }
         }
         list.push_back(TextureZoneOf(rect));
     }
