@@ -5,6 +5,7 @@
 // reads it as text, and the page's reading used to drop it whole, leaving its
 // darkest specks as junk text. The chart's bars, dark masses too, came out as
 // a picture of some of them.
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,3 +66,53 @@ TEST(InkPhotographPageTest, TheThresholdedPhotographIsOnePictureAndTheChartAnoth
     }
     EXPECT_TRUE(caption) << "the caption under the photograph is no text block";
 }
+
+// A page typeset as a title with its byline, a photograph across both columns under
+// them and its caption, the two columns under that, scanned at 300 dpi and
+// thresholded to black and white; once as scanned, once straightened as a conversion
+// does, which holds it as a grey image of black and white pixels alone. The
+// photograph's mid tones break into specks found as many overlapping texture zones,
+// only some of them seen from both sides of the image: erased as tints, the others
+// used to leave the photograph as two pictures with its middle read as nothing.
+struct CPhotographUnderATitle {
+    const char* sample;
+    CRect photo;
+    // The top of the byline under the title, or -1 where the two are not told apart yet.
+    int bylineTop;
+};
+
+class PhotographUnderATitlePageTest : public ::testing::TestWithParam<CPhotographUnderATitle> {};
+
+TEST_P(PhotographUnderATitlePageTest, TheThresholdedPhotographOverTwoColumnsIsOnePictureUnderItsTitle) {
+    const CPhotographUnderATitle& page = GetParam();
+    CPtr<IAnalysisPage> host = EngineHost::CreatePageFromFile(
+            OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR "/layout/") + page.sample));
+    const std::vector<CLayoutBlockFound> blocks = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x302018).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    int pictures = 0;
+    int overThePhoto = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == LBK_Picture) {
+            pictures++;
+            EXPECT_GT(Covered(page.photo, block.rect), 0.95) << "the picture is a piece of the photograph";
+        } else if (block.kind == LBK_Text && block.rect.bottom <= page.photo.top + 20) {
+            overThePhoto++;
+            if (page.bylineTop >= 0) {
+                EXPECT_TRUE(block.rect.bottom < page.bylineTop + 10 || block.rect.top >= page.bylineTop - 10)
+                        << "the byline runs into the title";
+            }
+        }
+    }
+    EXPECT_EQ(pictures, 1) << "the photograph is one picture";
+    EXPECT_GE(overThePhoto, 1) << "the title is no text block of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, PhotographUnderATitlePageTest,
+                         ::testing::Values(
+                                 CPhotographUnderATitle{
+                                         "photograph-over-two-columns-under-a-title-black-and-white-300-dpi-scan.png",
+                                         CRect(622, 338, 1884, 1560), 293},
+                                 CPhotographUnderATitle{"photograph-over-two-columns-under-a-title-black-and-white-300-"
+                                                        "dpi-scan-straightened-as-grey.png",
+                                                        CRect(615, 345, 1867, 1597), -1}));

@@ -158,7 +158,27 @@ CPictureTextureJudge::CPictureTextureJudge(const CRLEImageBody& image, Image::II
     if (tones != nullptr && tones->GetInfo()->GetBitsPerPixel() >= 8 && tones->GetInfo()->GetWidth() > 0 &&
         image.Width() > 0) {
         this->tones = tones;
+        // A black-and-white scan held as a grey image (straightened, or read
+        // from a file of grey pixels) has no tones to judge by.
+        if (OnlyBlackAndWhite()) {
+            this->tones = nullptr;
+        }
     }
+}
+
+bool CPictureTextureJudge::OnlyBlackAndWhite() const {
+    const int width = tones->GetInfo()->GetWidth();
+    const int height = tones->GetInfo()->GetHeight();
+    const int step = std::max(1, resolution / toneCellsPerInch);
+    for (int y = 0; y < height; y += step) {
+        const std::vector<unsigned char> row = ReadTones(OxObj::CRect(0, y, width, y + 1));
+        for (const unsigned char value : row) {
+            if (value != 0 && value != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool CPictureTextureJudge::IsPictureTexture(const CRectangularArea& zone, int maxArea, int maxExtent) const {

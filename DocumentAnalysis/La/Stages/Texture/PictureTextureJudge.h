@@ -29,6 +29,8 @@ public:
     bool IsPictureTexture(const CRectangularArea& zone, int maxArea, int maxExtent) const;
     // The zone is smooth and darker than paper on the tone image (false without one).
     bool IsPhotograph(const CRectangularArea& zone) const;
+    // Whether the page has a grey or colour image to read the tones on.
+    bool HasTones() const { return tones != nullptr; }
     // The zone's specks (components within the limits) stand on a regular screen.
     bool IsDotScreen(const CRectangularArea& zone, int maxArea, int maxExtent) const;
 
@@ -40,6 +42,9 @@ private:
     mutable int paper = -1;
 
     int PaperLightness() const;
+    // Whether every pixel of every row read (one row in a 25th of an inch) is
+    // black or white on the tone image.
+    bool OnlyBlackAndWhite() const;
     // The lightness of each pixel of rect (tone image coordinates), row by row.
     std::vector<unsigned char> ReadTones(const OxObj::CRect& rect) const;
 };

@@ -84,6 +84,55 @@ CRectangularArea TwoSidedPart(const CRectangularArea& zone, const std::vector<CT
     return 100 * shared >= twoSidedShare * zone.Area() ? part : CRectangularArea();
 }
 
+// A photograph on a black-and-white page, thresholded or dithered, is found as
+// many overlapping zones, each where its mid tones break into specks; only some
+// of them are seen from both sides of the image (its tone), the others from the
+// page alone, where the tone runs into its lighter or darker parts. Erased as
+// tints, those others leave the photograph's picture evidence in pieces, and the
+// picture stage keeps the pieces as separate pictures while the shapes left
+// between them read as text. On a page without a grey or colour image to judge
+// the zones by, a zone that overlaps the photograph's tone, itself
+// or through other such zones, is of the same photograph.
+//
+// A zone that holds its own tone within it and reaches past it on three sides or
+// more (by a twentieth of an inch) rings the photograph over the specks of scan
+// noise around it: it stays a tint, erased. A zone past its tone on one or two
+// sides only is the photograph running on into its lighter or darker parts.
+enum class CToneSpread { Open, Tone, Fringe };
+
+bool RingsItsTone(const CRectangularArea& zone, const CRectangularArea& tone, int resolution) {
+    if (!(CRectangularArea::IntersectionOf(zone, tone) == tone)) {
+        return false;
+    }
+    const int margin = resolution / 20;
+    const int sides = (tone.left - zone.left > margin ? 1 : 0) + (tone.top - zone.top > margin ? 1 : 0) +
+                      (zone.right - tone.right > margin ? 1 : 0) + (zone.bottom - tone.bottom > margin ? 1 : 0);
+    return sides >= 3;
+}
+
+void SpreadTwoSidedTones(OxObj::CArray<CTextureRect>& zones, int first, std::vector<CToneSpread> tones) {
+    const auto areaOf = [](const CTextureRect& rect) {
+        return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
+    };
+    for (bool spread = true; spread;) {
+        spread = false;
+        for (int i = first; i < zones.Size(); i++) {
+            if (tones[i - first] != CToneSpread::Open) {
+                continue;
+            }
+            for (int j = first; j < zones.Size(); j++) {
+                if (tones[j - first] == CToneSpread::Tone &&
+                    !CRectangularArea::IntersectionOf(areaOf(zones[i]), areaOf(zones[j])).IsEmpty()) {
+                    tones[i - first] = CToneSpread::Tone;
+                    zones[i].picture = true;
+                    spread = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 // The zones the texture search finds on the negative of the view's image.
 std::vector<CTextureZone> NegativeZones(CImageForAnalysis& view) {
     OxObj::CPtr<CRLEImageBody> negative = BodyOfImageData(*view.GetBinarisedImage());
@@ -130,11 +179,14 @@ void ExtractSide(CImagesAndObjectsStore& store, bool inverted, CNegativeSearch& 
     RemoveEdgeShades(found, body->Width(), view.GetResolution());
     // A zone on the negative is light texture on a dark ground, never a picture's tone.
     const CPictureTextureJudge judge(*body, store.GetImageDocument()->GetColorImage(), view.GetResolution());
+    const int first = zones.Size();
+    std::vector<CToneSpread> tones;
     for (const CTextureZone& zone : found) {
         if (!zone.rect.IsEmpty()) {
             CTextureRect rect = TextureRectOf(zone);
             rect.picture = !inverted && judge.IsPictureTexture(zone.rect, zone.maxArea, zone.maxExtent);
             zones.Add(rect);
+            tones.push_back(CToneSpread::Open);
             if (!inverted && !rect.picture) {
                 // The zone is erased whole, as found; the tone both sides share
                 // is the picture's. Erasing the tone again with the same limits
@@ -144,9 +196,17 @@ void ExtractSide(CImagesAndObjectsStore& store, bool inverted, CNegativeSearch& 
                     CTextureRect tone = TextureRectOf(CTextureZone{part, zone.kind, zone.maxArea, zone.maxExtent});
                     tone.picture = true;
                     zones.Add(tone);
+                    if (RingsItsTone(zone.rect, part, view.GetResolution())) {
+                        tones.back() = CToneSpread::Fringe;
+                    }
+                    tones.push_back(CToneSpread::Tone);
                 }
             }
         }
+    }
+    // A page with a grey or colour image judges a photograph by its smoothness there.
+    if (!inverted && !judge.HasTones()) {
+        SpreadTwoSidedTones(zones, first, std::move(tones));
     }
 }
 
@@ -171,10 +231,16 @@ void EraseStoreTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CText
     for (const CTextureRect& rect : zones) {
         // A photograph's smooth tone stays: its specks are the photograph, and
         // erased they leave only its darkest shapes, which read as lines of text
-        // and cut the picture where they begin. A halftone's dots and a tint
+        // and cut the picture where they begin. On a page without a grey or
+        // colour image, a picture's tone that is no dot screen is a thresholded
+        // or dithered photograph's and stays too. A halftone's dots and a tint
         // screen are erased, as is every other texture.
-        if (rect.picture && judge.IsPhotograph(CRectangularArea(rect.left, rect.top, rect.right, rect.bottom))) {
-            continue;
+        if (rect.picture) {
+            const CRectangularArea area(rect.left, rect.top, rect.right, rect.bottom);
+            if (judge.HasTones() ? judge.IsPhotograph(area)
+                                 : !judge.IsDotScreen(area, rect.secondMeasure, rect.thirdMeasure)) {
+                continue;
+            }
         }
         list.push_back(TextureZoneOf(rect));
     }
