@@ -178,6 +178,7 @@ void CHostImage::Unshare() {
 }
 
 Image::IImageInfo* CHostImage::GetInfo() {
+    const std::lock_guard<std::mutex> guard(infoLock);
     if (info.IsNull()) {
         // The image keeps its information for its whole life: it is made under
         // the process's own manager, not under a caller's call-long heap.

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Host/Image.h"
@@ -86,6 +87,9 @@ private:
     std::weak_ptr<CImageBuffer> blackWhiteOf;
     uint64_t blackWhiteChanges = 0;
     OxObj::CPtr<Image::IImageInfo> info;
+    // Guards the information made when first asked for: the blocks of one
+    // page may be read on several threads at once, each asking for it.
+    std::mutex infoLock;
     int kindSetting = 0;
 };
 

@@ -110,6 +110,7 @@ Image::IImage* CImageDocument::GetImage() {
         return image.Get();
     }
     // Made again when the image was written since.
+    const std::lock_guard<std::mutex> guard(blackWhiteLock);
     auto* host = dynamic_cast<CHostImage*>(image.Get());
     const uint64_t changes = host != nullptr ? host->Buffer().Changes() : 0;
     if (blackWhite.IsNull() || host == nullptr || changes != blackWhiteChanges) {

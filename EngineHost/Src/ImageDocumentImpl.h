@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -115,6 +116,9 @@ private:
     OxObj::CPtr<Image::IImage> image;
     OxObj::CPtr<Image::IImage> blackWhite; // made from a grey or colour image when asked
     uint64_t blackWhiteChanges = 0;        // the image's write count when it was made
+    // Guards the making of the black-and-white image: the blocks of one page
+    // may be read on several threads at once, each asking for it.
+    std::mutex blackWhiteLock;
     // The grey level below which a pixel is ink in the black-and-white form:
     // a grey copy of a region keeps the cut its black-and-white copy would
     // have had, so the layout sees the same ink either way.
