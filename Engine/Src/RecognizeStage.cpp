@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineHost/EngineHost.h"
+#include "EngineHost/SharedTasks.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Lingotab/LanguageIds.h"
 #include "EngineSettings.h"
@@ -123,7 +124,13 @@ namespace {
 // or has a message), and the workers' progress checks read the stop without
 // the lock. The pages of several files handed to one stage are worked on by
 // the same workers: a worker done with a file's page takes the next file's
-// while the others still read the first file's last pages.
+// while the others still read the first file's last pages. A worker that
+// finds no page left to take lends itself to the pages still in work
+// (EngineHost::CSharedTasks): it reads some of their blocks, each on its own
+// recognition instance, while their own workers read the rest, so that the
+// run's last pages do not keep all but one or two cores waiting. A page's
+// blocks come back to its worker in their order, and its text is the same
+// whoever read them.
 
 // What a worker's page tells the calling thread. Guarded by CParallelRun::lock.
 struct CPageWork {
@@ -145,9 +152,18 @@ struct CParallelRun {
     std::condition_variable changed;
     std::vector<CPageWork> pages;
     int next = 0;
+    int running = 0;               // pages taken by a worker and not done yet
     std::atomic<bool> stop{false}; // set under the lock, read without it too
 
     bool Stopped() const { return stop.load(); }
+    // Stops the run (under the lock) and wakes the workers lent to others' pages.
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stop = true;
+        }
+        EngineHost::CSharedTasks::Wake();
+    }
 };
 
 // A text of the worker's call kept beyond it: a copy of its own, in the
@@ -353,15 +369,20 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
     if (pageWorkWatcher) {
         pageWorkWatcher(page, false);
     }
-    std::lock_guard<std::mutex> guard(run.lock);
-    CPageWork& work = run.pages[index];
-    work.flags = result.flags;
-    work.hasBlocks = result.hasBlocks;
-    work.failed = result.failed;
-    work.failure = result.failure;
-    work.otherFailure = result.otherFailure;
-    work.state = CPageWork::PS_Done;
-    run.changed.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(run.lock);
+        CPageWork& work = run.pages[index];
+        work.flags = result.flags;
+        work.hasBlocks = result.hasBlocks;
+        work.failed = result.failed;
+        work.failure = result.failure;
+        work.otherFailure = result.otherFailure;
+        work.state = CPageWork::PS_Done;
+        run.running--;
+        run.changed.notify_all();
+    }
+    // A worker lent to the others' pages stops lending once none is in work.
+    EngineHost::CSharedTasks::Wake();
 }
 
 void Work(CParallelRun& run, const CWorkerTools& tools, const OxObj::CArray<CPtr<IBatchPage>>& pages) {
@@ -372,9 +393,10 @@ void Work(CParallelRun& run, const CWorkerTools& tools, const OxObj::CArray<CPtr
         {
             std::lock_guard<std::mutex> guard(run.lock);
             if (run.stop || run.next >= pages.Size()) {
-                return;
+                break;
             }
             index = run.next++;
+            run.running++;
             run.pages[index].state = CPageWork::PS_Running;
         }
         messages.SetPage(index);
@@ -384,6 +406,12 @@ void Work(CParallelRun& run, const CWorkerTools& tools, const OxObj::CArray<CPtr
         AnalysePage(run, tools, pages[index].Get(), index);
         messages.SetPage(-1);
     }
+    // No page is left to take: the worker reads blocks of the pages the
+    // others still recognise, until every page is done or the run stops.
+    EngineHost::CSharedTasks::Lend([&run] {
+        std::lock_guard<std::mutex> guard(run.lock);
+        return run.stop || run.running == 0;
+    });
 }
 
 // Stops and joins the workers however the calling thread leaves the run.
@@ -391,10 +419,7 @@ class CWorkers {
 public:
     explicit CWorkers(CParallelRun& run) : run(run) {}
     ~CWorkers() {
-        {
-            std::lock_guard<std::mutex> guard(run.lock);
-            run.stop = true;
-        }
+        run.Stop();
         for (std::thread& thread : threads) {
             thread.join();
         }
@@ -529,8 +554,7 @@ DWORD RunOnWorkers(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* 
             }
             callback->Pump();
             if (!callback->Continue()) {
-                std::lock_guard<std::mutex> guard(run.lock);
-                run.stop = true;
+                run.Stop();
             }
         }
         if (finished.otherFailure) {

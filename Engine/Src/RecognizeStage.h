@@ -20,7 +20,9 @@
 // as "RecognitionWorkers" says (EngineSettings.h; never more than the
 // pages), and the calling thread reports them to the callback in their
 // order, whatever the number of workers; a page that fails gets its error as
-// a page message (severity 2) and the others go on.
+// a page message (severity 2) and the others go on. A worker with no page
+// left to take reads blocks of the pages still in work until they are done,
+// the page's text the same whoever read its blocks.
 #pragma once
 
 #include <functional>

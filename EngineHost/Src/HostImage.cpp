@@ -178,6 +178,11 @@ void CHostImage::Unshare() {
 }
 
 Image::IImageInfo* CHostImage::GetInfo() {
+    // Asked for very often: the lock is taken only to make it.
+    if (Image::IImageInfo* made = infoMade.load(std::memory_order_acquire)) {
+        return made;
+    }
+    const std::lock_guard<std::mutex> guard(infoLock);
     if (info.IsNull()) {
         // The image keeps its information for its whole life: it is made under
         // the process's own manager, not under a caller's call-long heap.
@@ -186,7 +191,14 @@ Image::IImageInfo* CHostImage::GetInfo() {
         info = new CImageInfo(buffer.ColorKind(), buffer.Width(), buffer.Height(), buffer.XResolution(),
                               buffer.YResolution());
     }
+    infoMade.store(info.Get(), std::memory_order_release);
     return info.Get();
+}
+
+void CHostImage::ForgetInfo() {
+    const std::lock_guard<std::mutex> guard(infoLock);
+    infoMade.store(nullptr, std::memory_order_release);
+    info.Release();
 }
 
 OxObj::CPtr<Image::IImageReader> CHostImage::GetReader() {
@@ -202,7 +214,7 @@ OxObj::CPtr<Image::IImageReader> CHostImage::GetReader() {
 }
 
 OxObj::CPtr<Image::IImageWriter> CHostImage::GetWriter() {
-    info.Release();
+    ForgetInfo();
     Unshare();
     const CPixels buffer(slot);
     switch (buffer->ColorKind()) {
@@ -219,7 +231,7 @@ void CHostImage::SetResolution(int x, int y) {
     Unshare();
     slot->buffer->SetResolution(x, y);
     blackWhite.reset(); // the conversion has the old resolution
-    info.Release();
+    ForgetInfo();
 }
 
 OxObj::CPtr<Image::IImage> CHostImage::Create(CImageBuffer buffer) {

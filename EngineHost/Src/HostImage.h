@@ -2,8 +2,10 @@
 // the three kinds.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Host/Image.h"
@@ -79,6 +81,8 @@ private:
     CHostImage() : slot(std::make_shared<CPixelSlot>()) {}
     // Before the pixels are changed: a buffer of this image's own.
     void Unshare();
+    // Drops the information (the pixels or their resolution change).
+    void ForgetInfo();
 
     std::shared_ptr<CPixelSlot> slot;
     // The last conversion to black-and-white, of which pixels and after how many writes.
@@ -86,6 +90,11 @@ private:
     std::weak_ptr<CImageBuffer> blackWhiteOf;
     uint64_t blackWhiteChanges = 0;
     OxObj::CPtr<Image::IImageInfo> info;
+    // Guards the making of the information when first asked for: the blocks
+    // of one page may be read on several threads at once, each asking for it.
+    // infoMade is the information once made (null until then).
+    std::mutex infoLock;
+    std::atomic<Image::IImageInfo*> infoMade{nullptr};
     int kindSetting = 0;
 };
 

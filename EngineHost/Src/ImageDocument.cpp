@@ -112,6 +112,12 @@ Image::IImage* CImageDocument::GetImage() {
     // Made again when the image was written since.
     auto* host = dynamic_cast<CHostImage*>(image.Get());
     const uint64_t changes = host != nullptr ? host->Buffer().Changes() : 0;
+    // Asked for often: the lock is taken only to make it.
+    if (Image::IImage* made = blackWhiteMade.load(std::memory_order_acquire);
+        made != nullptr && host != nullptr && changes == blackWhiteMadeChanges.load(std::memory_order_acquire)) {
+        return made;
+    }
+    const std::lock_guard<std::mutex> guard(blackWhiteLock);
     if (blackWhite.IsNull() || host == nullptr || changes != blackWhiteChanges) {
         // The document keeps the image: it is made under the process's own
         // manager, not under a caller's call-long heap.
@@ -128,7 +134,17 @@ Image::IImage* CImageDocument::GetImage() {
         }
         blackWhiteChanges = changes;
     }
+    if (host != nullptr) {
+        blackWhiteMadeChanges.store(changes, std::memory_order_release);
+        blackWhiteMade.store(blackWhite.Get(), std::memory_order_release);
+    }
     return blackWhite.Get();
+}
+
+void CImageDocument::ForgetBlackWhite() {
+    const std::lock_guard<std::mutex> guard(blackWhiteLock);
+    blackWhiteMade.store(nullptr, std::memory_order_release);
+    blackWhite.Release();
 }
 
 void CImageDocument::SetResolution(int horizontal, int vertical) {
@@ -142,7 +158,7 @@ void CImageDocument::SetResolution(int horizontal, int vertical) {
         buffer.SetResolution(horizontal, vertical);
         image = CHostImage::Create(std::move(buffer));
     }
-    blackWhite.Release();
+    ForgetBlackWhite();
 }
 
 CPtr<Image::IImageDocument> CImageDocument::Copy() const {
@@ -181,7 +197,7 @@ void CImageDocument::SetImage(Image::IImage* newImage) {
     image = newImage;
     // The cut was found on the pixels replaced.
     inkCut = middleGrey;
-    blackWhite.Release();
+    ForgetBlackWhite();
 }
 
 CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::IRegion* region,

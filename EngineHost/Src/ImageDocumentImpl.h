@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -111,10 +113,18 @@ private:
     // The chain of documents from this one up `steps` levels; false when
     // the chain is shorter. reserved must be 1.
     bool Chain(int steps, int reserved, std::vector<const CImageDocument*>& chain) const;
+    // Drops the black-and-white image (the image or its resolution changed).
+    void ForgetBlackWhite();
 
     OxObj::CPtr<Image::IImage> image;
     OxObj::CPtr<Image::IImage> blackWhite; // made from a grey or colour image when asked
     uint64_t blackWhiteChanges = 0;        // the image's write count when it was made
+    // Guards the making of the black-and-white image: the blocks of one page
+    // may be read on several threads at once, each asking for it. The image
+    // once made of a host image, and that image's write count then.
+    std::mutex blackWhiteLock;
+    std::atomic<Image::IImage*> blackWhiteMade{nullptr};
+    std::atomic<uint64_t> blackWhiteMadeChanges{0};
     // The grey level below which a pixel is ink in the black-and-white form:
     // a grey copy of a region keeps the cut its black-and-white copy would
     // have had, so the layout sees the same ink either way.

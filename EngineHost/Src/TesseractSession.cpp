@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <exception>
 #include <iterator>
-#include <string>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -14,6 +16,7 @@
 #include <tesseract/resultiterator.h>
 
 #include "EngineHost/EngineHost.h"
+#include "EngineHost/SharedTasks.h"
 #include "GrayPixels.h"
 #include "Lingotab/LanguageIds.h"
 #include "OxObj/Exception.h"
@@ -765,23 +768,69 @@ DWORD CTesseractSession::Recognize(IRecognizerBlock** blocks, int count, IRecogn
     if (count < 0 || (count > 0 && blocks == nullptr)) {
         OX_INTERNAL_ERROR();
     }
-    DWORD result = 0;
     for (int i = 0; i < count; i++) {
         if (blocks[i] == nullptr) {
             OX_INTERNAL_ERROR_AT("Object.h", 252);
         }
-        if (!RecognizeBlock(blocks[i])) {
-            result |= RR_Incomplete;
-            if (callback != nullptr) {
-                callback->OnMessage(0, u"The text recogniser could not read a block.", i);
+    }
+    // Each block is read alone, each on the Tesseract instance of the thread
+    // that reads it, so threads lent by workers with nothing left to do may
+    // read some of them (CSharedTasks): what was read is told to the
+    // callback here in the blocks' order, as one thread reading them in
+    // order tells it, and a failure raises here in that order as well.
+    struct CReading {
+        bool read = false;
+        std::exception_ptr error;
+    };
+    std::vector<CReading> readings(count);
+    // The errors of blocks read past the first that failed, or past a stop:
+    // the base library's exceptions are objects of their own to delete.
+    auto dropUntoldErrors = [&readings] {
+        for (CReading& reading : readings) {
+            if (reading.error) {
+                try {
+                    std::rethrow_exception(std::exchange(reading.error, nullptr));
+                } catch (OxObj::CException* exception) {
+                    exception->Delete();
+                } catch (...) {
+                }
             }
         }
-        if (callback != nullptr &&
-            !callback->OnBlockRecognized(0, (i + 1) * 100 / count, i, blocks[i]->GetRecognizedText())) {
-            result |= RR_Stopped;
-            break;
-        }
+    };
+    DWORD result = 0;
+    try {
+        CSharedTasks::Run(
+                count,
+                [&](int i) {
+                    try {
+                        readings[i].read = RecognizeBlock(blocks[i]);
+                    } catch (...) {
+                        readings[i].error = std::current_exception();
+                    }
+                },
+                [&](int i) {
+                    CReading& reading = readings[i];
+                    if (reading.error) {
+                        std::rethrow_exception(std::exchange(reading.error, nullptr));
+                    }
+                    if (!reading.read) {
+                        result |= RR_Incomplete;
+                        if (callback != nullptr) {
+                            callback->OnMessage(0, u"The text recogniser could not read a block.", i);
+                        }
+                    }
+                    if (callback != nullptr &&
+                        !callback->OnBlockRecognized(0, (i + 1) * 100 / count, i, blocks[i]->GetRecognizedText())) {
+                        result |= RR_Stopped;
+                        return false;
+                    }
+                    return true;
+                });
+    } catch (...) {
+        dropUntoldErrors();
+        throw;
     }
+    dropUntoldErrors();
     return result;
 }
 

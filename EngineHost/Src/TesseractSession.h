@@ -8,8 +8,10 @@
 // and the pixels of its grid lines, solid rules and dotted leaders (its
 // separators of kinds 0 and 1, and its horizontal ones of kind 2 at least
 // four times as long as high) painted white, as one uniform block of text
-// (Tesseract's page segmentation mode 6), by the calling thread's Tesseract
-// instance for the block's language set (CTesseractEngines). Tesseract reads
+// (Tesseract's page segmentation mode 6), by the Tesseract instance for the
+// block's language set (CTesseractEngines) of the thread that reads it: the
+// calling thread, or a thread lent to it (CSharedTasks), the callback told
+// in the blocks' order on the calling thread all the same. Tesseract reads
 // a line it is unsure of again inverted only in an image with a dark ground
 // (three squares of a fifteenth of an inch side by side, mostly ink), where
 // light letters may stand.

@@ -1,4 +1,5 @@
 // The real text recogniser on pages drawn from known text.
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "../Src/GrayPixels.h"
+#include "EngineHost/SharedTasks.h"
 #include "HostTestSupport.h"
 #include "Lingotab/LanguageIds.h"
 #include "RecognitionTestSupport.h"
@@ -742,6 +744,47 @@ TEST_F(TesseractSessionTest, CallbackFollowsTheBlocksAndMayStop) {
     EXPECT_EQ(session->Recognize(blocks.data(), 3, callback.Get(), nullptr, nullptr), DWORD(RR_Stopped));
     EXPECT_EQ(callback->percents, (std::vector<int>{33, 66}));
     EXPECT_EQ(held[2]->text->GetState(), 0); // never reached
+}
+
+// Blocks read while a thread is lent to the session (a worker with no page
+// left) are read partly there, on its own recogniser, and each block gets the
+// text it gets read on one thread; the callback hears of them in their order
+// on the calling thread.
+TEST_F(TesseractSessionTest, BlocksReadPartlyOnALentThreadKeepTheirTextAndOrder) {
+    std::vector<CPtr<Image::IImageDocument>> pages;
+    for (const std::string& line : sampleLines) {
+        pages.push_back(DrawTextPage(1400, 120, {{{line}, 20, 20}}));
+    }
+    const auto readAll = [&](CCountingCallback* callback) {
+        std::vector<CPtr<CDocumentBlock>> held;
+        std::vector<IRecognizerBlock*> blocks;
+        for (int copy = 0; copy < 3; copy++) {
+            for (const CPtr<Image::IImageDocument>& page : pages) {
+                held.emplace_back(new CDocumentBlock(page.Get(), english));
+                blocks.push_back(held.back().Get());
+            }
+        }
+        EXPECT_EQ(session->Recognize(blocks.data(), static_cast<int>(blocks.size()), callback, nullptr, nullptr), 0u);
+        std::vector<std::u16string> texts;
+        for (const CPtr<CDocumentBlock>& block : held) {
+            texts.push_back(TextOf(block->text.Get()));
+        }
+        return texts;
+    };
+    CPtr<CCountingCallback> alone(new CCountingCallback);
+    const std::vector<std::u16string> expected = readAll(alone.Get());
+    ASSERT_EQ(expected[0], ToU16(sampleLines[0]));
+    std::atomic<bool> over{false};
+    std::thread lent([&] { CSharedTasks::Lend([&] { return over.load(); }); });
+    const long lentBefore = CSharedTasks::LentTaskCount();
+    CPtr<CCountingCallback> shared(new CCountingCallback);
+    EXPECT_EQ(readAll(shared.Get()), expected);
+    const long lentTasks = CSharedTasks::LentTaskCount() - lentBefore;
+    over = true;
+    CSharedTasks::Wake();
+    lent.join();
+    EXPECT_GE(lentTasks, 1);
+    EXPECT_EQ(shared->percents, alone->percents);
 }
 
 } // namespace

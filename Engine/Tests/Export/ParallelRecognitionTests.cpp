@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineHost/SharedTasks.h"
 #include "ExportFixture.h"
 #include "Host/Region.h"
 #include "OxObj/Setup.h"
@@ -134,6 +135,48 @@ TEST_F(ParallelRecognition, ScannedPagesShownWhileTheirWorkersReadThemKeepTheirT
     ExpectInOrder(expected, {"river survey", "equipment", "river survey", "equipment"});
     workers.Set(2);
     EXPECT_EQ(ScannedPagesAsText("together.txt"), expected);
+}
+
+// A scanned report page (seven text blocks) and a page of a few
+// words after it, on two workers: the worker done with the small page reads
+// blocks of the scanned page while its worker reads the rest, and the text is
+// what one worker reading the pages one after another makes of it.
+TEST_F(ParallelRecognition, BlocksOfAPageReadByAWorkerWithNoPageLeftKeepTheOneWorkerText) {
+    CScratchFolder folder;
+    const std::string small = folder.File("small.pdf");
+    WritePdf(small, {{144, 72, "Closing words", false}});
+    const auto read = [&](const std::string& name) {
+        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CArray<OxObj::CUnicodeString> paths;
+        paths.Add(OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR) +
+                                                  "/layout/report-with-a-chart-and-a-photograph-black-and-white-"
+                                                  "scan.pdf"));
+        paths.Add(OxObj::CUnicodeString::FromUtf8(small));
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> pages;
+        OxObj::CPtr<CTakeAllPagesCallback> adding(
+                new CTakeAllPagesCallback([](const std::string& text) { ADD_FAILURE() << text; }));
+        EXPECT_EQ(batch->AddImages(paths, pages, adding.Get()), 0u);
+        OxObj::CArray<OxObj::CUnicodeString> languages;
+        languages.Add(u"eng");
+        batch->GetOptions()->GetLanguages()->SetLanguages(languages);
+        OxObj::CPtr<CSilentRecognizeCallback> silent(new CSilentRecognizeCallback);
+        EXPECT_EQ(batch->Recognize(pages, silent.Get()), 0u);
+        const std::string path = folder.File(name);
+        OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
+        const std::u16string error =
+                CheckErrorOf([&] { batch->Export(10, pages, OxObj::CUnicodeString::FromUtf8(path), recorder.Get()); });
+        EXPECT_TRUE(error.empty()) << OxObj::CUnicodeString(error.c_str()).ToUtf8();
+        batch->Close();
+        return ReadFile(path);
+    };
+    workers.Set(1);
+    const long lentBefore = EngineHost::CSharedTasks::LentTaskCount();
+    const std::string expected = read("alone.txt");
+    EXPECT_EQ(EngineHost::CSharedTasks::LentTaskCount(), lentBefore);
+    ASSERT_NE(expected.find("Closing words"), std::string::npos) << expected;
+    workers.Set(2);
+    EXPECT_EQ(read("shared.txt"), expected);
+    EXPECT_GT(EngineHost::CSharedTasks::LentTaskCount(), lentBefore);
 }
 
 // Threads that ask for one page at once all get the one host page it has,
