@@ -218,6 +218,7 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
     CImageObjectList horizontalWords;
     CImageObjectList verticalWords;
     std::vector<CRectangularArea> letterShapes;
+    std::vector<CRectangularArea> typeShapes;
     bool wordsBuilt = false;
 
     CImageObjectList* const lists[] = {&horizontal, &vertical};
@@ -244,10 +245,18 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
                 // round a sure separator are tested against the words.
                 letterShapes = LetterShapes(ShapesHoldingSureSeparators(rejectedShapes, horizontal, vertical),
                                             horizontalWords);
+                for (const CImageObject* word = horizontalWords.First(); word != nullptr;
+                     word = CImageObjectList::Next(word)) {
+                    rejectedShapes.push_back(word->Rect());
+                }
+                typeShapes = ShapesHoldingSureSeparators(rejectedShapes, horizontal, CImageObjectList());
                 wordsBuilt = true;
             }
             FilterByWords(*list, list == &horizontal, horizontalWords, verticalWords);
             FilterStrokesOfShapes(*list, list == &horizontal, letterShapes);
+            if (list == &horizontal) {
+                FilterBarsOfType(*list, typeShapes, *image);
+            }
             DropWeak(*list);
             FilterParallel(*list, list == &horizontal);
         }
@@ -347,6 +356,25 @@ std::vector<CRectangularArea> CBlackSeparatorManager::LetterShapes(const std::ve
         }
     }
     return letters;
+}
+
+void CBlackSeparatorManager::FilterBarsOfType(CImageObjectList& separators, const std::vector<CRectangularArea>& shapes,
+                                              const CRLEImageBody& image) const {
+    const CBlackSeparatorExtractor extractor(resolution, false);
+    for (CImageObject* object = separators.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        CBlackSeparatorImageObject* separator = AsSeparator(object);
+        if (separator->Quality() < sureQuality) {
+            continue;
+        }
+        const CRectangularArea& s = object->Rect();
+        const int thickness = std::max(1, s.Height());
+        const bool inType = std::any_of(shapes.begin(), shapes.end(), [&](const CRectangularArea& shape) {
+            return LiesWithin(s, shape) && shape.Height() >= strokeAcrossPerThickness * thickness;
+        });
+        if (inType) {
+            MultiplyQuality(separator, extractor.BreakSpacingQuality(image, s, separator->BodyPixelCount()));
+        }
+    }
 }
 
 void CBlackSeparatorManager::FilterStrokesOfShapes(CImageObjectList& separators, bool horizontal,
