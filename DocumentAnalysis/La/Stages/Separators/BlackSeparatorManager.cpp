@@ -32,6 +32,10 @@ const int largestLetterInchesTimesTwo = 3;
 // and at least a third of its length.
 const int strokeAcrossPerThickness = 3;
 const int strokeLengthPerAcross = 3;
+// A bar of display type, light or heavy, is at least this fraction (1/n) of
+// its letters' height; the rows of a photograph's screen or the edges of a
+// chart are far thinner against the shape they lie in.
+const int typeHeightPerBar = 12;
 // A letter stands on the base line of the words beside it within this
 // fraction of its height.
 const int baseTolerancePerHeight = 10;
@@ -361,6 +365,7 @@ std::vector<CRectangularArea> CBlackSeparatorManager::LetterShapes(const std::ve
 void CBlackSeparatorManager::FilterBarsOfType(CImageObjectList& separators, const std::vector<CRectangularArea>& shapes,
                                               const CRLEImageBody& image) const {
     const CBlackSeparatorExtractor extractor(resolution, false);
+    const int largestLetter = resolution * largestLetterInchesTimesTwo / 2;
     for (CImageObject* object = separators.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         CBlackSeparatorImageObject* separator = AsSeparator(object);
         if (separator->Quality() < sureQuality) {
@@ -369,7 +374,9 @@ void CBlackSeparatorManager::FilterBarsOfType(CImageObjectList& separators, cons
         const CRectangularArea& s = object->Rect();
         const int thickness = std::max(1, s.Height());
         const bool inType = std::any_of(shapes.begin(), shapes.end(), [&](const CRectangularArea& shape) {
-            return LiesWithin(s, shape) && shape.Height() >= strokeAcrossPerThickness * thickness;
+            const int h = shape.Height();
+            return LiesWithin(s, shape) && h >= strokeAcrossPerThickness * thickness &&
+                   h <= typeHeightPerBar * thickness && h <= largestLetter;
         });
         if (inType) {
             MultiplyQuality(separator, extractor.BreakSpacingQuality(image, s, separator->BodyPixelCount()));

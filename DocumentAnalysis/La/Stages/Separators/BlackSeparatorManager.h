@@ -56,7 +56,8 @@ public:
     void FilterStrokesOfShapes(CImageObjectList& separators, bool horizontal,
                                const std::vector<CRectangularArea>& letters) const;
     // A sure horizontal separator inside a shape of the word building (a word, or a
-    // shape the rating did not take for text) that reaches well across it may be
+    // shape the rating did not take for text) of the height of display type, that
+    // reaches well across it but is no more than twelve times as tall, may be
     // the bars of a row of large letters (the tops of "ETTE"), strung into one line
     // over the gaps between the letters: it loses quality as the extractor's
     // spacing of breaks says. A rule or an underline touched by the letters runs
