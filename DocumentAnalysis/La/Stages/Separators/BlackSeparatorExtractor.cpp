@@ -314,6 +314,16 @@ int CountBreaks(const CRLEImageBody& image, const CRectangularArea& rect, int ma
     return breaks;
 }
 
+// How far apart the line's breaks are, against the base length: 0 for pieces of
+// at most one base length, the maximum from four on and for an unbroken line.
+CQuality BreakSpacing(const CRLEImageBody& image, const CRectangularArea& rect, int bodyPixels, int base,
+                      CBreakArrays& arrays) {
+    const CQualityRange<OxObj::rational> spacingRange(OxObj::rational(base), OxObj::rational(4 * base));
+    const int length = rect.Width();
+    const int breaks = CountBreaks(image, rect, DivideRounded(bodyPixels, std::max(1, length)) / 4, arrays);
+    return breaks > 0 ? spacingRange.RisingQuality(OxObj::rational(length, breaks + 1)) : CQuality(CQuality::Maximum);
+}
+
 } // namespace
 
 struct CBlackSeparatorExtractor::CContext {
@@ -690,6 +700,12 @@ void CBlackSeparatorExtractor::JoinAndFilter(const CContext& context, CImageObje
     }
 }
 
+CQuality CBlackSeparatorExtractor::BreakSpacingQuality(const CRLEImageBody& alongRows, const CRectangularArea& rect,
+                                                       int bodyPixels) const {
+    CBreakArrays arrays;
+    return BreakSpacing(alongRows, rect, bodyPixels, Pixels(baseLength, resolution), arrays);
+}
+
 void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& output) const {
     const CRLEImageBody& a = *context.a;
     const int base = Pixels(baseLength, resolution);
@@ -699,7 +715,6 @@ void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& o
     const CQualityRange<OxObj::rational> ratioRange(-lengthToThicknessRatio,
                                                     RationalTimesInt(lengthToThicknessRatio, 2));
     const CQualityRange<OxObj::rational> neighbourRange(OxObj::rational(1, 4), OxObj::rational(4));
-    const CQualityRange<OxObj::rational> spacingRange(OxObj::rational(base), OxObj::rational(4 * base));
 
     CBreakArrays breakArrays;
     CImageObject* object = output.First();
@@ -717,14 +732,9 @@ void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& o
             const int neighbours =
                     std::max(BlackBetween(a, r.top - 1, r.left, r.right), BlackBetween(a, r.bottom, r.left, r.right));
             const CQuality q2 = neighbourRange.FallingQuality(OxObj::rational(neighbours, std::max(1, length)));
-            CQuality q3 = CQuality::Maximum;
-            if (q2 < CQuality::Maximum) {
-                const int breaks = CountBreaks(
-                        a, r, DivideRounded(separator->BodyPixelCount(), std::max(1, length)) / 4, breakArrays);
-                if (breaks > 0) {
-                    q3 = spacingRange.RisingQuality(OxObj::rational(length, breaks + 1));
-                }
-            }
+            const CQuality q3 = q2 < CQuality::Maximum
+                                        ? BreakSpacing(a, r, separator->BodyPixelCount(), base, breakArrays)
+                                        : CQuality(CQuality::Maximum);
             q = CQuality::Product(q, CQuality::Product(q2, q3));
         }
         separator->SetQuality(q);

@@ -13,6 +13,7 @@
 #include "Core/Objects/ImageObject.h"
 #include "Core/Regions/RegionN.h"
 #include "Core/RunLength/RLEImageBody.h"
+#include "UnSup/Quality.h"
 
 class CBlackSeparatorExtractor {
 public:
@@ -37,6 +38,13 @@ public:
     // made the transpose itself and has no use for the image.
     void ExtractVertical(const OxObj::CPtr<CRLEImageBody>& transposed, const Rgn::CRegion& region,
                          CImageObjectList& output) const;
+
+    // How far apart the breaks of a line are (white across its whole thickness,
+    // black gaps of a quarter of its mean thickness closed): 0 for pieces of at most
+    // the base length, the maximum from four base lengths on and for an unbroken
+    // line. The image's rows run along the line; the rectangle is the line's and
+    // bodyPixels its body's pixel count.
+    CQuality BreakSpacingQuality(const CRLEImageBody& alongRows, const CRectangularArea& rect, int bodyPixels) const;
 
 private:
     // In points.

@@ -32,6 +32,10 @@ const int largestLetterInchesTimesTwo = 3;
 // and at least a third of its length.
 const int strokeAcrossPerThickness = 3;
 const int strokeLengthPerAcross = 3;
+// A bar of display type, light or heavy, is at least this fraction (1/n) of
+// its letters' height; the rows of a photograph's screen or the edges of a
+// chart are far thinner against the shape they lie in.
+const int typeHeightPerBar = 12;
 // A letter stands on the base line of the words beside it within this
 // fraction of its height.
 const int baseTolerancePerHeight = 10;
@@ -218,6 +222,7 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
     CImageObjectList horizontalWords;
     CImageObjectList verticalWords;
     std::vector<CRectangularArea> letterShapes;
+    std::vector<CRectangularArea> typeShapes;
     bool wordsBuilt = false;
 
     CImageObjectList* const lists[] = {&horizontal, &vertical};
@@ -244,10 +249,18 @@ void CBlackSeparatorManager::ExtractSeparators(const OxObj::CPtr<CRLEImageBody>&
                 // round a sure separator are tested against the words.
                 letterShapes = LetterShapes(ShapesHoldingSureSeparators(rejectedShapes, horizontal, vertical),
                                             horizontalWords);
+                for (const CImageObject* word = horizontalWords.First(); word != nullptr;
+                     word = CImageObjectList::Next(word)) {
+                    rejectedShapes.push_back(word->Rect());
+                }
+                typeShapes = ShapesHoldingSureSeparators(rejectedShapes, horizontal, CImageObjectList());
                 wordsBuilt = true;
             }
             FilterByWords(*list, list == &horizontal, horizontalWords, verticalWords);
             FilterStrokesOfShapes(*list, list == &horizontal, letterShapes);
+            if (list == &horizontal) {
+                FilterBarsOfType(*list, typeShapes, *image);
+            }
             DropWeak(*list);
             FilterParallel(*list, list == &horizontal);
         }
@@ -347,6 +360,28 @@ std::vector<CRectangularArea> CBlackSeparatorManager::LetterShapes(const std::ve
         }
     }
     return letters;
+}
+
+void CBlackSeparatorManager::FilterBarsOfType(CImageObjectList& separators, const std::vector<CRectangularArea>& shapes,
+                                              const CRLEImageBody& image) const {
+    const CBlackSeparatorExtractor extractor(resolution, false);
+    const int largestLetter = resolution * largestLetterInchesTimesTwo / 2;
+    for (CImageObject* object = separators.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        CBlackSeparatorImageObject* separator = AsSeparator(object);
+        if (separator->Quality() < sureQuality) {
+            continue;
+        }
+        const CRectangularArea& s = object->Rect();
+        const int thickness = std::max(1, s.Height());
+        const bool inType = std::any_of(shapes.begin(), shapes.end(), [&](const CRectangularArea& shape) {
+            const int h = shape.Height();
+            return LiesWithin(s, shape) && h >= strokeAcrossPerThickness * thickness &&
+                   h <= typeHeightPerBar * thickness && h <= largestLetter;
+        });
+        if (inType) {
+            MultiplyQuality(separator, extractor.BreakSpacingQuality(image, s, separator->BodyPixelCount()));
+        }
+    }
 }
 
 void CBlackSeparatorManager::FilterStrokesOfShapes(CImageObjectList& separators, bool horizontal,

@@ -55,6 +55,15 @@ public:
     // are held, as a box's sides hold each other.
     void FilterStrokesOfShapes(CImageObjectList& separators, bool horizontal,
                                const std::vector<CRectangularArea>& letters) const;
+    // A sure horizontal separator inside a shape of the word building (a word, or a
+    // shape the rating did not take for text) of the height of display type, that
+    // reaches well across it but is no more than twelve times as tall, may be
+    // the bars of a row of large letters (the tops of "ETTE"), strung into one line
+    // over the gaps between the letters: it loses quality as the extractor's
+    // spacing of breaks says. A rule or an underline touched by the letters runs
+    // on unbroken and keeps its quality.
+    void FilterBarsOfType(CImageObjectList& separators, const std::vector<CRectangularArea>& shapes,
+                          const CRLEImageBody& image) const;
     // A separator with much of its length beside other parallel separators within
     // 5 pt loses quality.
     void FilterParallel(CImageObjectList& separators, bool horizontal) const;

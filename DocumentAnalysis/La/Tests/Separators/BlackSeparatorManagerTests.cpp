@@ -290,3 +290,35 @@ TEST(BlackSeparatorManager, StrokesOfLettersBesideTheirLine) {
     manager.FilterStrokesOfShapes(lone, false, {CRectangularArea(899, 189, 907, 318)});
     EXPECT_EQ(l->Quality(), 900);
 }
+
+// The top bars of a row of heavy capitals ("ETTE"), 14 pixels thick, 82 high and a
+// few pixels apart, strung into one line: inside the word's shape and broken
+// between the letters, they are no sure rule. An underline touched by the letters
+// above it runs on unbroken and stays sure; so does the broken line when the shape
+// it lies in is far taller than type (a photograph's).
+TEST(BlackSeparatorManager, BarsOfARowOfCapitalsAreNoRule) {
+    CSyntheticPage page(600, 500);
+    for (int i = 0; i < 4; i++) {
+        const int left = 100 + 66 * i;
+        page.FillRect(left, 100, left + 60, 114);
+        page.FillRect(left + 22, 114, left + 38, 182);
+        page.FillRect(left, 220, left + 60, 300);
+    }
+    page.FillRect(100, 300, 358, 308);
+    const OxObj::CPtr<CRLEImageBody> image = BodyOfPage(page);
+    const CBlackSeparatorManager manager(dpi);
+    const CRectangularArea bars(100, 100, 358, 114);
+    const CRectangularArea underline(100, 300, 358, 308);
+    CImageObjectList horizontal;
+    CBlackSeparatorImageObject* row = AddSeparator(horizontal, bars, 1024, false);
+    CBlackSeparatorImageObject* rule = AddSeparator(horizontal, underline, 1024, false);
+    manager.FilterBarsOfType(horizontal, {CRectangularArea(100, 100, 358, 182), CRectangularArea(100, 220, 358, 308)},
+                             *image);
+    EXPECT_LT(row->Quality(), 512);
+    EXPECT_EQ(rule->Quality(), 1024);
+
+    CImageObjectList inPicture;
+    CBlackSeparatorImageObject* screenRow = AddSeparator(inPicture, bars, 1024, false);
+    manager.FilterBarsOfType(inPicture, {CRectangularArea(100, 100, 358, 400)}, *image);
+    EXPECT_EQ(screenRow->Quality(), 1024);
+}
