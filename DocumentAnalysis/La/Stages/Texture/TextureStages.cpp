@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/Extraction/IndexedRLEImage.h"
+#include "Export/RoundingDivisions.h"
 #include "Page/Images/ImageObjectsExtractor.h"
 #include "Stages/Texture/PictureTextureJudge.h"
 #include "Stages/Texture/TextureEraser.h"
@@ -45,6 +46,81 @@ void RemoveEdgeShades(std::vector<CTextureZone>& zones, int width, int resolutio
         return zone.rect.right <= leftShade + near / 2 || zone.rect.left >= rightShade - near / 2;
     });
 }
+
+// A caption set just under or over a screened photograph is found with it as one
+// zone of texture: its letters are specks of the texture's size once the zone is
+// opened, and erasing the zone rubs them out. Between the two lies a row almost
+// free of ink (at most this share, 1/n, of the zone's width: the photograph's
+// ragged edge, a letter's tip), which no screen leaves across its whole width.
+const int blankRowShare = 32;
+// The letters of the line fill a row with at least this share (1/n) of the width.
+const int letterRowShare = 8;
+// The line is at least this high and at most this high (in points) from the zone's
+// edge; the lines cut off one side take at most this share (1/n) of the zone.
+const int minEdgeLinePoints = 3;
+const int maxEdgeLinePoints = 24;
+const int maxEdgeLinesShare = 4;
+
+// The ink of each row of the zone.
+std::vector<int> RowInk(const CRLEImageBody& image, const CRectangularArea& zone) {
+    std::vector<int> ink;
+    for (int y = zone.top; y < zone.bottom; y++) {
+        ink.push_back(CountBlackInRect(image, CRectangularArea(zone.left, y, zone.right, y + 1)));
+    }
+    return ink;
+}
+
+// The number of rows to cut off the zone's edge (its top when fromTop) for a line
+// of text parted from the texture by a blank row; 0 when there is none.
+int EdgeLineDepth(const std::vector<int>& ink, int width, bool fromTop, int resolution) {
+    const int minLine = PointsToPixels(minEdgeLinePoints, resolution);
+    const int maxLine = std::min(PointsToPixels(maxEdgeLinePoints, resolution), static_cast<int>(ink.size()) - 1);
+    const auto inkAt = [&](int depth) { return ink[fromTop ? depth : ink.size() - 1 - depth]; };
+    int gap = -1;
+    for (int depth = minLine; depth <= maxLine; depth++) {
+        if (gap < 0 || inkAt(depth) < inkAt(gap)) {
+            gap = depth;
+        }
+    }
+    if (gap < 0 || static_cast<long long>(blankRowShare) * inkAt(gap) > width) {
+        return 0;
+    }
+    for (int depth = 0; depth < gap; depth++) {
+        if (static_cast<long long>(letterRowShare) * inkAt(depth) >= width) {
+            return gap;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+CRectangularArea ZoneWithoutEdgeLines(const CRLEImageBody& image, const CRectangularArea& zone, int resolution) {
+    CRectangularArea kept =
+            CRectangularArea::IntersectionOf(zone, CRectangularArea(0, 0, image.Width(), image.Height()));
+    if (kept.IsEmpty()) {
+        return zone;
+    }
+    const int maxCut = kept.Height() / maxEdgeLinesShare;
+    int cut = 0;
+    for (const bool fromTop : {true, false}) {
+        for (;;) {
+            const int depth = EdgeLineDepth(RowInk(image, kept), kept.Width(), fromTop, resolution);
+            if (depth == 0 || cut + depth > maxCut) {
+                break;
+            }
+            cut += depth;
+            if (fromTop) {
+                kept.top = static_cast<std::int16_t>(kept.top + depth);
+            } else {
+                kept.bottom = static_cast<std::int16_t>(kept.bottom - depth);
+            }
+        }
+    }
+    return kept;
+}
+
+namespace {
 
 // A dithered photograph on a black-and-white page (error-diffused or on an ordered
 // matrix) is specks of ink in its light tones and specks of paper in its dark ones,
@@ -128,6 +204,11 @@ void ExtractSide(CImagesAndObjectsStore& store, bool inverted, CNegativeSearch& 
         extractor.Extract(found);
     }
     RemoveEdgeShades(found, body->Width(), view.GetResolution());
+    if (!inverted) {
+        for (CTextureZone& zone : found) {
+            zone.rect = ZoneWithoutEdgeLines(*body, zone.rect, view.GetResolution());
+        }
+    }
     // A zone on the negative is light texture on a dark ground, never a picture's tone.
     const CPictureTextureJudge judge(*body, store.GetImageDocument()->GetColorImage(), view.GetResolution());
     for (const CTextureZone& zone : found) {

@@ -13,6 +13,11 @@
 CTextureRect TextureRectOf(const CTextureZone& zone);
 CTextureZone TextureZoneOf(const CTextureRect& rect);
 
+// The zone without the lines of text at its top and bottom edges that a blank row
+// parts from its texture (a caption under a photograph), each side cut by at most
+// a quarter of the zone's height; the zone clipped to the image when it has none.
+CRectangularArea ZoneWithoutEdgeLines(const CRLEImageBody& image, const CRectangularArea& zone, int resolution);
+
 // The zones of the store's image (plain) and of its negative (negative), each
 // side only when asked for, in the store's coordinates. The negative is
 // searched once for both sides.
