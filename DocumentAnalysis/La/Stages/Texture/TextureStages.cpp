@@ -51,14 +51,16 @@ void RemoveEdgeShades(std::vector<CTextureZone>& zones, int width, int resolutio
 // zone of texture: its letters are specks of the texture's size once the zone is
 // opened, and erasing the zone rubs them out. Between the two lies a row almost
 // free of ink (at most this share, 1/n, of the zone's width: the photograph's
-// ragged edge, a letter's tip), which no screen leaves across its whole width.
+// ragged edge, a letter's tip), and beyond it the screen goes on without such a
+// row for at least a line's height; a light screen leaves blank rows between its
+// rows of dots all through.
 const int blankRowShare = 32;
-// The letters of the line fill a row with at least this share (1/n) of the width.
+// The letters of a line fill a row with at least this share (1/n) of the width.
 const int letterRowShare = 8;
-// The line is at least this high and at most this high (in points) from the zone's
-// edge; the lines cut off one side take at most this share (1/n) of the zone.
+// A line is at least this high and at most this high (in points).
 const int minEdgeLinePoints = 3;
 const int maxEdgeLinePoints = 24;
+// The lines cut off take at most this share (1/n) of the zone on each side.
 const int maxEdgeLinesShare = 4;
 
 // The ink of each row of the zone.
@@ -70,25 +72,28 @@ std::vector<int> RowInk(const CRLEImageBody& image, const CRectangularArea& zone
     return ink;
 }
 
-// The number of rows to cut off the zone's edge (its top when fromTop) for a line
-// of text parted from the texture by a blank row; 0 when there is none.
-int EdgeLineDepth(const std::vector<int>& ink, int width, bool fromTop, int resolution) {
+// The number of rows to cut off the zone's edge (its top when fromTop): the lines
+// of text up to the last blank row before the texture; 0 when there is none.
+int EdgeLinesDepth(const std::vector<int>& ink, int width, bool fromTop, int resolution) {
+    const int rows = static_cast<int>(ink.size());
     const int minLine = PointsToPixels(minEdgeLinePoints, resolution);
-    const int maxLine = std::min(PointsToPixels(maxEdgeLinePoints, resolution), static_cast<int>(ink.size()) - 1);
-    const auto inkAt = [&](int depth) { return ink[fromTop ? depth : ink.size() - 1 - depth]; };
-    int gap = -1;
-    for (int depth = minLine; depth <= maxLine; depth++) {
-        if (gap < 0 || inkAt(depth) < inkAt(gap)) {
-            gap = depth;
+    const int solidRows = std::min(PointsToPixels(maxEdgeLinePoints, resolution), rows / 2);
+    const int maxDepth = rows / maxEdgeLinesShare;
+    const auto inkAt = [&](int depth) { return ink[fromTop ? depth : rows - 1 - depth]; };
+    int lastBlank = -1;
+    bool letterRowSeen = false;
+    bool lettersBeforeBlank = false;
+    for (int depth = 0; depth < rows; depth++) {
+        if (static_cast<long long>(blankRowShare) * inkAt(depth) <= width) {
+            if (depth >= maxDepth) {
+                return 0;
+            }
+            lastBlank = depth;
+            lettersBeforeBlank = letterRowSeen;
+        } else if (depth - lastBlank >= solidRows) {
+            return lastBlank + 1 >= minLine && lettersBeforeBlank ? lastBlank + 1 : 0;
         }
-    }
-    if (gap < 0 || static_cast<long long>(blankRowShare) * inkAt(gap) > width) {
-        return 0;
-    }
-    for (int depth = 0; depth < gap; depth++) {
-        if (static_cast<long long>(letterRowShare) * inkAt(depth) >= width) {
-            return gap;
-        }
+        letterRowSeen = letterRowSeen || static_cast<long long>(letterRowShare) * inkAt(depth) >= width;
     }
     return 0;
 }
@@ -101,22 +106,11 @@ CRectangularArea ZoneWithoutEdgeLines(const CRLEImageBody& image, const CRectang
     if (kept.IsEmpty()) {
         return zone;
     }
-    const int maxCut = kept.Height() / maxEdgeLinesShare;
-    int cut = 0;
-    for (const bool fromTop : {true, false}) {
-        for (;;) {
-            const int depth = EdgeLineDepth(RowInk(image, kept), kept.Width(), fromTop, resolution);
-            if (depth == 0 || cut + depth > maxCut) {
-                break;
-            }
-            cut += depth;
-            if (fromTop) {
-                kept.top = static_cast<std::int16_t>(kept.top + depth);
-            } else {
-                kept.bottom = static_cast<std::int16_t>(kept.bottom - depth);
-            }
-        }
-    }
+    const std::vector<int> ink = RowInk(image, kept);
+    const int top = EdgeLinesDepth(ink, kept.Width(), true, resolution);
+    const int bottom = EdgeLinesDepth(ink, kept.Width(), false, resolution);
+    kept.top = static_cast<std::int16_t>(kept.top + top);
+    kept.bottom = static_cast<std::int16_t>(kept.bottom - bottom);
     return kept;
 }
 
