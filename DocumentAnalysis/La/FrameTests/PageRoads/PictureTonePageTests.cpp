@@ -221,3 +221,20 @@ TEST(PictureTonePageRoadTest, EachHalftonePhotographOfANewspaperPageIsOnePicture
         EXPECT_EQ(pictures, 1);
     }
 }
+
+// On the same page the caption of the left photograph stands a few pixels under it.
+// The texture search found the photograph's screen and the caption as one zone, and
+// erasing the zone rubbed out the caption's letters; the picture reached over them.
+// The picture ends above the caption, and the caption line is in a text block.
+TEST(PictureTonePageRoadTest, ACaptionJustUnderAHalftonePhotographKeepsItsLine) {
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const CRect caption(265, 690, 698, 704);
+    for (const CLayoutBlockFound& block : blocks) {
+        CRect common;
+        EXPECT_FALSE(IsPicture(block) && common.Intersect(block.rect, caption))
+                << "a picture over the caption at " << block.rect.left << ", " << block.rect.top;
+    }
+    EXPECT_GE(BlockOf(blocks, caption), 0) << "the caption is in no text block";
+}

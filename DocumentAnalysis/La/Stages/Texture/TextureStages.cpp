@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/Extraction/IndexedRLEImage.h"
+#include "Export/RoundingDivisions.h"
 #include "Page/Images/ImageObjectsExtractor.h"
 #include "Stages/Texture/PictureTextureJudge.h"
 #include "Stages/Texture/TextureEraser.h"
@@ -45,6 +46,75 @@ void RemoveEdgeShades(std::vector<CTextureZone>& zones, int width, int resolutio
         return zone.rect.right <= leftShade + near / 2 || zone.rect.left >= rightShade - near / 2;
     });
 }
+
+// A caption set just under or over a screened photograph is found with it as one
+// zone of texture: its letters are specks of the texture's size once the zone is
+// opened, and erasing the zone rubs them out. Between the two lies a row almost
+// free of ink (at most this share, 1/n, of the zone's width: the photograph's
+// ragged edge, a letter's tip), and beyond it the screen goes on without such a
+// row for at least a line's height; a light screen leaves blank rows between its
+// rows of dots all through.
+const int blankRowShare = 32;
+// The letters of a line fill a row with at least this share (1/n) of the width.
+const int letterRowShare = 8;
+// A line is at least this high and at most this high (in points).
+const int minEdgeLinePoints = 3;
+const int maxEdgeLinePoints = 24;
+// The lines cut off take at most this share (1/n) of the zone on each side.
+const int maxEdgeLinesShare = 4;
+
+// The ink of each row of the zone.
+std::vector<int> RowInk(const CRLEImageBody& image, const CRectangularArea& zone) {
+    std::vector<int> ink;
+    for (int y = zone.top; y < zone.bottom; y++) {
+        ink.push_back(CountBlackInRect(image, CRectangularArea(zone.left, y, zone.right, y + 1)));
+    }
+    return ink;
+}
+
+// The number of rows to cut off the zone's edge (its top when fromTop): the lines
+// of text up to the last blank row before the texture; 0 when there is none.
+int EdgeLinesDepth(const std::vector<int>& ink, int width, bool fromTop, int resolution) {
+    const int rows = static_cast<int>(ink.size());
+    const int minLine = PointsToPixels(minEdgeLinePoints, resolution);
+    const int solidRows = std::min(PointsToPixels(maxEdgeLinePoints, resolution), rows / 2);
+    const int maxDepth = rows / maxEdgeLinesShare;
+    const auto inkAt = [&](int depth) { return ink[fromTop ? depth : rows - 1 - depth]; };
+    int lastBlank = -1;
+    bool letterRowSeen = false;
+    bool lettersBeforeBlank = false;
+    for (int depth = 0; depth < rows; depth++) {
+        if (static_cast<long long>(blankRowShare) * inkAt(depth) <= width) {
+            if (depth >= maxDepth) {
+                return 0;
+            }
+            lastBlank = depth;
+            lettersBeforeBlank = letterRowSeen;
+        } else if (depth - lastBlank >= solidRows) {
+            return lastBlank + 1 >= minLine && lettersBeforeBlank ? lastBlank + 1 : 0;
+        }
+        letterRowSeen = letterRowSeen || static_cast<long long>(letterRowShare) * inkAt(depth) >= width;
+    }
+    return 0;
+}
+
+} // namespace
+
+CRectangularArea ZoneWithoutEdgeLines(const CRLEImageBody& image, const CRectangularArea& zone, int resolution) {
+    CRectangularArea kept =
+            CRectangularArea::IntersectionOf(zone, CRectangularArea(0, 0, image.Width(), image.Height()));
+    if (kept.IsEmpty()) {
+        return zone;
+    }
+    const std::vector<int> ink = RowInk(image, kept);
+    const int top = EdgeLinesDepth(ink, kept.Width(), true, resolution);
+    const int bottom = EdgeLinesDepth(ink, kept.Width(), false, resolution);
+    kept.top = static_cast<std::int16_t>(kept.top + top);
+    kept.bottom = static_cast<std::int16_t>(kept.bottom - bottom);
+    return kept;
+}
+
+namespace {
 
 // A dithered photograph on a black-and-white page (error-diffused or on an ordered
 // matrix) is specks of ink in its light tones and specks of paper in its dark ones,
@@ -177,6 +247,11 @@ void ExtractSide(CImagesAndObjectsStore& store, bool inverted, CNegativeSearch& 
         extractor.Extract(found);
     }
     RemoveEdgeShades(found, body->Width(), view.GetResolution());
+    if (!inverted) {
+        for (CTextureZone& zone : found) {
+            zone.rect = ZoneWithoutEdgeLines(*body, zone.rect, view.GetResolution());
+        }
+    }
     // A zone on the negative is light texture on a dark ground, never a picture's tone.
     const CPictureTextureJudge judge(*body, store.GetImageDocument()->GetColorImage(), view.GetResolution());
     const int first = zones.Size();

@@ -4,6 +4,7 @@
 #include "Stages/Texture/TextureEraser.h"
 #include "Stages/Texture/TextureExtractor.h"
 #include "Stages/Texture/TextureRectCalculators.h"
+#include "Stages/Texture/TextureStages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RLEPictures.h"
 
@@ -169,4 +170,65 @@ TEST(TextureExtractor, ContainedZonesGoWhenNotOfAStrongerKindOrSmall) {
     EXPECT_EQ(InternalErrorSourceOf([&] { extractor.MaxAreaCeiling(4); }), "TextureExtractor");
     EXPECT_EQ(extractor.MaxAreaCeiling(1), 80);
     EXPECT_EQ(extractor.MaxExtentCeiling(3), 25);
+}
+
+namespace {
+
+// Rows of a zone 40 pixels wide: a dense screen ('s', half the row inked), a row of
+// letters ('l'), a light row of specks ('.', under an eighth inked) and a blank row ('b').
+TPicture ZoneRows(const std::string& rows) {
+    TPicture picture;
+    for (size_t y = 0; y < rows.size(); y++) {
+        std::string row(40, '.');
+        for (int x = 0; x < 40; x++) {
+            const bool screen = (x + static_cast<int>(y)) % 2 == 0;
+            const bool letter = x % 8 < 3;
+            const bool speck = x % 20 == 0;
+            const char kind = rows[y];
+            if ((kind == 's' && screen) || (kind == 'l' && letter) || (kind == '.' && speck)) {
+                row[x] = '#';
+            }
+        }
+        picture.push_back(row);
+    }
+    return picture;
+}
+
+} // namespace
+
+// At 72 dpi a point is a pixel: a line is 3 to 24 rows high, and the screen beyond
+// its blank row runs on for 24 rows without one.
+TEST(TextureZoneEdges, ALineThatABlankRowPartsFromTheScreenIsCutOffTheZone) {
+    const std::string screen(60, 's');
+    const std::string letters(8, 'l');
+    struct Case {
+        const char* name;
+        std::string rows;
+        int top;
+        int bottom;
+    };
+    const Case cases[] = {
+            {"a caption under the screen", screen + "b" + letters, 0, 60},
+            {"a caption over the screen", letters + "bb" + screen, 10, 70},
+            {"two caption lines under the screen", screen + "b" + letters + "b" + letters + "b", 0, 60},
+            {"the screen to the edge", screen + letters, 0, 68},
+            {"a line too thin for letters", screen + "b" + "l", 0, 62},
+            {"specks of the screen's ragged edge", screen + "b" + std::string(5, '.'), 0, 66},
+            {"a light screen, a row of dots in every four",
+             [] {
+                 std::string rows;
+                 for (int i = 0; i < 20; i++) {
+                     rows += "lbbb";
+                 }
+                 return rows;
+             }(),
+             0, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OxObj::CPtr<CRLEImageBody> body = BodyOf(ZoneRows(c.rows));
+        const int height = static_cast<int>(c.rows.size());
+        const CRectangularArea kept = ZoneWithoutEdgeLines(*body, CRectangularArea(0, 0, 40, height), 72);
+        EXPECT_EQ(kept, CRectangularArea(0, c.top, 40, c.bottom));
+    }
 }
