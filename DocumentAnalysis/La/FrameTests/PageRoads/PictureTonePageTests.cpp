@@ -190,3 +190,34 @@ TEST(PictureTonePageRoadTest, AParagraphOverATintScreenStaysText) {
         EXPECT_GE(BlockOf(blocks, line), 0) << "the line over the tint at y " << line.top << " is not text";
     }
 }
+
+// The head of a newspaper page typeset in two columns and scanned in black and white at
+// 200 dpi (Samples/layout/make-newspaper-page-with-halftone-photographs.py): two
+// photographs printed as halftones, each over its column with a caption under it. The
+// texture search finds the light tones of the left one as four zones a pixel apart,
+// its dark middle (dots of paper on ink) left between them; each zone became a picture
+// of its own and the middle was read as text. Each photograph is one picture, and no
+// text block lies inside it.
+TEST(PictureTonePageRoadTest, EachHalftonePhotographOfANewspaperPageIsOnePicture) {
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    for (const CRect& photograph : {CRect(164, 252, 807, 686), CRect(860, 260, 1507, 908)}) {
+        SCOPED_TRACE(photograph.left);
+        int pictures = 0;
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect inside;
+            if (!inside.Intersect(block.rect, photograph)) {
+                continue;
+            }
+            if (IsPicture(block)) {
+                pictures++;
+                EXPECT_GE(Overlap(block.rect, photograph), 0.8) << "a picture over part of the photograph";
+            } else {
+                EXPECT_LT(2.0 * inside.Width() * inside.Height(), 1.0 * block.rect.Width() * block.rect.Height())
+                        << "a text block inside the photograph at " << block.rect.left << ", " << block.rect.top;
+            }
+        }
+        EXPECT_EQ(pictures, 1);
+    }
+}

@@ -32,6 +32,11 @@ constexpr DWORD findInvertedTextureBit = 0x200000;
 // Attribute bits of a texture description: found on the negative, the tone of a picture.
 constexpr DWORD invertedTextureBit = 0x1;
 constexpr DWORD pictureTextureBit = 0x2;
+// The texture search parts a halftone into zones of its light tones, its dark
+// tones (dots of paper on ink, no specks on the page) left between them; the
+// zones of one picture come within this share (1/n) of an inch of each other.
+// Two pictures, or a picture and a tint behind text, stand further apart.
+constexpr int pictureToneGapFraction = 50;
 
 // The zone's measures over another rectangle.
 CTextureRect WithRect(const CTextureRect& zone, const OxObj::CRect& rect) {
@@ -431,20 +436,21 @@ void CImagesAndObjectsPreparer::SetPictureTextures(const CImagesAndObjectsStore&
         return;
     }
     const int factor = std::max(1, store.GetImageView().GetResolution() / set.ExtractionResolution());
-    // Zones that overlap are parts of one picture's tone: each connected part of
-    // the region is one zone, its bounding rectangle.
+    // Zones that overlap or nearly touch are parts of one picture's tone: each
+    // such group is one zone, its bounding rectangle.
     OxObj::CArray<OxObj::CRect> rects;
     Reduced(store.PictureTextureRegion, factor).GetRects(rects);
     std::vector<CRectangularArea> zones;
     for (const OxObj::CRect& rect : rects) {
         zones.push_back(CRectangularArea::FromRect(rect));
     }
+    const int near = std::max(1, set.ExtractionResolution() / pictureToneGapFraction);
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < zones.size() && !joined; i++) {
             for (size_t j = i + 1; j < zones.size() && !joined; j++) {
                 CRectangularArea touching = zones[i];
-                touching.Inflate(1, 1);
+                touching.Inflate(near, near);
                 if (touching.Intersects(zones[j])) {
                     zones[i] = CRectangularArea::UnionOf(zones[i], zones[j]);
                     zones.erase(zones.begin() + static_cast<std::ptrdiff_t>(j));
