@@ -68,6 +68,8 @@ const int paperCellHundredths = 17;
 // Darker than the paper around it by this much is no longer paper: more than
 // a grey paper's grain and its slow change over the reach.
 const int paperGrain = 20;
+// The paper of a stretch of the page changes by less than this over it.
+const int paperShade = 24;
 // A drawing's stroke past a picture's side is taken when the part of it
 // outside reaches this far (in 1/100 inch) along or across the side: farther
 // than the letters of a heading are high, so that a letter touching the
@@ -264,8 +266,16 @@ std::vector<unsigned char> CPictureEdges::PaperLimits(const std::vector<unsigned
         }
     }
     const int distance = reach / paperCell;
-    const std::vector<unsigned char> paper = LightestAlong(
+    std::vector<unsigned char> paper = LightestAlong(
             LightestAlong(medians, cellColumns, cellRows, distance, true), cellColumns, cellRows, distance, false);
+    // A pale tone of a photograph wider than the reach (a grey backdrop, a
+    // sky) is the lightest cell around itself, and would pass for paper:
+    // paper is never darker than the lightest paper of the stretch read by
+    // more than a paper's slow change.
+    const int lightest = medians.empty() ? 0 : *std::max_element(medians.begin(), medians.end());
+    for (unsigned char& cell : paper) {
+        cell = static_cast<unsigned char>(std::max<int>(cell, lightest - paperShade));
+    }
     // Every row of a cell row has the same limits: one row of them is worked
     // out per cell row and copied to the others.
     std::vector<unsigned char> limits(lightness.size());
