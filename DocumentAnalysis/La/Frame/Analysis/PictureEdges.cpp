@@ -266,8 +266,8 @@ std::vector<unsigned char> CPictureEdges::PaperLimits(const std::vector<unsigned
         }
     }
     const int distance = reach / paperCell;
-    std::vector<unsigned char> paper = LightestAlong(
-            LightestAlong(medians, cellColumns, cellRows, distance, true), cellColumns, cellRows, distance, false);
+    std::vector<unsigned char> paper = LightestAlong(LightestAlong(medians, cellColumns, cellRows, distance, true),
+                                                     cellColumns, cellRows, distance, false);
     // A pale tone of a photograph wider than the reach (a grey backdrop, a
     // sky) is the lightest cell around itself, and would pass for paper:
     // paper is never darker than the lightest paper of the stretch read by
