@@ -115,3 +115,22 @@ TEST(PictureEdgesDrawing, APhotographsDarkMassStopsAnInchPastTheSide) {
     EXPECT_EQ(grown.right, picture.right + 300);
     EXPECT_EQ(grown.left, picture.left);
 }
+
+// A photograph off the page's top and left edges (300 dpi): its upper half a
+// pale grey backdrop, lighter than ink, across more than an inch each way,
+// its lower half dark; white paper beside and below it. The picture found is
+// the dark half.
+TEST(PictureEdgesGrowth, PhotographGrowsOverItsPaleBackdropToThePageEdge) {
+    const int side = 1500;
+    const CRect photograph(0, 0, 900, 900);
+    const int backdropBottom = 500;
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(245);
+    for (int y = photograph.top; y < photograph.bottom; y++) {
+        std::fill_n(image.scanLine(y) + photograph.left, photograph.Width(), y < backdropBottom ? 196 : 90);
+    }
+    const OxObj::CPtr<Image::IImageDocument> page = GreyDocumentOf(image);
+    const CPictureEdges edges(page.Get());
+    ASSERT_TRUE(edges.CanRead());
+    EXPECT_EQ(edges.Grown(CRect(photograph.left, backdropBottom, photograph.right, photograph.bottom)), photograph);
+}

@@ -68,6 +68,8 @@ const int paperCellHundredths = 17;
 // Darker than the paper around it by this much is no longer paper: more than
 // a grey paper's grain and its slow change over the reach.
 const int paperGrain = 20;
+// The paper of a stretch of the page changes by less than this over it.
+const int paperShade = 24;
 // A drawing's stroke past a picture's side is taken when the part of it
 // outside reaches this far (in 1/100 inch) along or across the side: farther
 // than the letters of a heading are high, so that a letter touching the
@@ -218,11 +220,15 @@ CPictureEdges::CPictureEdges(Image::IImageDocument* document) {
     fadeReach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * fadeHundredths / 100);
 }
 
-CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds) const {
+CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect, const std::vector<Image::CRGBColor>& grounds,
+                                         const OxObj::CRect& picture) const {
     CBand band;
     band.rect = rect;
     const std::vector<unsigned char> lightness = ReadLightness(*image, rect);
-    const std::vector<unsigned char> darkerThan = PaperLimits(lightness, rect.Width(), rect.Height());
+    const OxObj::CRect apart = picture.IsEmpty() ? picture
+                                                 : OxObj::CRect(picture.left - rect.left, picture.top - rect.top,
+                                                                picture.right - rect.left, picture.bottom - rect.top);
+    const std::vector<unsigned char> darkerThan = PaperLimits(lightness, rect.Width(), rect.Height(), apart);
     band.dark.resize(lightness.size());
     std::vector<unsigned char> ink(lightness.size());
     for (size_t i = 0; i < lightness.size(); i++) {
@@ -247,7 +253,7 @@ CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect, const std::ve
 }
 
 std::vector<unsigned char> CPictureEdges::PaperLimits(const std::vector<unsigned char>& lightness, int columns,
-                                                      int rows) const {
+                                                      int rows, const OxObj::CRect& picture) const {
     const int cellColumns = (columns + paperCell - 1) / paperCell;
     const int cellRows = (rows + paperCell - 1) / paperCell;
     std::vector<unsigned char> medians(static_cast<size_t>(cellColumns) * cellRows, 255);
@@ -268,8 +274,25 @@ std::vector<unsigned char> CPictureEdges::PaperLimits(const std::vector<unsigned
         }
     }
     const int distance = reach / paperCell;
-    const std::vector<unsigned char> paper = LightestAlong(
-            LightestAlong(medians, cellColumns, cellRows, distance, true), cellColumns, cellRows, distance, false);
+    std::vector<unsigned char> paper = LightestAlong(LightestAlong(medians, cellColumns, cellRows, distance, true),
+                                                     cellColumns, cellRows, distance, false);
+    // A pale tone of a photograph wider than the reach (a grey backdrop, a
+    // sky) is the lightest cell around itself, and would pass for paper:
+    // beside a picture, paper is never darker than the lightest paper beyond
+    // the picture by more than a paper's slow change.
+    int lightest = 0;
+    for (int cellY = 0; cellY < cellRows && !picture.IsEmpty(); cellY++) {
+        for (int cellX = 0; cellX < cellColumns; cellX++) {
+            const bool beyond = (cellX + 1) * paperCell <= picture.left || cellX * paperCell >= picture.right ||
+                                (cellY + 1) * paperCell <= picture.top || cellY * paperCell >= picture.bottom;
+            if (beyond) {
+                lightest = std::max<int>(lightest, medians[static_cast<size_t>(cellY) * cellColumns + cellX]);
+            }
+        }
+    }
+    for (unsigned char& cell : paper) {
+        cell = static_cast<unsigned char>(std::max(static_cast<int>(cell), lightest - paperShade));
+    }
     // Every row of a cell row has the same limits: one row of them is worked
     // out per cell row and copied to the others.
     std::vector<unsigned char> limits(lightness.size());
@@ -666,7 +689,7 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect, const std::vector<Im
     for (bool atLimit = true; atLimit;) {
         limit = OxObj::CRect(std::max(0, grown.left - reach), std::max(0, grown.top - reach),
                              std::min(width, grown.right + reach), std::min(height, grown.bottom + reach));
-        band = Read(limit, grounds);
+        band = Read(limit, grounds, grown);
         const auto isPicture = [&band](bool row, int at, int from, int to) {
             return Share(band, band.picture, row, at, from, to) >= pictureShare ||
                    Share(band, band.dark, row, at, from, to) >= darkPictureShare;

@@ -93,12 +93,16 @@ private:
         size_t Index(int x, int y) const { return static_cast<size_t>(y - rect.top) * rect.Width() + (x - rect.left); }
     };
 
-    // The band read, a pixel of one of the grounds' colours as paper.
-    CBand Read(const OxObj::CRect& band, const std::vector<Image::CRGBColor>& grounds = {}) const;
+    // The band read, a pixel of one of the grounds' colours as paper; with a
+    // picture, the paper beyond it bounds how dark the paper beside it is.
+    CBand Read(const OxObj::CRect& band, const std::vector<Image::CRGBColor>& grounds = {},
+               const OxObj::CRect& picture = {}) const;
     // For each pixel of a columns x rows lightness image, the lightness below
     // which it is darker than paper: below the paper around it, never above
-    // the lightness of a white paper's grain.
-    std::vector<unsigned char> PaperLimits(const std::vector<unsigned char>& lightness, int columns, int rows) const;
+    // the lightness of a white paper's grain, nor below the lightest paper
+    // beyond the picture (band's pixels, none when empty) by a paper's shade.
+    std::vector<unsigned char> PaperLimits(const std::vector<unsigned char>& lightness, int columns, int rows,
+                                           const OxObj::CRect& picture) const;
     // The first strip from `outside` on (a row of the band when row, else a
     // column; moving by step, up to stop) that no longer carries on the ink
     // of the strip inside it, over from..to: a strip whose dark pixels each
