@@ -249,19 +249,22 @@ TEST(LineChartPageTest, EachCaptionOfARowOfChartsIsABlockOfItsOwn) {
     // block of its own, its second line with its first.
     const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(threeChartRowSample, conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    // Each caption's first line and its second (none for the third, of one line).
     const struct {
         CRect firstLine;
         CRect secondLine;
     } captions[] = {
             {{182, 652, 500, 668}, {182, 682, 238, 696}},
             {{638, 652, 970, 668}, {638, 682, 716, 696}},
-            {{1095, 652, 1440, 668}, {1095, 652, 1440, 668}},
+            {{1095, 652, 1440, 668}, {}},
     };
     std::vector<int> held;
     for (const auto& c : captions) {
         const int first = BlockOf(blocks, c.firstLine);
         EXPECT_GE(first, 0) << "caption at " << c.firstLine.left;
-        EXPECT_EQ(BlockOf(blocks, c.secondLine), first) << "caption at " << c.firstLine.left;
+        if (!c.secondLine.IsEmpty()) {
+            EXPECT_EQ(BlockOf(blocks, c.secondLine), first) << "caption at " << c.firstLine.left;
+        }
         if (first >= 0) {
             const CRect& rect = blocks[first].rect;
             EXPECT_LT(rect.right, c.firstLine.left + 400) << "the caption at " << c.firstLine.left << " runs on";
