@@ -283,6 +283,47 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
     }
 }
 
+// A paragraph's last line of one or two short words whose letters tell no size ("a.", a figure)
+// is measured by its height, which reads a smaller type than the lines above: set at their left
+// edge one line step under them it ends their paragraph. Indented, after a blank line, given a
+// smaller size of its own or read larger (a heading) it stays a paragraph of its own.
+TEST(ParagraphFinder, AShortLastLineReadSmallerEndsItsParagraph) {
+    // The full lines' base line is a descender's depth (10 pixels) above their ink's end.
+    const int baseline = 2 * pitch + lineHeight - 10;
+    const int xHeight = 25;
+    const int figureHeight = 35;
+    const auto shortLine = [&](const std::string& text, int height, int left = columnLeft, int below = 0) {
+        return Line(text, left, baseline - height + below, height);
+    };
+    struct Case {
+        const char* name;
+        CDocLine last;
+        std::vector<size_t> expected;
+    };
+    const std::vector<Case> cases = {
+            {"a word of x-height letters", shortLine("a.", xHeight), {3}},
+            {"two words of x-height letters", shortLine("a x.", xHeight), {3}},
+            {"a figure", shortLine("7.", figureHeight), {3}},
+            {"indented", shortLine("a.", xHeight, columnLeft + 4 * letterWidth), {2, 1}},
+            {"after a blank line", shortLine("a.", xHeight, columnLeft, pitch), {2, 1}},
+            {"a heading in larger type", Line("Notes", columnLeft, 2 * pitch, 2 * lineHeight), {2, 1}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::vector<CDocParagraph> paragraphs =
+                CParagraphFinder::Split({FullLine(columnLeft, 0), FullLine(columnLeft, pitch), each.last}, frame, dpi);
+        EXPECT_EQ(LineCounts(paragraphs), each.expected);
+        // The paragraph keeps the size of its full lines.
+        ASSERT_FALSE(paragraphs.empty());
+        EXPECT_NEAR(paragraphs[0].FontSize, 12, 0.5);
+    }
+    // Lines given their own sizes: a short line the recogniser gave a smaller size is set apart.
+    std::vector<CDocLine> given = {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), shortLine("a.", xHeight)};
+    given[0].FontSize = given[1].FontSize = 12;
+    given[2].FontSize = 8;
+    EXPECT_EQ(LineCounts(CParagraphFinder::Split(given, frame, dpi)), (std::vector<size_t>{2, 1}));
+}
+
 // Lines with sizes of their own (the recogniser's): the paragraph takes their median, so that one
 // line read a little larger or smaller does not change the paragraph's size.
 TEST(ParagraphFinder, ParagraphSizeIsTheMedianOfItsLines) {

@@ -22,6 +22,12 @@ constexpr double apartGapShare = 2.5;
 // Sizes of two lines that differ by more than this ratio belong to a heading
 // and its text.
 constexpr double headingSizeRatio = 1.25;
+// A paragraph's last line of at most this many words may read smaller than its
+// other lines: its few letters can lack ascenders and descenders.
+constexpr size_t shortLastLineWords = 2;
+// Without a step above it to compare with, the last line stands at most this
+// many of the line above's ems under it (a line step of loose leading).
+constexpr double lastLineStepShare = 1.6;
 // A line's words tell its size when more than half of them, two at least,
 // measure within this share of their median.
 constexpr double agreeingSizeShare = 0.1;
@@ -398,7 +404,29 @@ private:
             return true;
         }
         return sizes[i] > 0 && sizes[i - 1] > 0 &&
-               std::max(sizes[i], sizes[i - 1]) > headingSizeRatio * std::min(sizes[i], sizes[i - 1]);
+               std::max(sizes[i], sizes[i - 1]) > headingSizeRatio * std::min(sizes[i], sizes[i - 1]) &&
+               !IsShortLastLine(i);
+    }
+
+    // Whether line i, measured smaller than the line above, is that paragraph's short last line: one
+    // or two short words ("a.", "it is.", figures) whose letters tell no size of their own, so that
+    // the line's height, without ascenders or descenders, reads as a smaller type. It starts at the
+    // left edge of the line above and stands one line step under it; a line given its own size, or
+    // indented, or further down, or read larger (a heading) is not one.
+    bool IsShortLastLine(size_t i) const {
+        const CDocLine& line = lines[i];
+        if (line.FontSize > 0 || line.Words.size() > shortLastLineWords || sizes[i] >= sizes[i - 1]) {
+            return false;
+        }
+        const double emAbove = EmPixels(sizes[i - 1], resolution);
+        if (std::abs(inkLefts[i] - inkLefts[i - 1]) > edgeToleranceShare * emAbove) {
+            return false;
+        }
+        const double step = baselines[i] - baselines[i - 1];
+        if (i >= 2 && !EndsRun(i - 1)) {
+            return std::abs(step - (baselines[i - 1] - baselines[i - 2])) <= runPitchToleranceShare * emAbove;
+        }
+        return step > 0 && step <= lastLineStepShare * emAbove;
     }
 
     // The pitch of the block's runs of lines of one body text, its short
