@@ -975,7 +975,7 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bo
     }
     const int headLeft = headFirst == 0 ? regionRect.left : middle(columnBounds[headFirst - 1]);
     const int headRight = headLast == n - 1 ? regionRect.right : middle(columnBounds[headLast]);
-    const int headEnd = !headAbove                ? -1
+    const int headEnd = !headAbove        ? -1
                         : headAtWidestGap ? HeadEndAtWidestGap(boundsTop, headLeft, headRight)
                                           : HeadEndAbove(boundsTop, headLeft, headRight);
     std::vector<Rgn::CRegion> regions;
