@@ -972,6 +972,13 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bo
         }
         headFirst = first;
         headLast = last + 1;
+        const std::vector<const CColumnBound*> beside = {headFirst > 0 ? columnBounds[headFirst - 1] : nullptr,
+                                                         headLast < n - 1 ? columnBounds[headLast] : nullptr};
+        for (const CColumnBound* bound : beside) {
+            if (bound && IsCrossedAboveBy(*bound, boundsTop)) {
+                return CDocumentModelInstancePtr();
+            }
+        }
     }
     const int headLeft = headFirst == 0 ? regionRect.left : middle(columnBounds[headFirst - 1]);
     const int headRight = headLast == n - 1 ? regionRect.right : middle(columnBounds[headLast]);
@@ -1004,8 +1011,12 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bo
     // columns, not two lines at the tops of two columns: the columns begin below it, and
     // the area above them is read as the header.
     CDocumentModelInstancePtr header;
-    const bool headOverAll = headFirst == 0 && headLast == n - 1;
-    int headBottom = headOverAll ? FindHeadLinesCutByBounds(regions) : -1;
+    // A head over some of the columns only stands beside the others' tops: a line that
+    // the bounds cut runs across them all, and this reading is not the page's.
+    int headBottom = FindHeadLinesCutByBounds(regions);
+    if (headBottom >= 0 && (headFirst > 0 || headLast < n - 1)) {
+        return CDocumentModelInstancePtr();
+    }
     if (headAbove) {
         headBottom = std::max(headBottom, headEnd);
     }
@@ -1092,6 +1103,36 @@ int CMultyColumnDocumentModelGenerator::HeadEndAtWidestGap(int boundsTop, int le
         reached = std::max(reached, bottom);
     }
     return end;
+}
+
+bool CMultyColumnDocumentModelGenerator::IsCrossedAboveBy(const CColumnBound& bound, int boundsTop) const {
+    // Objects of the head (those that start more than a line above the bounds' top, as
+    // HeadEndAbove counts them) standing within a few word gaps of the bound on both of
+    // its sides in one row: a line that runs across it.
+    const int cut = boundsTop - textHeight - lineGap;
+    const int reach = 3 * std::max(wordGap, 1);
+    std::vector<CRectangularArea> left;
+    std::vector<CRectangularArea> right;
+    const CImageObjectList& all = Context().GetObjects().Objects();
+    for (const CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CRectangularArea& r = object->Rect();
+        if (r.top >= cut || !LiesInside(r, workRect) || InGutterPicture(r)) {
+            continue;
+        }
+        if (r.right <= bound.LeftmostX() && bound.LeftmostX() - r.right < reach) {
+            left.push_back(r);
+        } else if (r.left >= bound.RightmostX() && r.left - bound.RightmostX() < reach) {
+            right.push_back(r);
+        }
+    }
+    for (const CRectangularArea& a : left) {
+        for (const CRectangularArea& b : right) {
+            if (a.top < b.bottom && b.top < a.bottom) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int CMultyColumnDocumentModelGenerator::HeadEndAbove(int boundsTop, int left, int right) const {
