@@ -267,8 +267,8 @@ private:
     // A bound that runs down to the work rectangle's bottom from under a head in its
     // upper third (a title over some of the columns whose letters stand on the gutter).
     bool BeginsUnderHead(const CColumnBound& bound) const;
-    // Whether a line above boundsTop runs across the bound: objects in one row within a
-    // few word gaps of it on both its sides.
+    // Whether a line of the head over the bounds (beginning at boundsTop) runs across the
+    // bound: objects of the head in one row within a few word gaps of it on both sides.
     bool IsCrossedAboveBy(const CColumnBound& bound, int boundsTop) const;
     Rgn::CRegion GetBoundsColumnRegion(int index, const std::vector<CColumnBound*>& columnBounds);
 
