@@ -852,3 +852,38 @@ TEST(BoxPageRoadTest, TextBesideAFramedBoxAndTheBoxTextComeOutAsTextBlocks) {
         EXPECT_LE(firstOf[1], firstOf[3]);
     }
 }
+
+TEST(ColumnPageRoadTest, ANewspaperPageOfFiveNarrowColumnsUnderATitleOverTwoReadsEachColumnApart) {
+    // A newspaper page typeset in five justified columns of small type with gutters of a
+    // seventh of an inch, scanned in grey at 200 dpi: a title over the first two columns,
+    // the last two columns running up beside it and the fifth ending high on the page.
+    // Each column is read apart (no text block reaches into a neighbour) and the short
+    // fifth column keeps its text.
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleLayoutBlocks("five-narrow-columns-title-over-two-grey-200-dpi-scan.png", 0x302018);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const CRect zones[] = {
+            {129, 121, 607, 171},   // the title
+            {711, 288, 992, 2059},  // the third column
+            {998, 115, 1281, 2061}, // the fourth column
+            {1287, 111, 1554, 459}, // the fifth column
+    };
+    const int tolerance = 10; // under half the gutter
+    for (const CRect& zone : zones) {
+        const CRect grown(zone.left - tolerance, zone.top - tolerance, zone.right + tolerance, zone.bottom + tolerance);
+        long long covered = 0;
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect common;
+            if (block.kind != LBK_Text || !common.Intersect(block.rect, zone)) {
+                continue;
+            }
+            CRect inside;
+            EXPECT_TRUE(inside.Intersect(block.rect, grown) && inside == block.rect)
+                    << "the text block at " << block.rect.left << ", " << block.rect.top
+                    << " reaches out of the zone at " << zone.left << ", " << zone.top;
+            covered += static_cast<long long>(common.Width()) * common.Height();
+        }
+        const long long area = static_cast<long long>(zone.Width()) * zone.Height();
+        EXPECT_GE(covered * 10, area * 7) << "the zone at " << zone.left << ", " << zone.top << " is not read as text";
+    }
+}

@@ -18,6 +18,11 @@ constexpr int largeObjectsGapHeights = 8;
 
 Rgn::CRegion RegionOfRect(const CRectangularArea& rect) { return Rgn::CRegion(rect.ToRect()); }
 
+bool MiddleBetween(const CRectangularArea& r, int left, int right) {
+    const int middle = (r.left + r.right) / 2;
+    return left <= middle && middle < right;
+}
+
 bool LiesInside(const CRectangularArea& inner, const CRectangularArea& outer) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
@@ -815,8 +820,11 @@ bool CMultyColumnDocumentModelGenerator::SpansWorkRect(const CColumnBound& bound
     // Beside a picture set apart from the gutters the bound may begin under a head of
     // the columns that it cannot cross (a title whose letters stand on the gutter),
     // in the upper third of the work rectangle: the head is read above the columns.
-    const int headLimit = gutterPictures.IsEmpty() ? 0 : workRect.Height() / 3;
-    return bound.Top() <= workRect.top + headLimit;
+    return gutterPictures.IsEmpty() ? bound.Top() <= workRect.top : BeginsUnderHead(bound);
+}
+
+bool CMultyColumnDocumentModelGenerator::BeginsUnderHead(const CColumnBound& bound) const {
+    return bound.Bottom() >= workRect.bottom && bound.Top() <= workRect.top + workRect.Height() / 3;
 }
 
 bool CMultyColumnDocumentModelGenerator::InGutterPicture(const CRectangularArea& rect) const {
@@ -925,7 +933,7 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bo
         columnBounds.push_back(bound);
     }
     for (const CColumnBound* bound : columnBounds) {
-        if (!SpansWorkRect(*bound)) {
+        if (!SpansWorkRect(*bound) && !BeginsUnderHead(*bound)) {
             OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 3517);
             return CDocumentModelInstancePtr();
         }
@@ -937,14 +945,51 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bo
         boundsTop = std::max(boundsTop, bound->Top());
     }
     const bool headAbove = boundsTop > workRect.top;
-    const int headEnd = !headAbove ? -1 : headAtWidestGap ? HeadEndAtWidestGap(boundsTop) : HeadEndAbove(boundsTop);
+    const auto middle = [](const CColumnBound* b) { return (b->LeftmostX() + b->RightmostX()) / 2; };
     const CRectangularArea& regionRect = Context().GetRegionRect();
+    // The columns under the head. Beside pictures set apart from the gutters the head
+    // is over them all; else it is over the columns beside the bounds that begin under
+    // it, and the columns beyond reach the top: a title over some of the columns of a
+    // newspaper page, the others running up beside it.
+    int headFirst = 0;
+    int headLast = n - 1;
+    if (headAbove && gutterPictures.IsEmpty()) {
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < n - 1; i++) {
+            if (columnBounds[i]->Top() > workRect.top) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        }
+        for (int i = first; i <= last; i++) {
+            if (columnBounds[i]->Top() <= workRect.top) {
+                return CDocumentModelInstancePtr();
+            }
+        }
+        if (first == 0 && last == n - 2) {
+            return CDocumentModelInstancePtr();
+        }
+        headFirst = first;
+        headLast = last + 1;
+        const std::vector<const CColumnBound*> beside = {headFirst > 0 ? columnBounds[headFirst - 1] : nullptr,
+                                                         headLast < n - 1 ? columnBounds[headLast] : nullptr};
+        for (const CColumnBound* bound : beside) {
+            if (bound && IsCrossedAboveBy(*bound, boundsTop)) {
+                return CDocumentModelInstancePtr();
+            }
+        }
+    }
+    const int headLeft = headFirst == 0 ? regionRect.left : middle(columnBounds[headFirst - 1]);
+    const int headRight = headLast == n - 1 ? regionRect.right : middle(columnBounds[headLast]);
+    const int headEnd = !headAbove        ? -1
+                        : headAtWidestGap ? HeadEndAtWidestGap(boundsTop, headLeft, headRight)
+                                          : HeadEndAbove(boundsTop, headLeft, headRight);
     std::vector<Rgn::CRegion> regions;
     for (int i = 0; i < n; i++) {
         Rgn::CRegion region;
         Rgn::CRegion bounded = GetBoundsColumnRegion(i, columnBounds);
-        if (headEnd >= 0 && headEnd < boundsTop) {
-            const auto middle = [](const CColumnBound* b) { return (b->LeftmostX() + b->RightmostX()) / 2; };
+        if (headEnd >= 0 && headEnd < boundsTop && i >= headFirst && i <= headLast) {
             const int left = i == 0 ? regionRect.left : middle(columnBounds[i - 1]);
             const int right = i == n - 1 ? regionRect.right : middle(columnBounds[i]);
             Rgn::CRegion united;
@@ -966,14 +1011,19 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bo
     // columns, not two lines at the tops of two columns: the columns begin below it, and
     // the area above them is read as the header.
     CDocumentModelInstancePtr header;
+    // A head over some of the columns only stands beside the others' tops: a line that
+    // the bounds cut runs across them all, and this reading is not the page's.
     int headBottom = FindHeadLinesCutByBounds(regions);
+    if (headBottom >= 0 && (headFirst > 0 || headLast < n - 1)) {
+        return CDocumentModelInstancePtr();
+    }
     if (headAbove) {
         headBottom = std::max(headBottom, headEnd);
     }
     if (headBottom >= 0) {
         const int m = FractionOfPointsToPixels(3, 2, GetResolution());
-        const CRectangularArea headRect(regionRect.left, std::max<int>(regionRect.top, workRect.top - m),
-                                        regionRect.right, headBottom);
+        const CRectangularArea headRect(headLeft, std::max<int>(regionRect.top, workRect.top - m), headRight,
+                                        headBottom);
         // A head that no single column reads leaves the columns as the bounds cut them.
         header = AnalyseRectLayout(headRect, false);
         if (header.IsNull() && headAbove) {
@@ -982,7 +1032,8 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bo
         }
         if (!header.IsNull()) {
             const Rgn::CRegion below(OxObj::CRect(regionRect.left, headBottom, regionRect.right, regionRect.bottom));
-            for (Rgn::CRegion& region : regions) {
+            for (int i = headFirst; i <= headLast; i++) {
+                Rgn::CRegion& region = regions[i];
                 Rgn::CRegion column;
                 Rgn::Intersect(column, region, below);
                 if (column.IsEmpty()) {
@@ -1028,14 +1079,15 @@ CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout(bo
     return CreateInstance(columns, header.Get(), nullptr, incuts, objects, list, true);
 }
 
-int CMultyColumnDocumentModelGenerator::HeadEndAtWidestGap(int boundsTop) const {
+int CMultyColumnDocumentModelGenerator::HeadEndAtWidestGap(int boundsTop, int left, int right) const {
     // The rows the objects above the bounds' top cover, and the widest white band between
     // them: the head ends where it begins.
     std::vector<std::pair<int, int>> rows;
     const CImageObjectList& all = Context().GetObjects().Objects();
     for (const CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         const CRectangularArea& r = object->Rect();
-        if (r.top < boundsTop && r.bottom > workRect.top && LiesInside(r, workRect) && !InGutterPicture(r)) {
+        if (r.top < boundsTop && r.bottom > workRect.top && LiesInside(r, workRect) && !InGutterPicture(r) &&
+            MiddleBetween(r, left, right)) {
             rows.emplace_back(r.top, std::min<int>(r.bottom, boundsTop));
         }
     }
@@ -1053,7 +1105,37 @@ int CMultyColumnDocumentModelGenerator::HeadEndAtWidestGap(int boundsTop) const 
     return end;
 }
 
-int CMultyColumnDocumentModelGenerator::HeadEndAbove(int boundsTop) const {
+bool CMultyColumnDocumentModelGenerator::IsCrossedAboveBy(const CColumnBound& bound, int boundsTop) const {
+    // Objects of the head (those that start more than a line above the bounds' top, as
+    // HeadEndAbove counts them) standing within a few word gaps of the bound on both of
+    // its sides in one row: a line that runs across it.
+    const int cut = boundsTop - textHeight - lineGap;
+    const int reach = 3 * std::max(wordGap, 1);
+    std::vector<CRectangularArea> left;
+    std::vector<CRectangularArea> right;
+    const CImageObjectList& all = Context().GetObjects().Objects();
+    for (const CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CRectangularArea& r = object->Rect();
+        if (r.top >= cut || !LiesInside(r, workRect) || InGutterPicture(r)) {
+            continue;
+        }
+        if (r.right <= bound.LeftmostX() && bound.LeftmostX() - r.right < reach) {
+            left.push_back(r);
+        } else if (r.left >= bound.RightmostX() && r.left - bound.RightmostX() < reach) {
+            right.push_back(r);
+        }
+    }
+    for (const CRectangularArea& a : left) {
+        for (const CRectangularArea& b : right) {
+            if (a.top < b.bottom && b.top < a.bottom) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int CMultyColumnDocumentModelGenerator::HeadEndAbove(int boundsTop, int left, int right) const {
     // A bound begins at the first row of text where it finds white on its way down: the
     // lines that start more than a line above that row belong to the head, those
     // within a line of it (a column's first line half a line above the next column's)
@@ -1063,7 +1145,8 @@ int CMultyColumnDocumentModelGenerator::HeadEndAbove(int boundsTop) const {
     const CImageObjectList& all = Context().GetObjects().Objects();
     for (const CImageObject* object = all.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         const CRectangularArea& r = object->Rect();
-        if (r.top < cut && r.bottom > workRect.top && LiesInside(r, workRect) && !InGutterPicture(r)) {
+        if (r.top < cut && r.bottom > workRect.top && LiesInside(r, workRect) && !InGutterPicture(r) &&
+            MiddleBetween(r, left, right)) {
             end = std::max<int>(end, r.bottom);
         }
     }
@@ -1223,14 +1306,31 @@ CColumnBound* CMultyColumnDocumentModelGenerator::CreateBoundAt(int x, const CRe
     std::unique_ptr<CColumnBound> bound(ColumnBoundServices().CreateBound(request));
     if (bound && !SpansWorkRect(*bound)) {
         const bool inside = bound->LeftmostX() <= x && x < bound->RightmostX();
+        // Without pictures on the gutters a bound that begins under a head is kept when
+        // no other bound spans the work rectangle: the reading takes the head over the
+        // columns beside it.
+        std::unique_ptr<CColumnBound> underHead;
+        if (gutterPictures.IsEmpty() && BeginsUnderHead(*bound)) {
+            underHead = std::move(bound);
+        }
         bound.reset();
         if (inside || request.WhiteSeparators.IsEmpty()) {
-            return BoundUnderHeadOfPictures(request);
-        }
-        request.WhiteSeparators.DeleteAll();
-        bound.reset(ColumnBoundServices().CreateBound(request));
-        if (bound && !SpansWorkRect(*bound)) {
-            return BoundUnderHeadOfPictures(request);
+            bound = std::move(underHead);
+            if (!bound) {
+                return BoundUnderHeadOfPictures(request);
+            }
+        } else {
+            request.WhiteSeparators.DeleteAll();
+            bound.reset(ColumnBoundServices().CreateBound(request));
+            if (bound && !SpansWorkRect(*bound)) {
+                bound.reset();
+                if (!underHead) {
+                    return BoundUnderHeadOfPictures(request);
+                }
+            }
+            if (!bound) {
+                bound = std::move(underHead);
+            }
         }
     }
     if (!bound) {

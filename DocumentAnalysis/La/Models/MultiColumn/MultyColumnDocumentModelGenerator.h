@@ -120,10 +120,12 @@ public:
     // The end of a head over the columns that the bounds, beginning at boundsTop, could
     // not cross: the bottom of the objects that start more than a line above it, at
     // most boundsTop.
-    int HeadEndAbove(int boundsTop) const;
+    // Only the objects whose middle lies between left and right count.
+    int HeadEndAbove(int boundsTop, int left, int right) const;
     // Where the head above the bounds' top ends: at the top of the widest white band
-    // between the rows of the work rectangle's objects above it (boundsTop without one).
-    int HeadEndAtWidestGap(int boundsTop) const;
+    // between the rows of the work rectangle's objects above it (boundsTop without one),
+    // of the objects whose middle lies between left and right.
+    int HeadEndAtWidestGap(int boundsTop, int left, int right) const;
 
     // One attempt with the current N over the coverage and over inter-column bounds;
     // a new reading or null.
@@ -262,6 +264,12 @@ private:
     // highest picture, when it spans the work rectangle, else null.
     CColumnBound* BoundUnderHeadOfPictures(CColumnBoundRequest& request);
     bool SpansWorkRect(const CColumnBound& bound) const;
+    // A bound that runs down to the work rectangle's bottom from under a head in its
+    // upper third (a title over some of the columns whose letters stand on the gutter).
+    bool BeginsUnderHead(const CColumnBound& bound) const;
+    // Whether a line of the head over the bounds (beginning at boundsTop) runs across the
+    // bound: objects of the head in one row within a few word gaps of it on both sides.
+    bool IsCrossedAboveBy(const CColumnBound& bound, int boundsTop) const;
     Rgn::CRegion GetBoundsColumnRegion(int index, const std::vector<CColumnBound*>& columnBounds);
 
     // Rating.
