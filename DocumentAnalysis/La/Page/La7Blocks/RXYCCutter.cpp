@@ -670,8 +670,10 @@ bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCu
         return false;
     }
     const int wordSpacing = std::max(2 * block.wordGap, ch);
-    // A few specks above the line (a picture's edge read as text) may stand over it.
-    const int headLimit = text.front()->top + 4 * ch;
+    // A few specks above the line (a picture's edge read as text) may stand over it, and
+    // so may the specks of a picture read as text on one side of the gutter only: each
+    // such row lets the head reach on under it.
+    int headLimit = text.front()->top + 4 * ch;
     for (size_t first = 0; first < text.size() && text[first]->top < headLimit; first++) {
         if (first > 0 && text[first]->top == text[first - 1]->top) {
             continue;
@@ -705,6 +707,7 @@ bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCu
             }
         }
         if (leftInk == INT_MIN || rightInk == INT_MAX) {
+            headLimit = std::max(headLimit, lineBottom + 4 * ch);
             continue;
         }
         // Ink on both sides at the line's word spacing, while the columns under it stand
