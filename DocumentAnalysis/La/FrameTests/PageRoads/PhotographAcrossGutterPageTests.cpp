@@ -452,3 +452,44 @@ TEST(PhotographAcrossGutterPageTest, APhotographsPictureEndsAboveItsCaptionLine)
         EXPECT_LT(line.rect.Height(), 2 * caption.Height()) << "the caption takes in more than its line";
     }
 }
+
+// A page of two photographs side by side over two columns, a centred caption line set
+// close under them and close over the columns, its words running on over the gutter:
+// scanned in grey at 150 dpi, drawn at 300 dpi and straightened as a conversion does,
+// and scanned in colour at 300 dpi and straightened. Specks of the photographs read as
+// text stand over the caption on one side of the gutter. The caption is one text block
+// of its whole line right after a photograph, and the columns' text under it is read
+// in one block a column, neither taking in a part of the caption.
+TEST(PhotographAcrossGutterPageTest, ACaptionLineUnderTwoPhotographsIsABlockOfItsOwnOverTheColumns) {
+    const CRect caption(830, 885, 1650, 935);
+    const int gutter = 1240;
+    for (const char* const sample :
+         {"two-photographs-over-two-columns-a-caption-line-under-them-150-dpi-grey-straightened-scan.jpg",
+          "two-photographs-over-two-columns-a-caption-line-under-them-300-dpi-colour-straightened-scan.jpg"}) {
+        for (const std::uint32_t flags : {layoutFlags, conversionFlags}) {
+            SCOPED_TRACE(sample);
+            SCOPED_TRACE(flags);
+            const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(sample, flags);
+            SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+            int line = -1;
+            for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
+                const CLayoutBlockFound& block = blocks[i];
+                if (block.kind != LBK_Text || block.rect.bottom <= caption.top) {
+                    continue; // the title over the photographs
+                }
+                if (Overlap(block.rect, caption) > 0) {
+                    EXPECT_EQ(line, -1) << "the caption is in more than one block";
+                    line = i;
+                } else {
+                    ExpectNotAcross(block, gutter);
+                }
+            }
+            ASSERT_GE(line, 1) << "the caption is in no block of its own";
+            const CRect& found = blocks[line].rect;
+            EXPECT_EQ(blocks[line - 1].kind, LBK_Picture) << "the caption does not follow a photograph";
+            EXPECT_LE(found.left, caption.left);
+            EXPECT_GE(found.right, caption.right);
+            EXPECT_LT(found.Height(), 2 * caption.Height()) << "the caption takes in the columns' first lines";
+        }
+    }
+}

@@ -652,7 +652,7 @@ bool CRXYCCutter::PreferHorizontal(const CRXYCBlock& block, const CCut& a, const
 
 bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCut& h) const {
     // A line at the block's head that runs on over the gutter at its own word spacing (a
-    // caption or a subtitle set close above the columns) belongs to neither column: the
+    // caption under pictures or a subtitle, set close above the columns) belongs to neither column: the
     // block is cut under it first, even where no white row parts it from the columns.
     const int ch = block.charHeight;
     if (ch <= 0) {
@@ -670,8 +670,10 @@ bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCu
         return false;
     }
     const int wordSpacing = std::max(2 * block.wordGap, ch);
-    // A few specks above the line (a picture's edge read as text) may stand over it.
-    const int headLimit = text.front()->top + 4 * ch;
+    // A few specks above the line (a picture's edge read as text) may stand over it, and
+    // so may the specks of a picture read as text on one side of the gutter only: each
+    // such row lets the head reach on under it.
+    int headLimit = text.front()->top + 4 * ch;
     for (size_t first = 0; first < text.size() && text[first]->top < headLimit; first++) {
         if (first > 0 && text[first]->top == text[first - 1]->top) {
             continue;
@@ -705,6 +707,7 @@ bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCu
             }
         }
         if (leftInk == INT_MIN || rightInk == INT_MAX) {
+            headLimit = std::max(headLimit, lineBottom + 4 * ch);
             continue;
         }
         // Ink on both sides at the line's word spacing, while the columns under it stand
@@ -714,10 +717,12 @@ bool CRXYCCutter::CutUnderLineAcross(const CRXYCBlock& block, const CCut& v, CCu
             restRightInk - restLeftInk <= lineGapAcross || block.bottom - lineBottom < 2 * ch) {
             return false;
         }
-        // Only a line at the head: under a picture set close over it, the line would go
-        // with the picture.
+        // A line in a picture, or beside one, is the picture's own: the picture must end
+        // above it. A caption set close under one picture or a row of them runs on over the
+        // gutter too, and is cut off under it as well, to stand as a paragraph of its own
+        // after the pictures.
         for (const CImageObject* o = block.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
-            if (o->top < lineTop && o->MaxSide() > ch) {
+            if (o->top < lineTop && o->bottom > lineTop && o->MaxSide() > ch) {
                 return false;
             }
         }
