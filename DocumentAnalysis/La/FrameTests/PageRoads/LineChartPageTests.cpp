@@ -242,6 +242,39 @@ TEST(LineChartPageTest, ARowOfThreeChartsWhoseCaptionsRunToTwoLinesKeepsItsPictu
     ExpectColumnsApart(blocks, {180, 770, 580, 790}, {860, 770, 1260, 790});
 }
 
+TEST(LineChartPageTest, EachCaptionOfARowOfChartsIsABlockOfItsOwn) {
+    // The captions under the row of three charts stand on one low band, two of them
+    // running on to a second line. Read as one column, the band's lines run from one
+    // caption into the next; its columns of ink stand apart, and each caption is one
+    // block of its own, its second line with its first.
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(threeChartRowSample, conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    // Each caption's first line and its second (none for the third, of one line).
+    const struct {
+        CRect firstLine;
+        CRect secondLine;
+    } captions[] = {
+            {{182, 652, 500, 668}, {182, 682, 238, 696}},
+            {{638, 652, 970, 668}, {638, 682, 716, 696}},
+            {{1095, 652, 1440, 668}, {}},
+    };
+    std::vector<int> held;
+    for (const auto& c : captions) {
+        const int first = BlockOf(blocks, c.firstLine);
+        EXPECT_GE(first, 0) << "caption at " << c.firstLine.left;
+        if (!c.secondLine.IsEmpty()) {
+            EXPECT_EQ(BlockOf(blocks, c.secondLine), first) << "caption at " << c.firstLine.left;
+        }
+        if (first >= 0) {
+            const CRect& rect = blocks[first].rect;
+            EXPECT_LT(rect.right, c.firstLine.left + 400) << "the caption at " << c.firstLine.left << " runs on";
+            EXPECT_TRUE(std::find(held.begin(), held.end(), first) == held.end())
+                    << "the caption at " << c.firstLine.left << " shares its block";
+            held.push_back(first);
+        }
+    }
+}
+
 TEST(LineChartPageTest, EachChartOfARowTakesInTheTitleTurnedBesideItsScale) {
     // The same row of three framed charts: each upright axis's title, turned up beside
     // the figures of its scale, is its chart's, though the line building joined the

@@ -26,14 +26,16 @@ size_t CacheBucket(const CRectangularArea& rect, int threshold, bool inverted, s
     return static_cast<size_t>(value % buckets);
 }
 
-// Whether the ink of the area stands in columns side by side, each apart from the next
-// by at least the gutter: the captions under a row of pictures, not one line of text.
+// The columns the ink of the area stands in side by side, each apart from the next by
+// at least the gutter: the captions under a row of pictures, not one line of text.
+// Empty when the ink makes fewer than two such columns.
 // The objects, not the coverage's blocks: captions that run on to a second line make a
 // band whose cuts between them are too short to be sure, and the coverage keeps the row
 // one block.
-bool HoldsInkApartInARow(const CRXYCCoverage* coverage, const Rgn::CRegion& region, int gutter) {
-    if (coverage == nullptr) {
-        return false;
+std::vector<std::pair<int, int>> InkColumnsOfARow(const CRXYCCoverage* coverage, const Rgn::CRegion& region,
+                                                  int gutter) {
+    if (coverage == nullptr || gutter <= 0) {
+        return {};
     }
     std::vector<std::pair<int, int>> spans;
     for (int i = 0; i < coverage->GetBlockCount(); i++) {
@@ -59,9 +61,11 @@ bool HoldsInkApartInARow(const CRXYCCoverage* coverage, const Rgn::CRegion& regi
             columns.back().second = std::max(columns.back().second, right);
         }
     }
-    const auto wide = std::count_if(columns.begin(), columns.end(),
-                                    [gutter](const auto& column) { return column.second - column.first >= gutter; });
-    return wide >= 2;
+    std::erase_if(columns, [gutter](const auto& column) { return column.second - column.first < gutter; });
+    if (columns.size() < 2) {
+        columns.clear();
+    }
+    return columns;
 }
 
 // Whether other parts of the page stand both above and below the area: a row of
@@ -444,8 +448,29 @@ void CCompoundPageDocumentModelGenerator::FinishArea(CPageArea& area) {
         }
     }
     const int median = sizes.IsEmpty() ? -1 : CHistogram::GetMedian(sizes);
-    const int height = area.Region().GetBoundingRect().Height();
-    area.SetKind(median == -1 || height >= 5 * median ? AK_Body : AK_LowBody);
+    const OxObj::CRect bounds = area.Region().GetBoundingRect();
+    if (median == -1 || bounds.Height() >= 5 * median) {
+        area.SetKind(AK_Body);
+        return;
+    }
+    // A row of captions under pictures side by side is a low band whose lines, read as one
+    // column, run from one caption into the next: each of its columns of ink is a part of
+    // its own, parted in the middle of the white between them.
+    const std::vector<std::pair<int, int>> columns =
+            LiesBetweenParts(area) ? InkColumnsOfARow(area.Coverage(), area.Region(), firstSize)
+                                   : std::vector<std::pair<int, int>>();
+    if (columns.empty()) {
+        area.SetKind(AK_LowBody);
+        return;
+    }
+    for (size_t i = 0; i < columns.size(); i++) {
+        const int left = i == 0 ? bounds.left : (columns[i - 1].second + columns[i].first) / 2;
+        const int right = i + 1 == columns.size() ? bounds.right : (columns[i].second + columns[i + 1].first) / 2;
+        Rgn::CRegion part;
+        Rgn::Intersect(part, area.Region(), Rgn::CRegion(OxObj::CRect(left, bounds.top, right, bounds.bottom)));
+        area.AddLast(new CPageArea(part, AK_RowPart));
+    }
+    area.SetKind(AK_Split);
 }
 
 bool CCompoundPageDocumentModelGenerator::PartitionArea(CPageArea& area, CPageArea& root,
@@ -492,14 +517,12 @@ CDocumentModelInstancePtr CCompoundPageDocumentModelGenerator::SearchArea(CPageA
         }
         return RunNestedSearch(area.Region(), true, (0x40001380u & contextMask) | CompoundPage, CQuality::Level(512));
     }
-    if (area.Kind() == AK_LowBody) {
+    if (area.Kind() == AK_LowBody || area.Kind() == AK_RowPart) {
         CDocumentModelInstancePtr line =
                 RunNestedSearch(area.Region(), false, SingleColumn & contextMask, CQuality::Level(614));
-        // A row of captions under pictures side by side is one line high but no one
-        // column: read as one line it fails, and with it the whole page's reading. It
-        // is read as any band is.
-        if (!line.IsNull() || !LiesBetweenParts(area) ||
-            !HoldsInkApartInARow(area.Coverage(), area.Region(), firstSize)) {
+        // A caption of a row that does not read as one column is read as any band is:
+        // failing, it would fail the whole page's reading.
+        if (!line.IsNull() || area.Kind() == AK_LowBody) {
             return line;
         }
     }

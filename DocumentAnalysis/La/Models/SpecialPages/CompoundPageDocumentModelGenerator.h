@@ -19,8 +19,8 @@
 
 class CCompoundPageDocumentModelGenerator : public CDocumentModelGenerator {
 public:
-    // Area kinds.
-    enum TAreaKind { AK_Undecided = 0, AK_Inverted = 1, AK_Split = 2, AK_Body = 3, AK_LowBody = 4 };
+    // Area kinds; a row part is one caption of a low row of captions side by side.
+    enum TAreaKind { AK_Undecided = 0, AK_Inverted = 1, AK_Split = 2, AK_Body = 3, AK_LowBody = 4, AK_RowPart = 5 };
 
     // One part of the page in a search state. The region, coverage, garbage blocks and
     // kind change only while no reading is attached, and a reading is attached once
@@ -100,7 +100,8 @@ public:
     int GetNestedSearchRequestCount() const { return nestedSearchRequests; }
 
     // The kind of an examined area: split when it has children, low body when it is
-    // lower than five times its blocks' median first size statistic, else body.
+    // lower than five times its blocks' median first size statistic, else body. A low
+    // area between other parts whose ink stands in columns apart is split into them.
     void FinishArea(CPageArea& area);
     // Examines an undecided leaf: attaches its coverage, then tries the inverted
     // areas, the sections and (on the root) the side columns, applying at most one.
