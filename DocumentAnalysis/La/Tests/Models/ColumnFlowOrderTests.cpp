@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                 // the other, the blocks after them, the left one as the heading of the column under it.
                 CFlowCase{"BlocksOfThreeLinesAsFarUnderChartsAreNoCaptions",
                           {chartTitle, charts[0], charts[1], charts[2], Lines(267, 973, 782, 1100, 3, 42),
-                           Lines(952, 973, 1487, 1100, 3, 42), Lines(1713, 973, 2134, 1100, 3, 42),
-                           underCharts[0], underCharts[1]},
+                           Lines(952, 973, 1487, 1100, 3, 42), Lines(1713, 973, 2134, 1100, 3, 42), underCharts[0],
+                           underCharts[1]},
                           {0, 1, 2, 3, 5, 6, 4, 7, 8}},
                 // Text of two lines farther than four of its line steps under a chart is no caption: the left
                 // one is read as the heading of the column under it.
