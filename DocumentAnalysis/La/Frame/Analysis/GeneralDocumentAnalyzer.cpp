@@ -195,7 +195,7 @@ void CGeneralDocumentAnalyzer::BuildResult(CAnalysisResultRecord& record) {
         record.Result = new CDocumentAnalysisResult;
     }
     // Columns broken by a picture or a quote are read down to their feet; a rule across a column ends it.
-    CColumnFlowOrder::Apply(*record.Result, HorizontalRules());
+    CColumnFlowOrder::Apply(*record.Result, HorizontalRules(), Words());
     AddBarcodeBlocks(record);
 }
 
@@ -212,6 +212,19 @@ std::vector<OxObj::CRect> CGeneralDocumentAnalyzer::HorizontalRules() {
         }
     }
     return rules;
+}
+
+std::vector<OxObj::CRect> CGeneralDocumentAnalyzer::Words() {
+    std::vector<OxObj::CRect> words;
+    const CImagesAndObjectsStore* store = GetRequest().GetStore().Get();
+    if (store == nullptr || store->ExtractedObjects.IsNull()) {
+        return words;
+    }
+    for (const CImageObject* word = store->GetExtractedObjects().Objects().First(); word != nullptr;
+         word = CImageObjectList::Next(word)) {
+        words.push_back(word->Rect().ToRect());
+    }
+    return words;
 }
 
 void CGeneralDocumentAnalyzer::AddBarcodeBlocks(CAnalysisResultRecord& record) {

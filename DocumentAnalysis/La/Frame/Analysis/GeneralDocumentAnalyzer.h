@@ -36,6 +36,8 @@ protected:
     void AddBarcodeBlocks(CAnalysisResultRecord& record);
     // The rectangles of the page's horizontal black rules, in the result's coordinates.
     std::vector<OxObj::CRect> HorizontalRules();
+    // The rectangles of the page's horizontal letters and words.
+    std::vector<OxObj::CRect> Words();
 
     void PrepareStore(CImagesAndObjectsPreparer& preparer, const Rgn::CRegion& region, bool alwaysNewData);
     std::unique_ptr<IPageModelSearch> search;

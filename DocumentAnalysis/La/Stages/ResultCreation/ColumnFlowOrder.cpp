@@ -26,6 +26,14 @@ const int runningTitleType = 5;
 const int outerBandMaxBlocks = 3;
 // An outer band is at most this share of the height all blocks span.
 const int outerBandMaxHeightPercent = 20;
+// A caption of at most this many lines may stand under its picture as far as captionGapLineSteps of its line
+// steps (a figure's caption set off by a wide white, as under a row of framed charts).
+const int captionMaxLines = 2;
+const int captionGapLineSteps = 4;
+// A single line's step is taken as this share (in 1/5) of its height.
+const int oneLineStepFifths = 6;
+// Such a caption stands under a picture whose width holds its middle and this share (in 1/4) of its width.
+const int captionUnderFourths = 3;
 
 int Tolerance(const OxObj::CRect& a, const OxObj::CRect& b) {
     return std::max(a.Width(), b.Width()) * edgeTolerancePercent / 100;
@@ -87,6 +95,11 @@ bool ReadsBefore(const OxObj::CRect& a, const OxObj::CRect& b) {
 }
 
 int Middle(const OxObj::CRect& r) { return (r.top + r.bottom) / 2; }
+
+// A text block of one or two lines of ink, as a caption is.
+bool IsShortBlock(const CColumnFlowOrder::CItem& item) {
+    return item.Text && item.Lines > 0 && item.Lines <= captionMaxLines && item.LineStep > 0;
+}
 
 // Whether a rule runs across a block from its left edge to its right edge. On a skewed scan the rule is drawn
 // along the ink, while the block's box widens by the drift over its height: the rule's box is as high as the
@@ -235,6 +248,14 @@ int CColumnFlowOrder::FindHeadedBlock(const CItems& items, int title) {
 std::vector<int> CColumnFlowOrder::CaptionsOf(const CItems& items, const std::vector<int>& next,
                                               const std::vector<int>& previous) {
     const int count = static_cast<int>(items.size());
+    // Whether text stands under the picture's width: covered by it, or, a short caption, its middle over the
+    // picture and most of it under the picture (a chart whose scale figures were found apart from it).
+    const auto under = [&](const CItem& text, const OxObj::CRect& picture) {
+        const int overlap = std::min(text.Rect.right, picture.right) - std::max(text.Rect.left, picture.left);
+        const int middle = (text.Rect.left + text.Rect.right) / 2;
+        return Covers(picture, text.Rect) || (IsShortBlock(text) && middle >= picture.left && middle <= picture.right &&
+                                              overlap * 4 >= text.Rect.Width() * captionUnderFourths);
+    };
     std::vector<int> pictureOf(count, -1);
     for (int i = 0; i < count; i++) {
         const OxObj::CRect& text = items[i].Rect;
@@ -245,13 +266,16 @@ std::vector<int> CColumnFlowOrder::CaptionsOf(const CItems& items, const std::ve
             const OxObj::CRect& picture = items[p].Rect;
             const int gap = text.top - picture.bottom;
             const int near = std::max(text.Height(), picture.Height() / 10);
-            if (items[p].Text || text.Height() >= picture.Height() || !Covers(picture, text) ||
-                gap < -Slack(picture, text) || gap > near) {
+            const int reach = IsShortBlock(items[i]) ? std::max(near, captionGapLineSteps * items[i].LineStep) : near;
+            if (items[p].Text || text.Height() >= picture.Height() || !under(items[i], picture) ||
+                gap < -Slack(picture, text) || gap > reach) {
                 continue;
             }
             // Nothing stands in the white between them, and no like block is set by the picture but on the
             // caption's row under it: labels along a chart's axis (read as pieces of the chart) run past a
-            // piece of it, and names set round a chart are its own text, each as near to it as a caption.
+            // piece of it, and names set round a chart are its own text, each as near to it as a caption (a
+            // caption set off farther than they stand is none of them). A block on the row under another
+            // picture (the caption of the next chart of a row) is no label.
             const OxObj::CRect white(text.left, picture.bottom, text.right, std::max(picture.bottom, text.top));
             bool apart = false;
             for (int k = 0; k < count && !apart; k++) {
@@ -259,10 +283,15 @@ std::vector<int> CColumnFlowOrder::CaptionsOf(const CItems& items, const std::ve
                 const bool between = OverlapsHorizontally(other, white) && other.top >= white.top &&
                                      other.bottom <= white.bottom && other.Height() > 0;
                 const bool sameRow = 2 * std::abs(other.top - text.top) <= text.Height();
+                const bool underOther = std::any_of(items.begin(), items.end(), [&](const CItem& q) {
+                    return &q != &items[p] && !q.Text && q.Rect.bottom <= other.top + Slack(q.Rect, other) &&
+                           under(items[k], q.Rect);
+                });
                 const int dx = std::max({0, picture.left - other.right, other.left - picture.right});
                 const int dy = std::max({0, picture.top - other.bottom, other.top - picture.bottom});
-                const bool label = items[k].Text && other.Height() <= 2 * text.Height() &&
-                                   (sameRow ? !Covers(picture, other) : std::max(dx, dy) <= near);
+                const bool label =
+                        items[k].Text && other.Height() <= 2 * text.Height() &&
+                        (sameRow ? !Covers(picture, other) && !underOther : gap <= near && std::max(dx, dy) <= near);
                 apart = k != i && k != p && (between || label);
             }
             if (!apart) {
@@ -681,7 +710,47 @@ std::vector<int> CColumnFlowOrder::FlowOrder(const CItems& items, const std::vec
     return order;
 }
 
-void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result, const std::vector<OxObj::CRect>& rules) {
+void CColumnFlowOrder::CountLines(CItem& item, const std::vector<OxObj::CRect>& words) {
+    item.Lines = 0;
+    item.LineStep = 0;
+    std::vector<const OxObj::CRect*> inside;
+    for (const OxObj::CRect& word : words) {
+        const int x = (word.left + word.right) / 2;
+        const int y = Middle(word);
+        if (word.Height() > 0 && word.Height() < item.Rect.Height() + 1 && x >= item.Rect.left && x < item.Rect.right &&
+            y >= item.Rect.top && y < item.Rect.bottom) {
+            inside.push_back(&word);
+        }
+    }
+    if (inside.empty()) {
+        return;
+    }
+    // Dots, marks and specks, much lower than the typical letter, would each count as a line of their own.
+    std::sort(inside.begin(), inside.end(),
+              [](const OxObj::CRect* a, const OxObj::CRect* b) { return a->Height() < b->Height(); });
+    const int typical = inside[inside.size() / 2]->Height();
+    std::erase_if(inside, [&](const OxObj::CRect* word) { return 2 * word->Height() < typical; });
+    std::sort(inside.begin(), inside.end(),
+              [](const OxObj::CRect* a, const OxObj::CRect* b) { return Middle(*a) < Middle(*b); });
+    std::vector<OxObj::CRect> lines;
+    for (const OxObj::CRect* word : inside) {
+        if (lines.empty() || Middle(*word) > lines.back().bottom) {
+            lines.push_back(*word);
+        } else {
+            lines.back().top = std::min(lines.back().top, word->top);
+            lines.back().bottom = std::max(lines.back().bottom, word->bottom);
+        }
+    }
+    item.Lines = static_cast<int>(lines.size());
+    if (lines.size() == 1) {
+        item.LineStep = lines.front().Height() * oneLineStepFifths / 5;
+    } else if (lines.size() > 1) {
+        item.LineStep = (Middle(lines.back()) - Middle(lines.front())) / (item.Lines - 1);
+    }
+}
+
+void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result, const std::vector<OxObj::CRect>& rules,
+                             const std::vector<OxObj::CRect>& words) {
     // A double page's halves are read one after the other, each with its own header and footer.
     if (result.PageSplitPosition >= 0 || result.GetBlockCount() < 2) {
         return;
@@ -692,6 +761,9 @@ void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result, const std::vector<
         const auto* text = dynamic_cast<const CFoundTextBlock*>(block);
         const bool runningTitle = text != nullptr && text->GetTextType() == runningTitleType;
         items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text, runningTitle});
+        if (items.back().Text) {
+            CountLines(items.back(), words);
+        }
     }
     result.ReorderBlocks(Order(items, rules));
 }

@@ -36,13 +36,20 @@ public:
         OxObj::CRect Rect;
         bool Text = false;         // a text block; the others (pictures, tables, barcodes) only interrupt columns
         bool RunningTitle = false; // a text block the page's running titles (header, footer) are read as
+        int Lines = 0;             // a text block's lines of ink, 0 when not known
+        int LineStep = 0; // the distance from one of those lines to the next (one line: a little more than its height)
     };
 
     // The items' indexes in the mended order (a permutation of 0..size-1); rules are the page's
     // horizontal rules.
     static std::vector<int> Order(const std::vector<CItem>& items, const std::vector<OxObj::CRect>& rules = {});
-    // Puts the result's blocks in the mended order.
-    static void Apply(CDocumentAnalysisResult& result, const std::vector<OxObj::CRect>& rules = {});
+    // Puts the result's blocks in the mended order; words are the rectangles of the page's words and letters,
+    // from which each text block's lines are counted.
+    static void Apply(CDocumentAnalysisResult& result, const std::vector<OxObj::CRect>& rules = {},
+                      const std::vector<OxObj::CRect>& words = {});
+    // Counts the lines of the words whose middles lie in the block (words whose heights overlap run on one
+    // line) into the item's Lines and LineStep.
+    static void CountLines(CItem& item, const std::vector<OxObj::CRect>& words);
 
 private:
     // The order of the items down their columns, with or without a header band first and a footer band last.
@@ -74,7 +81,8 @@ private:
     static bool HeadsThroughByline(const std::vector<CItem>& items, int title, int byline);
     // For each item, the picture whose caption it is (a text block of no column chain, lower than the
     // picture, right under it within its width, nothing between them, no like block on its row beyond the
-    // picture's width nor elsewhere as near to the picture), or -1.
+    // picture's width nor elsewhere as near to the picture), or -1. A caption of one or two lines may stand
+    // a few of its line steps under the picture.
     static std::vector<int> CaptionsOf(const std::vector<CItem>& items, const std::vector<int>& next,
                                        const std::vector<int>& previous);
     // The items of a band above (top) or below all the others, in their order.

@@ -13,6 +13,13 @@ using CItem = CColumnFlowOrder::CItem;
 CItem Text(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true}; }
 CItem Picture(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), false}; }
 CItem RunningTitle(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true, true}; }
+// A text block whose lines of ink are counted.
+CItem Lines(int l, int t, int r, int b, int lines, int step) {
+    CItem item = Text(l, t, r, b);
+    item.Lines = lines;
+    item.LineStep = step;
+    return item;
+}
 
 struct CFlowCase {
     const char* name;
@@ -36,6 +43,16 @@ const CItem thirdTitle = Text(200, 2150, 1100, 2250);
 const CItem third[] = {Text(200, 2300, 700, 3000), Text(800, 2300, 1300, 3000), Text(1400, 2300, 1900, 3000)};
 const CItem secondTitle = Text(2000, 300, 3100, 400);
 const CItem second[] = {Text(2000, 500, 2500, 3000), Text(2600, 500, 3100, 3000)};
+
+// A row of three framed charts at 300 dpi under a title, over two columns, each chart's caption set off by a
+// white of 139 (three and a half of its line steps); the right chart's scale figures were found as a text
+// block of their own beside its box, so its caption starts left of the box.
+const CItem chartTitle = Text(264, 215, 946, 281);
+const CItem charts[] = {Picture(278, 408, 834, 834), Picture(963, 408, 1519, 834), Picture(1713, 408, 2204, 838)};
+const CItem scaleFigures = Text(1641, 488, 1679, 506);
+const CItem chartCaptions[] = {Lines(267, 973, 782, 1046, 2, 42), Lines(952, 973, 1487, 1013, 1, 40),
+                               Lines(1636, 973, 2134, 1046, 2, 42)};
+const CItem underCharts[] = {Text(264, 1147, 1224, 3208), Text(1284, 1147, 2220, 3217)};
 
 class ColumnFlowOrder : public testing::TestWithParam<CFlowCase> {};
 
@@ -165,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(
                            Text(800, 1010, 950, 1050), Text(1100, 1010, 1250, 1050), Text(1400, 1010, 1550, 1050),
                            Text(1700, 1010, 1850, 1050), Text(200, 1200, 2300, 3000)},
                           {0, 1, 2, 3, 4, 5, 6, 7}},
+                // The row of charts given pictures first, then the captions: each caption follows its chart.
+                CFlowCase{"CaptionsSetOffUnderARowOfChartsFollowTheirCharts",
+                          {chartTitle, charts[1], charts[0], charts[2], scaleFigures, chartCaptions[1],
+                           chartCaptions[0], chartCaptions[2], underCharts[0], underCharts[1]},
+                          {0, 1, 5, 2, 6, 3, 4, 7, 8, 9}},
+                // Blocks of three lines as far under the charts are no captions: the charts are read one after
+                // the other, the blocks after them, the left one as the heading of the column under it.
+                CFlowCase{"BlocksOfThreeLinesAsFarUnderChartsAreNoCaptions",
+                          {chartTitle, charts[0], charts[1], charts[2], Lines(267, 973, 782, 1100, 3, 42),
+                           Lines(952, 973, 1487, 1100, 3, 42), Lines(1713, 973, 2134, 1100, 3, 42), underCharts[0],
+                           underCharts[1]},
+                          {0, 1, 2, 3, 5, 6, 4, 7, 8}},
+                // Text of two lines farther than four of its line steps under a chart is no caption: the left
+                // one is read as the heading of the column under it.
+                CFlowCase{"ShortTextFarUnderAChartIsNoCaption",
+                          {chartTitle, charts[0], charts[1], Lines(300, 1020, 800, 1100, 2, 40),
+                           Lines(1000, 1020, 1500, 1100, 2, 40), underCharts[0], underCharts[1]},
+                          {0, 1, 2, 4, 3, 5, 6}},
                 // Text under a photograph but apart from it by more than its own height is no caption.
                 CFlowCase{"TextFarUnderAPictureIsNoCaption",
                           {Text(200, 500, 900, 3000), Text(1300, 2400, 2000, 2450), Text(1000, 500, 1700, 1100),
@@ -266,3 +301,30 @@ TEST(ColumnFlowOrderResult, AppliesTheOrderToTheBlocksAndLeavesADoublePageAlone)
 }
 
 } // namespace
+
+TEST(ColumnFlowOrderLines, CountsTheLinesOfTheWordsInABlock) {
+    struct CCase {
+        std::vector<OxObj::CRect> words;
+        int lines;
+        int step;
+    };
+    const CCase cases[] = {
+            // Two lines, their ink 37 apart from middle to middle, a letter with a descender and the dot of an i (too low to be a line) among
+            // them, and a word outside the block.
+            {{OxObj::CRect(100, 100, 130, 130), OxObj::CRect(140, 105, 160, 130), OxObj::CRect(170, 108, 180, 140),
+              OxObj::CRect(185, 96, 190, 100), OxObj::CRect(100, 142, 130, 172), OxObj::CRect(140, 147, 160, 172),
+              OxObj::CRect(900, 100, 930, 130)},
+             2,
+             37},
+            // One line: its step a little more than its height.
+            {{OxObj::CRect(100, 100, 130, 130), OxObj::CRect(140, 100, 160, 130)}, 1, 36},
+            // No word in the block: nothing known.
+            {{OxObj::CRect(900, 100, 930, 130)}, 0, 0},
+    };
+    for (const CCase& c : cases) {
+        CItem item = Text(90, 90, 500, 200);
+        CColumnFlowOrder::CountLines(item, c.words);
+        EXPECT_EQ(item.Lines, c.lines);
+        EXPECT_EQ(item.LineStep, c.step);
+    }
+}
