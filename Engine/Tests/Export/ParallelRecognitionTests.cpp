@@ -101,14 +101,15 @@ public:
     void OnPageStarted(IBatchPage* page) override { page->GetLayoutPage(); }
 };
 
-// The scanned sample twice over (four pages) recognised in English and
-// exported as plain text, with the callback that shows each page.
-std::string ScannedPagesAsText(const std::string& name) {
+// The files' pages recognised in English with the callback given and
+// exported as plain text into a scratch file of the name given: its text.
+std::string RecognizedAsText(const std::vector<std::string>& files, IBatchProcessCallback* callback,
+                             const std::string& name) {
     CScratchFolder folder;
     OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
     OxObj::CArray<OxObj::CUnicodeString> paths;
-    for (int copy = 0; copy < 2; copy++) {
-        paths.Add(OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf"));
+    for (const std::string& file : files) {
+        paths.Add(OxObj::CUnicodeString::FromUtf8(file));
     }
     OxObj::CArray<OxObj::CPtr<IBatchPage>> pages;
     OxObj::CPtr<CTakeAllPagesCallback> adding(
@@ -117,8 +118,7 @@ std::string ScannedPagesAsText(const std::string& name) {
     OxObj::CArray<OxObj::CUnicodeString> languages;
     languages.Add(u"eng");
     batch->GetOptions()->GetLanguages()->SetLanguages(languages);
-    OxObj::CPtr<CShowingRecognizeCallback> showing(new CShowingRecognizeCallback);
-    EXPECT_EQ(batch->Recognize(pages, showing.Get()), 0u);
+    EXPECT_EQ(batch->Recognize(pages, callback), 0u);
     const std::string path = folder.File(name);
     OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
     const std::u16string error =
@@ -126,6 +126,14 @@ std::string ScannedPagesAsText(const std::string& name) {
     EXPECT_TRUE(error.empty()) << OxObj::CUnicodeString(error.c_str()).ToUtf8();
     batch->Close();
     return ReadFile(path);
+}
+
+// The scanned sample twice over (four pages) recognised in English and
+// exported as plain text, with the callback that shows each page.
+std::string ScannedPagesAsText(const std::string& name) {
+    const std::string scanned = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
+    OxObj::CPtr<CShowingRecognizeCallback> showing(new CShowingRecognizeCallback);
+    return RecognizedAsText({scanned, scanned}, showing.Get(), name);
 }
 
 TEST_F(ParallelRecognition, ScannedPagesShownWhileTheirWorkersReadThemKeepTheirText) {
@@ -145,29 +153,12 @@ TEST_F(ParallelRecognition, BlocksOfAPageReadByAWorkerWithNoPageLeftKeepTheOneWo
     CScratchFolder folder;
     const std::string small = folder.File("small.pdf");
     WritePdf(small, {{144, 72, "Closing words", false}});
+    const std::vector<std::string> files = {
+            std::string(CALVEX_SAMPLES_DIR) + "/layout/report-with-a-chart-and-a-photograph-black-and-white-scan.pdf",
+            small};
     const auto read = [&](const std::string& name) {
-        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-        OxObj::CArray<OxObj::CUnicodeString> paths;
-        paths.Add(OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR) +
-                                                  "/layout/report-with-a-chart-and-a-photograph-black-and-white-"
-                                                  "scan.pdf"));
-        paths.Add(OxObj::CUnicodeString::FromUtf8(small));
-        OxObj::CArray<OxObj::CPtr<IBatchPage>> pages;
-        OxObj::CPtr<CTakeAllPagesCallback> adding(
-                new CTakeAllPagesCallback([](const std::string& text) { ADD_FAILURE() << text; }));
-        EXPECT_EQ(batch->AddImages(paths, pages, adding.Get()), 0u);
-        OxObj::CArray<OxObj::CUnicodeString> languages;
-        languages.Add(u"eng");
-        batch->GetOptions()->GetLanguages()->SetLanguages(languages);
         OxObj::CPtr<CSilentRecognizeCallback> silent(new CSilentRecognizeCallback);
-        EXPECT_EQ(batch->Recognize(pages, silent.Get()), 0u);
-        const std::string path = folder.File(name);
-        OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
-        const std::u16string error =
-                CheckErrorOf([&] { batch->Export(10, pages, OxObj::CUnicodeString::FromUtf8(path), recorder.Get()); });
-        EXPECT_TRUE(error.empty()) << OxObj::CUnicodeString(error.c_str()).ToUtf8();
-        batch->Close();
-        return ReadFile(path);
+        return RecognizedAsText(files, silent.Get(), name);
     };
     workers.Set(1);
     const long lentBefore = EngineHost::CSharedTasks::LentTaskCount();
