@@ -179,6 +179,13 @@ void ExpectApart(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText&
     }
 }
 
+bool HeldByAPicture(const std::vector<CLayoutBlockFound>& blocks, const CRect& rect) {
+    return std::any_of(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+        CRect common;
+        return block.kind == LBK_Picture && common.Intersect(block.rect, rect) && common == rect;
+    });
+}
+
 void ExpectOnePictureOver(const std::vector<CLayoutBlockFound>& blocks, const CRect& picture, double share) {
     int pictures = 0;
     for (const CLayoutBlockFound& block : blocks) {

@@ -57,6 +57,9 @@ std::vector<CLayoutBlockFound> AnalyseDrawnPage(IAnalysisPage* page);
 // The index of the text block holding the line; -1 when none does.
 int BlockOf(const std::vector<CLayoutBlockFound>& blocks, const OxObj::CRect& line);
 
+// Whether some picture block holds the whole of the rectangle.
+bool HeldByAPicture(const std::vector<CLayoutBlockFound>& blocks, const OxObj::CRect& rect);
+
 // The blocks holding the lines of a part, each line in some text block; first and last index.
 std::pair<int, int> BlocksOfPart(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText& part,
                                  const char* name);

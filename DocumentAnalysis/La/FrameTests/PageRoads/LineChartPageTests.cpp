@@ -290,14 +290,12 @@ TEST(LineChartPageTest, EachChartOfARowTakesInTheTitleTurnedBesideItsScale) {
             {"Fares", {1098, 360, 1112, 407}},
     };
     for (const auto& t : titles) {
-        bool held = false;
         for (const CLayoutBlockFound& block : blocks) {
             CRect common;
-            held = held || (block.kind == LBK_Picture && common.Intersect(block.rect, t.ink) && common == t.ink);
             EXPECT_FALSE(block.kind == LBK_Text && common.Intersect(block.rect, t.ink))
                     << t.title << " in a text block at " << block.rect.left << ", " << block.rect.top;
         }
-        EXPECT_TRUE(held) << t.title << " outside its chart's picture";
+        EXPECT_TRUE(HeldByAPicture(blocks, t.ink)) << t.title << " outside its chart's picture";
     }
 }
 
@@ -319,15 +317,14 @@ TEST(LineChartPageTest, EachChartOfARowTakesInTheTitleUnderTheFiguresOfItsFoot) 
         const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(c.sample, conversionFlags);
         SCOPED_TRACE(std::string(c.sample) + "\n" + DescribeLayoutBlocks(blocks));
         for (const CRect& title : c.titles) {
-            bool held = false;
             for (const CLayoutBlockFound& block : blocks) {
                 CRect common;
-                held = held || (block.kind == LBK_Picture && common.Intersect(block.rect, title) && common == title);
                 EXPECT_FALSE(block.kind == LBK_Text && common.Intersect(block.rect, title))
                         << "a text block at " << block.rect.left << ", " << block.rect.top << " over the title at "
                         << title.left;
             }
-            EXPECT_TRUE(held) << "the title at " << title.left << " outside its chart's picture";
+            EXPECT_TRUE(HeldByAPicture(blocks, title))
+                    << "the title at " << title.left << " outside its chart's picture";
         }
     }
 }
@@ -349,17 +346,14 @@ TEST(LineChartPageTest, TheTurnedAxisTitleLeftBesideAChartsScaleIsThePicturesNoB
             conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
-    bool titleInPicture = false;
     for (const CLayoutBlockFound& block : blocks) {
         CRect common;
-        titleInPicture = titleInPicture ||
-                         (block.kind == LBK_Picture && common.Intersect(block.rect, axisTitle) && common == axisTitle);
         if (block.kind == LBK_Text && block.textType == 0) {
             EXPECT_FALSE(common.Intersect(block.rect, chartRows))
                     << "body text beside the chart at " << block.rect.left << ", " << block.rect.top;
         }
     }
-    EXPECT_TRUE(titleInPicture);
+    EXPECT_TRUE(HeldByAPicture(blocks, axisTitle));
     EXPECT_GE(BlockOf(blocks, captionLine), 0);
     EXPECT_GE(BlockOf(blocks, firstColumnLine), 0);
 }

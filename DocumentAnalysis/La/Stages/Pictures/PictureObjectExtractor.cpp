@@ -21,6 +21,27 @@
 
 namespace {
 
+// Indices joined pair by pair into sets, each set named by its root: joining a
+// to b puts b's set under a's root.
+class CJoinedSets {
+public:
+    explicit CJoinedSets(std::size_t count) : parent(count) {
+        for (std::size_t i = 0; i < count; i++) {
+            parent[i] = i;
+        }
+    }
+    std::size_t Root(std::size_t i) {
+        while (parent[i] != i) {
+            i = parent[i] = parent[parent[i]];
+        }
+        return i;
+    }
+    void Join(std::size_t a, std::size_t b) { parent[Root(b)] = Root(a); }
+
+private:
+    std::vector<std::size_t> parent;
+};
+
 // Paragraphs from this quality on are good text that pictures must not swallow.
 constexpr int goodTextQuality = 768;
 // Paragraphs below this quality seed hypotheses of their own.
@@ -1571,23 +1592,14 @@ std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
     // under it). The connectors touching each box, as the one rule of their run that
     // stands first among the separators.
     const int tolerance = std::max(typicalHeight / 4, 2);
-    std::vector<std::size_t> run(nearSeparatorRects.Size());
-    for (std::size_t i = 0; i < run.size(); i++) {
-        run[i] = i;
-    }
-    const auto runOf = [&](std::size_t i) {
-        while (run[i] != i) {
-            i = run[i];
-        }
-        return i;
-    };
+    CJoinedSets runs(static_cast<std::size_t>(nearSeparatorRects.Size()));
     const auto alongSide = [&](const CRectangularArea& rule) {
         return std::any_of(small.begin(), small.end(), [&](const CRectangularArea& box) {
             return box.ContainsWithTolerance(rule, tolerance, tolerance);
         });
     };
     std::vector<std::size_t> connectors;
-    for (std::size_t i = 0; i < run.size(); i++) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(nearSeparatorRects.Size()); i++) {
         if (!alongSide(nearSeparatorRects[static_cast<int>(i)])) {
             connectors.push_back(i);
         }
@@ -1596,7 +1608,7 @@ std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
         for (std::size_t b : connectors) {
             if (a < b && nearSeparatorRects[static_cast<int>(a)].IntersectsWithTolerance(
                                  nearSeparatorRects[static_cast<int>(b)], tolerance, tolerance)) {
-                run[runOf(b)] = runOf(a);
+                runs.Join(a, b);
             }
         }
     }
@@ -1604,7 +1616,7 @@ std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
     for (std::size_t i = 0; i < small.size(); i++) {
         for (std::size_t c : connectors) {
             if (small[i].IntersectsWithTolerance(nearSeparatorRects[static_cast<int>(c)], tolerance, tolerance)) {
-                touching[i].push_back(runOf(c));
+                touching[i].push_back(runs.Root(c));
             }
         }
     }
@@ -1614,32 +1626,23 @@ std::vector<CRectangularArea> CPictureObjectExtractor::FindDiagrams() const {
         });
     };
     // The boxes joined to one another, box by box, make one diagram.
-    std::vector<std::size_t> group(small.size());
-    for (std::size_t i = 0; i < small.size(); i++) {
-        group[i] = i;
-    }
-    const auto root = [&](std::size_t i) {
-        while (group[i] != i) {
-            i = group[i];
-        }
-        return i;
-    };
+    CJoinedSets diagrams(small.size());
     for (std::size_t i = 0; i < small.size(); i++) {
         for (std::size_t j = i + 1; j < small.size(); j++) {
             if (apart[i] && apart[j] && (joins(small[i], small[j]) || connected(i, j))) {
-                group[root(j)] = root(i);
+                diagrams.Join(i, j);
             }
         }
     }
     std::vector<CRectangularArea> found;
     for (std::size_t i = 0; i < small.size(); i++) {
-        if (root(i) != i) {
+        if (diagrams.Root(i) != i) {
             continue;
         }
         CRectangularArea diagram = small[i];
         int count = 0;
         for (std::size_t j = 0; j < small.size(); j++) {
-            if (root(j) == i) {
+            if (diagrams.Root(j) == i) {
                 diagram = CRectangularArea::UnionOf(diagram, small[j]);
                 count++;
             }
@@ -2578,34 +2581,25 @@ void CPictureObjectExtractor::JoinScatteredMarks() {
         }
     }
     // Groups of marks, each mark joined to the group of every alike mark near it.
-    std::vector<size_t> group(marks.size());
-    for (size_t i = 0; i < marks.size(); i++) {
-        group[i] = i;
-    }
-    const auto root = [&](size_t i) {
-        while (group[i] != i) {
-            i = group[i] = group[group[i]];
-        }
-        return i;
-    };
+    CJoinedSets groups(marks.size());
     for (size_t i = 0; i < marks.size(); i++) {
         for (size_t j = i + 1; j < marks.size(); j++) {
             const CRectangularArea& a = hypotheses[marks[i]]->rect;
             const CRectangularArea& b = hypotheses[marks[j]]->rect;
             if (MarksAlike(a, b) && near(a, b) && !JoinsAcrossGutter(a, b)) {
-                group[root(i)] = root(j);
+                groups.Join(j, i);
             }
         }
     }
     std::vector<int> joined;
     for (size_t i = 0; i < marks.size(); i++) {
-        if (root(i) != i) {
+        if (groups.Root(i) != i) {
             continue;
         }
         std::vector<int> members;
         CRectangularArea box;
         for (size_t j = 0; j < marks.size(); j++) {
-            if (root(j) == i) {
+            if (groups.Root(j) == i) {
                 box = members.empty() ? hypotheses[marks[j]]->rect
                                       : CRectangularArea::UnionOf(box, hypotheses[marks[j]]->rect);
                 members.push_back(marks[j]);
