@@ -116,6 +116,48 @@ TEST_F(SilentRunTest, TwoFilesWithoutSwitchWriteDocumentsBesideTheFirst) {
     }
 }
 
+TEST_F(SilentRunTest, APagesMessageStandsUnderItsOwnFileWithItsNumberInThatFile) {
+    // The pages of both files are recognised by the same workers, yet the
+    // log names each page as the file has it, under that file's name: the
+    // empty second page of the first file and the empty first page of the
+    // second, not "Page 4" at the end of the first file.
+    const auto write = [&](const std::string& name, const std::vector<std::string>& texts) {
+        std::vector<EngineTesting::CTestPage> pages;
+        for (const std::string& text : texts) {
+            pages.push_back(EngineTesting::CTestPage{300, 200, text});
+        }
+        EngineTesting::WritePdf(folder.Path() + "/" + name, pages);
+    };
+    write("first.pdf", {"Alpha", "", "Bravo"});
+    write("second.pdf", {"", "Delta"});
+    const ProgramTest::CProgramResult run = RunCalvex({"first.pdf", "second.pdf"}, Environment(), {folder.Path(), {}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    // The log lines in the order they were written, each with its depth.
+    std::vector<std::string> log;
+    std::istringstream lines(run.Errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("log: ", 0) == 0) {
+            log.push_back(line.substr(5));
+        }
+    }
+    const auto at = [&](const std::string& text) {
+        return std::find_if(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
+               log.begin();
+    };
+    const std::string empty = "No text was found on the page.";
+    const auto first = at("first.pdf"), second = at("second.pdf");
+    const auto firstEmpty = at("Page 2: " + empty), secondEmpty = at("Page 1: " + empty);
+    ASSERT_LT(second, static_cast<long>(log.size())) << run.Errors;
+    EXPECT_LT(first, firstEmpty) << run.Errors;
+    EXPECT_LT(firstEmpty, second) << run.Errors;
+    EXPECT_LT(second, secondEmpty) << run.Errors;
+    EXPECT_LT(secondEmpty, static_cast<long>(log.size())) << run.Errors;
+    // Each stands below its file's name, not at the top of the log.
+    EXPECT_EQ(log[firstEmpty].rfind("  ", 0), 0u) << log[firstEmpty];
+    EXPECT_EQ(run.Errors.find("Page 4"), std::string::npos) << run.Errors;
+}
+
 TEST_F(SilentRunTest, MissingOrForeignFileIsANamedErrorAndWritesNothing) {
     const std::string good = Pdf("good.pdf", "Text");
     { std::ofstream(folder.Path() + "/letter.pdf") << "not a PDF at all"; }

@@ -53,6 +53,11 @@ void CCallbackBase::WriteStageLine() {
     stageLineWritten = true;
 }
 
+void CCallbackBase::RestartStageLine() {
+    stageLineWritten = false;
+    stageLine = nullptr;
+}
+
 void CCallbackBase::AddLine(const OxObj::CUnicodeString& text, int image, UINT boxFlags, int page) {
     if (context->HasDialogWindow()) {
         WriteStageLine();

@@ -43,6 +43,8 @@ protected:
     void ErrorLine(const OxObj::CUnicodeString& text, bool stop, int page);
     // The percent into the dialog's current sub-range (nothing without a dialog).
     void ReportProgress(int percent);
+    // The next line writes the stage line again, under the dialog's current group.
+    void RestartStageLine();
 
     IProcessContext* context;
 

@@ -267,15 +267,19 @@ bool CEngine::RecognizeForConversion(IProcessContext* context, int exportFormat,
     return stage.Run([&] {
         // The stages run for a converted page nest in this one: the lock is
         // theirs while they run.
-        const TConvertedPage nested = converted ? TConvertedPage([&](IBatchPage* page, bool hasBlocks) {
-            const CEngineProcessLock::CLent lent;
-            converted(page, hasBlocks);
-        })
-                                                : TConvertedPage();
-        OxObj::CPtr<CRecognizeCallback> callback(nested ? new CConversionCallback(context, nested)
-                                                        : new CRecognizeCallback(context));
+        const TConvertedPage nested =
+                converted ? TConvertedPage([&](IBatchPage* page, bool hasBlocks, const std::function<void()>& logHeld) {
+                    const CEngineProcessLock::CLent lent;
+                    converted(page, hasBlocks, logHeld);
+                })
+                          : TConvertedPage();
+        OxObj::CPtr<CConversionCallback> conversion(nested ? new CConversionCallback(context, nested) : nullptr);
+        OxObj::CPtr<CRecognizeCallback> callback(conversion ? conversion.Get() : new CRecognizeCallback(context));
         CheckLanguages();
         const DWORD result = GetBatch()->RecognizeForConversion(pages, exportFormat, callback);
+        if (conversion) {
+            conversion->LogHeld();
+        }
         ReportIncompleteRun(result, context);
         synthesize = (result & BR_Synthesize) != 0;
     });

@@ -39,8 +39,11 @@ public:
     // must follow. Where converted is given, it is told of each page the
     // recognition is done with (and whether it holds blocks), in order, on
     // this thread, while the workers go on with the later pages; it may run
-    // the other stages on the pages it was told of.
-    using TConvertedPage = std::function<void(IBatchPage* page, bool hasBlocks)>;
+    // the other stages on the pages it was told of. The pages' messages are
+    // then held back, each numbered in its own file, until converted calls
+    // logHeld (once it has named their file in the log); those left are
+    // written when the recognition ends.
+    using TConvertedPage = std::function<void(IBatchPage* page, bool hasBlocks, const std::function<void()>& logHeld)>;
     virtual bool RecognizeForConversion(IProcessContext* context, int exportFormat, bool& synthesize,
                                         const TConvertedPage& converted) = 0;
     virtual bool Synthesize(IProcessContext* context) = 0;

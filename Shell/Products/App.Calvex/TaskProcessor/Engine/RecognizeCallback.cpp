@@ -48,22 +48,33 @@ bool CRecognizeCallback::IsLoggedPageMessage(int severity, int kind) {
     return kind <= lastLoggedKind;
 }
 
-void CRecognizeCallback::OnPageMessage(IBatchPage* page, const OxObj::CUnicodeString& text, int severity, int kind) {
-    if (!IsLoggedPageMessage(severity, kind)) {
-        return;
-    }
-    const bool error = severity >= firstErrorSeverity;
-    OxObj::CUnicodeString line = text;
-    int pageIndex = -1;
+CRecognizeCallback::CPageLine CRecognizeCallback::MakePageLine(IBatchPage* page, const OxObj::CUnicodeString& text,
+                                                               int severity, bool inFile) {
+    CPageLine line;
+    line.text = text;
+    line.error = severity >= firstErrorSeverity;
+    line.stop = severity == lastSeverity;
     if (page) {
-        const OxObj::CUnicodeString number = OxObj::CUnicodeString::Format(u"%d", page->GetPageNumber());
-        line = (error ? MSG_CV_PROCESS_PAGE_ERROR : MSG_CV_PROCESS_PAGE_WARNING).SubstParam(number, text);
-        pageIndex = page->GetPageNumber() - 1;
+        IBatchPageSource* source = page->GetSource();
+        const int shown = inFile && source->GetKind() == PSK_File ? source->GetIndex() + 1 : page->GetPageNumber();
+        const OxObj::CUnicodeString number = OxObj::CUnicodeString::Format(u"%d", shown);
+        line.text = (line.error ? MSG_CV_PROCESS_PAGE_ERROR : MSG_CV_PROCESS_PAGE_WARNING).SubstParam(number, text);
+        line.pageIndex = page->GetPageNumber() - 1;
     }
-    if (error) {
-        ErrorLine(line, severity == lastSeverity, pageIndex);
+    return line;
+}
+
+void CRecognizeCallback::WritePageLine(const CPageLine& line) {
+    if (line.error) {
+        ErrorLine(line.text, line.stop, line.pageIndex);
     } else {
-        WarningLine(line, pageIndex);
+        WarningLine(line.text, line.pageIndex);
+    }
+}
+
+void CRecognizeCallback::OnPageMessage(IBatchPage* page, const OxObj::CUnicodeString& text, int severity, int kind) {
+    if (IsLoggedPageMessage(severity, kind)) {
+        WritePageLine(MakePageLine(page, text, severity, false));
     }
 }
 
@@ -109,4 +120,26 @@ void CRecognizeCallback::OnPagePercent(IBatchPage*, int percent) {
 
 bool CRecognizeCallback::RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) {
     return false;
+}
+
+void CConversionCallback::OnPageMessage(IBatchPage* page, const OxObj::CUnicodeString& text, int severity, int kind) {
+    if (IsLoggedPageMessage(severity, kind)) {
+        held.push_back(MakePageLine(page, text, severity, true));
+    }
+}
+
+void CConversionCallback::OnPageConverted(IBatchPage* page, bool hasBlocks) {
+    converted(page, hasBlocks, [this] { LogHeld(); });
+}
+
+void CConversionCallback::LogHeld() {
+    if (held.empty()) {
+        return;
+    }
+    RestartStageLine();
+    std::vector<CPageLine> lines;
+    lines.swap(held);
+    for (const CPageLine& line : lines) {
+        WritePageLine(line);
+    }
 }

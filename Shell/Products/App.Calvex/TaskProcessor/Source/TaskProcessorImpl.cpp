@@ -700,8 +700,9 @@ void CTaskProcessor::RunTaskTogether(CTaskDescription& task, IProcessContext* co
                 failFile(group[written++]);
             }
         };
-        const auto writeFile = [&](const CGroupFile& file, bool synthesize) {
+        const auto writeFile = [&](const CGroupFile& file, bool synthesize, const std::function<void()>& logHeld) {
             logFile(file);
+            logHeld();
             engine->SetPageSelection(file.Source.Pages);
             WriteTaskResult(task, file.Index, file.Source, synthesize ? TR_Synthesize : TR_AsRecognized, context,
                             splitter);
@@ -722,7 +723,7 @@ void CTaskProcessor::RunTaskTogether(CTaskDescription& task, IProcessContext* co
                                                              [](const CGroupFile& f) { return f.Opened; }));
             bool synthesize = false;
             RecognizeForConversion(context, &splitter, units, task.FormatCode, synthesize,
-                                   [&](IBatchPage*, bool pageHasBlocks) {
+                                   [&](IBatchPage*, bool pageHasBlocks, const std::function<void()>& logHeld) {
                                        if (written >= group.size() || IsStopped(context)) {
                                            return;
                                        }
@@ -730,7 +731,7 @@ void CTaskProcessor::RunTaskTogether(CTaskDescription& task, IProcessContext* co
                                        if (++pagesDone < group[written].PageCount) {
                                            return;
                                        }
-                                       writeFile(group[written++], hasBlocks);
+                                       writeFile(group[written++], hasBlocks, logHeld);
                                        pagesDone = 0;
                                        hasBlocks = false;
                                        passUnopened();

@@ -306,15 +306,16 @@ TEST_F(EngineTest, ConvertedPagesTakeTheirStagesInsideTheRecognitionAndAStopTher
             engine->SetPageSelection(OxObj::CDynamicBitSet());
         };
         bool synthesize = true;
-        engine->RecognizeForConversion(context.get(), OF_Txt, synthesize, [&](IBatchPage* page, bool hasBlocks) {
-            EXPECT_FALSE(hasBlocks);
-            handed.push_back(page->GetPageNumber());
-            if (page->GetPageNumber() == 1) {
-                exportPages(1, 1, "a.txt");
-            } else if (page->GetPageNumber() == 3) {
-                exportPages(2, 3, "b.txt");
-            }
-        });
+        engine->RecognizeForConversion(context.get(), OF_Txt, synthesize,
+                                       [&](IBatchPage* page, bool hasBlocks, const std::function<void()>&) {
+                                           EXPECT_FALSE(hasBlocks);
+                                           handed.push_back(page->GetPageNumber());
+                                           if (page->GetPageNumber() == 1) {
+                                               exportPages(1, 1, "a.txt");
+                                           } else if (page->GetPageNumber() == 3) {
+                                               exportPages(2, 3, "b.txt");
+                                           }
+                                       });
         EXPECT_FALSE(synthesize);
         EXPECT_FALSE(engine->IsProcessing());
         if (stop) {
