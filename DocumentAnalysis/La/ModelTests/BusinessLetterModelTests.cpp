@@ -39,6 +39,26 @@ TEST(BusinessLetterModel, BodyLineRatingFallsWithItsLargestWordGap) {
     EXPECT_LT(CGenerator::RateBodyLine(CQuality(1024), t, 7 * t - 1), CQuality::Level(819));
 }
 
+// The signature search leaves out the body's printed text: a paragraph by its line
+// step (text height and gap), a block of one line by its text height. A signature
+// read as one line has a text band about twice the letter height and stays open.
+TEST(BusinessLetterModel, PrintedTextBlocksAreKeptOutOfTheSignatureSearch) {
+    const int h = 25;
+    struct {
+        const char* name;
+        int height;
+        bool oneLine;
+        bool printed;
+    } cases[] = {
+            {"a paragraph of body text", 52, false, true},   {"a paragraph of large type", 59, false, false},
+            {"a line of body text", 26, true, true},         {"a line a little larger than the body", 29, true, true},
+            {"a signature read as a line", 53, true, false}, {"a heading line", 42, true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CGenerator::IsPrintedTextBlock(c.height, c.oneLine, h), c.printed) << c.name;
+    }
+}
+
 // Two separators on a line cost nothing; three free ones 768/1024, each further free one
 // another 896/1024; bound separators do not count as free.
 TEST(BusinessLetterModel, SeparatorGroupsCostByTheirFreeSeparators) {

@@ -23,6 +23,10 @@ const int bandMarginInLetters = 2;
 // Height of a signature stroke in letter heights: one for a certain non-letter, up
 // to this many for a certain letter.
 const int strokeHeightInLetters = 4;
+// A joined mark at least this many letter heights wide is written, and is a
+// stroke from this many letter heights up, however much it looks like a letter.
+const int writtenWordWidthInLetters = 8;
+const int writtenWordHeightInLetters = 3;
 // The tolerance of the first pass: the letter height divided by the letter quality
 // mapped onto [256, 1024] of 1024.
 const int firstPassLowQuality = 256;
@@ -33,9 +37,14 @@ bool IsSimpleKind(const CImageObject& object) {
 
 const CWordImageObject& AsWord(const CImageObject& object) { return static_cast<const CWordImageObject&>(object); }
 
-// The height above which a simple object may be a signature stroke.
+// The height above which a simple object may be a signature stroke. One joined
+// mark as wide as a written word is no letter and no printed word (printed words
+// break into letters): it is a name written in one stroke, and may stand lower
+// than the tallest letter-like marks.
 int StrokeHeightThreshold(const CImageObject& object, int letterHeight) {
-    return CQuality::Interpolate(letterHeight, strokeHeightInLetters * letterHeight, AsWord(object).GetLetterQuality());
+    const int upper = object.Width() >= writtenWordWidthInLetters * letterHeight ? writtenWordHeightInLetters
+                                                                                 : strokeHeightInLetters;
+    return CQuality::Interpolate(letterHeight, upper * letterHeight, AsWord(object).GetLetterQuality());
 }
 
 bool OverlapVertically(const CImageObject& a, const CImageObject& b) { return a.top < b.bottom && b.top < a.bottom; }

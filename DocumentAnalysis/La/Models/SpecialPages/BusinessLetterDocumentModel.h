@@ -88,6 +88,10 @@ public:
     // A body line's quality with its largest word gap g against its text height t:
     // the line quality times a gap quality falling from 4t to 7t.
     static CQuality RateBodyLine(CQuality lineQuality, int textHeight, int largestGap);
+    // Whether a text block of the body with this height value (a paragraph's line
+    // step, or the text height of a block of one line) is printed text of a letter
+    // of letter height h, kept out of the signature search.
+    static bool IsPrintedTextBlock(int height, bool oneLine, int h);
     // The quality of a group of n separators on one line of which k are bound.
     static CQuality RateSeparatorGroup(int n, int k);
     // The rows of the rectangle [top, bottom) covered by two or more of the rectangles.
@@ -134,10 +138,13 @@ private:
         int TextHeight = 0;
         int InkDensity = 512;
     };
-    // One entry of the body zone's text.
+    // One entry of the body zone's text: a paragraph with its line step, or one
+    // line (a line of a poor paragraph, or a paragraph of one line) with its text
+    // height.
     struct CTextBlock {
         CRectangularArea Rect;
         int Height = 0;
+        bool OneLine = false;
     };
 
     CQuality goodLineThreshold;

@@ -44,6 +44,14 @@ CQuality CBusinessLetterDocumentModelGenerator::RateBodyLine(CQuality lineQualit
     return LetterTimes(lineQuality, gap);
 }
 
+// A paragraph's line step holds a text height and a line gap about as high; a
+// block of one line is measured by its text height alone, so it keeps half of
+// that room. A handwritten line (a signature read as a word) has strokes that
+// swing far above and below its letters and a text band twice the letter's.
+bool CBusinessLetterDocumentModelGenerator::IsPrintedTextBlock(int height, bool oneLine, int h) {
+    return oneLine ? height <= h * 7 / 6 : height <= h * 7 / 3;
+}
+
 CDocumentModelInstancePtr CBusinessLetterDocumentModelGenerator::GenerateNextInstance() {
     CDocumentModelInstancePtr instance;
     const CDocumentModelContext& context = Context();
@@ -226,10 +234,10 @@ bool CBusinessLetterDocumentModelGenerator::CollectTextBlocks(const CLetterParag
                                                               OxObj::CArray<CTextBlock>& blocks) const {
     for (const CParagraphDocumentModelObject* paragraph : paragraphs) {
         if (paragraph->Quality() >= goodParagraphThreshold) {
-            blocks.Add(CTextBlock{paragraph->Rect(), paragraph->LineStep()});
+            blocks.Add(CTextBlock{paragraph->Rect(), paragraph->LineStep(), paragraph->Lines().Size() == 1});
         } else {
             for (const CLineDocumentModelObject* line : paragraph->Lines()) {
-                blocks.Add(CTextBlock{line->Rect(), line->BandHeight()});
+                blocks.Add(CTextBlock{line->Rect(), line->BandHeight(), true});
             }
         }
         if (blocks.Size() > maxTextBlocks) {
@@ -284,11 +292,11 @@ void CBusinessLetterDocumentModelGenerator::FindSignatures(const OxObj::CArray<C
     if (!sideColumnRect.IsEmpty()) {
         side.AddRect(sideColumnRect.ToRect());
     }
-    // The lines of the body are no signature: their objects are never taken.
+    // The text of the body is no signature: its objects are never taken.
     auto findAll = [&](const OxObj::CArray<CTextBlock>& text) {
         Rgn::CRegion free = side;
         for (const CTextBlock& block : text) {
-            if (block.Height <= h * 7 / 3) {
+            if (IsPrintedTextBlock(block.Height, block.OneLine, h)) {
                 free.AddRect(block.Rect.ToRect());
             }
         }

@@ -61,6 +61,10 @@ TEST_F(SignatureFinderTest, CandidatesAreTallSparseSimpleObjects) {
             // A certain letter must be four letter heights high.
             {"a letter of four letter heights", CRectangularArea(0, 0, 10, 80), 10, ClassBit10, false},
             {"a letter above four letter heights", CRectangularArea(0, 0, 10, 81), 10, ClassBit10, true},
+            // A joined mark eight letter heights wide is a written word: three letter heights suffice.
+            {"a written word above three letter heights", CRectangularArea(0, 0, 160, 61), 10, ClassBit10, true},
+            {"a written word of three letter heights", CRectangularArea(0, 0, 160, 60), 10, ClassBit10, false},
+            {"a letter-like mark narrower than a written word", CRectangularArea(0, 0, 159, 61), 10, ClassBit10, false},
             {"ink just below the limit", CRectangularArea(0, 0, 10, 30), 149, 0, true},
             {"ink at the limit", CRectangularArea(0, 0, 10, 30), 150, 0, false},
     };
