@@ -16,6 +16,8 @@ the silent run); truth.tsv lists the zones as make-magazine-pages.py does:
 
     page  dpi  kind  column  order  left  top  right  bottom
 
+LAMagazineBench OUTPUT_FOLDER scores la-host and Tesseract on the set.
+
 Usage: make-fresh-magazine-pages.py OUTPUT_FOLDER
 """
 
