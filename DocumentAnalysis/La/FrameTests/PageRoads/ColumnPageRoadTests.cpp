@@ -858,7 +858,8 @@ TEST(ColumnPageRoadTest, ANewspaperPageOfFiveNarrowColumnsUnderATitleOverTwoRead
     // seventh of an inch, scanned in grey at 200 dpi: a title over the first two columns,
     // the last two columns running up beside it and the fifth ending high on the page.
     // Each column is read apart (no text block reaches into a neighbour) and the short
-    // fifth column keeps its text.
+    // fifth column keeps its text, in one block: its first line, the end of a paragraph
+    // from the fourth column whose letters have no ascender, is no caption over it.
     const std::vector<CLayoutBlockFound> blocks =
             SampleLayoutBlocks("five-narrow-columns-title-over-two-grey-200-dpi-scan.png", 0x302018);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
@@ -886,4 +887,11 @@ TEST(ColumnPageRoadTest, ANewspaperPageOfFiveNarrowColumnsUnderATitleOverTwoRead
         const long long area = static_cast<long long>(zone.Width()) * zone.Height();
         EXPECT_GE(covered * 10, area * 7) << "the zone at " << zone.left << ", " << zone.top << " is not read as text";
     }
+    const CRect& fifth = zones[3];
+    EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
+                            [&](const CLayoutBlockFound& block) {
+                                CRect common;
+                                return block.kind == LBK_Text && common.Intersect(block.rect, fifth);
+                            }),
+              1);
 }

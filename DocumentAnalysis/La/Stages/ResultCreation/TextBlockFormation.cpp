@@ -294,11 +294,30 @@ bool IsOtherTypeOverDropCap(const CParagraphDocumentModelObject& head, const CPa
     return own * 10 <= other * apartTypeTenths || own * 10 >= other * otherTypeLeastTenths;
 }
 
+// The height of a paragraph's ink: the median over its lines of the tallest word
+// of each (0 without words).
+int InkHeightOf(const CParagraphDocumentModelObject& paragraph) {
+    OxObj::CArray<int> heights;
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        int tallest = 0;
+        for (const CImageObject* word : line->Words()) {
+            tallest = std::max<int>(tallest, word->bottom - word->top);
+        }
+        if (tallest > 0) {
+            heights.Add(tallest);
+        }
+    }
+    return heights.IsEmpty() ? 0 : UpperMedianOf(heights);
+}
+
 // Whether head is set smaller than text: type a tenth smaller, or, for a few lines
 // in about the text's type (8-point italic measures nearly as tall as 9.5-point
-// roman), lines a tenth closer together.
+// roman), lines a tenth closer together. A line whose letters have no ascender
+// ("open every.") measures its x-height alone, while its ink, down to its
+// descenders, reaches as tall as the text's: its type is the text's.
 bool IsSmallerTypeThan(const CParagraphDocumentModelObject& head, const CParagraphDocumentModelObject& text) {
-    if (head.TextHeight() * 10 <= text.TextHeight() * apartTypeTenths) {
+    if (head.TextHeight() * 10 <= text.TextHeight() * apartTypeTenths &&
+        InkHeightOf(head) * 10 <= InkHeightOf(text) * apartTypeTenths) {
         return true;
     }
     return head.Lines().Size() > 1 && text.LineGap() != -1 && head.LineStep() * 10 <= text.LineStep() * apartTypeTenths;
