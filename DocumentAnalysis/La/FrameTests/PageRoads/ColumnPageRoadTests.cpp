@@ -858,7 +858,8 @@ TEST(ColumnPageRoadTest, ANewspaperPageOfFiveNarrowColumnsUnderATitleOverTwoRead
     // seventh of an inch, scanned in grey at 200 dpi: a title over the first two columns,
     // the last two columns running up beside it and the fifth ending high on the page.
     // Each column is read apart (no text block reaches into a neighbour) and the short
-    // fifth column keeps its text.
+    // fifth column keeps its text, in one block: its first line, the end of a paragraph
+    // from the fourth column whose letters have no ascender, is no caption over it.
     const std::vector<CLayoutBlockFound> blocks =
             SampleLayoutBlocks("five-narrow-columns-title-over-two-grey-200-dpi-scan.png", 0x302018);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
@@ -886,4 +887,35 @@ TEST(ColumnPageRoadTest, ANewspaperPageOfFiveNarrowColumnsUnderATitleOverTwoRead
         const long long area = static_cast<long long>(zone.Width()) * zone.Height();
         EXPECT_GE(covered * 10, area * 7) << "the zone at " << zone.left << ", " << zone.top << " is not read as text";
     }
+    const CRect& fifth = zones[3];
+    EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
+                            [&](const CLayoutBlockFound& block) {
+                                CRect common;
+                                return block.kind == LBK_Text && common.Intersect(block.rect, fifth);
+                            }),
+              1);
+}
+
+TEST(ColumnPageRoadTest, ACaptionInItalicSansUnderAPhotographInANarrowColumnIsABlockAfterIt) {
+    // The same newspaper page: under the photograph in the first column a caption of two
+    // lines in italic sans set solid, whose letters measure taller than the column's roman,
+    // then the column's text. The caption is a text block of its own right after the
+    // photograph, the text a block under it.
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleLayoutBlocks("five-narrow-columns-title-over-two-grey-200-dpi-scan.png", 0x302018);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const auto photo = std::find_if(blocks.begin(), blocks.end(), [](const CLayoutBlockFound& block) {
+        return block.kind == LBK_Picture && block.rect.left < 420 && block.rect.top > 1100;
+    });
+    ASSERT_NE(photo, blocks.end());
+    ASSERT_NE(photo + 1, blocks.end());
+    const CLayoutBlockFound& caption = *(photo + 1);
+    EXPECT_EQ(caption.kind, LBK_Text);
+    // The caption's lines stand from 1490 to 1538, the text from 1563.
+    EXPECT_LE(caption.rect.top, 1495);
+    EXPECT_GE(caption.rect.bottom, 1530);
+    EXPECT_LT(caption.rect.bottom, 1560);
+    EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+        return block.kind == LBK_Text && block.rect.left < 420 && block.rect.top >= 1555 && block.rect.bottom > 2000;
+    }));
 }

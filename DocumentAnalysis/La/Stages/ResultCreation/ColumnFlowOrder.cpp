@@ -101,6 +101,13 @@ bool IsShortBlock(const CColumnFlowOrder::CItem& item) {
     return item.Text && item.Lines > 0 && item.Lines <= captionMaxLines && item.LineStep > 0;
 }
 
+// Whether text may be a figure's caption under picture, set off by a wide white or starting beside the
+// figure's box: a short block under a picture. Under a table it is the next row of a form or the text going
+// on, not its caption.
+bool MayBeFigureCaption(const CColumnFlowOrder::CItem& text, const CColumnFlowOrder::CItem& picture) {
+    return IsShortBlock(text) && !picture.Table;
+}
+
 // Whether a rule runs across a block from its left edge to its right edge. On a skewed scan the rule is drawn
 // along the ink, while the block's box widens by the drift over its height: the rule's box is as high as the
 // same drift over its width.
@@ -250,11 +257,13 @@ std::vector<int> CColumnFlowOrder::CaptionsOf(const CItems& items, const std::ve
     const int count = static_cast<int>(items.size());
     // Whether text stands under the picture's width: covered by it, or, a short caption, its middle over the
     // picture and most of it under the picture (a chart whose scale figures were found apart from it).
-    const auto under = [&](const CItem& text, const OxObj::CRect& picture) {
+    const auto under = [&](const CItem& text, const CItem& figure) {
+        const OxObj::CRect& picture = figure.Rect;
         const int overlap = std::min(text.Rect.right, picture.right) - std::max(text.Rect.left, picture.left);
         const int middle = (text.Rect.left + text.Rect.right) / 2;
-        return Covers(picture, text.Rect) || (IsShortBlock(text) && middle >= picture.left && middle <= picture.right &&
-                                              overlap * 4 >= text.Rect.Width() * captionUnderFourths);
+        return Covers(picture, text.Rect) ||
+               (MayBeFigureCaption(text, figure) && middle >= picture.left && middle <= picture.right &&
+                overlap * 4 >= text.Rect.Width() * captionUnderFourths);
     };
     std::vector<int> pictureOf(count, -1);
     for (int i = 0; i < count; i++) {
@@ -266,8 +275,10 @@ std::vector<int> CColumnFlowOrder::CaptionsOf(const CItems& items, const std::ve
             const OxObj::CRect& picture = items[p].Rect;
             const int gap = text.top - picture.bottom;
             const int near = std::max(text.Height(), picture.Height() / 10);
-            const int reach = IsShortBlock(items[i]) ? std::max(near, captionGapLineSteps * items[i].LineStep) : near;
-            if (items[p].Text || text.Height() >= picture.Height() || !under(items[i], picture) ||
+            const int reach = MayBeFigureCaption(items[i], items[p])
+                                      ? std::max(near, captionGapLineSteps * items[i].LineStep)
+                                      : near;
+            if (items[p].Text || text.Height() >= picture.Height() || !under(items[i], items[p]) ||
                 gap < -Slack(picture, text) || gap > reach) {
                 continue;
             }
@@ -285,7 +296,7 @@ std::vector<int> CColumnFlowOrder::CaptionsOf(const CItems& items, const std::ve
                 const bool sameRow = 2 * std::abs(other.top - text.top) <= text.Height();
                 const bool underOther = std::any_of(items.begin(), items.end(), [&](const CItem& q) {
                     return &q != &items[p] && !q.Text && q.Rect.bottom <= other.top + Slack(q.Rect, other) &&
-                           under(items[k], q.Rect);
+                           under(items[k], q);
                 });
                 const int dx = std::max({0, picture.left - other.right, other.left - picture.right});
                 const int dy = std::max({0, picture.top - other.bottom, other.top - picture.bottom});
@@ -761,6 +772,7 @@ void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result, const std::vector<
         const auto* text = dynamic_cast<const CFoundTextBlock*>(block);
         const bool runningTitle = text != nullptr && text->GetTextType() == runningTitleType;
         items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text, runningTitle});
+        items.back().Table = block->GetKind() == FBK_Table;
         if (items.back().Text) {
             CountLines(items.back(), words);
         }

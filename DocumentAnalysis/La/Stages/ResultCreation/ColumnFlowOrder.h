@@ -38,6 +38,7 @@ public:
         bool RunningTitle = false; // a text block the page's running titles (header, footer) are read as
         int Lines = 0;             // a text block's lines of ink, 0 when not known
         int LineStep = 0; // the distance from one of those lines to the next (one line: a little more than its height)
+        bool Table = false; // a table block (of the others)
     };
 
     // The items' indexes in the mended order (a permutation of 0..size-1); rules are the page's

@@ -32,6 +32,9 @@ const int apartLeastWhiteHalves = 1;
 const int apartTypeTenths = smallTypeMostTenths;
 // It holds a few lines; a longer paragraph in smaller type is text of its own.
 const int apartMostLines = 3;
+// A caption in another face whose letters measure as tall as the text's is set solid:
+// the white between its lines is at most this share (in 1/4) of the text's line white.
+const int captionCloseWhiteQuarters = 3;
 // A byline in about the text's own type is one line over the text, at most
 // this share (in 1/2) of the text's width, across white of at least this many
 // of the text's line whites (a paragraph's last line follows at one). Its type
@@ -294,20 +297,77 @@ bool IsOtherTypeOverDropCap(const CParagraphDocumentModelObject& head, const CPa
     return own * 10 <= other * apartTypeTenths || own * 10 >= other * otherTypeLeastTenths;
 }
 
-// Whether head is set smaller than text: type a tenth smaller, or, for a few lines
-// in about the text's type (8-point italic measures nearly as tall as 9.5-point
-// roman), lines a tenth closer together.
+// The height of a paragraph's ink: the median over its lines of the tallest word
+// of each (0 without words).
+int InkHeightOf(const CParagraphDocumentModelObject& paragraph) {
+    OxObj::CArray<int> heights;
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        int tallest = 0;
+        for (const CImageObject* word : line->Words()) {
+            tallest = std::max<int>(tallest, word->bottom - word->top);
+        }
+        if (tallest > 0) {
+            heights.Add(tallest);
+        }
+    }
+    return heights.IsEmpty() ? 0 : UpperMedianOf(heights);
+}
+
+// Whether head is a paragraph's short last line in the text's type whose letters
+// have no ascender ("open every."): one line, at most half as wide as the text, that
+// measures its x-height alone, while its ink, down to its descenders, is not a tenth
+// lower than the text's.
+bool IsShortLineOfTheTextsInk(const CParagraphDocumentModelObject& head, const CParagraphDocumentModelObject& text) {
+    return head.Lines().Size() == 1 && 2 * head.Width() <= text.Width() &&
+           InkHeightOf(head) * 10 > InkHeightOf(text) * apartTypeTenths;
+}
+
+// Whether head is set smaller than text: type a tenth smaller (unless it is a short
+// line whose letters tell no size), or, for a few lines in about the text's type
+// (8-point italic measures nearly as tall as 9.5-point roman), lines a tenth closer
+// together.
 bool IsSmallerTypeThan(const CParagraphDocumentModelObject& head, const CParagraphDocumentModelObject& text) {
-    if (head.TextHeight() * 10 <= text.TextHeight() * apartTypeTenths) {
+    if (head.TextHeight() * 10 <= text.TextHeight() * apartTypeTenths && !IsShortLineOfTheTextsInk(head, text)) {
         return true;
     }
     return head.Lines().Size() > 1 && text.LineGap() != -1 && head.LineStep() * 10 <= text.LineStep() * apartTypeTenths;
 }
 
+// Whether the lines of the paragraphs from first up to end stand closer together
+// than the text's lines: every white between them (in a paragraph and from one to
+// the next) at most captionCloseWhiteQuarters of the text's line white, and one
+// such white at least.
+bool AreSetCloserThan(const CParagraphArray& paragraphs, int first, int end,
+                      const CParagraphDocumentModelObject& text) {
+    if (text.LineGap() == -1) {
+        return false;
+    }
+    const auto close = [&](int white) { return 4 * white <= captionCloseWhiteQuarters * text.LineGap(); };
+    bool any = false;
+    for (int i = first; i < end; i++) {
+        const CParagraphDocumentModelObject& head = *paragraphs[i];
+        if (head.LineGap() != -1) {
+            any = true;
+            if (!close(head.LineGap())) {
+                return false;
+            }
+        }
+        if (i > first) {
+            any = true;
+            if (!close(head.top - paragraphs[i - 1]->bottom)) {
+                return false;
+            }
+        }
+    }
+    return any;
+}
+
 // Where the paragraphs in smaller type that head the run from first end, as a caption
 // under a picture heads the column's text below it (0 for none): a few lines, each set
-// smaller than the text, over more white than the text's own line white and its type.
-// A caption sits as close over the text as the text's paragraphs sit to each other.
+// smaller than the text, or set closer together than the text's lines (a caption in
+// another face, set solid, whose letters measure as tall as the text's or taller), over
+// more white than the text's own line white and its type. A caption sits as close over
+// the text as the text's paragraphs sit to each other.
 int CaptionHeadEnd(const CParagraphArray& paragraphs, int first) {
     int lines = 0;
     int own = 0;
@@ -320,7 +380,7 @@ int CaptionHeadEnd(const CParagraphArray& paragraphs, int first) {
         for (int i = first; smaller && i < k; i++) {
             smaller = IsSmallerTypeThan(*paragraphs[i], text);
         }
-        if (smaller) {
+        if (smaller || (k > first && AreSetCloserThan(paragraphs, first, k, text))) {
             const int lineWhite = LineWhiteOf(text);
             const int white = text.top - paragraphs[k - 1]->bottom;
             return white >= own && white > lineWhite ? k : 0;

@@ -13,6 +13,11 @@ using CItem = CColumnFlowOrder::CItem;
 CItem Text(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true}; }
 CItem Picture(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), false}; }
 CItem RunningTitle(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true, true}; }
+CItem Table(int l, int t, int r, int b) {
+    CItem item = Picture(l, t, r, b);
+    item.Table = true;
+    return item;
+}
 // A text block whose lines of ink are counted.
 CItem Lines(int l, int t, int r, int b, int lines, int step) {
     CItem item = Text(l, t, r, b);
@@ -200,6 +205,16 @@ INSTANTIATE_TEST_SUITE_P(
                           {chartTitle, charts[0], charts[1], Lines(300, 1020, 800, 1100, 2, 40),
                            Lines(1000, 1020, 1500, 1100, 2, 40), underCharts[0], underCharts[1]},
                           {0, 1, 2, 4, 3, 5, 6}},
+                // A form scanned skewed at 200 dpi, read at 300: a title, a paragraph, a table of costs, a
+                // heading, a table of fields to fill, a row of three boxes to tick with their labels, the middle
+                // one's box read as a second line, set off under the table by under two of their line steps, and a
+                // paragraph. The labels are no captions of the table: the row is read left to right.
+                CFlowCase{"ARowOfLabelsUnderATableIsNoCaption",
+                          {Lines(596, 217, 1885, 299, 1, 54), Lines(224, 299, 2253, 458, 3, 50),
+                           Table(211, 452, 2215, 712), Lines(225, 765, 629, 816, 1, 54), Table(211, 816, 2215, 1083),
+                           Lines(226, 1153, 404, 1200, 1, 42), Lines(727, 1155, 871, 1200, 2, 12),
+                           Lines(1226, 1155, 1361, 1209, 1, 54), Lines(226, 1276, 2251, 1376, 2, 50)},
+                          {0, 1, 2, 3, 4, 5, 6, 7, 8}},
                 // Text under a photograph but apart from it by more than its own height is no caption.
                 CFlowCase{"TextFarUnderAPictureIsNoCaption",
                           {Text(200, 500, 900, 3000), Text(1300, 2400, 2000, 2450), Text(1000, 500, 1700, 1100),
