@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Objects/SimpleImageObjectClassifier.h"
+#include "Core/Types/PageEdgeBands.h"
 #include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Stages/Pictures/PictureObjectExtractor.h"
 #include "Stages/Pictures/PictureQualityCalculator.h"
@@ -355,9 +356,11 @@ CPictureTones::LostInkPictures(const OxObj::CArray<const CFoundBlock*>& blocks,
     OxObj::CArray<OxObj::CPtr<CFoundPictureBlock>> lost;
     for (const CRectangularArea& zone : zones) {
         // A dark band at the sheet's edge is the scanner's border or the
-        // shade of a book's fold.
-        const bool atEdge = page.IsEmpty() || zone.left - page.left < near || zone.top - page.top < near ||
-                            page.right - zone.right < near || page.bottom - zone.bottom < near;
+        // shade of a book's fold; a photograph printed close to the edge (a
+        // head's photograph over the text) is no band along it.
+        const bool nearEdge = zone.left - page.left < near || zone.top - page.top < near ||
+                              page.right - zone.right < near || page.bottom - zone.bottom < near;
+        const bool atEdge = page.IsEmpty() || (nearEdge && !IsPictureNotEdgeShade(zone, page, resolution));
         const bool wasErased = std::find(erased.begin(), erased.end(), zone) != erased.end();
         if (atEdge || IsTaken(zone, pictures) || IsTaken(zone, read) ||
             !(wasErased ? RatesAsPicture(zone) : RatesAsInkPicture(zone))) {

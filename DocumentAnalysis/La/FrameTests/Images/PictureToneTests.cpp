@@ -39,7 +39,13 @@ TEST(PictureTone, ALightBandAcrossAPhotographShowsItsShapesThePaperBetweenPictur
         SCOPED_TRACE(c.name);
         const OxObj::CPtr<Image::IImage> tones = MakeGrayImage(width, height, c.pixels);
         EXPECT_EQ(ShowsPictureTone(tones.Get(), page, band, 300), c.pictureTone);
+        EXPECT_EQ(ShowsPaperTone(tones.Get(), page, band, 300), !c.pictureTone);
+        // Rows too few to hold a square of the tone measure read as neither.
+        const CRectangularArea sliver(band.left, band.top, band.right, band.top + 20);
+        EXPECT_FALSE(ShowsPictureTone(tones.Get(), page, sliver, 300));
+        EXPECT_FALSE(ShowsPaperTone(tones.Get(), page, sliver, 300));
     }
-    // Without a tone image the white is taken for paper.
+    // Without a tone image the white is taken for paper, yet never read as paper.
     EXPECT_FALSE(ShowsPictureTone(nullptr, page, band, 300));
+    EXPECT_FALSE(ShowsPaperTone(nullptr, page, band, 300));
 }

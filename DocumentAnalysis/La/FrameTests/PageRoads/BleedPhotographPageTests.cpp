@@ -2,7 +2,10 @@
 // a poster's landscape filling the page under its title, and a dark photograph off the
 // right edge under a notice. Each meets the page's edges as a scan's shade does, but
 // neither is a band along a side: one reaches across the page, the other runs along a
-// part of its side only. Each is one picture, and the text stays text.
+// part of its side only. Each is one picture, and the text stays text. So is a grey
+// photograph set a tenth of an inch under the top edge over the text (typeset by
+// Samples/pictures/make-fresh-picture-pages.py), which a reading of the page takes for
+// a shade along that edge.
 #include <algorithm>
 #include <vector>
 
@@ -32,6 +35,8 @@ TEST(BleedPhotographPageRoadTest, APhotographBleedingOffThePageIsOnePictureAndTh
              CRect(0, 1000, 1275, 1650), CRect(0, 0, 1275, 1650), 2},
             {"photograph-off-the-right-edge-under-a-notice-grey-150-dpi-scan.jpg", CRect(1060, 1410, 1650, 1940),
              CRect(1040, 1390, 1650, 1960), 2},
+            {"photograph-a-tenth-of-an-inch-under-the-top-edge-over-the-text-grey-300-dpi-scan.jpg",
+             CRect(400, 60, 2100, 1180), CRect(350, 16, 2155, 1234), 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sample);

@@ -3,7 +3,11 @@
 // python3-skimage and saved as 200 dpi JPEG scans: two colour photographs four
 // millimetres apart, narrower white than the gutter between text columns, each with
 // its caption under it, are two pictures; one photograph whose left half is much
-// darker than its right half is one picture, never parted at the change.
+// darker than its right half is one picture, never parted at the change. Two
+// photographs stacked in a column, a quarter of an inch apart, the lower one's pale
+// sky and the upper one's pale floor facing the paper between them (typeset by
+// Samples/pictures/make-fresh-picture-pages.py, scanned in colour at 150 dpi), are two
+// pictures too.
 
 #include <vector>
 
@@ -68,4 +72,20 @@ TEST(PhotographRowPageTest, APhotographWithADarkHalfIsOnePicture) {
     const CRect photograph(200, 640, 1500, 1290);
     EXPECT_EQ(PicturesOver(blocks, photograph).size(), 1u);
     ExpectOnePictureOver(blocks, photograph, 0.9);
+}
+
+TEST(PhotographRowPageTest, TwoPhotographsStackedWithTheirPaleEdgesFacingAreTwoPictures) {
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "two-photographs-stacked-in-a-column-their-light-edges-facing-colour-150-dpi-scan.jpg", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const CRect photographs[] = {CRect(107, 248, 600, 741), CRect(116, 769, 511, 1164)};
+    for (const CRect& photograph : photographs) {
+        SCOPED_TRACE(testing::Message() << "the photograph at " << photograph.top);
+        const std::vector<CRect> over = PicturesOver(blocks, photograph);
+        ASSERT_EQ(over.size(), 1u);
+        CRect common;
+        ASSERT_TRUE(common.Intersect(over[0], photograph));
+        EXPECT_GE(10LL * common.Width() * common.Height(), 9LL * photograph.Width() * photograph.Height());
+        EXPECT_LE(over[0].Height(), photograph.Height() * 21 / 20) << "the picture reaches into its neighbour";
+    }
 }

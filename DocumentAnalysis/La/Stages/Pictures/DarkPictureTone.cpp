@@ -93,10 +93,26 @@ bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const 
     return smoothTone && Percentile(means, 90) - Percentile(means, 10) >= minToneRange;
 }
 
-bool ShowsPictureTone(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area,
-                      int resolution) {
+namespace {
+
+// -1 when the rectangle's squares cannot be read, else whether they vary by a picture's
+// range of tones.
+int ToneVaries(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area, int resolution) {
     std::vector<double> means;
     int smooth = 0;
-    return ReadCellTones(tones, page, area, resolution, means, smooth) &&
-           Percentile(means, 90) - Percentile(means, 10) >= minToneRange;
+    if (!ReadCellTones(tones, page, area, resolution, means, smooth)) {
+        return -1;
+    }
+    return Percentile(means, 90) - Percentile(means, 10) >= minToneRange ? 1 : 0;
+}
+
+} // namespace
+
+bool ShowsPictureTone(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area,
+                      int resolution) {
+    return ToneVaries(tones, page, area, resolution) == 1;
+}
+
+bool ShowsPaperTone(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area, int resolution) {
+    return ToneVaries(tones, page, area, resolution) == 0;
 }

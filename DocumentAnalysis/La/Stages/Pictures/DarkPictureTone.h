@@ -22,3 +22,8 @@ bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const 
 // a bright sky) keeps the shapes of the photograph in a few levels of grey, while the
 // paper between two pictures is one even tone. False without a tone image.
 bool ShowsPictureTone(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area, int resolution);
+
+// Whether the rectangle reads as paper on the grey or colour image: its squares are
+// measured and keep to one even tone. False without a tone image or when the rectangle
+// is too small to hold a square.
+bool ShowsPaperTone(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& area, int resolution);

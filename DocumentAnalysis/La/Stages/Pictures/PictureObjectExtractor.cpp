@@ -100,6 +100,10 @@ constexpr int pictureSideHeights = 3;
 // Paper between two pictures stacked one over the other is at least this high; a thin
 // white line across a photograph (a light stripe, a gap in its print) is not.
 constexpr int stackedWhiteLeastPoints = 5;
+// The paper inside such white that shows a photograph's tone is read in windows of this
+// many cells of the tone measure (a twenty-fifth of an inch each) high.
+constexpr int toneCellsPerInch = 25;
+constexpr int paperWindowCells = 4;
 // A picture's edge that faces such white is straight: its ink comes to within a text
 // height of the edge over at least this share of its width (in quarters). A light
 // band across a photograph (sky, a white wall) ends in ragged edges on both sides; of two
@@ -2487,12 +2491,50 @@ void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageO
             ruled = ruled ||
                     (rule.top < white.top && rule.bottom > white.bottom && rule.IntersectsHorizontally(white, 0));
         });
-        const bool upperStraight = StraightEdge(above, upper, PE_Bottom);
-        const bool lowerStraight = StraightEdge(below, lower, PE_Top);
-        if (!ruled && (upperStraight || lowerStraight) && !WhiteShowsPictureTone(white)) {
-            gutters.push_back({white, upper, lower, true});
+        if (ruled) {
+            continue;
+        }
+        if (!WhiteShowsPictureTone(white)) {
+            if (StraightEdge(above, upper, PE_Bottom) || StraightEdge(below, lower, PE_Top)) {
+                gutters.push_back({white, upper, lower, true});
+            }
+            continue;
+        }
+        // A photograph's light part at the white (a sky, a pale floor) holds no ink, so
+        // the white of the ink runs on into it and shows its tone. The paper between the
+        // two pictures is then the rows within that white that read as one even tone;
+        // the pictures' tones meet it along their edges. They part along its middle
+        // rows: a skewed picture's corner may reach a little into paper read so.
+        const CRectangularArea paper = PaperRowsWithin(white);
+        if (paper.Height() >= whiteLeast) {
+            const int middle = (paper.top + paper.bottom) / 2;
+            const CRectangularArea parting(paper.left, middle - whiteLeast / 2, paper.right,
+                                           middle - whiteLeast / 2 + whiteLeast);
+            gutters.push_back({parting, CRectangularArea(upper.left, upper.top, upper.right, parting.top),
+                               CRectangularArea(lower.left, parting.bottom, lower.right, lower.bottom), true});
         }
     }
+}
+
+CRectangularArea CPictureObjectExtractor::PaperRowsWithin(const CRectangularArea& white) const {
+    // Windows of a few tone cells' height read down the white, half a cell apart.
+    const int cell = std::max(2, resolution / toneCellsPerInch);
+    const int window = paperWindowCells * cell;
+    const int step = std::max(1, cell / 2);
+    CRectangularArea best;
+    CRectangularArea run;
+    for (int top = white.top; top + window <= white.bottom; top += step) {
+        const CRectangularArea rows(white.left, top, white.right, top + window);
+        if (!ShowsPaperTone(tones, objects.PageRect(), rows, resolution)) {
+            run = CRectangularArea();
+            continue;
+        }
+        run = run.IsEmpty() ? rows : CRectangularArea::UnionOf(run, rows);
+        if (run.Height() > best.Height()) {
+            best = run;
+        }
+    }
+    return best;
 }
 
 namespace {

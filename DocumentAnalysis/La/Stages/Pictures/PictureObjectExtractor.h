@@ -334,6 +334,9 @@ private:
     // Whether the white between two pieces, between the text lines in it, shows a
     // picture's tones on the page's tone image (a light band across one photograph).
     bool WhiteShowsPictureTone(const CRectangularArea& white) const;
+    // The longest run of rows across the white that reads as paper, one even tone on the
+    // page's tone image; empty when none does.
+    CRectangularArea PaperRowsWithin(const CRectangularArea& white) const;
     enum TPieceEdge { PE_Top, PE_Bottom, PE_Left, PE_Right };
     bool StraightEdge(const std::vector<const CImageObject*>& members, const CRectangularArea& piece,
                       TPieceEdge edge) const;
