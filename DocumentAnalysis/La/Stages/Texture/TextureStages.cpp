@@ -73,12 +73,15 @@ std::vector<int> RowInk(const CRLEImageBody& image, const CRectangularArea& zone
 }
 
 // The number of rows to cut off the zone's edge (its top when fromTop): the lines
-// of text up to the last blank row before the texture; 0 when there is none.
-int EdgeLinesDepth(const std::vector<int>& ink, int width, bool fromTop, int resolution) {
+// of text up to the last blank row before the texture; 0 when there is none. The
+// ink's first `outside` rows from that edge lie beyond the zone: a line the zone's
+// edge runs through (the tops of a caption's letters set close under the
+// photograph) shows its letters there, and the rows cut count from the zone's edge.
+int EdgeLinesDepth(const std::vector<int>& ink, int outside, int width, bool fromTop, int resolution) {
     const int rows = static_cast<int>(ink.size());
     const int minLine = PointsToPixels(minEdgeLinePoints, resolution);
-    const int solidRows = std::min(PointsToPixels(maxEdgeLinePoints, resolution), rows / 2);
-    const int maxDepth = rows / maxEdgeLinesShare;
+    const int solidRows = std::min(PointsToPixels(maxEdgeLinePoints, resolution), (rows - outside) / 2);
+    const int maxDepth = outside + (rows - outside) / maxEdgeLinesShare;
     const auto inkAt = [&](int depth) { return ink[fromTop ? depth : rows - 1 - depth]; };
     int lastBlank = -1;
     bool letterRowSeen = false;
@@ -91,7 +94,7 @@ int EdgeLinesDepth(const std::vector<int>& ink, int width, bool fromTop, int res
             lastBlank = depth;
             lettersBeforeBlank = letterRowSeen;
         } else if (depth - lastBlank >= solidRows) {
-            return lastBlank + 1 >= minLine && lettersBeforeBlank ? lastBlank + 1 : 0;
+            return lastBlank + 1 >= minLine && lettersBeforeBlank ? std::max(0, lastBlank + 1 - outside) : 0;
         }
         letterRowSeen = letterRowSeen || static_cast<long long>(letterRowShare) * inkAt(depth) >= width;
     }
@@ -106,9 +109,16 @@ CRectangularArea ZoneWithoutEdgeLines(const CRLEImageBody& image, const CRectang
     if (kept.IsEmpty()) {
         return zone;
     }
-    const std::vector<int> ink = RowInk(image, kept);
-    const int top = EdgeLinesDepth(ink, kept.Width(), true, resolution);
-    const int bottom = EdgeLinesDepth(ink, kept.Width(), false, resolution);
+    // The rows read beyond each edge: as many as a line is high at most.
+    const int beyond = PointsToPixels(maxEdgeLinePoints, resolution);
+    const int above = std::min<int>(beyond, kept.top);
+    const int below = std::min<int>(beyond, image.Height() - kept.bottom);
+    const std::vector<int> ink =
+            RowInk(image, CRectangularArea(kept.left, kept.top - above, kept.right, kept.bottom + below));
+    const std::vector<int> fromTop(ink.begin(), ink.end() - below);
+    const std::vector<int> fromBottom(ink.begin() + above, ink.end());
+    const int top = EdgeLinesDepth(fromTop, above, kept.Width(), true, resolution);
+    const int bottom = EdgeLinesDepth(fromBottom, below, kept.Width(), false, resolution);
     kept.top = static_cast<std::int16_t>(kept.top + top);
     kept.bottom = static_cast<std::int16_t>(kept.bottom - bottom);
     return kept;
