@@ -402,6 +402,10 @@ OxObj::CRect CutOfBlock(const OxObj::CRect& block, const OxObj::CRect& picture, 
 // A text block reaching over a picture's edge by less than this (in 1/100
 // inch) keeps its rows there: the tails of its letters touching the picture.
 const int letterTailHundredths = 5;
+// A picture runs across a text block when it spans this share (in 1/10) of
+// the block's width at least: a narrow block beside a chart (its axis title
+// set upright) that the chart's side reaches into is no block under it.
+const int acrossBlockTenths = 9;
 
 // Whether the picture runs across the text block (but for what it leaves
 // beside it narrower than a word, `narrowest` pixels) and over one of its
@@ -410,9 +414,13 @@ const int letterTailHundredths = 5;
 // screened photograph's sparse dots read as lines of letters) and ran it on
 // into the caption or the text beyond.
 bool CrossesEndOfBlock(const OxObj::CRect& block, const OxObj::CRect& picture, int narrowest, int least) {
-    const bool across = picture.left - block.left < narrowest && block.right - picture.right < narrowest;
-    const bool overTop = block.top >= picture.top && picture.bottom - block.top >= least && block.bottom > picture.bottom;
-    const bool overFoot = block.bottom <= picture.bottom && block.bottom - picture.top >= least && block.top < picture.top;
+    const int spanned = std::min(block.right, picture.right) - std::max(block.left, picture.left);
+    const bool across = picture.left - block.left < narrowest && block.right - picture.right < narrowest &&
+                        10 * spanned >= acrossBlockTenths * block.Width();
+    const bool overTop =
+            block.top >= picture.top && picture.bottom - block.top >= least && block.bottom > picture.bottom;
+    const bool overFoot =
+            block.bottom <= picture.bottom && block.bottom - picture.top >= least && block.top < picture.top;
     return across && (overTop || overFoot);
 }
 

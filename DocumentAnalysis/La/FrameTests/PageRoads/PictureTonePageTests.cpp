@@ -222,19 +222,42 @@ TEST(PictureTonePageRoadTest, EachHalftonePhotographOfANewspaperPageIsOnePicture
     }
 }
 
-// On the same page the caption of the left photograph stands a few pixels under it.
-// The texture search found the photograph's screen and the caption as one zone, and
-// erasing the zone rubbed out the caption's letters; the picture reached over them.
-// The picture ends above the caption, and the caption line is in a text block.
+// On the same page each caption stands a few pixels under its photograph. The texture
+// search found the photograph's screen and the caption as one zone, and erasing the
+// zone rubbed out the caption's letters; the picture reached over them. The right
+// caption is a short line, centred, whose letters ink less than an eighth of the
+// photograph's width. Each picture ends above its caption, and each caption line is in
+// a text block.
 TEST(PictureTonePageRoadTest, ACaptionJustUnderAHalftonePhotographKeepsItsLine) {
     const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
             "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png", conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-    const CRect caption(265, 690, 698, 704);
-    for (const CLayoutBlockFound& block : blocks) {
-        CRect common;
-        EXPECT_FALSE(IsPicture(block) && common.Intersect(block.rect, caption))
-                << "a picture over the caption at " << block.rect.left << ", " << block.rect.top;
+    for (const CRect& caption : {CRect(265, 690, 698, 704), CRect(1090, 912, 1275, 925)}) {
+        SCOPED_TRACE(caption.left);
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect common;
+            EXPECT_FALSE(IsPicture(block) && common.Intersect(block.rect, caption))
+                    << "a picture over the caption at " << block.rect.left << ", " << block.rect.top;
+        }
+        EXPECT_GE(BlockOf(blocks, caption), 0) << "the caption is in no text block";
     }
-    EXPECT_GE(BlockOf(blocks, caption), 0) << "the caption is in no text block";
+}
+
+// The lightest tone at a photograph's foot is dots a pixel or two apart, which the
+// reading took for a line of letters and ran on into the caption's block. No text block
+// reaches into a photograph by more than a letter's tail (a twentieth of an inch).
+TEST(PictureTonePageRoadTest, TheTextUnderAHalftonePhotographBeginsAtItsFoot) {
+    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
+            "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    for (const CRect& photograph : {CRect(164, 252, 807, 686), CRect(860, 260, 1507, 908)}) {
+        SCOPED_TRACE(photograph.left);
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect inside;
+            if (!IsPicture(block) && inside.Intersect(block.rect, photograph)) {
+                EXPECT_LT(inside.Height(), 10)
+                        << "a text block reaching into the photograph at " << block.rect.left << ", " << block.rect.top;
+            }
+        }
+    }
 }

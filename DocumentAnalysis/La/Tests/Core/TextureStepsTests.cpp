@@ -184,8 +184,10 @@ TPicture ZoneRows(const std::string& rows) {
             const bool screen = (x + static_cast<int>(y)) % 2 == 0;
             const bool letter = x % 8 < 3;
             const bool speck = x % 20 == 0;
+            const bool shortLetter = x < 8 && x % 8 < 3;
             const char kind = rows[y];
-            if ((kind == 's' && screen) || (kind == 'l' && letter) || (kind == '.' && speck)) {
+            if ((kind == 's' && screen) || (kind == 'l' && letter) || (kind == '.' && speck) ||
+                (kind == 'c' && shortLetter)) {
                 row[x] = '#';
             }
         }
@@ -230,5 +232,32 @@ TEST(TextureZoneEdges, ALineThatABlankRowPartsFromTheScreenIsCutOffTheZone) {
         const int height = static_cast<int>(c.rows.size());
         const CRectangularArea kept = ZoneWithoutEdgeLines(*body, CRectangularArea(0, 0, 40, height), 72);
         EXPECT_EQ(kept, CRectangularArea(0, c.top, 40, c.bottom));
+    }
+}
+
+// The zone ends short of the image: the rows beyond it count. A caption line that the
+// zone's edge runs through leaves only the tops of its letters inside, too few rows for
+// a line; a short caption ('c', a word's letters at the row's start) fills less than an
+// eighth of a row, but the text lines under it show the part cut off is text.
+TEST(TextureZoneEdges, ALineOverTheZonesEdgeOrShortWithTextBeyondIsCutOff) {
+    const std::string screen(60, 's');
+    const std::string letters(8, 'l');
+    struct Case {
+        const char* name;
+        std::string rows;
+        int zoneBottom;
+        int bottom;
+    };
+    const Case cases[] = {
+            {"a caption the zone's edge runs through", screen + "b" + letters, 62, 60},
+            {"a short caption over a line of text", screen + "b" + std::string(8, 'c') + "bb" + letters, 71, 60},
+            {"a short caption alone under the screen", screen + "b" + std::string(8, 'c') + "bbbbb", 74, 74},
+            {"the screen going on beyond the zone", screen + "b" + letters + screen, 62, 62},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OxObj::CPtr<CRLEImageBody> body = BodyOf(ZoneRows(c.rows));
+        const CRectangularArea kept = ZoneWithoutEdgeLines(*body, CRectangularArea(0, 0, 40, c.zoneBottom), 72);
+        EXPECT_EQ(kept, CRectangularArea(0, 0, 40, c.bottom));
     }
 }
