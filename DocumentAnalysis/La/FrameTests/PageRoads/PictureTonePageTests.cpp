@@ -196,8 +196,10 @@ TEST(PictureTonePageRoadTest, AParagraphOverATintScreenStaysText) {
 // photographs printed as halftones, each over its column with a caption under it. The
 // texture search finds the light tones of the left one as four zones a pixel apart,
 // its dark middle (dots of paper on ink) left between them; each zone became a picture
-// of its own and the middle was read as text. Each photograph is one picture, and no
-// text block lies inside it.
+// of its own and the middle was read as text. The lightest tone at a photograph's foot
+// is dots a pixel or two apart, which the reading took for a line of letters and ran on
+// into the caption's block. Each photograph is one picture, no text block lies inside
+// it, and none reaches into it by more than a letter's tail (a twentieth of an inch).
 TEST(PictureTonePageRoadTest, EachHalftonePhotographOfANewspaperPageIsOnePicture) {
     const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
             "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png", conversionFlags);
@@ -216,6 +218,8 @@ TEST(PictureTonePageRoadTest, EachHalftonePhotographOfANewspaperPageIsOnePicture
             } else {
                 EXPECT_LT(2.0 * inside.Width() * inside.Height(), 1.0 * block.rect.Width() * block.rect.Height())
                         << "a text block inside the photograph at " << block.rect.left << ", " << block.rect.top;
+                EXPECT_LT(inside.Height(), 10)
+                        << "a text block reaching into the photograph at " << block.rect.left << ", " << block.rect.top;
             }
         }
         EXPECT_EQ(pictures, 1);
@@ -240,24 +244,5 @@ TEST(PictureTonePageRoadTest, ACaptionJustUnderAHalftonePhotographKeepsItsLine) 
                     << "a picture over the caption at " << block.rect.left << ", " << block.rect.top;
         }
         EXPECT_GE(BlockOf(blocks, caption), 0) << "the caption is in no text block";
-    }
-}
-
-// The lightest tone at a photograph's foot is dots a pixel or two apart, which the
-// reading took for a line of letters and ran on into the caption's block. No text block
-// reaches into a photograph by more than a letter's tail (a twentieth of an inch).
-TEST(PictureTonePageRoadTest, TheTextUnderAHalftonePhotographBeginsAtItsFoot) {
-    const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
-            "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png", conversionFlags);
-    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-    for (const CRect& photograph : {CRect(164, 252, 807, 686), CRect(860, 260, 1507, 908)}) {
-        SCOPED_TRACE(photograph.left);
-        for (const CLayoutBlockFound& block : blocks) {
-            CRect inside;
-            if (!IsPicture(block) && inside.Intersect(block.rect, photograph)) {
-                EXPECT_LT(inside.Height(), 10)
-                        << "a text block reaching into the photograph at " << block.rect.left << ", " << block.rect.top;
-            }
-        }
     }
 }
