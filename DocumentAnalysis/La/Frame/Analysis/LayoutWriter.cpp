@@ -386,6 +386,44 @@ void TakeFramedLabels(const CLABlockArray& written, int first, const CPictureEdg
     }
 }
 
+// The part of a text block (block, page pixels) that a picture over it takes
+// out of it: the picture, and beside it, within its rows, what it leaves of
+// the block when that is narrower than a word (`narrowest` pixels).
+OxObj::CRect CutOfBlock(const OxObj::CRect& block, const OxObj::CRect& picture, int narrowest) {
+    OxObj::CRect cut = picture;
+    if (block.left < picture.right && picture.left < block.right && block.top < picture.bottom &&
+        picture.top < block.bottom) {
+        cut.left = picture.left - block.left < narrowest ? std::min(block.left, picture.left) : picture.left;
+        cut.right = block.right - picture.right < narrowest ? std::max(block.right, picture.right) : picture.right;
+    }
+    return cut;
+}
+
+// A text block reaching over a picture's edge by less than this (in 1/100
+// inch) keeps its rows there: the tails of its letters touching the picture.
+const int letterTailHundredths = 5;
+// A picture runs across a text block when it spans this share (in 1/10) of
+// the block's width at least: a narrow block beside a chart (its axis title
+// set upright) that the chart's side reaches into is no block under it.
+const int acrossBlockTenths = 9;
+
+// Whether the picture runs across the text block (but for what it leaves
+// beside it narrower than a word, `narrowest` pixels) and over one of its
+// ends by `least` pixels at least, the block going on past the picture's
+// other side: the reading began the block on the picture's light edge (a
+// screened photograph's sparse dots read as lines of letters) and ran it on
+// into the caption or the text beyond.
+bool CrossesEndOfBlock(const OxObj::CRect& block, const OxObj::CRect& picture, int narrowest, int least) {
+    const int spanned = std::min(block.right, picture.right) - std::max(block.left, picture.left);
+    const bool across = picture.left - block.left < narrowest && block.right - picture.right < narrowest &&
+                        10 * spanned >= acrossBlockTenths * block.Width();
+    const bool overTop =
+            block.top >= picture.top && picture.bottom - block.top >= least && block.bottom > picture.bottom;
+    const bool overFoot =
+            block.bottom <= picture.bottom && block.bottom - picture.top >= least && block.top < picture.top;
+    return across && (overTop || overFoot);
+}
+
 // Deletes the direct children of the tree whose host block left the layout.
 void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
     if (tree == nullptr) {
@@ -582,6 +620,10 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
     if (edges.CanRead()) {
         TakePictureLabels(written, first, edges);
     }
+    Image::IImage* image = store.Document != nullptr ? store.Document->GetImage() : nullptr;
+    const int resolution = image != nullptr ? image->GetInfo()->GetHorizontalResolution() : 0;
+    const int narrowest = resolution * narrowestTextHundredths / 100;
+    const int tail = resolution * letterTailHundredths / 100;
     for (int i = first; i < written.Size(); i++) {
         if (!IsFoundPicture(written[i].Get())) {
             continue;
@@ -590,9 +632,16 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
         for (int j = written.Size() - 1; j >= first; j--) {
             auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
             Image::IRegion* region = written[j]->GetRegion();
-            if (text != nullptr && text->GetTextType() != pictureTextType &&
-                (region->GetArea() == 0 ||
-                 region->GetAreaInRect(picture) * 10 >= region->GetArea() * textInPictureTenths)) {
+            if (text == nullptr || text->GetTextType() == pictureTextType) {
+                continue;
+            }
+            // The rows of a block that the picture crosses at its end are the
+            // picture's: the block is cut at the picture's edge.
+            if (text->GetTextType() == 0 && CrossesEndOfBlock(region->GetBoundingRect(), picture, narrowest, tail)) {
+                region->SubtractRect(CutOfBlock(region->GetBoundingRect(), picture, narrowest));
+            }
+            if (region->GetArea() == 0 ||
+                region->GetAreaInRect(picture) * 10 >= region->GetArea() * textInPictureTenths) {
                 RemoveWritten(written, j, position);
                 removed++;
                 i -= j < i ? 1 : 0;
@@ -795,14 +844,7 @@ void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
                 continue;
             }
             Image::IRegion* region = written[j]->GetRegion();
-            const OxObj::CRect block = region->GetBoundingRect();
-            OxObj::CRect cut = grown;
-            if (block.left < grown.right && grown.left < block.right && block.top < grown.bottom &&
-                grown.top < block.bottom) {
-                cut.left = grown.left - block.left < narrowest ? std::min(block.left, grown.left) : grown.left;
-                cut.right = block.right - grown.right < narrowest ? std::max(block.right, grown.right) : grown.right;
-            }
-            region->SubtractRect(cut);
+            region->SubtractRect(CutOfBlock(region->GetBoundingRect(), grown, narrowest));
         }
     }
 }

@@ -196,8 +196,10 @@ TEST(PictureTonePageRoadTest, AParagraphOverATintScreenStaysText) {
 // photographs printed as halftones, each over its column with a caption under it. The
 // texture search finds the light tones of the left one as four zones a pixel apart,
 // its dark middle (dots of paper on ink) left between them; each zone became a picture
-// of its own and the middle was read as text. Each photograph is one picture, and no
-// text block lies inside it.
+// of its own and the middle was read as text. The lightest tone at a photograph's foot
+// is dots a pixel or two apart, which the reading took for a line of letters and ran on
+// into the caption's block. Each photograph is one picture, no text block lies inside
+// it, and none reaches into it by more than a letter's tail (a twentieth of an inch).
 TEST(PictureTonePageRoadTest, EachHalftonePhotographOfANewspaperPageIsOnePicture) {
     const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
             "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png", conversionFlags);
@@ -216,25 +218,31 @@ TEST(PictureTonePageRoadTest, EachHalftonePhotographOfANewspaperPageIsOnePicture
             } else {
                 EXPECT_LT(2.0 * inside.Width() * inside.Height(), 1.0 * block.rect.Width() * block.rect.Height())
                         << "a text block inside the photograph at " << block.rect.left << ", " << block.rect.top;
+                EXPECT_LT(inside.Height(), 10)
+                        << "a text block reaching into the photograph at " << block.rect.left << ", " << block.rect.top;
             }
         }
         EXPECT_EQ(pictures, 1);
     }
 }
 
-// On the same page the caption of the left photograph stands a few pixels under it.
-// The texture search found the photograph's screen and the caption as one zone, and
-// erasing the zone rubbed out the caption's letters; the picture reached over them.
-// The picture ends above the caption, and the caption line is in a text block.
+// On the same page each caption stands a few pixels under its photograph. The texture
+// search found the photograph's screen and the caption as one zone, and erasing the
+// zone rubbed out the caption's letters; the picture reached over them. The right
+// caption is a short line, centred, whose letters ink less than an eighth of the
+// photograph's width. Each picture ends above its caption, and each caption line is in
+// a text block.
 TEST(PictureTonePageRoadTest, ACaptionJustUnderAHalftonePhotographKeepsItsLine) {
     const std::vector<CLayoutBlockFound> blocks = SampleLayoutBlocks(
             "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png", conversionFlags);
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-    const CRect caption(265, 690, 698, 704);
-    for (const CLayoutBlockFound& block : blocks) {
-        CRect common;
-        EXPECT_FALSE(IsPicture(block) && common.Intersect(block.rect, caption))
-                << "a picture over the caption at " << block.rect.left << ", " << block.rect.top;
+    for (const CRect& caption : {CRect(265, 690, 698, 704), CRect(1090, 912, 1275, 925)}) {
+        SCOPED_TRACE(caption.left);
+        for (const CLayoutBlockFound& block : blocks) {
+            CRect common;
+            EXPECT_FALSE(IsPicture(block) && common.Intersect(block.rect, caption))
+                    << "a picture over the caption at " << block.rect.left << ", " << block.rect.top;
+        }
+        EXPECT_GE(BlockOf(blocks, caption), 0) << "the caption is in no text block";
     }
-    EXPECT_GE(BlockOf(blocks, caption), 0) << "the caption is in no text block";
 }

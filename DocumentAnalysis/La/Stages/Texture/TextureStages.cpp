@@ -57,6 +57,11 @@ void RemoveEdgeShades(std::vector<CTextureZone>& zones, int width, int resolutio
 const int blankRowShare = 32;
 // The letters of a line fill a row with at least this share (1/n) of the width.
 const int letterRowShare = 8;
+// A short line (a centred caption of a few words) fills less of the zone's
+// width: a row whose ink spans at least a line's greatest height and fills
+// this share (1/n) of its span is letters too; a drawing's strokes and its
+// hatching fill far less of theirs.
+const int letterSpanShare = 4;
 // A line is at least this high and at most this high (in points).
 const int minEdgeLinePoints = 3;
 const int maxEdgeLinePoints = 24;
@@ -72,14 +77,43 @@ std::vector<int> RowInk(const CRLEImageBody& image, const CRectangularArea& zone
     return ink;
 }
 
+// The span of each row's ink within the zone: from its first inked pixel to its last.
+std::vector<int> RowSpans(const CRLEImageBody& image, const CRectangularArea& zone) {
+    std::vector<int> spans;
+    for (int y = zone.top; y < zone.bottom; y++) {
+        int first = -1;
+        int last = -1;
+        for (const RLELine::CRun* run = image.RowStart(y); !run->IsTerminator() && run->start < zone.right; run++) {
+            const int from = std::max<int>(run->start, zone.left);
+            const int to = std::min<int>(run->End(), zone.right);
+            if (from < to) {
+                first = first < 0 ? from : first;
+                last = to;
+            }
+        }
+        spans.push_back(first < 0 ? 0 : last - first);
+    }
+    return spans;
+}
+
 // The number of rows to cut off the zone's edge (its top when fromTop): the lines
-// of text up to the last blank row before the texture; 0 when there is none.
-int EdgeLinesDepth(const std::vector<int>& ink, int width, bool fromTop, int resolution) {
+// of text up to the last blank row before the texture; 0 when there is none. The
+// ink's first `outside` rows from that edge lie beyond the zone: a line the zone's
+// edge runs through (the tops of a caption's letters set close under the
+// photograph) shows its letters there, and the rows cut count from the zone's edge.
+int EdgeLinesDepth(const std::vector<int>& ink, const std::vector<int>& spans, int outside, int width, bool fromTop,
+                   int resolution) {
     const int rows = static_cast<int>(ink.size());
     const int minLine = PointsToPixels(minEdgeLinePoints, resolution);
-    const int solidRows = std::min(PointsToPixels(maxEdgeLinePoints, resolution), rows / 2);
-    const int maxDepth = rows / maxEdgeLinesShare;
+    const int solidRows = std::min(PointsToPixels(maxEdgeLinePoints, resolution), (rows - outside) / 2);
+    const int maxDepth = outside + (rows - outside) / maxEdgeLinesShare;
+    const int shortestLine = PointsToPixels(maxEdgeLinePoints, resolution);
     const auto inkAt = [&](int depth) { return ink[fromTop ? depth : rows - 1 - depth]; };
+    const auto isLetterRow = [&](int depth) {
+        const int span = spans[fromTop ? depth : rows - 1 - depth];
+        return static_cast<long long>(letterRowShare) * inkAt(depth) >= width ||
+               (span >= shortestLine && static_cast<long long>(letterSpanShare) * inkAt(depth) >= span);
+    };
     int lastBlank = -1;
     bool letterRowSeen = false;
     bool lettersBeforeBlank = false;
@@ -91,9 +125,9 @@ int EdgeLinesDepth(const std::vector<int>& ink, int width, bool fromTop, int res
             lastBlank = depth;
             lettersBeforeBlank = letterRowSeen;
         } else if (depth - lastBlank >= solidRows) {
-            return lastBlank + 1 >= minLine && lettersBeforeBlank ? lastBlank + 1 : 0;
+            return lastBlank + 1 >= minLine && lettersBeforeBlank ? std::max(0, lastBlank + 1 - outside) : 0;
         }
-        letterRowSeen = letterRowSeen || static_cast<long long>(letterRowShare) * inkAt(depth) >= width;
+        letterRowSeen = letterRowSeen || isLetterRow(depth);
     }
     return 0;
 }
@@ -106,9 +140,31 @@ CRectangularArea ZoneWithoutEdgeLines(const CRLEImageBody& image, const CRectang
     if (kept.IsEmpty()) {
         return zone;
     }
-    const std::vector<int> ink = RowInk(image, kept);
-    const int top = EdgeLinesDepth(ink, kept.Width(), true, resolution);
-    const int bottom = EdgeLinesDepth(ink, kept.Width(), false, resolution);
+    // The rows read beyond each edge: those of a line the edge runs through,
+    // inked on both sides of the edge and on up to a blank row, as many as a
+    // line is high at most.
+    const int beyond = PointsToPixels(maxEdgeLinePoints, resolution);
+    const auto inked = [&](int y) {
+        return static_cast<long long>(blankRowShare) *
+                       CountBlackInRect(image, CRectangularArea(kept.left, y, kept.right, y + 1)) >
+               kept.Width();
+    };
+    int above = 0;
+    while (inked(kept.top) && above < std::min<int>(beyond, kept.top) && inked(kept.top - above - 1)) {
+        above++;
+    }
+    int below = 0;
+    while (inked(kept.bottom - 1) && below < std::min<int>(beyond, image.Height() - kept.bottom) &&
+           inked(kept.bottom + below)) {
+        below++;
+    }
+    const CRectangularArea read(kept.left, kept.top - above, kept.right, kept.bottom + below);
+    const std::vector<int> ink = RowInk(image, read);
+    const std::vector<int> spans = RowSpans(image, read);
+    const int top = EdgeLinesDepth({ink.begin(), ink.end() - below}, {spans.begin(), spans.end() - below}, above,
+                                   kept.Width(), true, resolution);
+    const int bottom = EdgeLinesDepth({ink.begin() + above, ink.end()}, {spans.begin() + above, spans.end()}, below,
+                                      kept.Width(), false, resolution);
     kept.top = static_cast<std::int16_t>(kept.top + top);
     kept.bottom = static_cast<std::int16_t>(kept.bottom - bottom);
     return kept;

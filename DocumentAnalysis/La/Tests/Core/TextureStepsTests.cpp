@@ -174,18 +174,21 @@ TEST(TextureExtractor, ContainedZonesGoWhenNotOfAStrongerKindOrSmall) {
 
 namespace {
 
-// Rows of a zone 40 pixels wide: a dense screen ('s', half the row inked), a row of
-// letters ('l'), a light row of specks ('.', under an eighth inked) and a blank row ('b').
-TPicture ZoneRows(const std::string& rows) {
+// Rows of a zone `width` pixels wide: a dense screen ('s', half the row inked), a row of
+// letters ('l'), a light row of specks ('.', under an eighth inked), a blank row ('b'),
+// the letters of a short line at the row's start ('c', 32 pixels) and a row of a
+// drawing's thin strokes ('h', one pixel in sixteen).
+TPicture ZoneRows(const std::string& rows, int width = 40) {
     TPicture picture;
     for (size_t y = 0; y < rows.size(); y++) {
-        std::string row(40, '.');
-        for (int x = 0; x < 40; x++) {
+        std::string row(static_cast<size_t>(width), '.');
+        for (int x = 0; x < width; x++) {
             const bool screen = (x + static_cast<int>(y)) % 2 == 0;
             const bool letter = x % 8 < 3;
             const bool speck = x % 20 == 0;
             const char kind = rows[y];
-            if ((kind == 's' && screen) || (kind == 'l' && letter) || (kind == '.' && speck)) {
+            if ((kind == 's' && screen) || (kind == 'l' && letter) || (kind == '.' && speck) ||
+                (kind == 'c' && letter && x < 32) || (kind == 'h' && x % 16 == 0)) {
                 row[x] = '#';
             }
         }
@@ -230,5 +233,34 @@ TEST(TextureZoneEdges, ALineThatABlankRowPartsFromTheScreenIsCutOffTheZone) {
         const int height = static_cast<int>(c.rows.size());
         const CRectangularArea kept = ZoneWithoutEdgeLines(*body, CRectangularArea(0, 0, 40, height), 72);
         EXPECT_EQ(kept, CRectangularArea(0, c.top, 40, c.bottom));
+    }
+}
+
+// A zone 160 pixels wide. A caption line that the zone's edge runs through leaves only
+// the tops of its letters inside, too few rows for a line: the rows of the line beyond
+// the edge count. A short caption fills less than an eighth of the zone's width but a
+// quarter of its own span. A drawing's thin strokes fill neither, and a caption parted
+// from the zone's edge by a blank row is none of the zone's.
+TEST(TextureZoneEdges, ALineOverTheZonesEdgeOrAShortLineIsCutOffADrawingsFootIsNot) {
+    const std::string screen(60, 's');
+    const std::string letters(8, 'l');
+    struct Case {
+        const char* name;
+        std::string rows;
+        int zoneBottom;
+        int bottom;
+    };
+    const Case cases[] = {
+            {"a caption the zone's edge runs through", screen + "b" + letters, 62, 60},
+            {"a short caption under the screen", screen + "b" + std::string(8, 'c') + "bbbbb", 74, 60},
+            {"a drawing's strokes under a blank row, a caption beyond",
+             screen + "b" + std::string(8, 'h') + "bb" + letters, 71, 71},
+            {"the screen going on beyond the zone", screen + "b" + letters + screen, 62, 62},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OxObj::CPtr<CRLEImageBody> body = BodyOf(ZoneRows(c.rows, 160));
+        const CRectangularArea kept = ZoneWithoutEdgeLines(*body, CRectangularArea(0, 0, 160, c.zoneBottom), 72);
+        EXPECT_EQ(kept, CRectangularArea(0, 0, 160, c.bottom));
     }
 }
