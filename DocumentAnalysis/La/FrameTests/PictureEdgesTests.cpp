@@ -2,6 +2,7 @@
 // pictures near the page's edges; the strokes of a drawing followed past a
 // picture's sides; the seams between photographs set edge to edge.
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -281,6 +282,18 @@ TEST(PictureEdgesSeams, OnePhotographWithAStraightEdgeInsideItStaysWhole) {
              }},
             {"its left half in shadow",
              [&](QImage& page) { DrawPhotograph(page, box, warm, [](int x, int) { return x < 700 ? 45 : 100; }); }},
+            {"a heat map: cells of flat colour, 6 rows of 8",
+             [&](QImage& page) {
+                 std::mt19937 random(10);
+                 std::uniform_int_distribution<int> tone(30, 200);
+                 QPainter painter(&page);
+                 for (int row = 0; row < 6; row++) {
+                     for (int column = 0; column < 8; column++) {
+                         painter.fillRect(box.left + column * 150, box.top + row * 100, 150, 100,
+                                          QColor(tone(random), tone(random), tone(random)));
+                     }
+                 }
+             }},
     };
     for (const CCase& test : cases) {
         SCOPED_TRACE(test.name);

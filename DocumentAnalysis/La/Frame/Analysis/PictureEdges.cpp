@@ -1,6 +1,7 @@
 #include "Frame/Analysis/PictureEdges.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -221,8 +222,11 @@ const int seamShare = 80;
 const int seamEighthShare = 50;
 const int seamEighths = 8;
 // The detail of the two sides of a seam (the change of their lightness
-// from row to row) goes together by less than this correlation (in 1/100):
-// a photograph darker on one side of a line carries its detail across.
+// from row to row) goes together by less than this correlation (in 1/100),
+// and so do the sizes of those changes: a photograph darker on one side of a
+// line carries its detail across, and a chart of cells of flat colour (a
+// heat map) changes on both sides of a line between its cells at the same
+// rows.
 const int seamMostCorrelation = 50;
 // The detail is read over runs of rows this long (in 1/100 inch).
 const int seamDetailHundredths = 2;
@@ -233,9 +237,8 @@ const int seamPartFifths = 5;
 // may take in a pixel or two of the paper round it.
 const int seamInsetHundredths = 2;
 
-int ChannelSum(const Image::CRGBColor& colour) { return colour.Red + colour.Green + colour.Blue; }
-
-// The correlation (in 1/100) of two series; 0 when either holds no change.
+// The correlation (in 1/100) of two series; 100 when either holds no change
+// (a flat panel carries no detail that could tell it from its neighbour's).
 int Correlation(const std::vector<int>& first, const std::vector<int>& second) {
     const double count = static_cast<double>(first.size());
     double sumFirst = 0, sumSecond = 0;
@@ -252,7 +255,7 @@ int Correlation(const std::vector<int>& first, const std::vector<int>& second) {
         squareSecond += b * b;
     }
     if (squareFirst <= 0 || squareSecond <= 0) {
-        return 0;
+        return 100;
     }
     return static_cast<int>(100 * product / std::sqrt(squareFirst * squareSecond));
 }
@@ -565,16 +568,32 @@ int CPictureEdges::SeamIn(const OxObj::CRect& rect, bool across) const {
     // The detail along the two pixels from `at` on: how their lightness,
     // summed over rows a fiftieth of an inch long, changes from one such run
     // of rows to the next (a scan's grain, different on every pixel, averages
-    // out).
+    // out); and how much their colour changes so, whichever way each channel
+    // goes.
     const int run = std::max(1, resolution * seamDetailHundredths / 100);
+    struct CDetail {
+        std::vector<int> lightness;
+        std::vector<int> colour;
+    };
     const auto detailAlong = [&](int at) {
-        std::vector<int> sums(length + 1, 0);
+        std::vector<std::array<int, 3>> sums(length + 1, {0, 0, 0});
         for (int row = 0; row < length; row++) {
-            sums[row + 1] = sums[row] + ChannelSum(pixel(at, row)) + ChannelSum(pixel(at + 1, row));
+            const Image::CRGBColor& a = pixel(at, row);
+            const Image::CRGBColor& b = pixel(at + 1, row);
+            sums[row + 1] = {sums[row][0] + a.Red + b.Red, sums[row][1] + a.Green + b.Green,
+                             sums[row][2] + a.Blue + b.Blue};
         }
-        std::vector<int> detail;
+        CDetail detail;
         for (int row = 0; row + 2 * run <= length; row++) {
-            detail.push_back(sums[row + 2 * run] - 2 * sums[row + run] + sums[row]);
+            int lightness = 0;
+            int colour = 0;
+            for (size_t c = 0; c < 3; c++) {
+                const int change = sums[row + 2 * run][c] - 2 * sums[row + run][c] + sums[row][c];
+                lightness += change;
+                colour += std::abs(change);
+            }
+            detail.lightness.push_back(lightness);
+            detail.colour.push_back(colour);
         }
         return detail;
     };
@@ -602,7 +621,12 @@ int CPictureEdges::SeamIn(const OxObj::CRect& rect, bool across) const {
         if (!everywhere) {
             continue;
         }
-        if (Correlation(detailAlong(position - seamOff), detailAlong(position + 2)) < seamMostCorrelation) {
+        const CDetail before = detailAlong(position - seamOff);
+        const CDetail after = detailAlong(position + 2);
+        // Where the two sides change, whichever way: a chart's cells of flat
+        // colour change on both sides at the rows of their common grid.
+        if (Correlation(before.lightness, after.lightness) < seamMostCorrelation &&
+            Correlation(before.colour, after.colour) < seamMostCorrelation) {
             seam = position;
             seamRows = rows;
         }
