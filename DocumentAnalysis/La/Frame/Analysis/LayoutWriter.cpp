@@ -614,6 +614,7 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
         }
     }
     if (edges.CanRead()) {
+        SplitTouchingPhotographs(written, first, position, edges);
         TakeFramedLabels(written, first, edges);
     }
     TakePictureKeys(written, first, edges);
@@ -650,6 +651,35 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
     }
     if (removed > 0) {
         PruneTextTree(layout, tree);
+    }
+}
+
+void CLayoutWriter::SplitTouchingPhotographs(CLABlockArray& written, int first, int& position,
+                                             const CPictureEdges& edges) {
+    const int reduction = std::max(1, factor);
+    for (int i = first; i < written.Size(); i++) {
+        if (!IsFoundPicture(written[i].Get())) {
+            continue;
+        }
+        // The black-and-white image has no white between two photographs set
+        // edge to edge: they were found as one picture.
+        const std::vector<OxObj::CRect> photographs = edges.PhotographsIn(written[i]->GetRegion()->GetBoundingRect());
+        if (photographs.size() < 2) {
+            continue;
+        }
+        SetPictureRect(written[i].Get(), photographs.front());
+        for (size_t k = 1; k < photographs.size(); k++) {
+            const OxObj::CRect& rect = photographs[k];
+            OxObj::CPtr<ILABlock> host = WritePictureBlock(CFoundPictureBlock(Rgn::CRegion(OxObj::CRect(
+                    rect.left / reduction, rect.top / reduction, rect.right / reduction, rect.bottom / reduction))));
+            SetPictureRect(host.Get(), rect);
+            // Each photograph is read after the one before it.
+            const int at = layout->GetBlocks()->IndexOf(written[i].Get());
+            layout->GetBlocks()->InsertAt(at + 1, host.Get());
+            position += at != -1 && at < position ? 1 : 0;
+            i++;
+            written.InsertAt(i, host);
+        }
     }
 }
 

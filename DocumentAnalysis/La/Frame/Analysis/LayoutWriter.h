@@ -16,6 +16,8 @@
 #include "Page/Results/FoundTableBlock.h"
 #include "Page/Results/LAText.h"
 
+class CPictureEdges;
+
 using CLABlockArray = OxObj::CArray<OxObj::CPtr<ILABlock>>;
 
 class CLayoutWriter {
@@ -56,6 +58,9 @@ private:
     // of one picture become one block, and the text blocks inside a picture
     // (or left empty) go; position follows the removed blocks.
     void SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position);
+    // Each picture written from first on that is photographs set edge to edge
+    // (CPictureEdges::PhotographsIn) becomes one picture for each photograph.
+    void SplitTouchingPhotographs(CLABlockArray& written, int first, int& position, const CPictureEdges& edges);
     void GrowPicturesOnPageImage(CLABlockArray& written, int first);
     // Writes a picture block for each picture tone of the store (erased as texture)
     // and each light picture of the page's grey image that the result lost and that

@@ -1,6 +1,8 @@
 #include "Frame/Analysis/PictureEdges.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -201,6 +203,61 @@ std::vector<unsigned char> LightestAlong(const std::vector<unsigned char>& cells
         }
     }
     return lightestNear;
+}
+
+// A seam between two photographs set edge to edge: the colours of the two
+// sides of a line, each read over the two pixels next to it, step apart by
+// this much at least on a row (the sum of the three channels' steps), and by
+// twice the step this many pixels off the line on either side, so that the
+// line is where the picture changes, not a stretch of busy detail or the
+// blur of a soft edge.
+const int seamStep = 40;
+const int seamOff = 4;
+// The share (in 1/100) of the seam's rows that step so, over its whole
+// length and over each of its eighths: two photographs differ nearly all
+// along their seam, while one photograph's edge (a wall, a horizon, a
+// shadow) fades out or has something crossing it somewhere (a rocket's
+// smoke against its tower, a tree standing over a horizon).
+const int seamShare = 80;
+const int seamEighthShare = 50;
+const int seamEighths = 8;
+// The detail of the two sides of a seam (the change of their lightness
+// from row to row) goes together by less than this correlation (in 1/100),
+// and so do the sizes of those changes: a photograph darker on one side of a
+// line carries its detail across, and a chart of cells of flat colour (a
+// heat map) changes on both sides of a line between its cells at the same
+// rows.
+const int seamMostCorrelation = 50;
+// The detail is read over runs of rows this long (in 1/100 inch).
+const int seamDetailHundredths = 2;
+// A photograph cut off by a seam is a quarter of an inch and a fifth of the
+// picture across at least, and a seam a quarter of an inch long.
+const int seamPartFifths = 5;
+// The picture's edges are read this far in (in 1/100 inch): a picture found
+// may take in a pixel or two of the paper round it.
+const int seamInsetHundredths = 2;
+
+// The correlation (in 1/100) of two series; 100 when either holds no change
+// (a flat panel carries no detail that could tell it from its neighbour's).
+int Correlation(const std::vector<int>& first, const std::vector<int>& second) {
+    const double count = static_cast<double>(first.size());
+    double sumFirst = 0, sumSecond = 0;
+    for (size_t i = 0; i < first.size(); i++) {
+        sumFirst += first[i];
+        sumSecond += second[i];
+    }
+    double product = 0, squareFirst = 0, squareSecond = 0;
+    for (size_t i = 0; i < first.size(); i++) {
+        const double a = first[i] - sumFirst / count;
+        const double b = second[i] - sumSecond / count;
+        product += a * b;
+        squareFirst += a * a;
+        squareSecond += b * b;
+    }
+    if (squareFirst <= 0 || squareSecond <= 0) {
+        return 100;
+    }
+    return static_cast<int>(100 * product / std::sqrt(squareFirst * squareSecond));
 }
 
 } // namespace
@@ -455,7 +512,8 @@ bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect&
     gap = OxObj::CRect(std::max(0, gap.left), std::max(0, gap.top), std::min(width, gap.right),
                        std::min(height, gap.bottom));
     if (gap.IsEmpty()) {
-        return true; // they meet
+        // They meet: one photograph, unless a seam parts two photographs there.
+        return PhotographsIn(both).size() == 1;
     }
     const std::vector<unsigned char> lightness = ReadLightness(*image, gap);
     const int strips = sideBySide ? gap.Width() : gap.Height();
@@ -472,6 +530,132 @@ bool CPictureEdges::AreOnePicture(const OxObj::CRect& first, const OxObj::CRect&
         }
     }
     return true;
+}
+
+int CPictureEdges::SeamIn(const OxObj::CRect& rect, bool across) const {
+    const int inset = std::max(1, resolution * seamInsetHundredths / 100);
+    const OxObj::CRect inside(std::max(0, rect.left + inset), std::max(0, rect.top + inset),
+                              std::min(width, rect.right - inset), std::min(height, rect.bottom - inset));
+    if (inside.IsEmpty()) {
+        return -1;
+    }
+    // Positions run across the seam, rows along it.
+    const int span = across ? inside.Height() : inside.Width();
+    const int length = across ? inside.Width() : inside.Height();
+    const int part = std::max({resolution / 4, span / seamPartFifths, seamOff + 2});
+    if (span < 2 * part || length < std::max(resolution / 4, seamEighths)) {
+        return -1;
+    }
+    const std::vector<Image::CRGBColor> colours = ReadColours(*image, inside);
+    const auto pixel = [&](int position, int row) -> const Image::CRGBColor& {
+        return across ? colours[static_cast<size_t>(position) * inside.Width() + row]
+                      : colours[static_cast<size_t>(row) * inside.Width() + position];
+    };
+    // The step across the line before each position, row by row.
+    std::vector<int> steps(static_cast<size_t>(length) * span, 0);
+    for (int row = 0; row < length; row++) {
+        for (int position = 2; position <= span - 2; position++) {
+            const Image::CRGBColor& a = pixel(position - 2, row);
+            const Image::CRGBColor& b = pixel(position - 1, row);
+            const Image::CRGBColor& c = pixel(position, row);
+            const Image::CRGBColor& d = pixel(position + 1, row);
+            steps[static_cast<size_t>(row) * span + position] =
+                    (std::abs(a.Red + b.Red - c.Red - d.Red) + std::abs(a.Green + b.Green - c.Green - d.Green) +
+                     std::abs(a.Blue + b.Blue - c.Blue - d.Blue)) /
+                    2;
+        }
+    }
+    // The detail along the two pixels from `at` on: how their lightness,
+    // summed over rows a fiftieth of an inch long, changes from one such run
+    // of rows to the next (a scan's grain, different on every pixel, averages
+    // out); and how much their colour changes so, whichever way each channel
+    // goes.
+    const int run = std::max(1, resolution * seamDetailHundredths / 100);
+    struct CDetail {
+        std::vector<int> lightness;
+        std::vector<int> colour;
+    };
+    const auto detailAlong = [&](int at) {
+        std::vector<std::array<int, 3>> sums(length + 1, {0, 0, 0});
+        for (int row = 0; row < length; row++) {
+            const Image::CRGBColor& a = pixel(at, row);
+            const Image::CRGBColor& b = pixel(at + 1, row);
+            sums[row + 1] = {sums[row][0] + a.Red + b.Red, sums[row][1] + a.Green + b.Green,
+                             sums[row][2] + a.Blue + b.Blue};
+        }
+        CDetail detail;
+        for (int row = 0; row + 2 * run <= length; row++) {
+            int lightness = 0;
+            int colour = 0;
+            for (size_t c = 0; c < 3; c++) {
+                const int change = sums[row + 2 * run][c] - 2 * sums[row + run][c] + sums[row][c];
+                lightness += change;
+                colour += std::abs(change);
+            }
+            detail.lightness.push_back(lightness);
+            detail.colour.push_back(colour);
+        }
+        return detail;
+    };
+    int seam = -1;
+    int seamRows = 0;
+    for (int position = part; position <= span - part; position++) {
+        std::vector<int> eighths(seamEighths, 0);
+        int rows = 0;
+        for (int row = 0; row < length; row++) {
+            const size_t at = static_cast<size_t>(row) * span + position;
+            const int step = steps[at];
+            if (step >= seamStep && step >= 2 * std::max(steps[at - seamOff], steps[at + seamOff])) {
+                rows++;
+                eighths[static_cast<size_t>(row) * seamEighths / length]++;
+            }
+        }
+        if (rows * 100 < length * seamShare || rows <= seamRows) {
+            continue;
+        }
+        bool everywhere = true;
+        for (int eighth = 0; eighth < seamEighths; eighth++) {
+            const int rowsInEighth = (eighth + 1) * length / seamEighths - eighth * length / seamEighths;
+            everywhere = everywhere && eighths[eighth] * 100 >= rowsInEighth * seamEighthShare;
+        }
+        if (!everywhere) {
+            continue;
+        }
+        const CDetail before = detailAlong(position - seamOff);
+        const CDetail after = detailAlong(position + 2);
+        // Where the two sides change, whichever way: a chart's cells of flat
+        // colour change on both sides at the rows of their common grid.
+        if (Correlation(before.lightness, after.lightness) < seamMostCorrelation &&
+            Correlation(before.colour, after.colour) < seamMostCorrelation) {
+            seam = position;
+            seamRows = rows;
+        }
+    }
+    return seam == -1 ? -1 : (across ? inside.top : inside.left) + seam;
+}
+
+std::vector<OxObj::CRect> CPictureEdges::PhotographsIn(const OxObj::CRect& rect) const {
+    if (!IsToneAllOver(rect)) {
+        return {rect};
+    }
+    std::vector<OxObj::CRect> photographs;
+    std::vector<OxObj::CRect> pending{rect};
+    while (!pending.empty()) {
+        const OxObj::CRect piece = pending.back();
+        pending.pop_back();
+        // The later piece goes on the stack first: the photographs come out
+        // from left to right and from top to bottom.
+        if (const int column = SeamIn(piece, false); column != -1) {
+            pending.emplace_back(column, piece.top, piece.right, piece.bottom);
+            pending.emplace_back(piece.left, piece.top, column, piece.bottom);
+        } else if (const int row = SeamIn(piece, true); row != -1) {
+            pending.emplace_back(piece.left, row, piece.right, piece.bottom);
+            pending.emplace_back(piece.left, piece.top, piece.right, row);
+        } else {
+            photographs.push_back(piece);
+        }
+    }
+    return photographs;
 }
 
 int CPictureEdges::KeySwatches(const OxObj::CRect& rect, std::vector<OxObj::CRect>* boxes) const {

@@ -68,6 +68,15 @@ public:
     // strip of paper parts them (the white between two photographs set
     // close together).
     bool AreOnePicture(const OxObj::CRect& first, const OxObj::CRect& second) const;
+    // The photographs that rect (page pixels) holds, set edge to edge with no
+    // white between them: rect cut along each seam, a straight line across
+    // its whole height or width where the colours of the two sides step
+    // apart on nearly every row and whose two sides carry on no detail of
+    // each other. One photograph's straight edge (a wall, a horizon) has
+    // something crossing it or going on across it somewhere along its
+    // length; a photograph darker on one side of a line is the same picture
+    // on both. rect alone when it holds no seam or is not tone all over.
+    std::vector<OxObj::CRect> PhotographsIn(const OxObj::CRect& rect) const;
     // How many swatches rect (page pixels) holds: small square patches of
     // solid tone, each with ink at its right, as a chart's key sets a patch
     // of each colour before its label, or the short level strokes a line
@@ -113,6 +122,10 @@ private:
     // The share (in 1/100) of the pixels of inside (within the page, not
     // empty) that are darker than the paper around them.
     int DarkShare(const OxObj::CRect& inside) const;
+    // The column (page pixels) of the seam across rect's whole height, or,
+    // when across, the row of the seam across its whole width; -1 when it
+    // has none.
+    int SeamIn(const OxObj::CRect& rect, bool across) const;
     static int Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from, int to);
 
     Image::IImage* image = nullptr;

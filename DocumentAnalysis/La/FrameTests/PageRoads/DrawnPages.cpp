@@ -100,6 +100,25 @@ CPtr<Image::IImageDocument> GreyDocumentOf(const QImage& image, int resolution) 
     return document;
 }
 
+CPtr<Image::IImageDocument> ColourDocumentOf(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    CPtr<Image::IImageDocument> document;
+    EngineHost::Testing::Services()->CreateRGBDocument(document, rgb.width(), rgb.height(), 300);
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+    for (int y = 0; y < rgb.height(); y++) {
+        const auto* source = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        Image::CRGBColor* row = rows->GetRow(y);
+        for (int x = 0; x < rgb.width(); x++) {
+            row[x] = Image::CRGBColor{static_cast<BYTE>(qBlue(source[x])), static_cast<BYTE>(qGreen(source[x])),
+                                      static_cast<BYTE>(qRed(source[x]))};
+        }
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    }
+    return document;
+}
+
 CPtr<IAnalysisPage> HostPageOfGray(const QImage& image, const std::vector<QString>& texts, const char* name) {
     const CPtr<Image::IImageDocument> document = GreyDocumentOf(image);
     if (const char* folder = std::getenv("CALVEX_DRAWN_PAGE_FOLDER")) {

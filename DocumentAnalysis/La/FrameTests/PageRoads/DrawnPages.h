@@ -36,6 +36,8 @@ std::vector<QString> ProseLines(int width, int points, int count, int seed);
 
 // A grey document of an 8-bit grey image at the resolution (300 dpi unless told).
 OxObj::CPtr<Image::IImageDocument> GreyDocumentOf(const QImage& image, int resolution = 300);
+// A colour document of an image (any format) at 300 dpi.
+OxObj::CPtr<Image::IImageDocument> ColourDocumentOf(const QImage& image);
 
 // A host page of an 8-bit grey image at 300 dpi. With CALVEX_DRAWN_PAGE_FOLDER
 // set, the image and the texts (in reading order) are saved there under the

@@ -211,26 +211,6 @@ TEST(LightPicturePageRoadTest, ALightSketchBesideTextIsAPictureATintedTextBoxIsN
 
 namespace {
 
-// The page's colour image as a host colour document.
-CPtr<Image::IImageDocument> ColourDocumentOf(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    CPtr<Image::IImageDocument> document;
-    EngineHost::Testing::Services()->CreateRGBDocument(document, rgb.width(), rgb.height(), 300);
-    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
-    for (int y = 0; y < rgb.height(); y++) {
-        const auto* source = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        Image::CRGBColor* row = rows->GetRow(y);
-        for (int x = 0; x < rgb.width(); x++) {
-            row[x] = Image::CRGBColor{static_cast<BYTE>(qBlue(source[x])), static_cast<BYTE>(qGreen(source[x])),
-                                      static_cast<BYTE>(qRed(source[x]))};
-        }
-        rows->CommitRow(y);
-        rows->ReleaseRow(y);
-    }
-    return document;
-}
-
 // A letterhead's logo: an oval of a green panel (darker than the ink level of
 // a grey page, lighter than the black-and-white cut) over an orange one, a dark
 // drawing on them and three letters in it.

@@ -1,9 +1,10 @@
 // Photographs set side by side in a row across the page, drawn by
 // Samples/pictures/make-photo-row-pages.py from the sample photographs of
-// python3-skimage and saved as 200 dpi JPEG scans: two colour photographs four
-// millimetres apart, narrower white than the gutter between text columns, each with
+// python3-skimage and saved as JPEG scans: two colour photographs four
+// millimetres apart (200 dpi), narrower white than the gutter between text columns, each with
 // its caption under it, are two pictures; one photograph whose left half is much
-// darker than its right half is one picture, never parted at the change. Two
+// darker than its right half is one picture, never parted at the change; two
+// colour photographs set edge to edge (150 dpi) are two pictures. Two
 // photographs stacked in a column, a quarter of an inch apart, the lower one's pale
 // sky and the upper one's pale floor facing the paper between them (typeset by
 // Samples/pictures/make-fresh-picture-pages.py, scanned in colour at 150 dpi), are two
@@ -39,6 +40,18 @@ std::vector<CRect> PicturesOver(const std::vector<CLayoutBlockFound>& blocks, co
     return over;
 }
 
+// One picture block over the photograph, covering nine tenths of it and
+// reaching into no neighbour.
+void ExpectPictureAt(const std::vector<CLayoutBlockFound>& blocks, const CRect& photograph) {
+    SCOPED_TRACE(testing::Message() << "the photograph at " << photograph.left << ", " << photograph.top);
+    const std::vector<CRect> over = PicturesOver(blocks, photograph);
+    ASSERT_EQ(over.size(), 1u);
+    CRect common;
+    ASSERT_TRUE(common.Intersect(over[0], photograph));
+    EXPECT_GE(10LL * common.Width() * common.Height(), 9LL * photograph.Width() * photograph.Height());
+    EXPECT_LE(over[0].Width(), photograph.Width() * 21 / 20) << "the picture reaches into its neighbour";
+}
+
 } // namespace
 
 TEST(PhotographRowPageTest, TwoPhotographsAFewMillimetresApartAreTwoPicturesWithTheirCaptions) {
@@ -54,14 +67,19 @@ TEST(PhotographRowPageTest, TwoPhotographsAFewMillimetresApartAreTwoPicturesWith
             {CRect(866, 640, 1500, 1116), CRect(866, 1136, 1086, 1164)},
     };
     for (const CPhotograph& photograph : photographs) {
-        SCOPED_TRACE(testing::Message() << "the photograph at " << photograph.rect.left);
-        const std::vector<CRect> over = PicturesOver(blocks, photograph.rect);
-        ASSERT_EQ(over.size(), 1u);
-        CRect common;
-        ASSERT_TRUE(common.Intersect(over[0], photograph.rect));
-        EXPECT_GE(10LL * common.Width() * common.Height(), 9LL * photograph.rect.Width() * photograph.rect.Height());
-        EXPECT_LE(over[0].Width(), photograph.rect.Width() * 21 / 20) << "the picture reaches into its neighbour";
+        ExpectPictureAt(blocks, photograph.rect);
         EXPECT_GE(BlockOf(blocks, photograph.caption), 0) << "the caption is no text";
+    }
+}
+
+TEST(PhotographRowPageTest, TwoColourPhotographsEdgeToEdgeAreTwoPictures) {
+    // No white parts them on the black-and-white image: the seam between them
+    // on the colour image does.
+    const std::vector<CLayoutBlockFound> blocks =
+            SampleLayoutBlocks("two-colour-photographs-edge-to-edge-150-dpi-scan.jpg", conversionFlags);
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    for (const CRect& photograph : {CRect(150, 480, 638, 846), CRect(638, 480, 1126, 846)}) {
+        ExpectPictureAt(blocks, photograph);
     }
 }
 
