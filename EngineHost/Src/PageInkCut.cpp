@@ -84,32 +84,31 @@ void CPageInkCut::MeasureTiles() {
     fewDarkInk.assign(tileCount, true);
     const int width = page.Width();
     const bool grey = page.ColorKind() == Image::CK_Gray;
-    // A colour page's band of tile rows is read as greys once; a grey page's
-    // rows are read where they lie.
-    std::vector<BYTE> band(grey ? 0 : static_cast<size_t>(width) * tileSize);
-    CGreyCounts counts;
+    // A colour page's row is read as greys; a grey page's is read where it lies.
+    std::vector<BYTE> greys(grey ? 0 : static_cast<size_t>(width));
+    // The counts of each tile of a row of tiles, filled row after row of
+    // pixels (the order they lie in memory) and read when the row of tiles ends.
+    std::vector<CGreyCounts> tiles(static_cast<size_t>(columns));
     std::vector<int> histogram(256);
     for (int row = 0; row < rows; row++) {
         const int top = row * tileSize;
         const int bottom = std::min(page.Height(), top + tileSize);
-        std::vector<const BYTE*> lines(static_cast<size_t>(bottom - top));
         for (int y = top; y < bottom; y++) {
-            if (grey) {
-                lines[static_cast<size_t>(y - top)] = page.Row(y);
-            } else {
-                BYTE* greys = band.data() + static_cast<size_t>(y - top) * width;
-                ReadGreys(page, y, greys);
-                lines[static_cast<size_t>(y - top)] = greys;
+            const BYTE* line = page.Row(y);
+            if (!grey) {
+                ReadGreys(page, y, greys.data());
+                line = greys.data();
+            }
+            for (int column = 0; column < columns; column++) {
+                const int left = column * tileSize;
+                tiles[static_cast<size_t>(column)].Add(line + left, std::min(width, left + tileSize) - left);
             }
         }
         for (int column = 0; column < columns; column++) {
             const int left = column * tileSize;
             const int right = std::min(width, left + tileSize);
-            for (const BYTE* line : lines) {
-                counts.Add(line + left, right - left);
-            }
             std::fill(histogram.begin(), histogram.end(), 0);
-            counts.MoveTo(histogram.data());
+            tiles[static_cast<size_t>(column)].MoveTo(histogram.data());
             MeasureTile(row * columns + column, histogram.data(), (right - left) * (bottom - top));
         }
     }

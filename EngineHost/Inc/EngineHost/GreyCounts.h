@@ -1,26 +1,34 @@
 // How many pixels of a grey image have each of the 256 grey levels, counted
-// from runs of grey bytes. Most of a page is paper of one level: a single
-// histogram raised pixel after pixel would wait on its own last raise of that
-// level every time, so the counts are kept in four, each pixel of four raising
-// its own, and summed when they are read.
+// from runs of grey bytes. Most of a page is paper of one level: eight pixels
+// of one grey are counted at once, and a single histogram raised pixel after
+// pixel would wait on its own last raise of that level every time, so the
+// counts are kept in four, each pixel of four raising its own, and summed when
+// they are read.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace EngineHost {
 
 class CGreyCounts {
 public:
-    // Counts the count greys from greys on.
+    // Counts the count greys from greys on. Eight pixels of one grey (paper,
+    // most of a clean page) are counted in one step.
     void Add(const std::uint8_t* greys, int count) {
         int x = 0;
-        for (; x + 4 <= count; x += 4) {
-            counts[0][greys[x]]++;
-            counts[1][greys[x + 1]]++;
-            counts[2][greys[x + 2]]++;
-            counts[3][greys[x + 3]]++;
+        for (; x + 8 <= count; x += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, greys + x, sizeof eight);
+            if (eight == greys[x] * 0x0101010101010101ull) {
+                counts[0][greys[x]] += 8;
+                continue;
+            }
+            for (int k = 0; k < 8; k++) {
+                counts[static_cast<std::size_t>(k % 4)][greys[x + k]]++;
+            }
         }
         for (; x < count; x++) {
             counts[0][greys[x]]++;
