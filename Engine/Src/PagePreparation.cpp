@@ -891,8 +891,7 @@ CPageLight LightOf(Image::IImage* image) {
         const int tileRow = y * lightTiles / height;
         if (y + 1 == height || (y + 1) * lightTiles / height != tileRow) {
             for (int tile = 0; tile < lightTiles; tile++) {
-                band[static_cast<size_t>(tile)].MoveTo(
-                        counts[static_cast<size_t>(tileRow * lightTiles + tile)].data());
+                band[static_cast<size_t>(tile)].MoveTo(counts[static_cast<size_t>(tileRow * lightTiles + tile)].data());
             }
         }
     }

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> GreyRun(int length, std::uint8_t first, int step) {
 
 TEST(GreyCounts, CountEveryPixelOfRunsOfOneGreyMixedGreysAndPartGroups) {
     std::vector<std::uint8_t> paperWithInk = GreyRun(40, 255, 0);
-    paperWithInk[9] = 0;   // a dark pixel inside a group of eight paper pixels
+    paperWithInk[9] = 0;    // a dark pixel inside a group of eight paper pixels
     paperWithInk[31] = 254; // a grey one level from the paper's
     const struct {
         std::string name;

@@ -40,8 +40,8 @@ public:
     template <typename T>
     void MoveTo(T* histogram) {
         for (std::size_t level = 0; level < levels; level++) {
-            histogram[level] += static_cast<T>(counts[0][level] + counts[1][level] + counts[2][level] +
-                                               counts[3][level]);
+            histogram[level] +=
+                    static_cast<T>(counts[0][level] + counts[1][level] + counts[2][level] + counts[3][level]);
             counts[0][level] = counts[1][level] = counts[2][level] = counts[3][level] = 0;
         }
     }
