@@ -285,8 +285,8 @@ int CImageBuffer::InkThreshold(const std::vector<OxObj::CRect>& rects) const {
                 histogram[static_cast<size_t>(Luma(x, y))]++;
             }
         }
+        greys.MoveTo(histogram.data());
     }
-    greys.MoveTo(histogram.data());
     const int otsu = OtsuLevel(histogram);
     if (otsu <= middleGrey || otsu > lightestInkCut) {
         return middleGrey;

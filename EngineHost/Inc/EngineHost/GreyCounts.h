@@ -40,16 +40,18 @@ public:
     template <typename T>
     void MoveTo(T* histogram) {
         for (std::size_t level = 0; level < levels; level++) {
-            histogram[level] +=
-                    static_cast<T>(counts[0][level] + counts[1][level] + counts[2][level] + counts[3][level]);
+            histogram[level] += static_cast<T>(std::uint64_t{counts[0][level]} + counts[1][level] + counts[2][level] +
+                                               counts[3][level]);
             counts[0][level] = counts[1][level] = counts[2][level] = counts[3][level] = 0;
         }
     }
 
 private:
     static constexpr std::size_t levels = 256;
-    // A page has far fewer than 2^63 pixels.
-    std::array<std::array<std::int64_t, levels>, 4> counts{};
+    // Four bytes a count keep the four histograms small enough to stay in the
+    // fastest memory beside the pixels: a caller moves the counts out before
+    // 2^32 pixels are counted (a page's tile, a row of tiles, a block).
+    std::array<std::array<std::uint32_t, levels>, 4> counts{};
 };
 
 } // namespace EngineHost
