@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineHost/GreyCounts.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Host/ImageServices.h"
 #include "Host/MarkedAreas.h"
@@ -875,17 +876,24 @@ CPageLight LightOf(Image::IImage* image) {
         tileStart[static_cast<size_t>(x * lightTiles / width)] = x;
     }
     OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    // The counts of a row of tiles, moved into theirs when the row's last
+    // pixel row is counted.
+    std::vector<EngineHost::CGreyCounts> band(lightTiles);
+    static_assert(sizeof(Image::CGrayColor) == 1);
     for (int y = 0; y < height; y++) {
-        const Image::CGrayColor* row = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
-        std::array<int, 256>* tiles = &counts[static_cast<size_t>(y * lightTiles / height * lightTiles)];
+        const auto* row =
+                reinterpret_cast<const std::uint8_t*>(static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y));
         for (int tile = 0; tile < lightTiles; tile++) {
-            std::array<int, 256>& levels = tiles[tile];
-            const int end = tileStart[static_cast<size_t>(tile) + 1];
-            for (int x = tileStart[static_cast<size_t>(tile)]; x < end; x++) {
-                levels[row[x].Value]++;
-            }
+            const int start = tileStart[static_cast<size_t>(tile)];
+            band[static_cast<size_t>(tile)].Add(row + start, tileStart[static_cast<size_t>(tile) + 1] - start);
         }
         reader->ReleaseRow(y);
+        const int tileRow = y * lightTiles / height;
+        if (y + 1 == height || (y + 1) * lightTiles / height != tileRow) {
+            for (int tile = 0; tile < lightTiles; tile++) {
+                band[static_cast<size_t>(tile)].MoveTo(counts[static_cast<size_t>(tileRow * lightTiles + tile)].data());
+            }
+        }
     }
     CPageLight light;
     for (const auto& tile : counts) {

@@ -289,6 +289,27 @@ bool PixelsKeepSamples(GfxImageColorMap* colors) {
     return true;
 }
 
+// The greys a grey colour map gives each sample of one component of at most
+// eight bits (a black-and-white scan's two): worked out once for an image,
+// so that its pixels are looked up one by one instead of each line going
+// through the map. Empty for any other map.
+std::vector<unsigned char> GreysOfSamples(GfxImageColorMap* colors) {
+    const int bits = colors->getBits();
+    if (colors->getNumPixelComps() != 1 || bits < 1 || bits > 8) {
+        return {};
+    }
+    std::vector<unsigned char> samples(size_t{1} << bits);
+    for (size_t i = 0; i < samples.size(); i++) {
+        samples[i] = static_cast<unsigned char>(i);
+    }
+    std::vector<unsigned char> greys(samples.size());
+    std::vector<unsigned char> rgb(3 * samples.size());
+    ConvertLine(colors, true, samples.data(), greys.data(), static_cast<int>(samples.size()), rgb);
+    // Samples above the bits' range never come from the stream.
+    greys.resize(256, 255);
+    return greys;
+}
+
 // The image's pixels, read one line at a time from its samples (the stream
 // itself, or its data decoded): grey for a grey colour space, and for a
 // colour one whose pixels are all grey (a scan in colour of a page of black
@@ -301,6 +322,8 @@ OxObj::CPtr<Image::IImage> PixelsOf(Stream* samples, int width, int height, GfxI
     // Samples the colour map gives back as they are (a scan's eight-bit grey
     // or colour) are taken as they are, without the map's lookups.
     const bool keepsSamples = PixelsKeepSamples(colors);
+    const std::vector<unsigned char> greyOfSample =
+            greySpace && !keepsSamples ? GreysOfSamples(colors) : std::vector<unsigned char>();
     bool grey = true;
     // Every row is written below, the rows a short stream lacks white.
     OxObj::CPtr<Image::IImage> image = EngineHost::CreateUnsetImage(Image::CK_Gray, width, height, resolution);
@@ -341,6 +364,10 @@ OxObj::CPtr<Image::IImage> PixelsOf(Stream* samples, int width, int height, GfxI
                 GreyRowOf(colour, row, width);
             } else if (line && keepsSamples) {
                 std::memcpy(row, line, static_cast<size_t>(width));
+            } else if (line && !greyOfSample.empty()) {
+                for (int x = 0; x < width; x++) {
+                    row[x] = greyOfSample[line[x]];
+                }
             } else if (line) {
                 ConvertLine(colors, true, line, row, width, rgb);
             } else {

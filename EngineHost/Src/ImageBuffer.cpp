@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "EngineHost/GreyCounts.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
 
@@ -269,6 +270,7 @@ int CImageBuffer::InkThreshold(const std::vector<OxObj::CRect>& rects) const {
     }
     std::vector<uint64_t> histogram(256, 0);
     const OxObj::CRect whole(0, 0, width, height);
+    CGreyCounts greys;
     for (const OxObj::CRect& rect : rects) {
         OxObj::CRect part;
         if (!part.Intersect(rect, whole)) {
@@ -276,16 +278,14 @@ int CImageBuffer::InkThreshold(const std::vector<OxObj::CRect>& rects) const {
         }
         for (int y = part.top; y < part.bottom; y++) {
             if (colorKind == Image::CK_Gray) {
-                const BYTE* source = Row(y);
-                for (int x = part.left; x < part.right; x++) {
-                    histogram[source[x]]++;
-                }
+                greys.Add(Row(y) + part.left, part.right - part.left);
                 continue;
             }
             for (int x = part.left; x < part.right; x++) {
                 histogram[static_cast<size_t>(Luma(x, y))]++;
             }
         }
+        greys.MoveTo(histogram.data());
     }
     const int otsu = OtsuLevel(histogram);
     if (otsu <= middleGrey || otsu > lightestInkCut) {

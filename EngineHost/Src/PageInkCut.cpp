@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "EngineHost/GreyCounts.h"
 #include "OxObj/Exception.h"
 
 namespace EngineHost {
@@ -46,11 +47,11 @@ int LightCutOfInk(int paperLevel, int darkLevel) { return darkLevel + (paperLeve
 
 // The grey levels of row y of a grey or colour image, by the luma rule of
 // CImageBuffer::Luma.
-void ReadGreys(const CImageBuffer& image, int y, std::vector<BYTE>& greys) {
+void ReadGreys(const CImageBuffer& image, int y, BYTE* greys) {
     const BYTE* source = image.Row(y);
     const int width = image.Width();
     if (image.ColorKind() == Image::CK_Gray) {
-        std::copy_n(source, width, greys.begin());
+        std::copy_n(source, width, greys);
         return;
     }
     for (int x = 0; x < width; x++) {
@@ -81,26 +82,34 @@ void CPageInkCut::MeasureTiles() {
     paperLevels.assign(tileCount, 255);
     darkLevels.assign(tileCount, 255);
     fewDarkInk.assign(tileCount, true);
-    std::vector<BYTE> greys(static_cast<size_t>(page.Width()));
-    // Where each pixel's column of tiles starts in the row's histograms.
-    std::vector<size_t> histogramOf(static_cast<size_t>(page.Width()));
-    for (int x = 0; x < page.Width(); x++) {
-        histogramOf[x] = static_cast<size_t>(x / tileSize) * 256;
-    }
-    std::vector<int> histograms(static_cast<size_t>(columns) * 256);
+    const int width = page.Width();
+    const bool grey = page.ColorKind() == Image::CK_Gray;
+    // A colour page's row is read as greys; a grey page's is read where it lies.
+    std::vector<BYTE> greys(grey ? 0 : static_cast<size_t>(width));
+    // The counts of each tile of a row of tiles, filled row after row of
+    // pixels (the order they lie in memory) and read when the row of tiles ends.
+    std::vector<CGreyCounts> tiles(static_cast<size_t>(columns));
+    std::vector<int> histogram(256);
     for (int row = 0; row < rows; row++) {
-        std::fill(histograms.begin(), histograms.end(), 0);
         const int top = row * tileSize;
         const int bottom = std::min(page.Height(), top + tileSize);
         for (int y = top; y < bottom; y++) {
-            ReadGreys(page, y, greys);
-            for (int x = 0; x < page.Width(); x++) {
-                histograms[histogramOf[x] + greys[x]]++;
+            const BYTE* line = page.Row(y);
+            if (!grey) {
+                ReadGreys(page, y, greys.data());
+                line = greys.data();
+            }
+            for (int column = 0; column < columns; column++) {
+                const int left = column * tileSize;
+                tiles[static_cast<size_t>(column)].Add(line + left, std::min(width, left + tileSize) - left);
             }
         }
         for (int column = 0; column < columns; column++) {
-            const int width = std::min(page.Width(), (column + 1) * tileSize) - column * tileSize;
-            MeasureTile(row * columns + column, &histograms[static_cast<size_t>(column) * 256], width * (bottom - top));
+            const int left = column * tileSize;
+            const int right = std::min(width, left + tileSize);
+            std::fill(histogram.begin(), histogram.end(), 0);
+            tiles[static_cast<size_t>(column)].MoveTo(histogram.data());
+            MeasureTile(row * columns + column, histogram.data(), (right - left) * (bottom - top));
         }
     }
 }
@@ -210,7 +219,7 @@ CImageBuffer CPageInkCut::BlackWhite() const {
         }
         const int bottom = std::min(page.Height(), (row + 1) * tileSize);
         for (int y = row * tileSize; y < bottom; y++) {
-            ReadGreys(page, y, greys);
+            ReadGreys(page, y, greys.data());
             BYTE* target = result.Row(y);
             for (int x = 0; x < width; x++) {
                 target[x] = greys[x] < cuts[x] ? 1 : 0;
