@@ -24,6 +24,7 @@
 #include "OxObj/Module.h"
 #include "BatchPage.h"
 #include "PagePreparation.h"
+#include "StageMemory.h"
 #include "Export/Model/DocumentBuilder.h"
 #include "Export/Model/PictureEnhancer.h"
 
@@ -433,34 +434,6 @@ private:
 // How often the calling thread pumps and asks Continue while it waits.
 const std::chrono::milliseconds pollInterval(50);
 
-// The allocator's arenas the process may have. A thread that allocates while
-// another holds its arena moves to another arena, or makes one, and every
-// arena keeps the page-sized buffers freed in it for its own later use: with
-// the allocator's default (eight arenas a core) a long run's workers come to
-// use more and more arenas, and its peak memory grows with its page count
-// (and with the machine's load). Shared arenas cost the workers no time
-// measurably: a page's work is far longer than its allocations.
-const int allocatorArenas = 2;
-// The size from which the allocator maps a buffer of its own for each block
-// and gives it back to the system when it is freed. The allocator's default
-// rises to the largest block freed so far, so that after the first page
-// image is freed every later page's images and working buffers come from the
-// arenas, which cannot give back a free stretch with a live block above it:
-// the memory kept free there grows with the pages that pass through. A fixed
-// size keeps the page images (a grey page at 200 dpi is more than this) out
-// of the arenas; smaller blocks stay there, where they cost no system call.
-const int allocatorMappedBlockBytes = 4 * 1024 * 1024;
-
-// Sets the allocator up for the stage's page-sized buffers, once a process,
-// before any worker starts: arenas made already stay, no more are made.
-void SetUpAllocator() {
-    static std::once_flag setUp;
-    std::call_once(setUp, [] {
-        ::mallopt(M_ARENA_MAX, allocatorArenas);
-        ::mallopt(M_MMAP_THRESHOLD, allocatorMappedBlockBytes);
-    });
-}
-
 // Hands the memory the allocator keeps free back to the system when a
 // conversion's stage ends, however it ends: a program that stays open after
 // the conversion holds what its next pages need, not what the last run's
@@ -618,7 +591,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     if (options == nullptr || callback == nullptr) {
         OX_INTERNAL_ERROR();
     }
-    SetUpAllocator();
+    SetUpStageMemory();
     // One worker at the least, so that a run without pages still checks its languages.
     const int workers = std::max(1, std::min(RecognitionWorkers(), pages.Size()));
     const CFreeMemoryHandedBack handedBack(forConversion);
