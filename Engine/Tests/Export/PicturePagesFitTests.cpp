@@ -1300,3 +1300,55 @@ TEST(PicturePagesFit, ATitleCloseOverPhotographsAcrossThePageStaysOverThem) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A letter page of three columns that fill its height: a title in a large size framed over the first
+// two, the third column beside it, a photograph across the last two with the columns' text over and
+// under it, and its caption. The title's line, as the document's face sets it, reaches past its ink:
+// the columns under it start under that foot, where the page starts them, not a few points lower
+// (a column that fills the page then runs a line lower, its last line over the photograph is
+// pushed under it and the column runs onto a second page).
+TEST(PicturePagesFit, ColumnsUnderATitleInALargeSizeStartWhereThePageStartsThem) {
+    static constexpr int thirds[3][2] = {{185, 864}, {924, 1600}, {1660, 2340}};
+    auto column = [](int c, int top, int bottom, const std::string& first) {
+        std::vector<CFixtureLine> result;
+        for (int y = top; y + 34 <= bottom; y += 50) {
+            const std::string text = y == top ? first : "the market stalls " + std::to_string((y - top) / 50);
+            result.push_back({{thirds[c][0], y, thirds[c][1] - 40, y + 34}, text});
+        }
+        return result;
+    };
+    const OxObj::CRect photograph(945, 1264, 2340, 2056);
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{190, 225, 1500, 336}, "Night Trains Return"}});
+    fixture.AddTextBlock(0, column(0, 421, 3030, "Westward column"), 0, true);
+    fixture.AddTextBlock(0, column(1, 421, 1220, "Middle column"), 0, true);
+    fixture.AddPicture(0, photograph);
+    fixture.AddTextBlock(0, {{{1140, 2080, 1700, 2112}, "The sleeper at dusk."}}, 2);
+    fixture.AddTextBlock(0, column(1, 2160, 3030, "Middle goes on"), 0, true);
+    fixture.AddTextBlock(0, column(2, 225, 1220, "Eastward column"), 0, true);
+    fixture.AddTextBlock(0, column(2, 2160, 3030, "Eastward goes on"), 0, true);
+    const std::string docx = fixture.File("title-over-columns.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"),
+                  {"Night Trains Return", "Westward column", "Middle column", "Middle goes on", "Eastward column"});
+    if (!CResultRenderer::CanRender(docx) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
+    ASSERT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
+    const std::vector<CPdfWord> words = PdfWords(result.Pdf);
+    // Points: the title's ink ends at 81 points from the page's top, the first lines' ink under it
+    // starts at 101.
+    for (const char* word : {"Westward", "Middle"}) {
+        const CPdfWord* found = FindPdfWord(words, word);
+        ASSERT_NE(found, nullptr) << word;
+        EXPECT_GT(found->Top, 81) << word;
+        EXPECT_LT(found->Top, 101) << word;
+    }
+}
+
+} // namespace EngineTesting

@@ -432,6 +432,18 @@ OxObj::CRect AcrossColumnsRect(const CDocItem& item) {
     return frame;
 }
 
+// Where the readers end an item that AcrossColumnsRect gives (across): a frame's foot is its lines'
+// boxes from its top as the document sets them, which reach past its ink where the face's ascent
+// and descent do (a title in a large size). The text they push starts under that foot.
+int SetFootOf(const CDocItem& item, const OxObj::CRect& across, int resolution) {
+    const auto* paragraph = std::get_if<CDocParagraph>(&item);
+    if (paragraph == nullptr || across.IsEmpty()) {
+        return across.bottom;
+    }
+    return std::max(across.bottom, across.top + CParagraphFinder::BoxBottom(*paragraph, resolution) -
+                                           CParagraphFinder::BoxTop(*paragraph, resolution));
+}
+
 // The share of an inch that the empty paragraphs ending a section (the anchor of its pictures, its
 // break) take at its foot in a document.
 constexpr int sectionTailParts = 12;
@@ -455,7 +467,7 @@ int FirstLineRoom(const CDocParagraph& paragraph) {
 // the readers set it under. A frame lower than the room of the column's first line (lineRoom) under
 // the section's top leaves the white over it to that line.
 int TextStartUnderHeadFrames(const CDocSection& section, const CDocColumn& column, int sectionTop, int lineRoom,
-                             int top) {
+                             int top, int resolution) {
     int start = sectionTop;
     for (const CDocColumn& other : section.Columns) {
         for (const CDocItem& item : other.Items) {
@@ -463,7 +475,7 @@ int TextStartUnderHeadFrames(const CDocSection& section, const CDocColumn& colum
             if (&other != &column && std::holds_alternative<CDocParagraph>(item) && !across.IsEmpty() &&
                 across.top - sectionTop < lineRoom && across.bottom <= top &&
                 std::min(across.right, column.Rect.right) > std::max(across.left, column.Rect.left)) {
-                start = std::max(start, across.bottom);
+                start = std::max(start, SetFootOf(item, across, resolution));
             }
         }
     }
@@ -496,7 +508,7 @@ int TextStartUnderHeadFrames(const CDocSection& section, const CDocColumn& colum
 bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int boxTop,
                         int above, int sectionTop, int lineRoom, int& below, int& belowInk) {
     bool fromEarlierSection = false;
-    const int textStart = TextStartUnderHeadFrames(section, column, sectionTop, lineRoom, top);
+    const int textStart = TextStartUnderHeadFrames(section, column, sectionTop, lineRoom, top, page.Resolution);
     auto pass = [&](const CDocColumn& other, bool fromAbove) {
         for (const CDocItem& item : other.Items) {
             const OxObj::CRect across = AcrossColumnsRect(item);
@@ -529,7 +541,8 @@ bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const 
                  (above == sectionTop && across.bottom > above)) &&
                 across.bottom <= top) {
                 // The readers wrap that text round the picture's white under it too.
-                below = std::max(below, across.bottom + (flowEndsBeside ? picture->GapBottom : 0));
+                below = std::max(below,
+                                 SetFootOf(item, across, page.Resolution) + (flowEndsBeside ? picture->GapBottom : 0));
                 belowInk = std::max(belowInk, across.bottom);
                 fromEarlierSection = fromEarlierSection || fromAbove;
             }
@@ -1307,12 +1320,14 @@ void CPageLayout::Place(CDocPage& page) {
                                 (LeavesRoomBeside(frame, column.Rect) && FlowBeside(page, frame, true)) ||
                                 (!paragraph->Caption && UnderAllOfThePage(page, frame));
                     }
-                    paragraph->SpaceBefore =
-                            std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
+                    const int boxTop = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
+                    const int boxBottom = CParagraphFinder::BoxBottom(*paragraph, page.Resolution);
+                    paragraph->SpaceBefore = std::max(0, boxTop - frameAbove);
                     // A box drawn round the frame's text sets its border and the white inside it
-                    // over and under the text.
+                    // over and under the text. The lines' boxes start no higher than where the frame
+                    // or the paragraph before in it ends, however far the first one reaches over its ink.
                     frameAbove =
-                            std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution) +
+                            std::max(frameAbove, std::max(frameAbove, boxTop) + boxBottom - boxTop +
                                                          (paragraph->Border ? 2 * BorderRoom(page.Resolution) : 0));
                     if (paragraph->InFrameOfItsLines() && !paragraph->TextBeside) {
                         if (ownPictureFoot < 0 && above == sectionTop && !paragraph->Caption) {
@@ -1395,8 +1410,8 @@ void CPageLayout::Place(CDocPage& page) {
                     if (below == ownPictureFoot && above == sectionTop) {
                         whiteOverOwnPicture =
                                 std::min(whiteOverOwnPicture,
-                                         ownPictureFreeTop -
-                                                 TextStartUnderHeadFrames(section, column, sectionTop, lineRoom, top));
+                                         ownPictureFreeTop - TextStartUnderHeadFrames(section, column, sectionTop,
+                                                                                      lineRoom, top, page.Resolution));
                     }
                     if (paragraph->SpaceBelowObjects >= 0 && lineRoom > 0 &&
                         ((!underEarlierPicture && below == ownPictureFoot && whiteOverOwnPicture >= lineRoom) ||
