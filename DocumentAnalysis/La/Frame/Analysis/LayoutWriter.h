@@ -56,7 +56,7 @@ private:
     // of one picture become one block, and the text blocks inside a picture
     // (or left empty) go; position follows the removed blocks.
     void SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position);
-    void GrowPicturesOnPageImage(CLABlockArray& written, int first);
+    void GrowPicturesOnPageImage(CLABlockArray& written, int first, CTextTree* tree);
     // Writes a picture block for each picture tone of the store (erased as texture)
     // and each light picture of the page's grey image that the result lost and that
     // rates as a picture, in the reading order of the blocks written from first on.
