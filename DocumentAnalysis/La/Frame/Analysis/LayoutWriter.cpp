@@ -8,6 +8,7 @@
 #include "Page/Images/Rotation.h"
 #include "Page/Results/FoundBarcodeBlock.h"
 #include "Page/Results/OperationHelpers.h"
+#include "Stages/Recognition/RecognizedTextTools.h"
 #include "Core/Session/LAHeapManager.h"
 #include "Core/Session/LASession.h"
 
@@ -399,6 +400,29 @@ OxObj::CRect CutOfBlock(const OxObj::CRect& block, const OxObj::CRect& picture, 
     return cut;
 }
 
+// Takes the rectangle (page pixels) out of the text block's region and, where
+// the block was read before its pictures were settled (the tree holds its
+// recognised text), the words that lie mostly inside it out of the block's
+// text: a picture's part read with the block is no text of the block.
+void CutTextBlock(ILABlock* block, const OxObj::CRect& cut, CTextTree* tree) {
+    block->GetRegion()->SubtractRect(cut);
+    if (tree == nullptr) {
+        return;
+    }
+    for (CLeafTree* child = tree->First(); child != nullptr; child = child->Next()) {
+        auto* text = dynamic_cast<CLATextBlock*>(child);
+        if (text != nullptr && text->GetHostBlock() != nullptr && text->GetHostBlock() == block &&
+            text->GetRecognizedText() != nullptr) {
+            IRecognizerText* recognized = text->GetRecognizedText();
+            const bool read = recognized->GetLineCount() > 0;
+            RemoveRecognizedTextWithin(recognized, cut);
+            if (read && recognized->GetLineCount() == 0) {
+                recognized->SetState(2); // read, and nothing of it is text
+            }
+        }
+    }
+}
+
 // A text block reaching over a picture's edge by less than this (in 1/100
 // inch) keeps its rows there: the tails of its letters touching the picture.
 const int letterTailHundredths = 5;
@@ -588,7 +612,7 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
 }
 
 void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position) {
-    GrowPicturesOnPageImage(written, first);
+    GrowPicturesOnPageImage(written, first, tree);
     const CPictureEdges edges(store.Document);
     int removed = 0;
     // A new picture joins one written before (of another part of the page) as well.
@@ -639,7 +663,7 @@ void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree*
             // The rows of a block that the picture crosses at its end are the
             // picture's: the block is cut at the picture's edge.
             if (text->GetTextType() == 0 && CrossesEndOfBlock(region->GetBoundingRect(), picture, narrowest, tail)) {
-                region->SubtractRect(CutOfBlock(region->GetBoundingRect(), picture, narrowest));
+                CutTextBlock(written[j].Get(), CutOfBlock(region->GetBoundingRect(), picture, narrowest), tree);
             }
             if (region->GetArea() == 0 ||
                 region->GetAreaInRect(picture) * 10 >= region->GetArea() * textInPictureTenths) {
@@ -845,7 +869,7 @@ std::vector<Image::CRGBColor> GroundsBeside(const CLABlockArray& written,
 
 } // namespace
 
-void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
+void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first, CTextTree* tree) {
     const CPictureEdges edges(store.Document);
     if (!edges.CanRead()) {
         return;
@@ -873,8 +897,8 @@ void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
             if (text == nullptr || text->GetTextType() != 0) {
                 continue;
             }
-            Image::IRegion* region = written[j]->GetRegion();
-            region->SubtractRect(CutOfBlock(region->GetBoundingRect(), grown, narrowest));
+            CutTextBlock(written[j].Get(), CutOfBlock(written[j]->GetRegion()->GetBoundingRect(), grown, narrowest),
+                         tree);
         }
     }
 }

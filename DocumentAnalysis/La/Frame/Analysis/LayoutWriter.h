@@ -61,7 +61,7 @@ private:
     // Each picture written from first on that is photographs set edge to edge
     // (CPictureEdges::PhotographsIn) becomes one picture for each photograph.
     void SplitTouchingPhotographs(CLABlockArray& written, int first, int& position, const CPictureEdges& edges);
-    void GrowPicturesOnPageImage(CLABlockArray& written, int first);
+    void GrowPicturesOnPageImage(CLABlockArray& written, int first, CTextTree* tree);
     // Writes a picture block for each picture tone of the store (erased as texture)
     // and each light picture of the page's grey image that the result lost and that
     // rates as a picture, in the reading order of the blocks written from first on.

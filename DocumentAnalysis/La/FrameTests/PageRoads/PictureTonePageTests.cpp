@@ -8,12 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "EngineHost/EngineHost.h"
 #include "Host/Blocks.h"
+#include "Host/DocumentAnalyzer.h"
+#include "Host/Layout.h"
+#include "Host/Params.h"
+#include "Host/Text.h"
 #include "FrameTests/PageRoads/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
@@ -244,5 +250,56 @@ TEST(PictureTonePageRoadTest, ACaptionJustUnderAHalftonePhotographKeepsItsLine) 
                     << "a picture over the caption at " << block.rect.left << ", " << block.rect.top;
         }
         EXPECT_GE(BlockOf(blocks, caption), 0) << "the caption is in no text block";
+    }
+}
+
+namespace {
+
+// The first line of each text block's text, with its rectangle, after the page is
+// analysed, recognised and synthesised in one call (the blocks read before the
+// pictures are settled).
+std::vector<std::pair<CRect, std::string>> RecognizedFirstLines(const char* layoutSample) {
+    CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(
+            OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR "/layout/") + layoutSample));
+    CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
+    CPtr<IPageProcessingParams> processing = EnglishPageParams(conversionFlags);
+    CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
+    int flags = 0;
+    analyzer->RecognizeAndSynthesize(page.Get(), processing.Get(), synthesis.Get(), &flags, nullptr);
+    std::vector<std::pair<CRect, std::string>> lines;
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        auto* text = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
+        if (text != nullptr && text->GetText() != nullptr) {
+            const std::string all = text->GetText()->GetPlainText().ToUtf8();
+            lines.emplace_back(blocks->GetItem(i)->GetRegion()->GetBoundingRect(), all.substr(0, all.find('\n')));
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// The same page read in one call: its text blocks are recognised on the regions the
+// analysis found, before the photographs grow over their light edges and cut the
+// caption's block at their foot. The screen's sparse dots there, read with the
+// block, came out as a first line of junk before each caption. The words inside the
+// photograph leave the block with its rows: each caption is its block's first line.
+TEST(PictureTonePageRoadTest, ACaptionReadInOneCallIsTheFirstLineOfItsBlock) {
+    const std::vector<std::pair<CRect, std::string>> lines = RecognizedFirstLines(
+            "newspaper-page-two-halftone-photographs-over-columns-black-and-white-200-dpi-scan.png");
+    for (const auto& [caption, words] : {std::pair{CRect(265, 690, 698, 704), std::string("A cat watches")},
+                                         std::pair{CRect(1090, 912, 1275, 925), std::string("The old mill")}}) {
+        SCOPED_TRACE(words);
+        int found = 0;
+        for (const auto& [rect, first] : lines) {
+            CRect common;
+            if (common.Intersect(rect, caption)) {
+                found++;
+                EXPECT_EQ(first.rfind(words, 0), 0u)
+                        << "the block at " << rect.left << ", " << rect.top << " begins with \"" << first << "\"";
+            }
+        }
+        EXPECT_EQ(found, 1);
     }
 }

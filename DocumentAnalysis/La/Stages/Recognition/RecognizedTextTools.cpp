@@ -1,5 +1,7 @@
 #include "Stages/Recognition/RecognizedTextTools.h"
 
+#include <cstdint>
+
 #include "OxObj/Exception.h"
 #include "Core/Session/LAHeapManager.h"
 
@@ -24,6 +26,45 @@ bool IsWordOutside(IRecognizedWord* word, const OxObj::CRect& rect) {
     return false;
 }
 
+// Whether the characters of the word's best variant (those with a non-empty
+// rectangle, one at least) lie mostly inside rect: half their area at least.
+bool IsWordWithin(IRecognizedWord* word, const OxObj::CRect& rect) {
+    if (word->GetVariantCount() == 0) {
+        OX_INTERNAL_ERROR_AT("RecognizerText", 396);
+        return false;
+    }
+    IRecognizedVariant* best = word->GetVariant(0);
+    std::int64_t area = 0, inside = 0;
+    for (int c = 0; c < best->GetCharCount(); c++) {
+        const OxObj::CRect& r = best->GetChar(c)->Rect;
+        if (r.IsEmpty()) {
+            continue;
+        }
+        area += std::int64_t(r.Width()) * r.Height();
+        OxObj::CRect common;
+        if (common.Intersect(r, rect)) {
+            inside += std::int64_t(common.Width()) * common.Height();
+        }
+    }
+    return area > 0 && 2 * inside >= area;
+}
+
+// Removes the words the test picks, then the lines left without words.
+template <typename Test>
+void RemoveRecognizedWords(IRecognizerText* text, Test picked) {
+    for (int l = text->GetLineCount() - 1; l >= 0; l--) {
+        IRecognizedLine* line = text->GetLine(l);
+        for (int w = line->GetWordCount() - 1; w >= 0; w--) {
+            if (picked(line->GetWord(w))) {
+                line->RemoveWord(w);
+            }
+        }
+        if (line->GetWordCount() == 0) {
+            text->RemoveLine(l);
+        }
+    }
+}
+
 } // namespace
 
 bool IsRecognizedTextOutside(IRecognizerText* text, const OxObj::CRect& rect) {
@@ -39,17 +80,11 @@ bool IsRecognizedTextOutside(IRecognizerText* text, const OxObj::CRect& rect) {
 }
 
 void RemoveRecognizedTextOutside(IRecognizerText* text, const OxObj::CRect& rect) {
-    for (int l = text->GetLineCount() - 1; l >= 0; l--) {
-        IRecognizedLine* line = text->GetLine(l);
-        for (int w = line->GetWordCount() - 1; w >= 0; w--) {
-            if (IsWordOutside(line->GetWord(w), rect)) {
-                line->RemoveWord(w);
-            }
-        }
-        if (line->GetWordCount() == 0) {
-            text->RemoveLine(l);
-        }
-    }
+    RemoveRecognizedWords(text, [&](IRecognizedWord* word) { return IsWordOutside(word, rect); });
+}
+
+void RemoveRecognizedTextWithin(IRecognizerText* text, const OxObj::CRect& rect) {
+    RemoveRecognizedWords(text, [&](IRecognizedWord* word) { return IsWordWithin(word, rect); });
 }
 
 void AppendRecognizedLine(IRecognizerText* target, IRecognizedLine* line) {
