@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Frame/Analysis/PictureEdges.h"
+#include "Page/Images/PictureEdges.h"
 #include "FrameTests/PageRoads/DrawnPages.h"
 
 namespace {

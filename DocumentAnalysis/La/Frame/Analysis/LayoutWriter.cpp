@@ -1,10 +1,10 @@
 #include "Frame/Analysis/LayoutWriter.h"
 
 #include "Frame/Analysis/LightPictures.h"
-#include "Frame/Analysis/PictureEdges.h"
 #include "Frame/Analysis/PictureTones.h"
 
 #include "OxObj/Archive.h"
+#include "Page/Images/PictureEdges.h"
 #include "Page/Images/Rotation.h"
 #include "Page/Results/FoundBarcodeBlock.h"
 #include "Page/Results/OperationHelpers.h"

@@ -149,7 +149,7 @@ bool IsQuoteUnderText(const CDocumentObject& text, const CDocumentObject& quote)
 
 // Whether picture stands right over line as over its caption: the line lies within the picture's width
 // (give or take its height) and the picture's foot is nearer the line than white, the white under it.
-bool IsPictureOverCaption(const CRectangularArea& picture, const CDocumentObject& line, int white) {
+bool IsRightOverCaption(const CRectangularArea& picture, const CDocumentObject& line, int white) {
     const int height = line.LineHeight();
     const int over = line.top - picture.bottom;
     return over > -height / 2 && over < white && over <= 2 * height && picture.left - height <= line.left &&
@@ -188,6 +188,11 @@ CAfterAllMerger::CAfterAllMerger(CDocumentObject* root, const CImageObjectList& 
     if (root == nullptr) {
         OX_INTERNAL_ERROR_AT("AfterAllMerger", 18);
     }
+}
+
+void CAfterAllMerger::SetPictureExtent(CPictureExtent pictureExtent) {
+    extent = std::move(pictureExtent);
+    wholePictures.clear();
 }
 
 void CAfterAllMerger::Run() {
@@ -302,7 +307,7 @@ bool CAfterAllMerger::IsCaptionOverText(const CDocumentObject& caption, const CD
     for (const CImageObject* object = pictures.First(); object != nullptr && object->top <= caption.top;
          object = object->Next()) {
         const auto* old = dynamic_cast<const COldImageObject*>(object);
-        if (old != nullptr && old->ClassBits().HasAny(0x1) && IsPictureOverCaption(old->Rect(), caption, white)) {
+        if (old != nullptr && old->ClassBits().HasAny(0x1) && IsRightOverCaption(old->Rect(), caption, white)) {
             return true;
         }
     }
@@ -322,6 +327,23 @@ bool CAfterAllMerger::IsCaptionOverText(const CDocumentObject& caption, const CD
         }
     }
     return false;
+}
+
+bool CAfterAllMerger::IsPictureOverCaption(const CRectangularArea& picture, const CDocumentObject& line,
+                                           int white) const {
+    if (IsRightOverCaption(picture, line, white)) {
+        return true;
+    }
+    if (!extent) {
+        return false;
+    }
+    auto known = std::find_if(wholePictures.begin(), wholePictures.end(),
+                              [&picture](const auto& entry) { return entry.first == picture; });
+    if (known == wholePictures.end()) {
+        wholePictures.emplace_back(picture, extent(picture));
+        known = wholePictures.end() - 1;
+    }
+    return IsRightOverCaption(known->second, line, white);
 }
 
 bool CAfterAllMerger::CrossesOther(const CDocumentObject& group, const CRectangularArea& ra,

@@ -26,6 +26,7 @@
 #include "Models/Legacy/NeighbourFinder.h"
 #include "Models/Legacy/SeparatedByDotsMerger.h"
 #include "OxObj/Exception.h"
+#include "Page/Images/PictureEdges.h"
 #include "Page/La7Blocks/MarginCleaner.h"
 #include "Page/La7Blocks/RXYCCutter.h"
 #include "Page/La7PagePictures/PicBuild.h"
@@ -897,6 +898,19 @@ void BuildDocumentTree(CLA7BlocksModelGenerator& generator) {
     const CColumnParameters columnParameters{ScaleByResolution(2, 3), ScaleByResolution(1, 15)};
     CColumnBuilder columns(columnParameters, root);
     CAfterAllMerger merger(&root, generator.ImageSourceObjects().List(3));
+    // A photograph's light tones leave no ink in the analysed image: its picture here may
+    // end well above its foot, and the caption under it would not be told from the text
+    // below. The page image shows the picture whole; its rectangles are page pixels.
+    const CImagesAndObjectsStore* store = generator.Context().Store;
+    const CPictureEdges edges(store != nullptr ? store->Document : nullptr);
+    if (edges.CanRead()) {
+        const int k = generator.ScaleFactor();
+        merger.SetPictureExtent([&edges, k](const CRectangularArea& piece) {
+            const OxObj::CRect whole =
+                    edges.Grown(OxObj::CRect(piece.left * k, piece.top * k, piece.right * k, piece.bottom * k));
+            return CRectangularArea(whole.left / k, whole.top / k, whole.right / k, whole.bottom / k);
+        });
+    }
     const CLinkMergeParameters mergeParameters;
     const CRectangularArea pageRect = root.Rect();
     CLinkMerger linkMerger(pageRect, mergeParameters);

@@ -460,6 +460,51 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsACaptionUnderAPhotographApartFromTheText
     }
 }
 
+// The same caption under a photograph whose light foot left no ink: the tree holds a piece of it ending
+// well above the caption. Measured whole on the page image, the photograph ends right over the caption and
+// the caption stands apart; where the whole picture ends as far above (or no page image measures it), the
+// line joins the text. The extent is asked once per piece, however often the merger looks.
+TEST_F(LegacyBlocks, AfterAllMergerTellsACaptionByTheWholePhotographOverIt) {
+    const CRectangularArea piece(300, 598, 700, 1100);
+    const struct {
+        const char* name;
+        bool measured;
+        int wholeBottom;
+        int expectedChildren;
+    } cases[] = {
+            {"the photograph's foot right over the caption", true, 1248, 2},
+            {"the whole photograph far above", true, 1100, 1},
+            {"no page image", false, 0, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        auto* picture = new CDocumentObject(LA7::DOK_Picture);
+        picture->SetRect(piece);
+        g->Parent()->AddChild(picture);
+        CDocumentObject* caption = Fragment(CRectangularArea(76, 1263, 446, 1290));
+        caption->SetLineMeasures(20, 0);
+        g->AddChild(caption);
+        g->AddChild(TextBlock(CRectangularArea(69, 1330, 459, 3278), 21, 28));
+        LA7::CAfterAllMerger merger(&root, pictures);
+        int asked = 0;
+        if (each.measured) {
+            merger.SetPictureExtent([&](const CRectangularArea& r) {
+                asked++;
+                EXPECT_EQ(r, piece);
+                return CRectangularArea(70, 598, 866, each.wholeBottom);
+            });
+        }
+        merger.Run();
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+        EXPECT_EQ(g->First()->bottom, each.expectedChildren == 2 ? 1290 : 3278);
+        EXPECT_EQ(asked, each.measured ? 1 : 0);
+    }
+}
+
 // A column's text block, lines 21 high at a pitch of 24, and under it a pull quote set into the column, with
 // the column's text going on under the quote (the measures of magazine pages at the legacy scale): a quote of
 // one line half again the text's line height, or of three lines at a pitch as much wider, across white of the

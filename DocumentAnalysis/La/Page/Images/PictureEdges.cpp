@@ -1,4 +1,4 @@
-#include "Frame/Analysis/PictureEdges.h"
+#include "Page/Images/PictureEdges.h"
 
 #include <algorithm>
 #include <array>
