@@ -75,13 +75,18 @@ TEST(SharedTasks, ALentThreadTakesTasksAndTheirResultsAreToldInOrderOnTheListsTh
     record.ranOn.resize(count);
     CGate gate;
     bool gatePassed = true;
+    bool waited = false;
+    const std::thread::id caller = std::this_thread::get_id();
     const long lentBefore = CSharedTasks::LentTaskCount();
     CSharedTasks::Run(
             count,
             [&](int i) {
-                if (i == 0) {
-                    // The first task waits for a task done on the lent thread:
-                    // the results still come in order.
+                if (std::this_thread::get_id() == caller && !waited) {
+                    // The first task the list's own thread takes (the lent
+                    // thread may take the list's first task before it) waits
+                    // for a task done on the lent thread: the results still
+                    // come in order.
+                    waited = true;
                     gatePassed = gate.Wait();
                 }
                 std::lock_guard<std::mutex> guard(record.lock);
