@@ -55,7 +55,7 @@ bool ReadCellTones(Image::IImage* tones, const CRectangularArea& page, const CRe
     if (std::abs(scale - verticalScale) * 100 > scaleTolerance * scale) {
         return false;
     }
-    const int cell = std::max(2, static_cast<int>(resolution * scale) / cellsPerInch);
+    const int cell = ToneCellSide(static_cast<int>(resolution * scale));
     const int inset = edgeCells * cell;
     const OxObj::CRect rect(std::clamp(static_cast<int>((area.left - page.left) * scale) + inset, 0, toneWidth),
                             std::clamp(static_cast<int>((area.top - page.top) * scale) + inset, 0, toneHeight),
@@ -92,6 +92,8 @@ bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const 
             100LL * smooth >= static_cast<long long>(smoothShare) * static_cast<long long>(means.size());
     return smoothTone && Percentile(means, 90) - Percentile(means, 10) >= minToneRange;
 }
+
+int ToneCellSide(int resolution) { return std::max(2, resolution / cellsPerInch); }
 
 namespace {
 

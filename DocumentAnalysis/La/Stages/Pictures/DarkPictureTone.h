@@ -17,6 +17,9 @@
 // inch, covering the same page as tones.
 bool IsDarkPhotograph(Image::IImage* tones, const CRectangularArea& page, const CRectangularArea& zone, int resolution);
 
+// The side (in pixels at resolution) of the squares the tones are measured in.
+int ToneCellSide(int resolution);
+
 // Whether the rectangle of the page, white in the black-and-white image, shows a
 // picture's tones on the grey or colour image: a light band across a photograph (mist,
 // a bright sky) keeps the shapes of the photograph in a few levels of grey, while the

@@ -1,7 +1,5 @@
 #include "Stages/Pictures/PictureObjectExtractor.h"
 
-#include "Stages/Pictures/DarkPictureTone.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
@@ -101,8 +99,7 @@ constexpr int pictureSideHeights = 3;
 // white line across a photograph (a light stripe, a gap in its print) is not.
 constexpr int stackedWhiteLeastPoints = 5;
 // The paper inside such white that shows a photograph's tone is read in windows of this
-// many cells of the tone measure (a twenty-fifth of an inch each) high.
-constexpr int toneCellsPerInch = 25;
+// many squares of the tone measure high.
 constexpr int paperWindowCells = 4;
 // A picture's edge that faces such white is straight: its ink comes to within a text
 // height of the edge over at least this share of its width (in quarters). A light
@@ -2518,7 +2515,7 @@ void CPictureObjectExtractor::FindStackedGutters(const std::vector<const CImageO
 
 CRectangularArea CPictureObjectExtractor::PaperRowsWithin(const CRectangularArea& white) const {
     // Windows of a few tone cells' height read down the white, half a cell apart.
-    const int cell = std::max(2, resolution / toneCellsPerInch);
+    const int cell = ToneCellSide(resolution);
     const int window = paperWindowCells * cell;
     const int step = std::max(1, cell / 2);
     CRectangularArea best;

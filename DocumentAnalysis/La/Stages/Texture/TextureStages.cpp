@@ -68,32 +68,32 @@ const int maxEdgeLinePoints = 24;
 // The lines cut off take at most this share (1/n) of the zone on each side.
 const int maxEdgeLinesShare = 4;
 
-// The ink of each row of the zone.
-std::vector<int> RowInk(const CRLEImageBody& image, const CRectangularArea& zone) {
-    std::vector<int> ink;
-    for (int y = zone.top; y < zone.bottom; y++) {
-        ink.push_back(CountBlackInRect(image, CRectangularArea(zone.left, y, zone.right, y + 1)));
-    }
-    return ink;
-}
+// The ink of each row of the zone, and its span: from the row's first inked
+// pixel to its last.
+struct CRowInk {
+    std::vector<int> Ink;
+    std::vector<int> Spans;
+};
 
-// The span of each row's ink within the zone: from its first inked pixel to its last.
-std::vector<int> RowSpans(const CRLEImageBody& image, const CRectangularArea& zone) {
-    std::vector<int> spans;
+CRowInk RowInk(const CRLEImageBody& image, const CRectangularArea& zone) {
+    CRowInk rows;
     for (int y = zone.top; y < zone.bottom; y++) {
+        int ink = 0;
         int first = -1;
         int last = -1;
         for (const RLELine::CRun* run = image.RowStart(y); !run->IsTerminator() && run->start < zone.right; run++) {
             const int from = std::max<int>(run->start, zone.left);
             const int to = std::min<int>(run->End(), zone.right);
             if (from < to) {
+                ink += to - from;
                 first = first < 0 ? from : first;
                 last = to;
             }
         }
-        spans.push_back(first < 0 ? 0 : last - first);
+        rows.Ink.push_back(ink);
+        rows.Spans.push_back(first < 0 ? 0 : last - first);
     }
-    return spans;
+    return rows;
 }
 
 // The number of rows to cut off the zone's edge (its top when fromTop): the lines
@@ -159,8 +159,9 @@ CRectangularArea ZoneWithoutEdgeLines(const CRLEImageBody& image, const CRectang
         below++;
     }
     const CRectangularArea read(kept.left, kept.top - above, kept.right, kept.bottom + below);
-    const std::vector<int> ink = RowInk(image, read);
-    const std::vector<int> spans = RowSpans(image, read);
+    const CRowInk rows = RowInk(image, read);
+    const std::vector<int>& ink = rows.Ink;
+    const std::vector<int>& spans = rows.Spans;
     const int top = EdgeLinesDepth({ink.begin(), ink.end() - below}, {spans.begin(), spans.end() - below}, above,
                                    kept.Width(), true, resolution);
     const int bottom = EdgeLinesDepth({ink.begin() + above, ink.end()}, {spans.begin() + above, spans.end()}, below,
